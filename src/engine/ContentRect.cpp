@@ -1,0 +1,42 @@
+#include "CropEngine.h"
+
+#include <algorithm>
+
+namespace CropEngine {
+
+Cutoffs cutoffsFor(double threshold)
+{
+    const double t = std::clamp(threshold, 0.0, 100.0) / 100.0;
+    return {std::uint8_t(254.0 * t), std::uint8_t(t * -115.0 + 255.0)};
+}
+
+std::optional<QRectF> contentRect(const Buffer& buffer, double threshold)
+{
+    return contentRect(buffer.pixels(), buffer.width(), buffer.height(), threshold);
+}
+
+// Placeholder single pass; replaced by the vectorised scan.
+std::optional<QRectF> contentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
+                                  std::int64_t height, double threshold)
+{
+    if (threshold <= 0)
+        return QRectF(0, 0, double(width), double(height));
+    const Cutoffs c = cutoffsFor(threshold);
+    std::int64_t minX = width, minY = height, maxX = -1, maxY = -1;
+    for (std::int64_t y = 0; y < height; ++y) {
+        for (std::int64_t x = 0; x < width; ++x) {
+            const std::uint8_t* p = pixels.data() + (y * width + x) * 4;
+            if (p[3] <= c.alpha || (p[0] >= c.white && p[1] >= c.white && p[2] >= c.white))
+                continue;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (maxX < minX || maxY < minY)
+        return std::nullopt;
+    return QRectF(double(minX), double(minY), double(maxX - minX + 1), double(maxY - minY + 1));
+}
+
+} // namespace CropEngine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// The trim engine: a decoded image in one fixed analysable form, the bounding
+// box of its artwork under a tolerance, and the crop to that box. Stateless.
+namespace CropEngine {
+
+// One decoded image with a tightly packed copy of its pixels: 8-bit RGBA in
+// that byte order, alpha premultiplied, sRGB, top row first, no row padding.
+// Immutable; copies share the image and the pixel storage.
+class Buffer
+{
+public:
+    // None for an image without pixels, or when the pixel copy cannot be made
+    // (byte count overflow, allocation failure).
+    static std::optional<Buffer> fromImage(const QImage& image);
+
+    // The decoded image, unchanged. Crops and previews use this, never the bytes.
+    const QImage& image() const { return m_image; }
+    std::int64_t width() const { return m_width; }
+    std::int64_t height() const { return m_height; }
+    // Exactly width × height × 4 bytes.
+    std::span<const std::uint8_t> pixels() const;
+
+private:
+    Buffer(QImage image, QImage rgba);
+
+    QImage m_image;
+    QImage m_rgba; // Format_RGBA8888_Premultiplied, bytesPerLine == 4 × width
+    std::int64_t m_width = 0;
+    std::int64_t m_height = 0;
+};
+
+// The two 8-bit cut-offs a tolerance stands for: artwork needs alpha > alpha
+// and at least one colour channel < white.
+struct Cutoffs
+{
+    std::uint8_t alpha = 0;
+    std::uint8_t white = 255;
+};
+Cutoffs cutoffsFor(double threshold);
+
+// Bounding box of the artwork pixels (inclusive bounds), or none when there
+// is no artwork. A threshold of 0 or less gives the whole image unread.
+std::optional<QRectF> contentRect(const Buffer& buffer, double threshold);
+// The same over raw bytes (width × height × 4, RGBA), for callers and tests
+// that hold pixels without an image.
+std::optional<QRectF> contentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
+                                  std::int64_t height, double threshold);
+
+// The part of the buffer's image inside rect, in the image's own format,
+// depth and colour space; the image itself when rect has the full size.
+std::optional<QImage> crop(const Buffer& buffer, const QRectF& rect);
+
+} // namespace CropEngine

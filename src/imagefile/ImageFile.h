@@ -1,0 +1,35 @@
+#pragma once
+
+#include "FileType.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Reading and writing image files. Every codec sits behind QImageReader and
+// QImageWriter; HEIC/HEIF and GIF writing come from handlers compiled in here.
+namespace ImageFile {
+
+struct Loaded
+{
+    QImage image;
+    FileType type;
+};
+
+// The accepted types in the order open dialogs list them.
+const QList<FileType>& acceptedTypes();
+
+// Decodes the first frame of the file at path, upright. The type is what the
+// content says, else what the lower-cased extension says, else PNG. None when
+// the file is missing, is no image, or is larger than the decode limit.
+std::optional<Loaded> load(const QString& path);
+
+// Writes image to path as the writable type closest to type (see
+// writableType). Atomic: on false the file that was at path is untouched.
+// An existing file keeps its permissions; a symbolic link keeps pointing at
+// the file it names, which receives the new content.
+bool save(const QImage& image, const QString& path, const FileType& type);
+
+} // namespace ImageFile

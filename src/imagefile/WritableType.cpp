@@ -1,0 +1,30 @@
+#include "WritableType.h"
+
+#include <QImageWriter>
+
+namespace ImageFile {
+
+FileType writableType(const FileType& requested, const QStringList& writableIdentifiers)
+{
+    if (writableIdentifiers.contains(requested.identifier()))
+        return requested;
+    if (requested.conformsTo(FileType::jpeg())
+        && writableIdentifiers.contains(FileType::jpeg().identifier()))
+        return FileType::jpeg();
+    return FileType::png();
+}
+
+QStringList writableIdentifiers()
+{
+    QStringList result;
+    const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+    for (const QByteArray& format : formats) {
+        if (const auto type = FileType::fromQtFormat(format)) {
+            if (!result.contains(type->identifier()))
+                result << type->identifier();
+        }
+    }
+    return result;
+}
+
+} // namespace ImageFile

@@ -1,0 +1,3 @@
+#include "GifWriteHandler.h"
+
+bool GifWriteHandler::write(const QImage&) { return false; }

@@ -1,0 +1,11 @@
+#include "TestRunner.h"
+
+#include <QGuiApplication>
+
+int main(int argc, char** argv)
+{
+    // Offscreen, so the tests run without a display (CI has none).
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return TestRunner::runAll(argc, argv);
+}
