@@ -7,7 +7,7 @@ namespace {
 struct TypeRow
 {
     const char* identifier;
-    const char* parent; // nearest ancestor, or nullptr
+    const char* parent;                    // nearest ancestor, or nullptr
     std::array<const char*, 3> extensions; // preferred first, nullptr-terminated
     const char* mime;
     const char* qtFormat; // nullptr when no codec handles it
@@ -77,16 +77,46 @@ std::optional<FileType> FileType::fromQtFormat(QByteArrayView format)
     return std::nullopt;
 }
 
-FileType FileType::png() { return FileType(Png); }
-FileType FileType::jpeg() { return FileType(Jpeg); }
-FileType FileType::tiff() { return FileType(Tiff); }
-FileType FileType::bmp() { return FileType(Bmp); }
-FileType FileType::gif() { return FileType(Gif); }
-FileType FileType::heic() { return FileType(Heic); }
-FileType FileType::heif() { return FileType(Heif); }
-FileType FileType::webp() { return FileType(Webp); }
-FileType FileType::image() { return FileType(Image); }
-FileType FileType::data() { return FileType(Data); }
+FileType FileType::png()
+{
+    return FileType(Png);
+}
+FileType FileType::jpeg()
+{
+    return FileType(Jpeg);
+}
+FileType FileType::tiff()
+{
+    return FileType(Tiff);
+}
+FileType FileType::bmp()
+{
+    return FileType(Bmp);
+}
+FileType FileType::gif()
+{
+    return FileType(Gif);
+}
+FileType FileType::heic()
+{
+    return FileType(Heic);
+}
+FileType FileType::heif()
+{
+    return FileType(Heif);
+}
+FileType FileType::webp()
+{
+    return FileType(Webp);
+}
+FileType FileType::image()
+{
+    return FileType(Image);
+}
+FileType FileType::data()
+{
+    return FileType(Data);
+}
 
 QString FileType::identifier() const
 {

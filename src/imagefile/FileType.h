@@ -1,10 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 // A file format by its public identifier ("public.png", …), with the
 // identifiers it conforms to, its filename extensions, MIME name and the

@@ -1,4 +1,5 @@
 #include "FileType.h"
+
 #include "ImageFile.h"
 #include "TestRunner.h"
 
@@ -35,16 +36,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("identifier");
-        QTest::newRow("png") << "png" << "public.png";
-        QTest::newRow("upper-case PNG") << "PNG" << "public.png";
-        QTest::newRow("jpg") << "jpg" << "public.jpeg";
-        QTest::newRow("jpeg") << "jpeg" << "public.jpeg";
-        QTest::newRow("tif") << "tif" << "public.tiff";
-        QTest::newRow("heic") << "HEIC" << "public.heic";
-        QTest::newRow("hif") << "hif" << "public.heif";
-        QTest::newRow("webp") << "webp" << "org.webmproject.webp";
-        QTest::newRow("unknown") << "txt" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("png") << "png"
+                             << "public.png";
+        QTest::newRow("upper-case PNG") << "PNG"
+                                        << "public.png";
+        QTest::newRow("jpg") << "jpg"
+                             << "public.jpeg";
+        QTest::newRow("jpeg") << "jpeg"
+                              << "public.jpeg";
+        QTest::newRow("tif") << "tif"
+                             << "public.tiff";
+        QTest::newRow("heic") << "HEIC"
+                              << "public.heic";
+        QTest::newRow("hif") << "hif"
+                             << "public.heif";
+        QTest::newRow("webp") << "webp"
+                              << "org.webmproject.webp";
+        QTest::newRow("unknown") << "txt"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void extensions()

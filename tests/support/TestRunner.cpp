@@ -1,8 +1,7 @@
 #include "TestRunner.h"
 
-#include <QTest>
-
 #include <memory>
+#include <QTest>
 #include <utility>
 #include <vector>
 
@@ -25,10 +24,24 @@ void add(const char* name, std::function<QObject*()> make)
 
 int runAll(int argc, char** argv)
 {
+    // "tests ClassName [qtest args]" runs one class only.
+    const char* only = nullptr;
+    std::vector<char*> args(argv, argv + argc);
+    if (argc > 1) {
+        for (const auto& entry : registry()) {
+            if (qstrcmp(entry.first, argv[1]) == 0) {
+                only = argv[1];
+                args.erase(args.begin() + 1);
+                break;
+            }
+        }
+    }
     int failures = 0;
     for (const auto& [name, make] : registry()) {
+        if (only && qstrcmp(name, only) != 0)
+            continue;
         std::unique_ptr<QObject> test(make());
-        failures += QTest::qExec(test.get(), argc, argv);
+        failures += QTest::qExec(test.get(), int(args.size()), args.data());
     }
     return failures == 0 ? 0 : 1;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QObject>
-
 #include <functional>
+#include <QObject>
 
 // Lets one test executable per module hold several Qt Test classes: each
 // test file registers its class with TRIMLET_TEST, and TestRunner::main
-// runs them all in registration order (Qt Test's own arguments still work).
+// runs them all in registration order (Qt Test's own arguments still work;
+// a class name as the first argument runs that class alone).
 namespace TestRunner {
 
 void add(const char* name, std::function<QObject*()> make);

@@ -1,0 +1,37 @@
+#include "ImageFixtures.h"
+
+#include <QFile>
+#include <QImageWriter>
+
+namespace ImageFixtures {
+
+QImage sample(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 1; y < height - 1; ++y) {
+        for (int x = 1; x < width - 1; ++x)
+            image.setPixel(x, y, qRgba(x * 255 / width, y * 255 / height, 128, 255));
+    }
+    return image.convertToFormat(format);
+}
+
+bool write(const QImage& image, const QString& path, const char* qtFormat)
+{
+    QImageWriter writer(path, qtFormat);
+    return writer.write(image);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace ImageFixtures

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Small images and files the image-file tests make for themselves.
+namespace ImageFixtures {
+
+// A w × h image with a transparent margin of one pixel and an opaque
+// gradient inside, so formats with and without alpha both have content.
+QImage sample(int width, int height, QImage::Format format = QImage::Format_ARGB32);
+
+// Writes image at path in the Qt format given; false when that fails.
+bool write(const QImage& image, const QString& path, const char* qtFormat);
+
+QByteArray readAll(const QString& path);
+bool writeAll(const QString& path, const QByteArray& bytes);
+
+} // namespace ImageFixtures
