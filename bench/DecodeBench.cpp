@@ -1,1 +1,79 @@
-// Benchmarks land here.
+// Loading a 24-megapixel file, and making the analysable buffer from the
+// decoded image: the buffer must cost well under the decode it follows.
+
+#include "CropEngine.h"
+#include "ImageFile.h"
+
+#include <benchmark/benchmark.h>
+#include <map>
+#include <QImage>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+// Smooth gradients with a little noise, so both codecs work as on a photo.
+QImage photoLike()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < kHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            const int n = int(noise.bounded(16));
+            line[x] = qRgb((x * 255 / kWidth + n) & 0xff, (y * 255 / kHeight + n) & 0xff,
+                           ((x + y) * 127 / kWidth + n) & 0xff);
+        }
+    }
+    return image;
+}
+
+// One file per format, written once for the whole run.
+QString fixture(const char* format)
+{
+    static QTemporaryDir dir;
+    static std::map<QByteArray, QString> paths;
+    auto& path = paths[format];
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("photo.") + QString::fromLatin1(format));
+        QImageWriter writer(path, format);
+        writer.setQuality(92);
+        writer.write(photoLike());
+    }
+    return path;
+}
+
+void decode(benchmark::State& state, const char* format)
+{
+    const QString path = fixture(format);
+    for (auto _ : state) {
+        auto loaded = ImageFile::load(path);
+        if (!loaded)
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+
+void buffer(benchmark::State& state, const char* format)
+{
+    const auto loaded = ImageFile::load(fixture(format));
+    if (!loaded) {
+        state.SkipWithError("decode failed");
+        return;
+    }
+    for (auto _ : state) {
+        auto buffer = CropEngine::Buffer::fromImage(loaded->image);
+        benchmark::DoNotOptimize(buffer);
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(decode, png24mp, "png")->Name("decode/png24mp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, jpeg24mp, "jpeg")->Name("decode/jpeg24mp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(buffer, png24mp, "png")->Name("buffer/png24mp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(buffer, jpeg24mp, "jpeg")->Name("buffer/jpeg24mp")->Unit(benchmark::kMillisecond);
