@@ -1,0 +1,25 @@
+#pragma once
+
+#include "FileType.h"
+
+#include <optional>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The open and save dialogs the model asks. The window gives it real ones;
+// tests answer with fixed paths or a cancel.
+class FileDialogs
+{
+public:
+    virtual ~FileDialogs() = default;
+
+    // Several existing files of the given types, in a fixed order; none when
+    // cancelled.
+    virtual std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) = 0;
+
+    // One path to write a file of type to, starting from suggestedName; none
+    // when cancelled.
+    virtual std::optional<QString> chooseSaveLocation(const QString& suggestedName,
+                                                      const FileType& type) = 0;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Turning what the user handed over (files and folders) into image paths.
+namespace FolderExpansion {
+
+// Whether the name alone says the path is an accepted image: its lower-cased
+// extension names a type that is, or conforms to, an accepted type.
+bool hasAcceptedImageName(const QString& path);
+
+// Replaces each folder by the entries directly inside it that have an
+// accepted image name, hidden ones left out, in natural order; anything
+// else (a file, or nothing at that path) stays as it is.
+QStringList expandingFolders(const QStringList& paths);
+
+// Sorts file names as a file manager does: case-insensitive, runs of digits
+// by value, stable for names that compare equal. Works in the C locale too.
+void sortNaturally(QStringList& names);
+
+} // namespace FolderExpansion

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "CropEngine.h"
+#include "FileType.h"
+
+#include <optional>
+#include <QString>
+
+// One path on its way into the queue (or through the command line): the
+// name test, the decode and the analysable buffer. Safe on any thread.
+struct OpenedImage
+{
+    FileType type;
+    CropEngine::Buffer buffer;
+};
+
+// None when the name is no accepted image, the file does not decode, or the
+// image yields no buffer; the caller counts it as skipped.
+std::optional<OpenedImage> openImage(const QString& path);

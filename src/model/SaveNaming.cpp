@@ -1,0 +1,14 @@
+#include "SaveNaming.h"
+
+#include <QFileInfo>
+
+QString suggestedSaveName(const QString& path, const FileType& type)
+{
+    const QFileInfo info(path);
+    QString extension = info.suffix();
+    if (extension.isEmpty())
+        extension = type.preferredExtension();
+    if (extension.isEmpty())
+        extension = QStringLiteral("png");
+    return info.completeBaseName() + QStringLiteral("-cropped.") + extension;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "FileType.h"
+
+#include <QString>
+
+// The name "Save as New…" suggests for a file: its base name, then
+// "-cropped.", then its own extension (case kept), or the type's preferred
+// one when it has none, or "png". photo.final.png gives
+// photo.final-cropped.png.
+QString suggestedSaveName(const QString& path, const FileType& type);
