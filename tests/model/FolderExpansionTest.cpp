@@ -1,0 +1,133 @@
+#include "FolderExpansion.h"
+
+#include "TestRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool touch(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+QStringList fileNames(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(path).fileName();
+    return names;
+}
+
+} // namespace
+
+class FolderExpansionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void acceptedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("png") << "a.png" << true;
+        QTest::newRow("upper-case JPG") << "B.JPG" << true;
+        QTest::newRow("mixed-case Heic") << "c.Heic" << true;
+        QTest::newRow("tif") << "d.tif" << true;
+        QTest::newRow("webp") << "e.webp" << true;
+        QTest::newRow("two dots") << "f.final.gif" << true;
+        QTest::newRow("text") << "notes.txt" << false;
+        QTest::newRow("no extension") << "README" << false;
+        QTest::newRow("image word, no dot") << "png" << false;
+        QTest::newRow("svg is not ours") << "g.svg" << false;
+    }
+
+    void acceptedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QCOMPARE(FolderExpansion::hasAcceptedImageName("/some/where/" + name), accepted);
+    }
+
+    void naturalOrder_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("digits by value, case ignored")
+            << QStringList{"img10.png", "IMG1.png", "img2.png"}
+            << QStringList{"IMG1.png", "img2.png", "img10.png"};
+        QTest::newRow("equal names keep their order")
+            << QStringList{"b.png", "A.png", "a.png"} << QStringList{"A.png", "a.png", "b.png"};
+        QTest::newRow("longer digit runs")
+            << QStringList{"scan 100.png", "scan 20.png", "scan 3.png"}
+            << QStringList{"scan 3.png", "scan 20.png", "scan 100.png"};
+    }
+
+    void naturalOrder()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, sorted);
+        FolderExpansion::sortNaturally(names);
+        QCOMPARE(names, sorted);
+    }
+
+    void naturalOrderUnderTheCLocale()
+    {
+        // The C locale is where Qt's collator stops comparing numbers: run
+        // this very test in a child process with LANG=C.
+        if (qEnvironmentVariableIsSet("TRIMLET_CHILD"))
+            QSKIP("already the child");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LANG", "C");
+        env.insert("LC_ALL", "C");
+        env.insert("TRIMLET_CHILD", "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"FolderExpansionTest", "naturalOrder"});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+    }
+
+    void expandsOneLevel()
+    {
+        QTemporaryDir dir;
+        const QDir root(dir.path());
+        QVERIFY(root.mkpath("shots/sub"));
+        QVERIFY(root.mkpath("shots/folder.png"));
+        for (const char* name :
+             {"shots/img10.png", "shots/IMG1.png", "shots/img2.JPG", "shots/.hidden.png",
+              "shots/notes.txt", "shots/sub/deep.png", "loose.txt"})
+            QVERIFY(touch(root.filePath(name)));
+
+        const QString shots = root.filePath("shots");
+        const QString loose = root.filePath("loose.txt");
+        const QString missing = root.filePath("missing.png");
+        const QStringList expanded =
+            FolderExpansion::expandingFolders({loose, shots, missing, shots});
+
+        // A sub-folder named like an image is handed on as a file; the rest
+        // of what is not an accepted image stays out without a word.
+        const QStringList once{"folder.png", "IMG1.png", "img2.JPG", "img10.png"};
+        QCOMPARE(fileNames(expanded),
+                 QStringList{"loose.txt"} + once + QStringList{"missing.png"} + once);
+        QCOMPARE(expanded.first(), loose);
+        QCOMPARE(expanded[1], QDir(shots).filePath("folder.png"));
+    }
+
+    void emptyFolderGivesNothing()
+    {
+        QTemporaryDir dir;
+        QVERIFY(touch(dir.filePath(".only-hidden.png")));
+        QCOMPARE(FolderExpansion::expandingFolders({dir.path()}), QStringList());
+        QCOMPARE(FolderExpansion::expandingFolders({}), QStringList());
+    }
+};
+
+TRIMLET_TEST(FolderExpansionTest)
+#include "FolderExpansionTest.moc"

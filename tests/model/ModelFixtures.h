@@ -1,0 +1,37 @@
+#pragma once
+
+#include "FileDialogs.h"
+
+#include <deque>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+namespace ModelFixtures {
+
+// A size.width() × size.height() image, transparent but for an opaque red
+// rectangle at art.
+QImage framed(QSize size, QRect art);
+
+// Writes framed(size, art) at path in the Qt format given.
+bool writeFramed(const QString& path, QSize size, QRect art, const char* format = "png");
+
+} // namespace ModelFixtures
+
+// Answers the model's dialogs from queued replies, remembering what it was
+// asked. An empty queue answers with a cancel.
+class FakeDialogs : public FileDialogs
+{
+public:
+    std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) override;
+    std::optional<QString> chooseSaveLocation(const QString& suggestedName,
+                                              const FileType& type) override;
+
+    std::deque<std::optional<QStringList>> openReplies;
+    std::deque<std::optional<QString>> saveReplies;
+    int openCalls = 0;
+    int saveCalls = 0;
+    QList<FileType> lastOpenTypes;
+    QString lastSuggestedName;
+    std::optional<FileType> lastSaveType;
+};

@@ -1,0 +1,111 @@
+#include "CropModel.h"
+#include "ModelFixtures.h"
+#include "SignalLog.h"
+#include "TestRunner.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class QueueStateTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(ModelFixtures::writeFramed(path("full.png"), {640, 480}, {0, 0, 640, 480}));
+        QVERIFY(ModelFixtures::writeFramed(path("framed.png"), {100, 50}, {10, 5, 80, 40}));
+        QImage white(30, 20, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QVERIFY(white.save(path("white.png")));
+    }
+
+    void newModel()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        QVERIFY(model.items().isEmpty());
+        QVERIFY(!model.activeID());
+        QVERIFY(!model.activeContentRect());
+        QVERIFY(!model.errorMessage());
+        QVERIFY(!model.saveConfirmation());
+        QCOMPARE(model.threshold(), 25.0);
+        QVERIFY(!model.active());
+        QVERIFY(!model.activePosition());
+        QVERIFY(!model.willTrim());
+        QVERIFY(!model.allSaved());
+        QCOMPARE(model.revealKey(), QStringLiteral("#0x0"));
+    }
+
+    void fullArtworkIsNotTrimmed()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        model.open({path("full.png")});
+        QCOMPARE(model.activeContentRect(), QRectF(0, 0, 640, 480));
+        QVERIFY(!model.willTrim());
+        const QString id = model.activeID()->toString(QUuid::WithoutBraces).toUpper();
+        QCOMPARE(id.size(), 36);
+        QCOMPARE(model.revealKey(), id + "#640x480");
+    }
+
+    void thresholdRecomputesEveryTime()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        model.open({path("framed.png")});
+        QCOMPARE(model.activeContentRect(), QRectF(10, 5, 80, 40));
+        QVERIFY(model.willTrim());
+
+        SignalLog log(model);
+        model.setThreshold(25);
+        QCOMPARE(log.names, (QStringList{"threshold", "activeContentRect"}));
+
+        model.setThreshold(0);
+        QCOMPARE(model.activeContentRect(), QRectF(0, 0, 100, 50));
+        QVERIFY(!model.willTrim());
+    }
+
+    void thresholdWithoutActiveItem()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        SignalLog log(model);
+        model.setThreshold(60);
+        QCOMPARE(log.names, (QStringList{"threshold", "activeContentRect"}));
+        QVERIFY(!model.activeContentRect());
+    }
+
+    void whiteImageHasNoArtwork()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        model.open({path("white.png")});
+        QVERIFY(model.active());
+        QVERIFY(!model.activeContentRect());
+        QVERIFY(!model.willTrim());
+        model.saveOverOriginal();
+        QCOMPARE(model.errorMessage(), QStringLiteral("Nothing to save."));
+    }
+
+    void positionsAndAllSaved()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        model.open({path("framed.png"), path("full.png"), path("framed.png")});
+        QCOMPARE(model.items().size(), 3);
+        QCOMPARE(model.activePosition(), 1);
+        model.select(model.items()[1].id);
+        QCOMPARE(model.activePosition(), 2);
+        QCOMPARE(model.active()->path, path("full.png"));
+        QVERIFY(!model.allSaved());
+    }
+
+private:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TRIMLET_TEST(QueueStateTest)
+#include "QueueStateTest.moc"

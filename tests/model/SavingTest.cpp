@@ -1,0 +1,194 @@
+#include "CropModel.h"
+#include "ModelFixtures.h"
+#include "SaveNaming.h"
+#include "SignalLog.h"
+#include "TestRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray formatOf(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.format();
+}
+
+} // namespace
+
+class SavingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        dir.emplace();
+        QVERIFY(dir->isValid());
+        for (const char* name : {"1.png", "2.png", "3.png", "4.png", "5.png"})
+            QVERIFY(ModelFixtures::writeFramed(path(name), {40, 30}, {5, 4, 20, 10}));
+        dialogs = FakeDialogs();
+        model.emplace(&dialogs);
+    }
+
+    void nothingToSave()
+    {
+        model->saveOverOriginal();
+        QCOMPARE(model->errorMessage(), QStringLiteral("Nothing to save."));
+        model->saveAsNewFile();
+        QCOMPARE(model->errorMessage(), QStringLiteral("Nothing to save."));
+        QCOMPARE(dialogs.saveCalls, 0);
+    }
+
+    void saveOverOriginal()
+    {
+        model->open({path("1.png"), path("2.png")});
+        const QUuid first = model->items()[0].id;
+        SignalLog log(*model);
+        model->saveOverOriginal();
+
+        QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
+        QCOMPARE(formatOf(path("1.png")), QByteArray("png"));
+        const auto& saved = model->items()[0];
+        QVERIFY(saved.saved);
+        QCOMPARE(saved.buffer.width(), 20); // the file as written
+        QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(model->activePosition(), 2);
+        QCOMPARE(log.names, (QStringList{"items", "saveConfirmation", "errorMessage", "activeID",
+                                         "activeContentRect"}));
+
+        // The saved item now has nothing left to trim, and shows the new size.
+        model->select(first);
+        QVERIFY(!model->willTrim());
+        QVERIFY(model->revealKey().endsWith("#20x10"));
+    }
+
+    void failedWriteKeepsEverything()
+    {
+        model->open({path("1.png"), path("2.png")});
+        model->saveOverOriginal(); // 1 saved, 2 active
+        QVERIFY(QFile::remove(path("2.png")));
+        QVERIFY(QDir().mkpath(path("2.png"))); // a folder now stands in its place
+
+        model->saveOverOriginal();
+        QCOMPARE(model->errorMessage(), QStringLiteral("Couldn’t write to “2.png”."));
+        QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
+        QVERIFY(!model->items()[1].saved);
+        QCOMPARE(model->activePosition(), 2);
+    }
+
+    void saveAsNewFile()
+    {
+        model->open({path("1.png"), path("2.png")});
+        dialogs.saveReplies.push_back(path("elsewhere.jpg"));
+        model->saveAsNewFile();
+
+        QCOMPARE(dialogs.lastSuggestedName, QStringLiteral("1-cropped.png"));
+        QCOMPARE(dialogs.lastSaveType, FileType::png());
+        // The item's type decides the format, whatever the typed extension.
+        QCOMPARE(formatOf(path("elsewhere.jpg")), QByteArray("png"));
+        QCOMPARE(QImage(path("elsewhere.jpg")).size(), QSize(20, 10));
+        const auto& item = model->items()[0];
+        QVERIFY(item.saved);
+        QCOMPARE(item.path, path("1.png"));
+        QCOMPARE(item.buffer.width(), 40);
+        QCOMPARE(QImage(path("1.png")).size(), QSize(40, 30));
+        QCOMPARE(model->saveConfirmation(), QStringLiteral("elsewhere.jpg"));
+        QCOMPARE(model->activePosition(), 2);
+    }
+
+    void cancellingTheSavePanelChangesNothing()
+    {
+        model->open({path("1.png"), path("missing.png")});
+        SignalLog log(*model);
+        model->saveAsNewFile();
+        QCOMPARE(dialogs.saveCalls, 1);
+        QVERIFY(log.names.isEmpty());
+        QVERIFY(!model->items()[0].saved);
+    }
+
+    void saveAsNewFailure()
+    {
+        model->open({path("1.png")});
+        dialogs.saveReplies.push_back(path("no/such/folder/out.png"));
+        model->saveAsNewFile();
+        QCOMPARE(model->errorMessage(), QStringLiteral("Couldn’t write to “out.png”."));
+        QVERIFY(!model->items()[0].saved);
+    }
+
+    void advanceWrapsAround()
+    {
+        model->open({path("1.png"), path("2.png"), path("3.png"), path("4.png"), path("5.png")});
+        for (int index : {3, 4}) {
+            model->select(model->items()[index].id);
+            model->saveOverOriginal();
+        }
+        model->select(model->items()[2].id);
+        model->saveOverOriginal();
+        QCOMPARE(model->activePosition(), 1);
+        QVERIFY(!model->allSaved());
+    }
+
+    void lastUnsavedStaysActive()
+    {
+        model->open({path("1.png"), path("2.png")});
+        model->saveOverOriginal();
+        QVERIFY(!model->allSaved());
+        model->saveOverOriginal();
+        QCOMPARE(model->activePosition(), 2);
+        QVERIFY(model->allSaved());
+
+        // Saving again writes again and runs the advance again.
+        QVERIFY(QFile::remove(path("2.png")));
+        SignalLog log(*model);
+        model->saveOverOriginal();
+        QVERIFY(QFileInfo::exists(path("2.png")));
+        QCOMPARE(log.names.last(), QStringLiteral("activeContentRect"));
+        model->remove(model->items()[0].id);
+        model->remove(model->items()[0].id);
+        QVERIFY(!model->allSaved());
+    }
+
+    void suggestedNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("two dots") << "/x/photo.final.png"
+                                  << "public.png"
+                                  << "photo.final-cropped.png";
+        QTest::newRow("case kept") << "/x/IMG_1.JPG"
+                                   << "public.jpeg"
+                                   << "IMG_1-cropped.JPG";
+        QTest::newRow("no extension, JPEG") << "/x/scan"
+                                            << "public.jpeg"
+                                            << "scan-cropped.jpeg";
+        QTest::newRow("no extension, abstract type") << "/x/scan"
+                                                     << "public.image"
+                                                     << "scan-cropped.png";
+    }
+
+    void suggestedNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        QCOMPARE(suggestedSaveName(path, *FileType::fromIdentifier(type)), name);
+    }
+
+private:
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+    std::optional<QTemporaryDir> dir;
+    FakeDialogs dialogs;
+    std::optional<CropModel> model;
+};
+
+TRIMLET_TEST(SavingTest)
+#include "SavingTest.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "CropModel.h"
+
+#include <QStringList>
+
+// Records which published properties of a model were assigned, in order.
+class SignalLog
+{
+public:
+    explicit SignalLog(CropModel& model)
+    {
+        watch(model, &CropModel::itemsChanged, "items");
+        watch(model, &CropModel::activeIDChanged, "activeID");
+        watch(model, &CropModel::activeContentRectChanged, "activeContentRect");
+        watch(model, &CropModel::errorMessageChanged, "errorMessage");
+        watch(model, &CropModel::saveConfirmationChanged, "saveConfirmation");
+        watch(model, &CropModel::thresholdChanged, "threshold");
+    }
+
+    QStringList names;
+
+private:
+    void watch(CropModel& model, void (CropModel::*signal)(), const char* name)
+    {
+        QObject::connect(&model, signal, [this, name] { names << QString::fromLatin1(name); });
+    }
+};
