@@ -29,7 +29,7 @@ std::optional<QStringList> FakeDialogs::chooseFilesToOpen(const QList<FileType>&
     lastOpenTypes = types;
     if (openReplies.empty())
         return std::nullopt;
-    auto reply = openReplies.front();
+    const QStringList reply = openReplies.front();
     openReplies.pop_front();
     return reply;
 }
@@ -42,7 +42,7 @@ std::optional<QString> FakeDialogs::chooseSaveLocation(const QString& suggestedN
     lastSaveType = type;
     if (saveReplies.empty())
         return std::nullopt;
-    auto reply = saveReplies.front();
+    const QString reply = saveReplies.front();
     saveReplies.pop_front();
     return reply;
 }

@@ -19,7 +19,7 @@ bool writeFramed(const QString& path, QSize size, QRect art, const char* format 
 } // namespace ModelFixtures
 
 // Answers the model's dialogs from queued replies, remembering what it was
-// asked. An empty queue answers with a cancel.
+// asked. Once its replies are used up, it answers with a cancel.
 class FakeDialogs : public FileDialogs
 {
 public:
@@ -27,8 +27,8 @@ public:
     std::optional<QString> chooseSaveLocation(const QString& suggestedName,
                                               const FileType& type) override;
 
-    std::deque<std::optional<QStringList>> openReplies;
-    std::deque<std::optional<QString>> saveReplies;
+    std::deque<QStringList> openReplies;
+    std::deque<QString> saveReplies;
     int openCalls = 0;
     int saveCalls = 0;
     QList<FileType> lastOpenTypes;
