@@ -1,0 +1,45 @@
+#include "QtFileDialogs.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+
+QString QtFileDialogs::nameFilter(const QString& label, const QList<FileType>& types)
+{
+    QStringList patterns;
+    for (const FileType& type : types) {
+        for (const QString& extension : type.extensions())
+            patterns << QStringLiteral("*.") + extension
+                     << QStringLiteral("*.") + extension.toUpper();
+    }
+    return label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+std::optional<QStringList> QtFileDialogs::chooseFilesToOpen(const QList<FileType>& types)
+{
+    QFileDialog dialog(m_parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(nameFilter(QCoreApplication::translate("FileDialogs", "Images"), types));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    return files;
+}
+
+std::optional<QString> QtFileDialogs::chooseSaveLocation(const QString& suggestedName,
+                                                         const FileType& type)
+{
+    QFileDialog dialog(m_parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(nameFilter(type.preferredExtension().toUpper(), {type}));
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.size() != 1)
+        return std::nullopt;
+    return files.first();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "FileDialogs.h"
+
+class QWidget;
+
+// The model's dialogs as modal QFileDialogs over the given parent window.
+class QtFileDialogs : public FileDialogs
+{
+public:
+    explicit QtFileDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+
+    std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) override;
+    std::optional<QString> chooseSaveLocation(const QString& suggestedName,
+                                              const FileType& type) override;
+
+    // A QFileDialog name filter for the types: "label (*.png *.PNG …)", each
+    // extension in lower and upper case, since Linux file names are.
+    static QString nameFilter(const QString& label, const QList<FileType>& types);
+
+private:
+    QWidget* m_parent;
+};
