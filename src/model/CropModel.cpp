@@ -231,58 +231,66 @@ void CropModel::remove(const QUuid& id)
 
 // --- Saving ----------------------------------------------------------------
 
-void CropModel::saveOverOriginal()
+std::optional<CropModel::SaveJob> CropModel::startSave()
 {
-    const auto item = active();
-    const auto trimmed = croppedActiveImage();
+    // The trimmed image is taken first, so it reflects the tolerance at the
+    // moment the save starts.
+    auto item = active();
+    auto trimmed = croppedActiveImage();
     if (!item || !trimmed) {
         setErrorMessage(tr("Nothing to save."));
-        return;
+        return std::nullopt;
     }
-    if (!ImageFile::save(*trimmed, item->path, item->type)) {
-        setErrorMessage(writeFailureMessage(item->path));
-        return;
-    }
-    const qsizetype index = indexOf(item->id);
+    return SaveJob{std::move(*item), std::move(*trimmed)};
+}
+
+bool CropModel::write(const SaveJob& job, const QString& path)
+{
+    if (ImageFile::save(job.trimmed, path, job.item.type))
+        return true;
+    setErrorMessage(writeFailureMessage(path));
+    return false;
+}
+
+void CropModel::finishSave(const QUuid& id, const QString& writtenPath,
+                           std::optional<CropEngine::Buffer> reread)
+{
+    const qsizetype index = indexOf(id);
     if (index >= 0) {
         QList<Item> items = m_items;
-        if (const auto reread = ImageFile::load(item->path)) {
-            if (auto buffer = CropEngine::Buffer::fromImage(reread->image))
-                items[index].buffer = std::move(*buffer);
-        }
+        if (reread)
+            items[index].buffer = std::move(*reread);
         items[index].saved = true;
         setItems(std::move(items));
     }
-    setSaveConfirmation(fileName(item->path));
+    setSaveConfirmation(fileName(writtenPath));
     setErrorMessage(std::nullopt);
-    advanceToNextUnsaved(item->id);
+    advanceToNextUnsaved(id);
+}
+
+void CropModel::saveOverOriginal()
+{
+    const auto job = startSave();
+    if (!job || !write(*job, job->item.path))
+        return;
+    // The item shows the file as it now is; if it cannot be read back, the
+    // old buffer stays and the save still counts.
+    std::optional<CropEngine::Buffer> reread;
+    if (const auto loaded = ImageFile::load(job->item.path))
+        reread = CropEngine::Buffer::fromImage(loaded->image);
+    finishSave(job->item.id, job->item.path, std::move(reread));
 }
 
 void CropModel::saveAsNewFile()
 {
-    const auto item = active();
-    const auto trimmed = croppedActiveImage();
-    if (!item || !trimmed) {
-        setErrorMessage(tr("Nothing to save."));
+    const auto job = startSave();
+    if (!job)
         return;
-    }
-    const auto chosen =
-        m_dialogs->chooseSaveLocation(suggestedSaveName(item->path, item->type), item->type);
-    if (!chosen || chosen->isEmpty())
+    const auto chosen = m_dialogs->chooseSaveLocation(
+        suggestedSaveName(job->item.path, job->item.type), job->item.type);
+    if (!chosen || chosen->isEmpty() || !write(*job, *chosen))
         return;
-    if (!ImageFile::save(*trimmed, *chosen, item->type)) {
-        setErrorMessage(writeFailureMessage(*chosen));
-        return;
-    }
-    const qsizetype index = indexOf(item->id);
-    if (index >= 0) {
-        QList<Item> items = m_items;
-        items[index].saved = true;
-        setItems(std::move(items));
-    }
-    setSaveConfirmation(fileName(*chosen));
-    setErrorMessage(std::nullopt);
-    advanceToNextUnsaved(item->id);
+    finishSave(job->item.id, *chosen, std::nullopt);
 }
 
 void CropModel::advanceToNextUnsaved(const QUuid& after)

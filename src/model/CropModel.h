@@ -82,6 +82,17 @@ Q_SIGNALS:
     void thresholdChanged();
 
 private:
+    struct SaveJob
+    {
+        Item item;
+        QImage trimmed;
+    };
+
+    std::optional<SaveJob> startSave();
+    bool write(const SaveJob& job, const QString& path);
+    void finishSave(const QUuid& id, const QString& writtenPath,
+                    std::optional<CropEngine::Buffer> reread);
+
     void recomputeActive();
     std::optional<QImage> croppedActiveImage() const;
     void advanceToNextUnsaved(const QUuid& after);

@@ -1,5 +1,6 @@
 #include "ImageFile.h"
 #include "ImageFixtures.h"
+#include "ImageProbe.h"
 #include "TestRunner.h"
 #include "WritableType.h"
 
@@ -12,17 +13,6 @@
 #include <QTest>
 
 using ImageFixtures::readAll;
-
-namespace {
-
-QByteArray formatOf(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.format();
-}
-
-} // namespace
 
 class SaveTest : public QObject
 {

@@ -1,4 +1,5 @@
 #include "CropModel.h"
+#include "ImageProbe.h"
 #include "ModelFixtures.h"
 #include "SaveNaming.h"
 #include "SignalLog.h"
@@ -9,17 +10,6 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-QByteArray formatOf(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.format();
-}
-
-} // namespace
 
 class SavingTest : public QObject
 {
