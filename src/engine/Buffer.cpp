@@ -1,8 +1,7 @@
 #include "CropEngine.h"
 
-#include <QColorSpace>
-
 #include <limits>
+#include <QColorSpace>
 
 namespace CropEngine {
 
@@ -27,8 +26,7 @@ QImage toSrgb(const QImage& image)
 Buffer::Buffer(QImage image, QImage rgba)
     : m_image(std::move(image)), m_rgba(std::move(rgba)), m_width(m_image.width()),
       m_height(m_image.height())
-{
-}
+{}
 
 std::optional<Buffer> Buffer::fromImage(const QImage& image)
 {
@@ -38,7 +36,12 @@ std::optional<Buffer> Buffer::fromImage(const QImage& image)
         return std::nullopt;
 
     QImage rgba = toSrgb(image).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    if (rgba.isNull() || rgba.bytesPerLine() != qsizetype(image.width()) * 4)
+    // An image over foreign memory keeps its row stride through a conversion
+    // to its own format; a copy packs the rows.
+    const qsizetype packedRow = qsizetype(image.width()) * 4;
+    if (!rgba.isNull() && rgba.bytesPerLine() != packedRow)
+        rgba = rgba.copy();
+    if (rgba.isNull() || rgba.bytesPerLine() != packedRow)
         return std::nullopt;
     return Buffer(image, std::move(rgba));
 }

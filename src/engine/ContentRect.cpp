@@ -1,12 +1,66 @@
+#include "ArtworkScan.h"
 #include "CropEngine.h"
 
 #include <algorithm>
 
 namespace CropEngine {
 
+namespace {
+
+std::optional<QRectF> fullRect(std::int64_t width, std::int64_t height)
+{
+    return QRectF(0, 0, double(width), double(height));
+}
+
+bool holdsPixels(std::span<const std::uint8_t> pixels, std::int64_t width, std::int64_t height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    return std::uint64_t(pixels.size()) / 4 / std::uint64_t(width) >= std::uint64_t(height);
+}
+
+// Only pixels that could still widen the box are read: rows from the top down
+// to the first artwork, from the bottom up to the last, and in between only
+// the stretches left of the box and right of it, which shrink as it grows.
+std::optional<QRectF> scanBounds(const std::uint8_t* pixels, std::int64_t width,
+                                 std::int64_t height, Cutoffs cutoffs, ArtworkScan::Kernel kernel)
+{
+    // Rows carry no padding, so the image is one run of pixels: the first
+    // artwork in it is the leftmost of the top artwork row, the last one the
+    // rightmost of the bottom row.
+    const std::int64_t count = width * height;
+    const std::int64_t first = kernel.first(pixels, 0, count, cutoffs);
+    if (first == count)
+        return std::nullopt;
+    const std::int64_t last = kernel.last(pixels, first, count, cutoffs);
+
+    const std::int64_t minY = first / width;
+    const std::int64_t maxY = last / width;
+    std::int64_t minX = std::min(first % width, last % width);
+    std::int64_t maxX = std::max(first % width, last % width);
+    for (std::int64_t y = minY; y <= maxY && (minX > 0 || maxX < width - 1); ++y) {
+        const std::int64_t row = y * width;
+        // Nothing lies left of the first artwork in the top row, nor right of
+        // the last one in the bottom row.
+        if (y != minY && minX > 0) {
+            const std::int64_t found = kernel.first(pixels, row, row + minX, cutoffs);
+            minX = found - row;
+        }
+        if (y != maxY && maxX < width - 1) {
+            const std::int64_t found = kernel.last(pixels, row + maxX + 1, row + width, cutoffs);
+            maxX = found - row;
+        }
+    }
+    return QRectF(double(minX), double(minY), double(maxX - minX + 1), double(maxY - minY + 1));
+}
+
+} // namespace
+
 Cutoffs cutoffsFor(double threshold)
 {
-    const double t = std::clamp(threshold, 0.0, 100.0) / 100.0;
+    // Written so that NaN clamps to 0 rather than reaching the conversions.
+    const double clamped = threshold > 0 ? std::min(threshold, 100.0) : 0.0;
+    const double t = clamped / 100.0;
     return {std::uint8_t(254.0 * t), std::uint8_t(t * -115.0 + 255.0)};
 }
 
@@ -15,28 +69,23 @@ std::optional<QRectF> contentRect(const Buffer& buffer, double threshold)
     return contentRect(buffer.pixels(), buffer.width(), buffer.height(), threshold);
 }
 
-// Placeholder single pass; replaced by the vectorised scan.
 std::optional<QRectF> contentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
                                   std::int64_t height, double threshold)
 {
-    if (threshold <= 0)
-        return QRectF(0, 0, double(width), double(height));
-    const Cutoffs c = cutoffsFor(threshold);
-    std::int64_t minX = width, minY = height, maxX = -1, maxY = -1;
-    for (std::int64_t y = 0; y < height; ++y) {
-        for (std::int64_t x = 0; x < width; ++x) {
-            const std::uint8_t* p = pixels.data() + (y * width + x) * 4;
-            if (p[3] <= c.alpha || (p[0] >= c.white && p[1] >= c.white && p[2] >= c.white))
-                continue;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-        }
-    }
-    if (maxX < minX || maxY < minY)
+    static const ArtworkScan::Kernel kernel = ArtworkScan::bestKernel();
+    return ArtworkScan::contentRect(kernel, pixels, width, height, threshold);
+}
+
+std::optional<QRectF> ArtworkScan::contentRect(Kernel kernel, std::span<const std::uint8_t> pixels,
+                                               std::int64_t width, std::int64_t height,
+                                               double threshold)
+{
+    // Also taken for NaN, which no comparison lets through.
+    if (!(threshold > 0))
+        return fullRect(width, height);
+    if (!holdsPixels(pixels, width, height))
         return std::nullopt;
-    return QRectF(double(minX), double(minY), double(maxX - minX + 1), double(maxY - minY + 1));
+    return scanBounds(pixels.data(), width, height, cutoffsFor(threshold), kernel);
 }
 
 } // namespace CropEngine

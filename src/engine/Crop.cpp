@@ -9,8 +9,17 @@ std::optional<QImage> crop(const Buffer& buffer, const QRectF& rect)
     if (width == buffer.width() && height == buffer.height())
         return buffer.image();
 
-    const QRect area(int(rect.x()), int(rect.y()), int(width), int(height));
-    if (area.isEmpty() || !buffer.image().rect().contains(area))
+    // Checked as doubles first: converting a coordinate outside the int range
+    // would be undefined. Written so that NaN fails too.
+    const double x = rect.x();
+    const double y = rect.y();
+    const bool inside = x >= 0 && y >= 0 && width >= 1 && height >= 1 &&
+                        x + double(width) <= double(buffer.width()) &&
+                        y + double(height) <= double(buffer.height());
+    if (!inside)
+        return std::nullopt;
+    const QRect area{int(x), int(y), int(width), int(height)};
+    if (!buffer.image().rect().contains(area))
         return std::nullopt;
     QImage part = buffer.image().copy(area);
     if (part.isNull())

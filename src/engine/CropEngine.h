@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QImage>
-#include <QRectF>
-
 #include <cstdint>
 #include <optional>
+#include <QImage>
+#include <QRectF>
 #include <span>
 
 // The trim engine: a decoded image in one fixed analysable form, the bounding

@@ -1,1 +1,124 @@
-// Tests land here.
+#include "CropEngine.h"
+#include "TestRunner.h"
+
+#include <QColorSpace>
+#include <QTest>
+
+namespace {
+
+CropEngine::Buffer bufferOf(const QImage& image)
+{
+    auto buffer = CropEngine::Buffer::fromImage(image);
+    Q_ASSERT(buffer);
+    return *buffer;
+}
+
+// Every pixel different, so a shifted crop shows.
+QImage pattern(QImage::Format format)
+{
+    QImage image(7, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(x * 36, y * 60, 255 - x * 30, 255 - y * 10));
+    }
+    QImage result = format == QImage::Format_Indexed8
+                        ? image.convertToFormat(format, Qt::ThresholdDither)
+                        : image.convertToFormat(format);
+    result.setColorSpace(QColorSpace::DisplayP3);
+    return result;
+}
+
+} // namespace
+
+class CropTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fullSizeIsTheImageItself_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::newRow("whole") << QRectF(0, 0, 7, 5);
+        QTest::newRow("fractions truncated") << QRectF(0, 0, 7.9, 5.5);
+    }
+
+    void fullSizeIsTheImageItself()
+    {
+        QFETCH(QRectF, rect);
+        const CropEngine::Buffer buffer = bufferOf(pattern(QImage::Format_ARGB32));
+        const auto cropped = CropEngine::crop(buffer, rect);
+        QVERIFY(cropped);
+        QCOMPARE(cropped->cacheKey(), buffer.image().cacheKey());
+    }
+
+    void subRectKeepsFormat_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("indexed") << QImage::Format_Indexed8;
+        QTest::newRow("16-bit") << QImage::Format_RGBA64;
+        QTest::newRow("32-bit") << QImage::Format_ARGB32;
+        QTest::newRow("grayscale") << QImage::Format_Grayscale8;
+    }
+
+    void subRectKeepsFormat()
+    {
+        QFETCH(QImage::Format, format);
+        const QImage source = pattern(format);
+        const auto cropped = CropEngine::crop(bufferOf(source), QRectF(2, 1, 4, 3));
+        QVERIFY(cropped);
+        QCOMPARE(cropped->size(), QSize(4, 3));
+        QCOMPARE(cropped->format(), format);
+        QCOMPARE(cropped->colorSpace(), source.colorSpace());
+        QCOMPARE(cropped->colorTable(), source.colorTable());
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x)
+                QCOMPARE(cropped->pixelColor(x, y).rgba64(),
+                         source.pixelColor(x + 2, y + 1).rgba64());
+        }
+    }
+
+    void rectOutsideGivesNone_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::newRow("past the right edge") << QRectF(4, 0, 4, 5);
+        QTest::newRow("above the top") << QRectF(0, -1, 3, 2);
+        QTest::newRow("empty") << QRectF(2, 2, 0, 0);
+        QTest::newRow("far away") << QRectF(1e30, 1e30, 2, 2);
+    }
+
+    void rectOutsideGivesNone()
+    {
+        QFETCH(QRectF, rect);
+        QVERIFY(!CropEngine::crop(bufferOf(pattern(QImage::Format_ARGB32)), rect));
+    }
+
+    // The two operations together, as trimming runs them.
+    void cropsToTheContent_data()
+    {
+        QTest::addColumn<QRect>("artwork");
+        QTest::addColumn<bool>("sameImage");
+        QTest::newRow("columns 10 to 89") << QRect(10, 0, 80, 50) << false;
+        QTest::newRow("touching every edge") << QRect(0, 0, 100, 50) << true;
+    }
+
+    void cropsToTheContent()
+    {
+        QFETCH(QRect, artwork);
+        QFETCH(bool, sameImage);
+        QImage image(100, 50, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        image.setPixel(artwork.left(), artwork.top(), qRgb(0, 0, 0));
+        image.setPixel(artwork.right(), artwork.bottom(), qRgb(0, 0, 0));
+        const CropEngine::Buffer buffer = bufferOf(image);
+        const auto rect = CropEngine::contentRect(buffer, 25);
+        QCOMPARE(rect, std::optional<QRectF>(artwork));
+        const auto cropped = CropEngine::crop(buffer, *rect);
+        QVERIFY(cropped);
+        QCOMPARE(cropped->size(), artwork.size());
+        QCOMPARE(cropped->cacheKey() == image.cacheKey(), sameImage);
+        QCOMPARE(cropped->pixel(0, 0), qRgb(0, 0, 0));
+    }
+};
+
+TRIMLET_TEST(CropTest)
+#include "CropTest.moc"

@@ -4,14 +4,13 @@
 
 #include <algorithm>
 
-std::optional<QRectF> referenceContentRect(std::span<const std::uint8_t> pixels,
-                                           std::int64_t width, std::int64_t height,
-                                           double threshold)
+std::optional<QRectF> referenceContentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
+                                           std::int64_t height, double threshold)
 {
-    if (threshold <= 0)
+    if (!(threshold > 0)) // NaN too: it has no cut-offs
         return QRectF(0, 0, double(width), double(height));
     const CropEngine::Cutoffs c = CropEngine::cutoffsFor(threshold);
-    if (height == 0)
+    if (width <= 0 || height <= 0)
         return std::nullopt;
     std::int64_t minX = width, minY = height, maxX = -1, maxY = -1;
     for (std::int64_t y = 0; y < height; ++y) {
