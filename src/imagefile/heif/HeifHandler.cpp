@@ -1,6 +1,323 @@
 #include "HeifHandler.h"
 
-bool HeifHandler::canRead() const { return false; }
-bool HeifHandler::read(QImage*) { return false; }
-bool HeifHandler::write(const QImage&) { return false; }
-bool HeifHandler::canRead(QIODevice*) { return false; }
+#include <array>
+#include <cstring>
+#include <libheif/heif.h>
+#include <QColorSpace>
+#include <QImage>
+#include <QIODevice>
+#include <QSize>
+#include <QVariant>
+
+// libheif registers its built-in codecs when it loads. heif_init/heif_deinit
+// are left alone: they count references without a lock, and a deinit on one
+// thread would unregister the codecs under a decode on another.
+
+namespace {
+
+// Enough for the "ftyp" box with its list of compatible brands.
+constexpr qint64 kHeaderBytes = 256;
+
+// At 90 the HEVC encoder's own error sits below what its 4:2:0 chroma
+// already costs: a photograph comes back within about 3 levels on average
+// and a screenshot within a fraction of one, which nobody sees at normal
+// viewing, at less than half the bytes of PNG for the photograph. Higher
+// settings only grow the file. The chroma stays 4:2:0, the HEVC profile
+// every decoder reads.
+constexpr int kDefaultQuality = 90;
+
+template <auto Free> struct Releaser
+{
+    template <typename T> void operator()(T* p) const { Free(p); }
+};
+using ContextPtr = std::unique_ptr<heif_context, Releaser<heif_context_free>>;
+using HandlePtr = std::unique_ptr<heif_image_handle, Releaser<heif_image_handle_release>>;
+using ImagePtr = std::unique_ptr<heif_image, Releaser<heif_image_release>>;
+using EncoderPtr = std::unique_ptr<heif_encoder, Releaser<heif_encoder_release>>;
+using DecodingOptionsPtr =
+    std::unique_ptr<heif_decoding_options, Releaser<heif_decoding_options_free>>;
+
+bool succeeded(const heif_error& error)
+{
+    return error.code == heif_error_Ok;
+}
+
+struct Brand
+{
+    const char* fourcc;
+    bool hevc; // HEIC when true, else HEIF with its coding left open
+};
+
+// Major brands we read. AVIF (avif, avis) is HEIF too, but AV1-coded, and
+// not ours.
+constexpr std::array<Brand, 10> kBrands{{
+    {"heic", true},
+    {"heix", true},
+    {"heim", true},
+    {"heis", true},
+    {"hevc", true},
+    {"hevx", true},
+    {"hevm", true},
+    {"hevs", true},
+    {"mif1", false},
+    {"msf1", false},
+}};
+
+bool hasCompatibleBrand(QByteArrayView header, const char* brand)
+{
+    return heif_has_compatible_brand(reinterpret_cast<const uint8_t*>(header.data()),
+                                     int(header.size()), brand) == 1;
+}
+
+// A mif1 file lists its codec among the compatible brands: AV1 without
+// HEVC is an AVIF file.
+bool isAvif(QByteArrayView header)
+{
+    if (!hasCompatibleBrand(header, "avif") && !hasCompatibleBrand(header, "avis"))
+        return false;
+    for (const Brand& brand : kBrands) {
+        if (brand.hevc && hasCompatibleBrand(header, brand.fourcc))
+            return false;
+    }
+    return true;
+}
+
+QByteArray peekFormat(QIODevice* device)
+{
+    if (!device || !device->isReadable())
+        return {};
+    return HeifHandler::formatOf(device->peek(kHeaderBytes));
+}
+
+QImage::Format qtFormatFor(const heif_image_handle* handle)
+{
+    if (!heif_image_handle_has_alpha_channel(handle))
+        return QImage::Format_RGB888;
+    return heif_image_handle_is_premultiplied_alpha(handle) ? QImage::Format_RGBA8888_Premultiplied
+                                                            : QImage::Format_RGBA8888;
+}
+
+heif_chroma heifChromaFor(QImage::Format format)
+{
+    return format == QImage::Format_RGB888 ? heif_chroma_interleaved_RGB
+                                           : heif_chroma_interleaved_RGBA;
+}
+
+void copyRows(const uchar* from, qsizetype fromStride, uchar* to, qsizetype toStride,
+              qsizetype rowBytes, int rows)
+{
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(to + y * toStride, from + y * fromStride, std::size_t(rowBytes));
+}
+
+QColorSpace colorSpaceOf(const heif_image_handle* handle)
+{
+    const auto type = heif_image_handle_get_color_profile_type(handle);
+    if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC)
+        return {};
+    QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)),
+                   Qt::Uninitialized);
+    if (icc.isEmpty() || !succeeded(heif_image_handle_get_raw_color_profile(handle, icc.data())))
+        return {};
+    return QColorSpace::fromIccProfile(icc);
+}
+
+// Decodes handle into image, which is allocated already at the handle's
+// size and in the format qtFormatFor gives.
+bool decodeInto(const heif_image_handle* handle, QImage& image)
+{
+    DecodingOptionsPtr options(heif_decoding_options_alloc());
+    if (!options)
+        return false;
+    options->convert_hdr_to_8bit = 1;
+    heif_image* decoded = nullptr;
+    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                                               heifChromaFor(image.format()), options.get());
+    ImagePtr owner(decoded);
+    if (!succeeded(error) || !decoded)
+        return false;
+    if (heif_image_get_width(decoded, heif_channel_interleaved) != image.width() ||
+        heif_image_get_height(decoded, heif_channel_interleaved) != image.height() ||
+        heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved) != 8)
+        return false;
+    int stride = 0;
+    const uint8_t* plane =
+        heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    if (!plane)
+        return false;
+    copyRows(plane, stride, image.bits(), image.bytesPerLine(),
+             qsizetype(image.width()) * (image.depth() / 8), image.height());
+    return true;
+}
+
+heif_error writeToDevice(heif_context*, const void* data, size_t size, void* device)
+{
+    const qint64 length = qint64(size);
+    if (static_cast<QIODevice*>(device)->write(static_cast<const char*>(data), length) == length)
+        return {heif_error_Ok, heif_suberror_Unspecified, ""};
+    return {heif_error_Encoding_error, heif_suberror_Cannot_write_output_data, "short write"};
+}
+
+// An interleaved 8-bit RGB or RGBA copy of pixels, which is RGB888 or
+// RGBA8888, carrying its ICC profile.
+ImagePtr heifImageOf(const QImage& pixels)
+{
+    heif_image* created = nullptr;
+    if (!succeeded(heif_image_create(pixels.width(), pixels.height(), heif_colorspace_RGB,
+                                     heifChromaFor(pixels.format()), &created)))
+        return {};
+    ImagePtr image(created);
+    if (!succeeded(heif_image_add_plane(image.get(), heif_channel_interleaved, pixels.width(),
+                                        pixels.height(), 8)))
+        return {};
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
+    if (!plane)
+        return {};
+    copyRows(pixels.constBits(), pixels.bytesPerLine(), plane, stride,
+             qsizetype(pixels.width()) * (pixels.depth() / 8), pixels.height());
+
+    const QColorSpace colorSpace = pixels.colorSpace();
+    const QByteArray icc = colorSpace.isValid() ? colorSpace.iccProfile() : QByteArray();
+    if (!icc.isEmpty() && !succeeded(heif_image_set_raw_color_profile(
+                              image.get(), "prof", icc.constData(), std::size_t(icc.size()))))
+        return {};
+    return image;
+}
+
+} // namespace
+
+struct HeifHandler::Source
+{
+    QByteArray data; // the context reads it in place, so it outlives the context
+    ContextPtr context;
+    HandlePtr primary;
+    QByteArray format;
+};
+
+HeifHandler::HeifHandler() = default;
+HeifHandler::~HeifHandler() = default;
+
+QByteArray HeifHandler::formatOf(QByteArrayView header)
+{
+    if (header.size() < 12 || header.sliced(4, 4) != QByteArrayView("ftyp"))
+        return {};
+    const heif_brand2 major =
+        heif_read_main_brand(reinterpret_cast<const uint8_t*>(header.data()), int(header.size()));
+    for (const Brand& brand : kBrands) {
+        if (major != heif_fourcc_to_brand(brand.fourcc))
+            continue;
+        if (brand.hevc)
+            return QByteArrayLiteral("heic");
+        return isAvif(header) ? QByteArray() : QByteArrayLiteral("heif");
+    }
+    return {};
+}
+
+bool HeifHandler::canRead(QIODevice* device)
+{
+    return !peekFormat(device).isEmpty();
+}
+
+bool HeifHandler::canRead() const
+{
+    // Once the file is read in, the device has nothing left to peek at.
+    const QByteArray format =
+        m_sourceTried ? (m_source ? m_source->format : QByteArray()) : peekFormat(device());
+    if (format.isEmpty())
+        return false;
+    setFormat(format);
+    return true;
+}
+
+const HeifHandler::Source* HeifHandler::source() const
+{
+    if (m_sourceTried)
+        return m_source.get();
+    m_sourceTried = true;
+    auto source = std::make_unique<Source>();
+    source->format = peekFormat(device());
+    if (source->format.isEmpty())
+        return nullptr;
+    source->data = device()->readAll();
+    source->context.reset(heif_context_alloc());
+    if (!source->context || !succeeded(heif_context_read_from_memory_without_copy(
+                                source->context.get(), source->data.constData(),
+                                std::size_t(source->data.size()), nullptr)))
+        return nullptr;
+    heif_image_handle* primary = nullptr;
+    if (!succeeded(heif_context_get_primary_image_handle(source->context.get(), &primary)))
+        return nullptr;
+    source->primary.reset(primary);
+    m_source = std::move(source);
+    return m_source.get();
+}
+
+bool HeifHandler::read(QImage* image)
+{
+    const Source* source = this->source();
+    if (!source || !image)
+        return false;
+    const heif_image_handle* handle = source->primary.get();
+    // Sized and allocated before decoding, so a file over Qt's allocation
+    // limit is refused before libheif allocates anything for it.
+    const QSize size(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    QImage result;
+    if (!allocateImage(size, qtFormatFor(handle), &result) || !decodeInto(handle, result))
+        return false;
+    const QColorSpace colorSpace = colorSpaceOf(handle);
+    if (colorSpace.isValid())
+        result.setColorSpace(colorSpace);
+    *image = result;
+    return true;
+}
+
+bool HeifHandler::write(const QImage& image)
+{
+    QIODevice* out = device();
+    if (image.isNull() || !out || !out->isWritable())
+        return false;
+    const QImage pixels = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_RGBA8888
+                                                                        : QImage::Format_RGB888);
+    const ImagePtr heifImage = heifImageOf(pixels);
+    const ContextPtr context(heif_context_alloc());
+    if (!heifImage || !context)
+        return false;
+    heif_encoder* created = nullptr;
+    if (!succeeded(
+            heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &created)))
+        return false;
+    const EncoderPtr encoder(created);
+    const int quality = m_quality >= 0 && m_quality <= 100 ? m_quality : kDefaultQuality;
+    if (!succeeded(heif_encoder_set_lossy_quality(encoder.get(), quality)) ||
+        !succeeded(heif_context_encode_image(context.get(), heifImage.get(), encoder.get(), nullptr,
+                                             nullptr)))
+        return false;
+    heif_writer writer{1, writeToDevice};
+    return succeeded(heif_context_write(context.get(), &writer, out));
+}
+
+QVariant HeifHandler::option(ImageOption option) const
+{
+    if (option == Size) {
+        if (const Source* source = this->source()) {
+            return QSize(heif_image_handle_get_width(source->primary.get()),
+                         heif_image_handle_get_height(source->primary.get()));
+        }
+        return {};
+    }
+    if (option == Quality)
+        return m_quality;
+    return {};
+}
+
+void HeifHandler::setOption(ImageOption option, const QVariant& value)
+{
+    if (option == Quality)
+        m_quality = value.toInt();
+}
+
+bool HeifHandler::supportsOption(ImageOption option) const
+{
+    return option == Size || option == Quality;
+}

@@ -1,16 +1,41 @@
 #pragma once
 
+#include <memory>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QImageIOHandler>
 
 // QImageIOHandler over libheif: reads the primary image (with alpha, upright)
-// and writes HEIC. Filled in by the HEIF codec work.
+// and writes HEIC with the HEVC encoder.
 class HeifHandler : public QImageIOHandler
 {
 public:
+    HeifHandler();
+    ~HeifHandler() override;
+
+    // Sets the format to "heic" or "heif" by the file's brand.
     bool canRead() const override;
     bool read(QImage* image) override;
     bool write(const QImage& image) override;
 
-    // True when the device starts with an ISO-BMFF "ftyp" box of a HEIF brand.
+    QVariant option(ImageOption option) const override;
+    void setOption(ImageOption option, const QVariant& value) override;
+    bool supportsOption(ImageOption option) const override;
+
+    // True when the device starts with an ISO-BMFF "ftyp" box of a HEIF
+    // brand we read. Only peeks.
     static bool canRead(QIODevice* device);
+    // "heic" for an HEVC brand, "heif" for another HEIF brand, empty for
+    // anything else (AVIF included). header is the start of the file.
+    static QByteArray formatOf(QByteArrayView header);
+
+private:
+    struct Source;
+    // The parsed file, read from the device on first use; null when the
+    // content is no readable HEIF file.
+    const Source* source() const;
+
+    mutable std::unique_ptr<Source> m_source;
+    mutable bool m_sourceTried = false;
+    int m_quality = -1;
 };

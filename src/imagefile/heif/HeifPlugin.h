@@ -2,7 +2,8 @@
 
 #include <QImageIOPlugin>
 
-// Registers HeifHandler for the "heic" and "heif" formats, reading and writing.
+// Registers HeifHandler for the "heic" and "heif" formats: reading whatever
+// HEIF content it recognises, writing HEIC.
 class HeifPlugin : public QImageIOPlugin
 {
     Q_OBJECT
