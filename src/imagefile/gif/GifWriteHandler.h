@@ -2,8 +2,9 @@
 
 #include <QImageIOHandler>
 
-// QImageIOHandler over giflib that writes a single-frame GIF. Filled in by
-// the GIF writer work.
+// Writes a single-frame GIF89a through giflib: an exact palette when the
+// image has at most 256 colours (a GIF's own frame always has), a median-cut
+// one otherwise; pixels under half opaque become the transparent index.
 class GifWriteHandler : public QImageIOHandler
 {
 public:

@@ -2,9 +2,16 @@
 
 #include "GifWriteHandler.h"
 
-QImageIOPlugin::Capabilities GifWritePlugin::capabilities(QIODevice*, const QByteArray&) const
+QImageIOPlugin::Capabilities GifWritePlugin::capabilities(QIODevice*,
+                                                          const QByteArray& format) const
 {
-    return {};
+    return format == "gif" ? CanWrite : Capabilities();
 }
 
-QImageIOHandler* GifWritePlugin::create(QIODevice*, const QByteArray&) const { return nullptr; }
+QImageIOHandler* GifWritePlugin::create(QIODevice* device, const QByteArray& format) const
+{
+    auto* handler = new GifWriteHandler;
+    handler->setDevice(device);
+    handler->setFormat(format);
+    return handler;
+}
