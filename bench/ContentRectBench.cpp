@@ -1,1 +1,138 @@
-// Benchmarks land here.
+// The artwork scan on 24-megapixel buffers, against the plain single pass it
+// must agree with and against the fastest plain read of the same bytes.
+
+#include "CropEngine.h"
+#include "ReferenceScan.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kWidth = 6000;
+constexpr std::int64_t kHeight = 4000;
+constexpr double kTolerance = 25;
+
+using Pixels = std::vector<std::uint8_t>;
+
+void paint(Pixels& pixels, std::int64_t left, std::int64_t top, std::int64_t right,
+           std::int64_t bottom, const std::uint8_t (&rgba)[4])
+{
+    for (std::int64_t y = top; y < bottom; ++y) {
+        for (std::int64_t x = left; x < right; ++x)
+            std::memcpy(pixels.data() + (y * kWidth + x) * 4, rgba, 4);
+    }
+}
+
+Pixels makeScenario(const std::string& name)
+{
+    constexpr std::uint8_t white[4] = {255, 255, 255, 255};
+    constexpr std::uint8_t ink[4] = {40, 90, 160, 255};
+    Pixels pixels(std::size_t(kWidth * kHeight * 4), 0);
+    if (name == "white")
+        paint(pixels, 0, 0, kWidth, kHeight, white);
+    else if (name == "speck")
+        paint(pixels, kWidth / 2 + 3, kHeight / 2 + 1, kWidth / 2 + 4, kHeight / 2 + 2, ink);
+    else if (name == "margins")
+        paint(pixels, kWidth / 10, kHeight / 10, kWidth - kWidth / 10, kHeight - kHeight / 10, ink);
+    else if (name == "full")
+        paint(pixels, 0, 0, kWidth, kHeight, ink);
+    return pixels;
+}
+
+// Built once per scenario and shared by every benchmark over it.
+const Pixels& scenario(const std::string& name)
+{
+    static std::map<std::string, Pixels> built;
+    auto found = built.find(name);
+    if (found == built.end())
+        found = built.emplace(name, makeScenario(name)).first;
+    return found->second;
+}
+
+// Fetching ahead, as the scan does, so that the floor is as low as a
+// single thread gets it: one call per 64-byte line.
+constexpr std::size_t kAhead = 4096;
+
+inline void prefetchLine(const std::uint8_t* p, std::size_t i, std::size_t size)
+{
+    if (i + kAhead < size)
+        __builtin_prefetch(p + i + kAhead, 0, 3);
+}
+
+__attribute__((target("avx2"))) std::uint64_t orAllAvx2(const std::uint8_t* p, std::size_t size)
+{
+    __m256i a = _mm256_setzero_si256(), b = a, c = a, d = a;
+    std::size_t i = 0;
+    for (; i + 128 <= size; i += 128) {
+        prefetchLine(p, i, size);
+        prefetchLine(p, i + 64, size);
+        a = _mm256_or_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+        b = _mm256_or_si256(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32)));
+        c = _mm256_or_si256(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 64)));
+        d = _mm256_or_si256(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 96)));
+    }
+    const __m256i all = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+    std::uint64_t result =
+        std::uint64_t(_mm256_extract_epi64(all, 0) | _mm256_extract_epi64(all, 1) |
+                      _mm256_extract_epi64(all, 2) | _mm256_extract_epi64(all, 3));
+    for (; i < size; ++i)
+        result |= p[i];
+    return result;
+}
+
+void contentRect(benchmark::State& state, const std::string& name)
+{
+    const Pixels& pixels = scenario(name);
+    if (CropEngine::contentRect(pixels, kWidth, kHeight, kTolerance) !=
+        referenceContentRect(pixels, kWidth, kHeight, kTolerance)) {
+        state.SkipWithError("the scan disagrees with the reference");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CropEngine::contentRect(pixels, kWidth, kHeight, kTolerance));
+}
+
+void reference(benchmark::State& state, const std::string& name)
+{
+    const Pixels& pixels = scenario(name);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(referenceContentRect(pixels, kWidth, kHeight, kTolerance));
+}
+
+// The floor: every byte loaded once, nothing else done with it.
+void read(benchmark::State& state, const std::string& name)
+{
+    const Pixels& pixels = scenario(name);
+    if (!__builtin_cpu_supports("avx2")) {
+        state.SkipWithError("the floor is measured with AVX2");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(orAllAvx2(pixels.data(), pixels.size()));
+}
+
+using Run = void (*)(benchmark::State&, const std::string&);
+
+const bool registered = [] {
+    const std::pair<const char*, Run> runs[] = {
+        {"contentRect", contentRect}, {"reference", reference}, {"read", read}};
+    for (const char* name : {"empty", "white", "speck", "margins", "full"}) {
+        for (const auto& [prefix, run] : runs) {
+            benchmark::RegisterBenchmark((std::string(prefix) + "/" + name).c_str(), run,
+                                         std::string(name))
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+    return true;
+}();
+
+} // namespace

@@ -41,7 +41,11 @@ inline bool mayHoldArtwork(std::uint32_t passed)
 
 // Enough vectors per step that a wholly background stretch costs one test
 // for a couple of cache lines.
-constexpr int kBlock = 4;
+constexpr int kBlock = 8;
+
+// Long runs are fetched this far ahead: the processor's own prefetch alone
+// leaves a single thread well short of what the memory delivers.
+constexpr std::int64_t kPrefetchPixels = 1024;
 
 template <class Isa> class Scan
 {
@@ -52,11 +56,12 @@ public:
         const Scan scan(pixels, cutoffs);
         std::int64_t i = begin;
         for (; end - i >= kBlockPixels; i += kBlockPixels) {
-            Vec excess[kBlock];
-            if (!scan.blockMayHold(i, excess))
+            if (end - i >= kPrefetchPixels + kBlockPixels)
+                scan.prefetchBlock(i + kPrefetchPixels);
+            if (!scan.blockMayHold(i))
                 continue;
             for (int k = 0; k < kBlock; ++k) {
-                if (const std::uint32_t bits = artworkBits(Isa::passedBytes(excess[k])))
+                if (const std::uint32_t bits = scan.bitsAt(i + k * kStep))
                     return i + k * kStep + std::countr_zero(bits) / 4;
             }
         }
@@ -78,11 +83,12 @@ public:
         std::int64_t i = end;
         while (i - begin >= kBlockPixels) {
             i -= kBlockPixels;
-            Vec excess[kBlock];
-            if (!scan.blockMayHold(i, excess))
+            if (i - begin >= kPrefetchPixels)
+                scan.prefetchBlock(i - kPrefetchPixels);
+            if (!scan.blockMayHold(i))
                 continue;
             for (int k = kBlock - 1; k >= 0; --k) {
-                if (const std::uint32_t bits = artworkBits(Isa::passedBytes(excess[k])))
+                if (const std::uint32_t bits = scan.bitsAt(i + k * kStep))
                     return i + k * kStep + (std::bit_width(bits) - 1) / 4;
             }
         }
@@ -113,15 +119,21 @@ private:
         return Isa::excess(Isa::load(m_pixels + i * 4), m_invert, m_threshold);
     }
 
-    // Whether the kBlock vectors from pixel i on can hold artwork; excess
-    // receives their tested bytes for locating it.
-    TRIMLET_SCAN_TARGET bool blockMayHold(std::int64_t i, Vec* excess) const
+    TRIMLET_SCAN_TARGET void prefetchBlock(std::int64_t i) const
     {
-        Vec merged = Isa::zero();
-        for (int k = 0; k < kBlock; ++k) {
-            excess[k] = excessAt(i + k * kStep);
-            merged = Isa::either(merged, excess[k]);
-        }
+        constexpr std::int64_t kLine = 64;
+        for (std::int64_t byte = 0; byte < kBlockPixels * 4; byte += kLine)
+            __builtin_prefetch(m_pixels + i * 4 + byte, 0, 3);
+    }
+
+    // Whether the kBlock vectors from pixel i on can hold artwork. Only the
+    // merged bytes are kept: a block that can is read again to locate it.
+    TRIMLET_SCAN_TARGET bool blockMayHold(std::int64_t i) const
+    {
+        Vec merged = excessAt(i);
+#pragma GCC unroll 16
+        for (int k = 1; k < kBlock; ++k)
+            merged = Isa::either(merged, excessAt(i + k * kStep));
         return mayHoldArtwork(Isa::passedBytes(merged));
     }
 

@@ -19,6 +19,17 @@ bool holdsPixels(std::span<const std::uint8_t> pixels, std::int64_t width, std::
     return std::uint64_t(pixels.size()) / 4 / std::uint64_t(width) >= std::uint64_t(height);
 }
 
+// The band rows are read in short stretches, too short for the processor to
+// see a stream in, so each row asks for the stretches of the next one.
+constexpr std::int64_t kPrefetchRows = 1;
+
+void prefetch(const std::uint8_t* pixels, std::int64_t begin, std::int64_t end)
+{
+    constexpr std::int64_t kLine = 64;
+    for (std::int64_t byte = begin * 4; byte < end * 4; byte += kLine)
+        __builtin_prefetch(pixels + byte, 0, 3);
+}
+
 // Only pixels that could still widen the box are read: rows from the top down
 // to the first artwork, from the bottom up to the last, and in between only
 // the stretches left of the box and right of it, which shrink as it grows.
@@ -40,6 +51,11 @@ std::optional<QRectF> scanBounds(const std::uint8_t* pixels, std::int64_t width,
     std::int64_t maxX = std::max(first % width, last % width);
     for (std::int64_t y = minY; y <= maxY && (minX > 0 || maxX < width - 1); ++y) {
         const std::int64_t row = y * width;
+        if (y + kPrefetchRows <= maxY) {
+            const std::int64_t ahead = row + kPrefetchRows * width;
+            prefetch(pixels, ahead, ahead + minX);
+            prefetch(pixels, ahead + maxX + 1, ahead + width);
+        }
         // Nothing lies left of the first artwork in the top row, nor right of
         // the last one in the bottom row.
         if (y != minY && minX > 0) {
