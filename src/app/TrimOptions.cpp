@@ -1,0 +1,110 @@
+#include "TrimOptions.h"
+
+#include <optional>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+// The parser names the program by the path it was started with, or not at
+// all before the application object exists; the usage shows the command's
+// own name however it was reached.
+QString helpTextNamed(const QCommandLineParser& parser)
+{
+    QString text = parser.helpText();
+    const QString usage = QStringLiteral("Usage: ");
+    const qsizetype end = text.indexOf(QLatin1Char(' '), usage.size());
+    if (text.startsWith(usage) && end > usage.size())
+        text.replace(usage.size(), end - usage.size(), QStringLiteral("trimlet"));
+    return text;
+}
+
+// None for anything but a number from 0 to 100; NaN fails the range test.
+std::optional<double> toleranceFrom(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !(value >= 0.0 && value <= 100.0))
+        return std::nullopt;
+    return value;
+}
+
+CommandLine usageError(CommandLine line, const QString& error)
+{
+    line.action = CommandLine::Action::UsageError;
+    line.error = error;
+    return line;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(tr("Trims the empty margins off images."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption trim(QStringLiteral("trim"),
+                                  tr("Trim the images at PATH without opening the window."));
+    const QCommandLineOption tolerance(
+        QStringLiteral("tolerance"),
+        tr("How far from empty a pixel must be to count as artwork, 0 to 100 (default 25)."),
+        QStringLiteral("N"), QStringLiteral("25"));
+    const QCommandLineOption inPlace(QStringLiteral("in-place"),
+                                     tr("Write each trimmed image over its source."));
+    const QCommandLineOption output(
+        QStringLiteral("output"),
+        tr("Write the trimmed images into the existing folder DIR instead of next to their "
+           "sources."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    tr("Report what would be trimmed; write nothing."));
+    parser.addOptions({trim, tolerance, inPlace, output, dryRun});
+    parser.addPositionalArgument(QStringLiteral("PATH"), tr("Image files and folders of images."),
+                                 QStringLiteral("PATH..."));
+
+    CommandLine line;
+    const bool parsed = parser.parse(arguments);
+    line.helpText = helpTextNamed(parser);
+    if (!parsed)
+        return usageError(line, parser.errorText());
+    // --help-all would add Qt's own options, which this mode does not read.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        line.action = CommandLine::Action::ShowHelp;
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.action = CommandLine::Action::ShowVersion;
+        return line;
+    }
+    if (!parser.isSet(trim)) {
+        line.action = CommandLine::Action::NoMode;
+        return line;
+    }
+
+    TrimOptions& options = line.options;
+    const auto value = toleranceFrom(parser.value(tolerance));
+    if (!value)
+        return usageError(line, tr("The tolerance must be a number from 0 to 100, not “%1”.")
+                                    .arg(parser.value(tolerance)));
+    options.tolerance = *value;
+    if (parser.isSet(inPlace) && parser.isSet(output))
+        return usageError(line, tr("--in-place and --output cannot be used together."));
+    if (parser.isSet(inPlace))
+        options.destination = TrimOptions::Destination::Source;
+    if (parser.isSet(output)) {
+        options.destination = TrimOptions::Destination::Folder;
+        options.outputFolder = parser.value(output);
+    }
+    options.dryRun = parser.isSet(dryRun);
+    options.paths = parser.positionalArguments();
+    if (options.paths.isEmpty())
+        return usageError(line, tr("No PATH given: name the images or folders to trim."));
+    line.action = CommandLine::Action::Trim;
+    return line;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What "trimlet --trim …" was asked to do.
+struct TrimOptions
+{
+    enum class Destination {
+        NextToSource, // photo.png gives photo-cropped.png beside it
+        Folder,       // the same name, inside outputFolder
+        Source,       // over the source file
+    };
+
+    double tolerance = 25.0;
+    Destination destination = Destination::NextToSource;
+    QString outputFolder;
+    bool dryRun = false;
+    QStringList paths;
+};
+
+// The program's arguments read into what main should do. Pure: nothing is
+// printed and the file system is not looked at.
+struct CommandLine
+{
+    enum class Action {
+        Trim,
+        ShowHelp,
+        ShowVersion,
+        UsageError, // error says why
+        NoMode,     // no --trim: the window's part, once it exists
+    };
+
+    Action action = Action::NoMode;
+    TrimOptions options;
+    QString error;
+    // The usage and option list, with "trimlet" as the program name.
+    QString helpText;
+};
+
+// arguments is the whole argument list, the program itself first.
+CommandLine parseCommandLine(const QStringList& arguments);
