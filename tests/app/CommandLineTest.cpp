@@ -1,0 +1,100 @@
+#include "CliFixtures.h"
+#include "TestRunner.h"
+
+#include <optional>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace CliFixtures;
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        dir.emplace();
+        QVERIFY(dir->isValid());
+        QVERIFY(writeFramed(dir->filePath("photo.png"), FileType::png(), {20, 20}, {5, 5, 5, 5}));
+        QVERIFY(QDir(dir->path()).mkpath("out"));
+    }
+
+    // Errors name themselves; starting without a mode shows the usage, as
+    // the window will start there later.
+    void refusedArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("start");
+        const QString error = QStringLiteral("trimlet: ");
+        QTest::newRow("tolerance 101")
+            << QStringList{"--trim", "--tolerance", "101", "photo.png"} << error;
+        QTest::newRow("tolerance -1")
+            << QStringList{"--trim", "--tolerance", "-1", "photo.png"} << error;
+        QTest::newRow("tolerance abc")
+            << QStringList{"--trim", "--tolerance", "abc", "photo.png"} << error;
+        QTest::newRow("tolerance nan")
+            << QStringList{"--trim", "--tolerance=nan", "photo.png"} << error;
+        QTest::newRow("tolerance without value")
+            << QStringList{"--trim", "photo.png", "--tolerance"} << error;
+        QTest::newRow("no path") << QStringList{"--trim"} << error;
+        QTest::newRow("in place and output")
+            << QStringList{"--trim", "--in-place", "--output", "out", "photo.png"} << error;
+        QTest::newRow("unknown option")
+            << QStringList{"--trim", "--sideways", "photo.png"} << error;
+        QTest::newRow("output folder missing")
+            << QStringList{"--trim", "--output", "nowhere", "photo.png"} << error;
+        QTest::newRow("output is a file")
+            << QStringList{"--trim", "--output", "photo.png", "photo.png"} << error;
+        const QString usage = QStringLiteral("Usage: trimlet ");
+        QTest::newRow("nothing") << QStringList{} << usage;
+        QTest::newRow("only a path") << QStringList{"photo.png"} << usage;
+        QTest::newRow("options without --trim") << QStringList{"--in-place", "photo.png"} << usage;
+    }
+
+    void refusedArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, start);
+        const QStringList before = listing(dir->path());
+        const Run run = trimlet(arguments, dir->path());
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.startsWith(start), qPrintable(run.err));
+        QCOMPARE(listing(dir->path()), before);
+    }
+
+    void helpAndVersion_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("pattern");
+        const QString usage = QStringLiteral("^Usage: trimlet \\[options\\] PATH\\.\\.\\.\n.*"
+                                             "--trim.*--tolerance <N>.*--in-place.*"
+                                             "--output <DIR>.*--dry-run");
+        QTest::newRow("--help") << QStringList{"--help"} << usage;
+        QTest::newRow("-h") << QStringList{"-h"} << usage;
+        QTest::newRow("--help with --trim") << QStringList{"--trim", "--help", "x.png"} << usage;
+        const QString version = QStringLiteral("^Trimlet \\d+\\.\\d+\\.\\d+\n$");
+        QTest::newRow("--version") << QStringList{"--version"} << version;
+        QTest::newRow("-v") << QStringList{"-v"} << version;
+    }
+
+    void helpAndVersion()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, pattern);
+        const Run run = trimlet(arguments, dir->path());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+        const QRegularExpression expected(pattern, QRegularExpression::DotMatchesEverythingOption);
+        QVERIFY2(expected.match(run.out).hasMatch(), qPrintable(run.out));
+    }
+
+private:
+    std::optional<QTemporaryDir> dir;
+};
+
+TRIMLET_TEST(CommandLineTest)
+#include "CommandLineTest.moc"

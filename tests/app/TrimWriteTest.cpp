@@ -1,0 +1,191 @@
+#include "CliFixtures.h"
+#include "ImageFixtures.h"
+#include "ImageProbe.h"
+#include "TestRunner.h"
+
+#include <optional>
+#include <QColor>
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace CliFixtures;
+using ImageFixtures::readAll;
+using ImageFixtures::writeAll;
+
+namespace {
+
+// A 96 × 80 image whose artwork sits at 16, 32 and is 48 × 32: edges on
+// 16-pixel blocks, so JPEG keeps the margin clean.
+const QSize kSize{96, 80};
+const QRect kArt{16, 32, 48, 32};
+
+QString trimmedLine(const QString& path)
+{
+    return path + QStringLiteral(": 96x80 -> 48x32+16+32\n");
+}
+
+// The artwork's colour, not the margin's, at the trimmed image's corners.
+bool cornersAreArtwork(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(image.width() - 1, image.height() - 1)}) {
+        const QColor colour = image.pixelColor(corner);
+        if (colour.alpha() < 250 || colour.red() < 110 || colour.green() > 60)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TrimWriteTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        dir.emplace();
+        QVERIFY(dir->isValid());
+    }
+
+    void writesNextToSource_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QColor>("margin");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("png") << "photo.png" << QByteArray("png") << QColor(Qt::transparent)
+                             << "photo-cropped.png";
+        QTest::newRow("jpeg") << "photo.jpg" << QByteArray("jpeg") << QColor(Qt::white)
+                              << "photo-cropped.jpg";
+        QTest::newRow("gif") << "photo.gif" << QByteArray("gif") << QColor(Qt::white)
+                             << "photo-cropped.gif";
+        QTest::newRow("extension case kept")
+            << "photo.PNG" << QByteArray("png") << QColor(Qt::transparent) << "photo-cropped.PNG";
+    }
+
+    void writesNextToSource()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        QFETCH(QColor, margin);
+        QFETCH(QString, written);
+        QVERIFY(writeFramed(path(name), *FileType::fromQtFormat(format), kSize, kArt, margin));
+        const QByteArray source = readAll(path(name));
+
+        const Run run = trimlet({"--trim", name}, dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, trimmedLine(name));
+        QCOMPARE(listing(dir->path()), (QStringList{written, name}));
+        QCOMPARE(sizeOf(path(written)), kArt.size());
+        QCOMPARE(formatOf(path(written)), format);
+        QVERIFY(cornersAreArtwork(path(written)));
+        QCOMPARE(readAll(path(name)), source);
+    }
+
+    void writesIntoOutputFolder()
+    {
+        QVERIFY(QDir(dir->path()).mkpath("shots"));
+        QVERIFY(QDir(dir->path()).mkpath("out"));
+        QVERIFY(writeFramed(path("shots/a.png"), FileType::png(), kSize, kArt));
+        QVERIFY(writeFramed(path("b.jpg"), FileType::jpeg(), kSize, kArt, Qt::white));
+
+        const Run run = trimlet({"--trim", "--output", "out", "shots", "b.jpg"}, dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, trimmedLine("shots/a.png") + trimmedLine("b.jpg"));
+        QCOMPARE(listing(dir->path()), (QStringList{"b.jpg", "out/", "out/a-cropped.png",
+                                                    "out/b-cropped.jpg", "shots/", "shots/a.png"}));
+        QCOMPARE(sizeOf(path("out/a-cropped.png")), kArt.size());
+        QCOMPARE(formatOf(path("out/b-cropped.jpg")), QByteArray("jpeg"));
+        QVERIFY(cornersAreArtwork(path("out/b-cropped.jpg")));
+    }
+
+    void rewritesInPlace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << "photo.png" << QByteArray("png");
+        QTest::newRow("jpeg") << "photo.jpg" << QByteArray("jpeg");
+        QTest::newRow("jpeg named png") << "photo.png" << QByteArray("jpeg");
+    }
+
+    void rewritesInPlace()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        QVERIFY(writeFramed(path(name), *FileType::fromQtFormat(format), kSize, kArt, Qt::white));
+
+        const Run run = trimlet({"--trim", "--in-place", name}, dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, trimmedLine(name));
+        QCOMPARE(listing(dir->path()), QStringList{name});
+        QCOMPARE(sizeOf(path(name)), kArt.size());
+        QCOMPARE(formatOf(path(name)), format);
+        QVERIFY(cornersAreArtwork(path(name)));
+    }
+
+    void dryRunWritesNothing_data()
+    {
+        QTest::addColumn<QStringList>("destination");
+        QTest::newRow("next to source") << QStringList{};
+        QTest::newRow("output folder") << QStringList{"--output", "out"};
+        QTest::newRow("in place") << QStringList{"--in-place"};
+    }
+
+    void dryRunWritesNothing()
+    {
+        QFETCH(QStringList, destination);
+        QVERIFY(QDir(dir->path()).mkpath("out"));
+        QVERIFY(writeFramed(path("photo.png"), FileType::png(), kSize, kArt));
+        QVERIFY(writeFramed(path("full.png"), FileType::png(), kSize, QRect({0, 0}, kSize)));
+        const QByteArray source = readAll(path("photo.png"));
+        const QStringList before = listing(dir->path());
+        const QStringList arguments = QStringList{"--trim"} + destination;
+
+        const Run dry =
+            trimlet(arguments + QStringList{"--dry-run", "photo.png", "full.png"}, dir->path());
+        QCOMPARE(dry.err, QString());
+        QCOMPARE(dry.exitCode, 0);
+        QCOMPARE(listing(dir->path()), before);
+        QCOMPARE(readAll(path("photo.png")), source);
+
+        const Run real = trimlet(arguments + QStringList{"photo.png", "full.png"}, dir->path());
+        QCOMPARE(real.exitCode, 0);
+        QCOMPARE(dry.out, real.out);
+        QCOMPARE(dry.out, trimmedLine("photo.png") + "full.png: unchanged\n");
+    }
+
+    // A folder stands where the new file would go, so the write fails; the
+    // other image is still trimmed.
+    void failedWriteIsReported()
+    {
+        QVERIFY(writeFramed(path("photo.png"), FileType::png(), kSize, kArt));
+        QVERIFY(writeFramed(path("good.png"), FileType::png(), kSize, kArt));
+        QVERIFY(QDir(dir->path()).mkpath("photo-cropped.png"));
+
+        const Run run = trimlet({"--trim", "photo.png", "good.png"}, dir->path());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QStringLiteral("Couldn’t write to “photo-cropped.png”.\n"));
+        QCOMPARE(run.out, trimmedLine("good.png"));
+        QCOMPARE(listing(dir->path()),
+                 (QStringList{"good-cropped.png", "good.png", "photo-cropped.png/", "photo.png"}));
+    }
+
+private:
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+    std::optional<QTemporaryDir> dir;
+};
+
+TRIMLET_TEST(TrimWriteTest)
+#include "TrimWriteTest.moc"
