@@ -3,6 +3,10 @@
 #include "ImageProbe.h"
 #include "TestRunner.h"
 
+#include <gif_lib.h>
+#include <QColorSpace>
+#include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +18,7 @@ namespace {
 QImage asGifSees(const QImage& image)
 {
     QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    result.setColorSpace(QColorSpace());
     for (int y = 0; y < result.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
         for (int x = 0; x < result.width(); ++x)
@@ -35,7 +40,8 @@ double meanChannelError(const QImage& a, const QImage& b)
     return sum / (3.0 * a.width() * a.height());
 }
 
-// A few colours, a transparent frame and a half-transparent corner.
+// A few colours, a transparent frame and a half-transparent corner; at least
+// 3 × 3.
 QImage fewColours(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -48,6 +54,79 @@ QImage fewColours(int width, int height)
     return image;
 }
 
+// 16 × 16 pixels of distinct opaque colours, the first transparent when asked:
+// the most an exact palette holds.
+QImage fullPalette(bool transparentCorner)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            image.setPixel(x, y, qRgb(x * 16, y * 16, 255 - x * 8));
+    }
+    if (transparentCorner)
+        image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    return image;
+}
+
+QImage onePixel(QRgb colour)
+{
+    QImage image(1, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, colour);
+    return image;
+}
+
+// The animation fixture: two frames over a four-entry map whose entry 0 is
+// transparent.
+constexpr int kFrameWidth = 6;
+constexpr int kFrameHeight = 4;
+const GifColorType kFrameColours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+
+GifPixelType framePixel(int x, int y, int frame)
+{
+    return GifPixelType(x == 0 ? 0 : 1 + (x + y + frame) % 3);
+}
+
+QImage expectedFrame(int frame)
+{
+    QImage image(kFrameWidth, kFrameHeight, QImage::Format_ARGB32);
+    for (int y = 0; y < kFrameHeight; ++y) {
+        for (int x = 0; x < kFrameWidth; ++x) {
+            const GifPixelType index = framePixel(x, y, frame);
+            const GifColorType& c = kFrameColours[index];
+            image.setPixel(x, y, index == 0 ? 0 : qRgb(c.Red, c.Green, c.Blue));
+        }
+    }
+    return image;
+}
+
+bool writeAnimation(const QString& path)
+{
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
+    if (!gif)
+        return false;
+    EGifSetGifVersion(gif, true);
+    ColorMapObject* map = GifMakeMapObject(4, kFrameColours);
+    bool ok = map && EGifPutScreenDesc(gif, kFrameWidth, kFrameHeight, 2, 0, map) != GIF_ERROR;
+    GifFreeMapObject(map);
+    for (int frame = 0; ok && frame < 2; ++frame) {
+        GraphicsControlBlock control{};
+        control.DelayTime = 10;
+        control.TransparentColor = 0;
+        GifByteType extension[4];
+        const auto length = int(EGifGCBToExtension(&control, extension));
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, length, extension) != GIF_ERROR &&
+             EGifPutImageDesc(gif, 0, 0, kFrameWidth, kFrameHeight, false, nullptr) != GIF_ERROR;
+        for (int y = 0; ok && y < kFrameHeight; ++y) {
+            GifPixelType line[kFrameWidth];
+            for (int x = 0; x < kFrameWidth; ++x)
+                line[x] = framePixel(x, y, frame);
+            ok = EGifPutLine(gif, line, kFrameWidth) != GIF_ERROR;
+        }
+    }
+    return EGifCloseFile(gif, &error) != GIF_ERROR && ok;
+}
+
 } // namespace
 
 class GifWriterTest : public QObject
@@ -57,20 +136,26 @@ class GifWriterTest : public QObject
 private Q_SLOTS:
     void initTestCase() { QVERIFY(dir.isValid()); }
 
-    void gifIsWritable() { QVERIFY(QImageWriter::supportedImageFormats().contains("gif")); }
+    void gifIsWritableAndStillReadable()
+    {
+        QVERIFY(QImageWriter::supportedImageFormats().contains("gif"));
+        QVERIFY(QImageReader::supportedImageFormats().contains("gif"));
+    }
 
     void exactPaletteRoundTrips_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1x1") << QSize(1, 1);
-        QTest::newRow("small") << QSize(13, 7);
-        QTest::newRow("wide") << QSize(300, 3);
+        QTest::addColumn<QImage>("source");
+        QTest::newRow("1x1 opaque") << onePixel(qRgb(200, 10, 30));
+        QTest::newRow("1x1 transparent") << onePixel(qRgba(0, 0, 0, 0));
+        QTest::newRow("small") << fewColours(13, 7);
+        QTest::newRow("wide") << fewColours(300, 3);
+        QTest::newRow("256 colours") << fullPalette(false);
+        QTest::newRow("255 colours and transparent") << fullPalette(true);
     }
 
     void exactPaletteRoundTrips()
     {
-        QFETCH(QSize, size);
-        const QImage source = fewColours(size.width(), size.height());
+        QFETCH(QImage, source);
         const QString path = dir.filePath("exact.gif");
         QVERIFY(ImageFile::save(source, path, FileType::gif()));
         QVERIFY(ImageFixtures::readAll(path).startsWith("GIF89a"));
@@ -100,22 +185,60 @@ private Q_SLOTS:
         QCOMPARE(asGifSees(QImage(path)), asGifSees(source));
     }
 
+    void otherColourSpacesAreWrittenAsSrgb()
+    {
+        QImage source = fewColours(9, 9);
+        source.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        const QString path = dir.filePath("p3.gif");
+        QVERIFY(ImageFile::save(source, path, FileType::gif()));
+        QCOMPARE(asGifSees(QImage(path)),
+                 asGifSees(source.convertedToColorSpace(QColorSpace::SRgb)));
+    }
+
     void manyColoursAreReduced()
     {
         const QImage source = ImageFixtures::sample(120, 90);
         const QString path = dir.filePath("gradient.gif");
         QVERIFY(ImageFile::save(source, path, FileType::gif()));
+        QCOMPARE(formatOf(path), QByteArray("gif"));
         const QImage back = QImage(path).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(back.size(), source.size());
-        QCOMPARE(qAlpha(back.pixel(0, 0)), 0);
-        QCOMPARE(qAlpha(back.pixel(60, 45)), 255);
+        // The transparent margin stays transparent and nothing else turns so.
+        QCOMPARE(back.convertToFormat(QImage::Format_Alpha8),
+                 asGifSees(source).convertToFormat(QImage::Format_Alpha8));
         const double error = meanChannelError(asGifSees(back), asGifSees(source));
-        QVERIFY2(error < 8.0, qPrintable(QString::number(error)));
+        QVERIFY2(error < 7.0, qPrintable(QString::number(error)));
+    }
+
+    void firstFrameOfAnAnimationIsSavedAlone()
+    {
+        const QString animated = dir.filePath("animated.gif");
+        QVERIFY(writeAnimation(animated));
+        QCOMPARE(QImageReader(animated).imageCount(), 2);
+
+        const auto loaded = ImageFile::load(animated);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->type, FileType::gif());
+        QCOMPARE(asGifSees(loaded->image), expectedFrame(0));
+
+        const QString path = dir.filePath("first-frame.gif");
+        QVERIFY(ImageFile::save(loaded->image, path, FileType::gif()));
+        QImageReader reader(path);
+        QCOMPARE(reader.imageCount(), 1);
+        QCOMPARE(asGifSees(reader.read()), expectedFrame(0));
     }
 
     void failsIntoAMissingFolder()
     {
         QVERIFY(!ImageFile::save(fewColours(4, 4), dir.filePath("missing/x.gif"), FileType::gif()));
+    }
+
+    void failsWhenTheDeviceIsFull()
+    {
+        QFile full("/dev/full");
+        QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QImageWriter writer(&full, "gif");
+        QVERIFY(!writer.write(fewColours(8, 8)));
     }
 
 private:

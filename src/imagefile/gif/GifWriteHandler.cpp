@@ -1,7 +1,9 @@
 #include "GifWriteHandler.h"
 
+#include <algorithm>
 #include <gif_lib.h>
 #include <memory>
+#include <optional>
 #include <QColorSpace>
 #include <QHash>
 #include <QIODevice>
@@ -20,10 +22,20 @@ struct Indexed
     int transparentIndex = -1;
 };
 
-int writeToDevice(GifFileType* gif, const GifByteType* data, int length)
+// giflib does not check the trailer's write when it closes, so every short
+// write is remembered here as well.
+struct Sink
 {
-    auto* device = static_cast<QIODevice*>(gif->UserData);
-    return int(device->write(reinterpret_cast<const char*>(data), length));
+    QIODevice* device;
+    bool failed = false;
+};
+
+int writeToSink(GifFileType* gif, const GifByteType* data, int length)
+{
+    auto* sink = static_cast<Sink*>(gif->UserData);
+    const qint64 written = sink->device->write(reinterpret_cast<const char*>(data), length);
+    sink->failed = sink->failed || written != length;
+    return int(written);
 }
 
 GifColorType colourOf(QRgb rgb)
@@ -111,7 +123,8 @@ struct GifCloser
 bool encode(QIODevice* device, int width, int height, const Indexed& indexed)
 {
     int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(device, writeToDevice, &error));
+    Sink sink{device};
+    std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&sink, writeToSink, &error));
     if (!gif)
         return false;
     EGifSetGifVersion(gif.get(), true);
@@ -147,9 +160,9 @@ bool encode(QIODevice* device, int width, int height, const Indexed& indexed)
         if (EGifPutLine(gif.get(), line, width) == GIF_ERROR)
             return false;
     }
-    // Closing writes the trailer; only its answer says the file is complete.
+    // Closing flushes the last block and writes the trailer.
     GifFileType* raw = gif.release();
-    return EGifCloseFile(raw, &error) != GIF_ERROR;
+    return EGifCloseFile(raw, &error) != GIF_ERROR && !sink.failed;
 }
 
 } // namespace
