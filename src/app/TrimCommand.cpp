@@ -113,7 +113,7 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err)
     if (paths.isEmpty()) {
         // Only folders without a single image name get here; a script
         // should hear that nothing was trimmed.
-        err << QCoreApplication::translate("CommandLine", "No supported images found.") << Qt::endl;
+        err << CropModel::noImagesMessage() << Qt::endl;
         return 1;
     }
     qsizetype skipped = 0;

@@ -137,6 +137,11 @@ QString CropModel::writeFailureMessage(const QString& path)
     return tr("Couldn’t write to “%1”.").arg(fileName(path));
 }
 
+QString CropModel::noImagesMessage()
+{
+    return tr("No supported images found.");
+}
+
 QString CropModel::skipMessage(qsizetype count)
 {
     return count == 1 ? tr("%1 file couldn’t be opened.").arg(count)
@@ -165,7 +170,7 @@ void CropModel::open(const QStringList& paths)
         if (skipped > 0)
             setErrorMessage(skipMessage(skipped));
         else if (!paths.isEmpty())
-            setErrorMessage(tr("No supported images found."));
+            setErrorMessage(noImagesMessage());
         return;
     }
 

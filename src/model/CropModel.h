@@ -70,6 +70,8 @@ public:
 
     // "3 files couldn’t be opened." for files that did not become images.
     static QString skipMessage(qsizetype count);
+    // For a non-empty list of paths that names no image at all.
+    static QString noImagesMessage();
     // "Couldn’t write to “name”." for a failed write to path.
     static QString writeFailureMessage(const QString& path);
 
