@@ -127,9 +127,7 @@ const bool registered = [] {
         for (const auto& [prefix, run] : runs) {
             benchmark::RegisterBenchmark((std::string(prefix) + "/" + name).c_str(), run,
                                          std::string(name))
-                ->Unit(benchmark::kMillisecond)
-                ->Repetitions(5)
-                ->ReportAggregatesOnly(true);
+                ->Unit(benchmark::kMillisecond);
         }
     }
     return true;

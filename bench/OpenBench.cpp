@@ -118,13 +118,13 @@ void open(benchmark::State& state, int maxParallel)
 
 } // namespace
 
+// Real time, since the work happens on other threads than the one timed;
+// Google Benchmark reports these as open/…/real_time.
 BENCHMARK_CAPTURE(open, sequential, 1)
     ->Name("open/sequential")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(3.0);
+    ->UseRealTime();
 BENCHMARK_CAPTURE(open, parallel, 0)
     ->Name("open/parallel")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(3.0);
+    ->UseRealTime();
