@@ -2,11 +2,10 @@
 
 #include "FileType.h"
 
+#include <optional>
 #include <QImage>
 #include <QList>
 #include <QString>
-
-#include <optional>
 
 // Reading and writing image files. Every codec sits behind QImageReader and
 // QImageWriter; HEIC/HEIF and GIF writing come from handlers compiled in here.

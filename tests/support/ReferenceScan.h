@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QRectF>
-
 #include <cstdint>
 #include <optional>
+#include <QRectF>
 #include <span>
 
 // The straightforward single pass over every pixel: the reference the fast
 // scan must agree with, in tests and in the benchmark.
-std::optional<QRectF> referenceContentRect(std::span<const std::uint8_t> pixels,
-                                           std::int64_t width, std::int64_t height,
-                                           double threshold);
+std::optional<QRectF> referenceContentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
+                                           std::int64_t height, double threshold);
