@@ -1,6 +1,7 @@
 #include "CliFixtures.h"
 
 #include "ImageFile.h"
+#include "ImageFixtures.h"
 
 #include <QDirIterator>
 #include <QImageReader>
@@ -8,20 +9,9 @@
 
 namespace CliFixtures {
 
-QImage framed(QSize size, QRect art, QColor margin)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(margin);
-    for (int y = art.top(); y <= art.bottom(); ++y) {
-        for (int x = art.left(); x <= art.right(); ++x)
-            image.setPixel(x, y, qRgb(150, 20, 30));
-    }
-    return image;
-}
-
 bool writeFramed(const QString& path, const FileType& type, QSize size, QRect art, QColor margin)
 {
-    return ImageFile::save(framed(size, art, margin), path, type);
+    return ImageFile::save(ImageFixtures::framed(size, art, margin), path, type);
 }
 
 QSize sizeOf(const QString& path)

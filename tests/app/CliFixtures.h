@@ -12,11 +12,7 @@
 // and writing raw bytes comes from the image-file tests' ImageFixtures.
 namespace CliFixtures {
 
-// A size.width() × size.height() image filled with margin but for an opaque
-// dark-red rectangle at art; an empty art leaves only the margin.
-QImage framed(QSize size, QRect art, QColor margin = Qt::transparent);
-
-// Writes framed(…) at path as type, through the program's own writer (the
+// Writes ImageFixtures::framed(…) at path as type, through the program's own writer (the
 // only one here that writes GIF).
 bool writeFramed(const QString& path, const FileType& type, QSize size, QRect art,
                  QColor margin = Qt::transparent);

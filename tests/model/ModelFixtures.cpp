@@ -1,24 +1,15 @@
 #include "ModelFixtures.h"
 
+#include "ImageFixtures.h"
+
 #include <QImageWriter>
 
 namespace ModelFixtures {
 
-QImage framed(QSize size, QRect art)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    for (int y = art.top(); y <= art.bottom(); ++y) {
-        for (int x = art.left(); x <= art.right(); ++x)
-            image.setPixel(x, y, qRgb(200, 30, 30));
-    }
-    return image;
-}
-
 bool writeFramed(const QString& path, QSize size, QRect art, const char* format)
 {
     QImageWriter writer(path, format);
-    return writer.write(framed(size, art));
+    return writer.write(ImageFixtures::framed(size, art));
 }
 
 } // namespace ModelFixtures

@@ -9,11 +9,7 @@
 
 namespace ModelFixtures {
 
-// A size.width() × size.height() image, transparent but for an opaque red
-// rectangle at art.
-QImage framed(QSize size, QRect art);
-
-// Writes framed(size, art) at path in the Qt format given.
+// Writes ImageFixtures::framed(size, art) at path in the Qt format given.
 bool writeFramed(const QString& path, QSize size, QRect art, const char* format = "png");
 
 } // namespace ModelFixtures

@@ -16,6 +16,17 @@ QImage sample(int width, int height, QImage::Format format)
     return image.convertToFormat(format);
 }
 
+QImage framed(QSize size, QRect art, QColor margin)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(margin);
+    for (int y = art.top(); y <= art.bottom(); ++y) {
+        for (int x = art.left(); x <= art.right(); ++x)
+            image.setPixel(x, y, qRgb(150, 20, 30));
+    }
+    return image;
+}
+
 bool write(const QImage& image, const QString& path, const char* qtFormat)
 {
     QImageWriter writer(path, qtFormat);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 // Small images and files the image-file tests make for themselves.
@@ -10,6 +12,10 @@ namespace ImageFixtures {
 // A w × h image with a transparent margin of one pixel and an opaque
 // gradient inside, so formats with and without alpha both have content.
 QImage sample(int width, int height, QImage::Format format = QImage::Format_ARGB32);
+
+// A size.width() × size.height() image filled with margin but for an opaque
+// dark-red rectangle at art; an empty art leaves only the margin.
+QImage framed(QSize size, QRect art, QColor margin = Qt::transparent);
 
 // Writes image at path in the Qt format given; false when that fails.
 bool write(const QImage& image, const QString& path, const char* qtFormat);
