@@ -1,9 +1,16 @@
 #include "CropEngine.h"
 
+#include <cmath>
+
 namespace CropEngine {
 
 std::optional<QImage> crop(const Buffer& buffer, const QRectF& rect)
 {
+    // No conversion to an integer before the value is known to fit: out of
+    // range (or NaN) it would be undefined.
+    constexpr double limit = 9.0e18;
+    if (!(std::abs(rect.width()) < limit && std::abs(rect.height()) < limit))
+        return std::nullopt;
     const auto width = std::int64_t(rect.width());
     const auto height = std::int64_t(rect.height());
     if (width == buffer.width() && height == buffer.height())
