@@ -5,6 +5,7 @@
 #include "FolderExpansion.h"
 #include "ImageFile.h"
 #include "ImageOpening.h"
+#include "NativePath.h"
 #include "OrderedParallel.h"
 #include "SaveNaming.h"
 
@@ -100,8 +101,10 @@ QString reportLine(const QString& path, const Outcome& outcome)
 
 int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err)
 {
+    // A folder whose name Qt cannot name would be taken for another one.
     if (options.destination == TrimOptions::Destination::Folder &&
-        !QFileInfo(options.outputFolder).isDir()) {
+        (!NativePath::isNameable(options.outputFolder) ||
+         !QFileInfo(options.outputFolder).isDir())) {
         err << QCoreApplication::translate(
                    "CommandLine", "trimlet: The output folder “%1” does not exist or is no folder.")
                    .arg(options.outputFolder)

@@ -1,4 +1,5 @@
 #include "MessageFilter.h"
+#include "NativePath.h"
 #include "StderrDiversion.h"
 #include "TrimCommand.h"
 #include "TrimOptions.h"
@@ -9,11 +10,13 @@
 
 namespace {
 
+// A path that is not UTF-8 keeps its bytes (see NativePath) rather than
+// turning into the name of another file.
 QStringList argumentsOf(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << NativePath::fromBytes(argv[i]);
     return arguments;
 }
 

@@ -1,11 +1,14 @@
 #include "FolderExpansion.h"
 
 #include "ImageFile.h"
+#include "NativePath.h"
 
 #include <algorithm>
+#include <dirent.h>
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace FolderExpansion {
 
@@ -22,6 +25,34 @@ QCollator naturalCollator()
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
+}
+
+bool isFolder(const QByteArray& path)
+{
+    struct stat status;
+    return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The accepted image names directly in folder, dot files (what Linux counts
+// as hidden) left out, in listing order. Read with readdir rather than
+// QDir: QDir leaves out names that are not UTF-8 and broken links, and both
+// must reach the opening step to be counted. Anything else named like an
+// image (a folder, a pipe) is listed too and fails there.
+QStringList imageNamesIn(const QByteArray& folder)
+{
+    QStringList names;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const QString name = NativePath::fromBytes(entry->d_name);
+        if (hasAcceptedImageName(name))
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
 }
 
 } // namespace
@@ -48,20 +79,15 @@ QStringList expandingFolders(const QStringList& paths)
 {
     QStringList result;
     for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (!info.isDir()) {
+        const QByteArray native = NativePath::toBytes(path);
+        if (!isFolder(native)) {
             result << path;
             continue;
         }
-        // Without QDir::Hidden the listing leaves out dot files and whatever
-        // else the file system marks hidden; sub-folders are listed, never
-        // entered.
-        const QDir dir(path);
-        QStringList names = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
-        names.erase(std::remove_if(names.begin(), names.end(),
-                                   [](const QString& name) { return !hasAcceptedImageName(name); }),
-                    names.end());
+        // Sub-folders are listed, never entered.
+        QStringList names = imageNamesIn(native);
         sortNaturally(names);
+        const QDir dir(path);
         for (const QString& name : std::as_const(names))
             result << dir.filePath(name);
     }

@@ -14,6 +14,8 @@ struct OpenedImage
     CropEngine::Buffer buffer;
 };
 
-// None when the name is no accepted image, the file does not decode, or the
-// image yields no buffer; the caller counts it as skipped.
+// None when the name is no accepted image or one Qt cannot name (see
+// NativePath), the path is no regular file (a folder, a pipe, a broken
+// link), the file does not decode, or the image yields no buffer; the
+// caller counts it as skipped.
 std::optional<OpenedImage> openImage(const QString& path);

@@ -1,12 +1,15 @@
 #include "FolderExpansion.h"
 
+#include "ImageFixtures.h"
 #include "TestRunner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -126,6 +129,65 @@ private Q_SLOTS:
         QVERIFY(touch(dir.filePath(".only-hidden.png")));
         QCOMPARE(FolderExpansion::expandingFolders({dir.path()}), QStringList());
         QCOMPARE(FolderExpansion::expandingFolders({}), QStringList());
+    }
+
+    // Qt's own listings leave out every name that is not UTF-8; such a file
+    // must still reach the opening step, which then counts it.
+    void namesThatAreNotUtf8AreListed()
+    {
+        QTemporaryDir dir;
+        const auto removal = qScopeGuard([&] { ImageFixtures::removeTree(dir.path()); });
+        const QString replaced = QStringLiteral("a\uFFFD.png");
+        for (const QString& name : {QStringLiteral("x"), QStringLiteral("y"), replaced})
+            QVERIFY(touch(dir.filePath(name)));
+        QVERIFY(ImageFixtures::renameToBytes(dir.filePath("x"), "a\xff.png"));
+        QVERIFY(ImageFixtures::renameToBytes(dir.filePath("y"), "b\xff.txt"));
+
+        const QStringList expanded = FolderExpansion::expandingFolders({dir.path()});
+        QCOMPARE(expanded.size(), 2);
+        QVERIFY(expanded.contains(dir.filePath(replaced)));
+    }
+
+    // Whatever is named like an image is listed, even when it is no file
+    // that opens; only the opening step tells.
+    void entriesOfEveryKindAreListed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("broken link") << "broken link";
+        QTest::newRow("link to an image") << "link to an image";
+        QTest::newRow("link to a folder") << "link to a folder";
+        QTest::newRow("fifo") << "fifo";
+    }
+
+    void entriesOfEveryKindAreListed()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString entry = dir.filePath("shots/entry.png");
+        QVERIFY(QDir(dir.path()).mkpath("shots"));
+        QVERIFY(QDir(dir.path()).mkpath("folder"));
+        QVERIFY(touch(dir.filePath("image.png")));
+        if (kind == "broken link")
+            QVERIFY(QFile::link(dir.filePath("gone.png"), entry));
+        else if (kind == "link to an image")
+            QVERIFY(QFile::link(dir.filePath("image.png"), entry));
+        else if (kind == "link to a folder")
+            QVERIFY(QFile::link(dir.filePath("folder"), entry));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+
+        QCOMPARE(FolderExpansion::expandingFolders({dir.filePath("shots")}), QStringList{entry});
+    }
+
+    // A link to a folder named by the user is a folder like any other.
+    void linkedFolderIsExpanded()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("folder"));
+        QVERIFY(touch(dir.filePath("folder/a.png")));
+        QVERIFY(QFile::link(dir.filePath("folder"), dir.filePath("link")));
+        QCOMPARE(FolderExpansion::expandingFolders({dir.filePath("link")}),
+                 QStringList{dir.filePath("link/a.png")});
     }
 };
 

@@ -1,6 +1,9 @@
 #include "ImageFixtures.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 
 namespace ImageFixtures {
@@ -43,6 +46,19 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool renameToBytes(const QString& path, const QByteArray& newName)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return std::rename(QFile::encodeName(path).constData(), (folder + '/' + newName).constData()) ==
+           0;
+}
+
+void removeTree(const QString& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(folder).toStdString(), ignored);
 }
 
 } // namespace ImageFixtures

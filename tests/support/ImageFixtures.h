@@ -23,4 +23,12 @@ bool write(const QImage& image, const QString& path, const char* qtFormat);
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);
 
+// Gives the file at path the last name newName, raw bytes that need not be
+// UTF-8 (Qt cannot name such a file itself); false when that fails.
+bool renameToBytes(const QString& path, const QByteArray& newName);
+
+// Removes folder and all it holds, names that are not UTF-8 included
+// (QTemporaryDir leaves those and their folders behind).
+void removeTree(const QString& folder);
+
 } // namespace ImageFixtures

@@ -1,0 +1,160 @@
+#include "CliFixtures.h"
+#include "FileType.h"
+#include "ImageFixtures.h"
+#include "TestRunner.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <optional>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace CliFixtures;
+using ImageFixtures::readAll;
+using ImageFixtures::renameToBytes;
+
+namespace {
+
+// "b\uFFFD.png": what the name b\xff.png turns into when it is
+// read as UTF-8 with replacement, and a perfectly good name of its own.
+const QString kReplaced = QStringLiteral("b\uFFFD.png");
+
+// One argument as a shell word that printf turns back into its exact bytes,
+// so arguments need not be UTF-8 (QProcess would encode them as UTF-8).
+QString shellWord(const QByteArray& bytes)
+{
+    QString word = QStringLiteral("\"$(printf '");
+    for (const char c : bytes)
+        word += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
+    return word + QStringLiteral("')\"");
+}
+
+// Runs trimlet with arguments given as raw bytes; fails rather than waits
+// when the run hangs.
+Run trimletWithBytes(const QList<QByteArray>& arguments, const QString& workingFolder)
+{
+    QString script = QStringLiteral("exec \"$0\"");
+    for (const QByteArray& argument : arguments)
+        script += QLatin1Char(' ') + shellWord(argument);
+    QProcess process;
+    process.setWorkingDirectory(workingFolder);
+    process.start(QStringLiteral("/bin/sh"), {"-c", script, QStringLiteral(TRIMLET_EXE)});
+    Run run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// The entries of folder as the bytes the file system holds, sorted; Qt's
+// own listings would leave out names that are not UTF-8.
+QList<QByteArray> rawNames(const QString& folder)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+class TrimNamesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        dir.emplace();
+        QVERIFY(dir->isValid());
+        QVERIFY(QDir(dir->path()).mkpath("shots"));
+    }
+
+    void cleanup() { ImageFixtures::removeTree(dir->path()); }
+
+    // Two files named like images that do not open: a real PNG whose name
+    // is not UTF-8, and a broken link. Both counted, neither written.
+    void folderEntriesThatDoNotOpenAreCounted()
+    {
+        QVERIFY(writeFramed(path("shots/a.png"), FileType::png(), {50, 40}, {5, 6, 20, 10}));
+        QVERIFY(writeFramed(path("shots/b.png"), FileType::png(), {50, 40}, {5, 6, 20, 10}));
+        QVERIFY(renameToBytes(path("shots/b.png"), "b\xff.png"));
+        QVERIFY(QFile::link(path("gone.png"), path("shots/c.png")));
+
+        const Run run = trimlet({"--trim", "shots"}, dir->path());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QStringLiteral("shots/a.png: 50x40 -> 20x10+5+6\n"));
+        QCOMPARE(run.err, QStringLiteral("2 files couldn’t be opened.\n"));
+        QCOMPARE(rawNames(path("shots")),
+                 (QList<QByteArray>{"a-cropped.png", "a.png", "b\xff.png", "c.png"}));
+    }
+
+    // Read with replacement, the name b\xff.png would become another file's
+    // name; that file must be neither trimmed nor written.
+    void argumentThatIsNotUtf8NeverOpensAnotherFile_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("mode");
+        QTest::newRow("next to the source") << QList<QByteArray>{};
+        QTest::newRow("in place") << QList<QByteArray>{"--in-place"};
+    }
+
+    void argumentThatIsNotUtf8NeverOpensAnotherFile()
+    {
+        QFETCH(QList<QByteArray>, mode);
+        QVERIFY(writeFramed(path("shots/" + kReplaced), FileType::png(), {50, 40}, {5, 6, 20, 10}));
+        const QByteArray before = readAll(path("shots/" + kReplaced));
+
+        const Run run = trimletWithBytes(
+            QList<QByteArray>{"--trim"} + mode + QList<QByteArray>{"shots/b\xff.png"}, dir->path());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, QStringLiteral("1 file couldn’t be opened.\n"));
+        QCOMPARE(rawNames(path("shots")), QList<QByteArray>{kReplaced.toUtf8()});
+        QCOMPARE(readAll(path("shots/" + kReplaced)), before);
+    }
+
+    void outputFolderThatIsNotUtf8IsRefused()
+    {
+        QVERIFY(writeFramed(path("a.png"), FileType::png(), {50, 40}, {5, 6, 20, 10}));
+        QVERIFY(QDir(dir->path()).mkpath("out\uFFFD"));
+
+        const Run run = trimletWithBytes({"--trim", "--output", "out\xff", "a.png"}, dir->path());
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(rawNames(path("out\uFFFD")), QList<QByteArray>{});
+    }
+
+    // Opening a pipe for reading waits for a writer that never comes.
+    void pipeIsSkippedWithoutWaiting()
+    {
+        QCOMPARE(::mkfifo(QFile::encodeName(path("shots/pipe.png")).constData(), 0600), 0);
+        const Run run = trimletWithBytes({"--trim", "--dry-run", "shots/pipe.png"}, dir->path());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QStringLiteral("1 file couldn’t be opened.\n"));
+    }
+
+private:
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+    std::optional<QTemporaryDir> dir;
+};
+
+TRIMLET_TEST(TrimNamesTest)
+#include "TrimNamesTest.moc"
