@@ -29,6 +29,19 @@ void raiseDecodeLimit()
     Q_UNUSED(once);
 }
 
+// Qt makes a compiled-in plugin's instance the first time a reader or writer
+// asks for it, without a lock: threads asking at once each make one, and all
+// but one are lost. Asking for every plugin once, before any codec work,
+// leaves nothing to race; callers wait until it is done.
+void createPluginsOnce()
+{
+    static const bool once = [] {
+        QImageWriter::supportedImageFormats();
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
 } // namespace
 
 namespace ImageFile {
@@ -44,6 +57,7 @@ const QList<FileType>& acceptedTypes()
 std::optional<Loaded> load(const QString& path)
 {
     raiseDecodeLimit();
+    createPluginsOnce();
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
@@ -60,6 +74,7 @@ std::optional<Loaded> load(const QString& path)
 
 bool save(const QImage& image, const QString& path, const FileType& type)
 {
+    createPluginsOnce();
     const FileType output = writableType(type, writableIdentifiers());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
