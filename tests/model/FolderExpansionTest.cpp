@@ -1,6 +1,7 @@
 #include "FolderExpansion.h"
 
 #include "ImageFixtures.h"
+#include "NativePath.h"
 #include "TestRunner.h"
 
 #include <QDir>
@@ -146,6 +147,15 @@ private Q_SLOTS:
         const QStringList expanded = FolderExpansion::expandingFolders({dir.path()});
         QCOMPARE(expanded.size(), 2);
         QVERIFY(expanded.contains(dir.filePath(replaced)));
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QVERIFY(expanded.contains(NativePath::fromBytes(folder + "/a\xff.png")));
+
+        // A folder so named is listed too, by its own bytes.
+        QVERIFY(QDir(dir.path()).mkpath("f"));
+        QVERIFY(touch(dir.filePath("f/c.png")));
+        QVERIFY(ImageFixtures::renameToBytes(dir.filePath("f"), "f\xff"));
+        const QString unnamed = NativePath::fromBytes(folder + "/f\xff");
+        QCOMPARE(FolderExpansion::expandingFolders({unnamed}), QStringList{unnamed + "/c.png"});
     }
 
     // Whatever is named like an image is listed, even when it is no file
