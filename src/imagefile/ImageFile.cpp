@@ -62,7 +62,9 @@ bool save(const QImage& image, const QString& path, const FileType& type)
 {
     const FileType output = writableType(type, writableIdentifiers());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write (a full disk, a file-size limit)
+    // fails the encoder: flushing a buffer at commit can lose that error.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     QImageWriter writer(&file, output.qtFormat());
     if (output == FileType::jpeg())

@@ -1,15 +1,45 @@
 #include "CropModel.h"
+#include "ImageFixtures.h"
 #include "ImageProbe.h"
 #include "ModelFixtures.h"
 #include "SaveNaming.h"
 #include "SignalLog.h"
 #include "TestRunner.h"
 
+#include <csignal>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
+
+namespace {
+
+// Lowers the largest file this process may write, for the scope.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+} // namespace
 
 class SavingTest : public QObject
 {
@@ -37,7 +67,7 @@ private Q_SLOTS:
 
     void saveOverOriginal()
     {
-        model->open({path("1.png"), path("2.png")});
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
         const QUuid first = model->items()[0].id;
         SignalLog log(*model);
         model->saveOverOriginal();
@@ -46,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(formatOf(path("1.png")), QByteArray("png"));
         const auto& saved = model->items()[0];
         QVERIFY(saved.saved);
-        QCOMPARE(saved.buffer.width(), 20); // the file as written
+        QCOMPARE(saved.width(), 20); // the file as written
         QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
         QVERIFY(!model->errorMessage());
         QCOMPARE(model->activePosition(), 2);
@@ -61,13 +91,17 @@ private Q_SLOTS:
 
     void failedWriteKeepsEverything()
     {
-        model->open({path("1.png"), path("2.png")});
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
         model->saveOverOriginal(); // 1 saved, 2 active
-        QVERIFY(QFile::remove(path("2.png")));
-        QVERIFY(QDir().mkpath(path("2.png"))); // a folder now stands in its place
+        const QByteArray before = ImageFixtures::readAll(path("2.png"));
 
-        model->saveOverOriginal();
+        {
+            // No file may grow past a few bytes: the write fails, even as root.
+            const FileSizeLimit limit(16);
+            model->saveOverOriginal();
+        }
         QCOMPARE(model->errorMessage(), QStringLiteral("Couldn’t write to “2.png”."));
+        QCOMPARE(ImageFixtures::readAll(path("2.png")), before);
         QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
         QVERIFY(!model->items()[1].saved);
         QCOMPARE(model->activePosition(), 2);
@@ -75,7 +109,7 @@ private Q_SLOTS:
 
     void saveAsNewFile()
     {
-        model->open({path("1.png"), path("2.png")});
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
         dialogs.saveReplies.push_back(path("elsewhere.jpg"));
         model->saveAsNewFile();
 
@@ -87,7 +121,7 @@ private Q_SLOTS:
         const auto& item = model->items()[0];
         QVERIFY(item.saved);
         QCOMPARE(item.path, path("1.png"));
-        QCOMPARE(item.buffer.width(), 40);
+        QCOMPARE(item.width(), 40);
         QCOMPARE(QImage(path("1.png")).size(), QSize(40, 30));
         QCOMPARE(model->saveConfirmation(), QStringLiteral("elsewhere.jpg"));
         QCOMPARE(model->activePosition(), 2);
@@ -95,7 +129,7 @@ private Q_SLOTS:
 
     void cancellingTheSavePanelChangesNothing()
     {
-        model->open({path("1.png"), path("missing.png")});
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("missing.png")}));
         SignalLog log(*model);
         model->saveAsNewFile();
         QCOMPARE(dialogs.saveCalls, 1);
@@ -105,7 +139,7 @@ private Q_SLOTS:
 
     void saveAsNewFailure()
     {
-        model->open({path("1.png")});
+        QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
         dialogs.saveReplies.push_back(path("no/such/folder/out.png"));
         model->saveAsNewFile();
         QCOMPARE(model->errorMessage(), QStringLiteral("Couldn’t write to “out.png”."));
@@ -114,7 +148,8 @@ private Q_SLOTS:
 
     void advanceWrapsAround()
     {
-        model->open({path("1.png"), path("2.png"), path("3.png"), path("4.png"), path("5.png")});
+        QVERIFY(ModelFixtures::open(
+            *model, {path("1.png"), path("2.png"), path("3.png"), path("4.png"), path("5.png")}));
         for (int index : {3, 4}) {
             model->select(model->items()[index].id);
             model->saveOverOriginal();
@@ -127,7 +162,7 @@ private Q_SLOTS:
 
     void lastUnsavedStaysActive()
     {
-        model->open({path("1.png"), path("2.png")});
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
         model->saveOverOriginal();
         QVERIFY(!model->allSaved());
         model->saveOverOriginal();
