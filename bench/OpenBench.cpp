@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <QEventLoop>
 #include <QImage>
 #include <QImageWriter>
 #include <QSize>
@@ -70,13 +71,22 @@ QString folder()
     return written ? dir.path() : QString();
 }
 
+// open() publishes through the event loop; this waits for it.
+void openAndWait(CropModel& model, const QStringList& paths)
+{
+    QEventLoop loop;
+    QObject::connect(&model, &CropModel::openFinished, &loop, &QEventLoop::quit);
+    model.open(paths);
+    loop.exec();
+}
+
 using Queue = QList<std::pair<QString, QSize>>;
 
 Queue queueOf(const CropModel& model)
 {
     Queue queue;
     for (const CropModel::Item& item : model.items())
-        queue.append({item.path, QSize(int(item.buffer.width()), int(item.buffer.height()))});
+        queue.append({item.path, QSize(int(item.width()), int(item.height()))});
     return queue;
 }
 
@@ -88,7 +98,7 @@ const Queue& expectedQueue()
         NoDialogs dialogs;
         CropModel model(&dialogs);
         model.setMaxParallelDecodes(1);
-        model.open({folder()});
+        openAndWait(model, {folder()});
         return queueOf(model);
     }();
     return queue;
@@ -108,7 +118,7 @@ void open(benchmark::State& state, int maxParallel)
         CropModel model(&dialogs);
         if (maxParallel > 0)
             model.setMaxParallelDecodes(maxParallel);
-        model.open({path});
+        openAndWait(model, {path});
         last = queueOf(model);
     }
     if (last != expectedQueue())
