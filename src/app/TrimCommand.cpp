@@ -2,9 +2,11 @@
 
 #include "CropEngine.h"
 #include "CropModel.h"
+#include "DecodeCost.h"
 #include "FolderExpansion.h"
 #include "ImageFile.h"
 #include "ImageOpening.h"
+#include "MemoryBudget.h"
 #include "OrderedParallel.h"
 #include "SaveNaming.h"
 
@@ -47,13 +49,13 @@ Outcome trimOne(const QString& path, const TrimOptions& options)
     std::optional<QImage> trimmed;
     FileType type = FileType::png();
     {
-        // Scoped so the decoded image and its buffer are released before
-        // the encoder allocates its own memory.
+        // Scoped so the decoded image is released before the encoder
+        // allocates its own memory.
         const auto opened = openImage(path);
         if (!opened)
             return outcome;
-        outcome.size = QSize(int(opened->buffer.width()), int(opened->buffer.height()));
-        const auto rect = CropEngine::contentRect(opened->buffer, options.tolerance);
+        outcome.size = opened->image.size();
+        const auto rect = CropEngine::contentRect(opened->profile, options.tolerance);
         if (!rect) {
             outcome.kind = Outcome::Kind::NoArtwork;
             return outcome;
@@ -66,7 +68,7 @@ Outcome trimOne(const QString& path, const TrimOptions& options)
         outcome.kind = Outcome::Kind::Trimmed;
         if (options.dryRun)
             return outcome;
-        trimmed = CropEngine::crop(opened->buffer, *rect);
+        trimmed = CropEngine::crop(opened->image, *rect);
         type = opened->type;
     }
     outcome.target = targetPath(path, type, options);
@@ -118,9 +120,14 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err)
     }
     qsizetype skipped = 0;
     qsizetype failed = 0;
+    MemoryBudget budget(MemoryBudget::defaultCapacity());
     OrderedParallel::map(
         paths, OrderedParallel::coreCount(),
-        [&options](const QString& path) { return std::make_pair(path, trimOne(path, options)); },
+        [&options, &budget](const QString& path) {
+            // The decoded image and, while both are alive, its trimmed copy.
+            const MemoryBudget::Lease lease(budget, 2 * ImageFile::decodeCost(path));
+            return std::make_pair(path, trimOne(path, options));
+        },
         [&](const std::pair<QString, Outcome>& result) {
             const auto& [path, outcome] = result;
             if (outcome.kind == Outcome::Kind::Skipped) {

@@ -10,8 +10,8 @@ std::optional<OpenedImage> openImage(const QString& path)
     auto loaded = ImageFile::load(path);
     if (!loaded)
         return std::nullopt;
-    auto buffer = CropEngine::Buffer::fromImage(loaded->image);
-    if (!buffer)
+    auto profile = CropEngine::Profile::fromImage(loaded->image);
+    if (!profile)
         return std::nullopt;
-    return OpenedImage{loaded->type, std::move(*buffer)};
+    return OpenedImage{loaded->type, std::move(loaded->image), std::move(*profile)};
 }

@@ -4,16 +4,18 @@
 #include "FileType.h"
 
 #include <optional>
+#include <QImage>
 #include <QString>
 
-// One path on its way into the queue (or through the command line): the
-// name test, the decode and the analysable buffer. Safe on any thread.
+// One path on its way through the command line: the name test, the decode
+// and the artwork profile. Safe on any thread.
 struct OpenedImage
 {
     FileType type;
-    CropEngine::Buffer buffer;
+    QImage image;
+    CropEngine::Profile profile;
 };
 
 // None when the name is no accepted image, the file does not decode, or the
-// image yields no buffer; the caller counts it as skipped.
+// image yields no profile; the caller counts it as skipped.
 std::optional<OpenedImage> openImage(const QString& path);
