@@ -144,7 +144,7 @@ QImage CropModel::activeImage() const
     const auto item = active();
     if (!item)
         return {};
-    const QImage full = const_cast<ImageCache&>(m_cache).find(item->id);
+    const QImage full = m_cache.peek(item->id);
     return full.isNull() ? item->thumbnail : full;
 }
 
@@ -159,9 +159,13 @@ void CropModel::recomputeActive()
 {
     const auto item = active();
     setActiveContentRect(item ? CropEngine::contentRect(item->profile, m_threshold) : std::nullopt);
-    // Every change of the active item ends here, so this is where the
-    // images it will need are asked for.
+}
+
+void CropModel::recomputeNewActive()
+{
+    recomputeActive();
     prefetch();
+    Q_EMIT activeImageChanged();
 }
 
 std::optional<QImage> CropModel::croppedActiveImage()
@@ -341,8 +345,7 @@ void CropModel::publishOpen(OpenJob& job)
 
     setSaveConfirmation(std::nullopt);
     setErrorMessage(skipped > 0 ? std::optional(skipMessage(skipped)) : std::nullopt);
-    recomputeActive();
-    Q_EMIT activeImageChanged();
+    recomputeNewActive();
 }
 
 void CropModel::openPanel()
@@ -361,8 +364,7 @@ void CropModel::select(const QUuid& id)
     setActiveID(id);
     setSaveConfirmation(std::nullopt);
     setErrorMessage(std::nullopt);
-    recomputeActive();
-    Q_EMIT activeImageChanged();
+    recomputeNewActive();
 }
 
 void CropModel::remove(const QUuid& id)
@@ -387,8 +389,7 @@ void CropModel::remove(const QUuid& id)
         return;
     }
     setActiveID(m_items[std::min(position, m_items.size() - 1)].id);
-    recomputeActive();
-    Q_EMIT activeImageChanged();
+    recomputeNewActive();
 }
 
 // --- Saving ----------------------------------------------------------------
@@ -448,9 +449,8 @@ bool CropModel::sourceUnchanged(const Item& item)
     changed.saved = false;
     m_cache.insert(item.id, read->image);
     setItems(std::move(items));
-    recomputeActive();
+    recomputeNewActive();
     setErrorMessage(changedOnDiskMessage(item.path));
-    Q_EMIT activeImageChanged();
     return false;
 }
 
@@ -514,6 +514,5 @@ void CropModel::advanceToNextUnsaved(const QUuid& after)
     const auto next = nextUnsavedAfter(after);
     if (next)
         setActiveID(*next);
-    recomputeActive();
-    Q_EMIT activeImageChanged();
+    recomputeNewActive();
 }

@@ -164,6 +164,9 @@ private:
     std::optional<QUuid> nextUnsavedAfter(const QUuid& after) const;
 
     void recomputeActive();
+    // For a new active item (or new pixels of it): its rectangle, the images
+    // to decode ahead, and the news that the active image changed.
+    void recomputeNewActive();
     std::optional<QImage> croppedActiveImage();
     void advanceToNextUnsaved(const QUuid& after);
     qsizetype indexOf(const QUuid& id) const;

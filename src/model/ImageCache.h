@@ -21,8 +21,9 @@ public:
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
 
-    // A null image when id has none here.
+    // A null image when id has none here. find counts as a use, peek not.
     QImage find(const QUuid& id);
+    QImage peek(const QUuid& id) const { return m_entries.value(id).image; }
     bool contains(const QUuid& id) const { return m_entries.contains(id); }
     void insert(const QUuid& id, const QImage& image);
     void remove(const QUuid& id);
