@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QString>
 
-// One path on its way through the command line: the name test, the decode
-// and the artwork profile. Safe on any thread.
+// One path on its way into the queue or through the command line: the name
+// test, the decode and the artwork profile. Safe on any thread.
 struct OpenedImage
 {
     FileType type;

@@ -3,39 +3,50 @@
 #include "DecodeCost.h"
 #include "FolderExpansion.h"
 #include "ImageFile.h"
+#include "ImageOpening.h"
 
 namespace ItemReading {
 
-std::optional<Decoded> decode(const QString& path, MemoryBudget& budget)
+namespace {
+
+// Runs read(identity) while the budget holds the bytes decoding path needs,
+// with the file's identity taken just before; none when the budget was
+// cancelled.
+template <typename Read>
+auto leased(const QString& path, MemoryBudget& budget, Read read) -> decltype(read({}))
 {
     const MemoryBudget::Lease lease(budget, ImageFile::decodeCost(path));
     if (!lease.held())
         return std::nullopt;
-    auto identity = FileIdentity::of(path);
-    auto loaded = ImageFile::load(path);
-    if (!loaded)
-        return std::nullopt;
-    return Decoded{std::move(loaded->image), loaded->type, identity};
+    return read(FileIdentity::of(path));
+}
+
+} // namespace
+
+std::optional<Decoded> decode(const QString& path, MemoryBudget& budget)
+{
+    return leased(path, budget,
+                  [&](std::optional<FileIdentity> identity) -> std::optional<Decoded> {
+                      auto loaded = ImageFile::load(path);
+                      if (!loaded)
+                          return std::nullopt;
+                      return Decoded{std::move(loaded->image), loaded->type, identity};
+                  });
 }
 
 std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepImage)
 {
+    // Before the header is read: most names that fail this are no images.
     if (!FolderExpansion::hasAcceptedImageName(path))
         return std::nullopt;
-    // The lease covers the profile and the thumbnail too: both read the
-    // decoded image, which is let go before the lease ends.
-    const MemoryBudget::Lease lease(budget, ImageFile::decodeCost(path));
-    if (!lease.held())
-        return std::nullopt;
-    auto identity = FileIdentity::of(path);
-    auto loaded = ImageFile::load(path);
-    if (!loaded)
-        return std::nullopt;
-    auto profile = CropEngine::Profile::fromImage(loaded->image);
-    if (!profile)
-        return std::nullopt;
-    return Read{loaded->type, std::move(*profile), thumbnail(loaded->image), identity,
-                keepImage ? std::move(loaded->image) : QImage()};
+    // The lease covers the thumbnail too, which reads the decoded image.
+    return leased(path, budget, [&](std::optional<FileIdentity> identity) -> std::optional<Read> {
+        auto opened = openImage(path);
+        if (!opened)
+            return std::nullopt;
+        return Read{opened->type, std::move(opened->profile), thumbnail(opened->image), identity,
+                    keepImage ? std::move(opened->image) : QImage()};
+    });
 }
 
 QImage thumbnail(const QImage& image)
