@@ -324,6 +324,12 @@ void CropModel::publishOpen(OpenJob& job)
             setErrorMessage(noImagesMessage());
         return;
     }
+    // Kept until prefetch() says what stays: the open read them whole
+    // because they are likely shown next, even under a tiny budget.
+    QList<QUuid> decoded;
+    for (const auto& [id, image] : images)
+        decoded << id;
+    m_cache.keep(decoded);
     for (const auto& [id, image] : images)
         m_cache.insert(id, image);
 

@@ -45,6 +45,8 @@ private Q_SLOTS:
         CropModel tiny(&dialogs, 1); // one byte: only what is shown stays
         QVERIFY(ModelFixtures::open(roomy, paths));
         QVERIFY(ModelFixtures::open(tiny, paths));
+        // The open brought the first image back whole, and it stays.
+        QVERIFY(tiny.activeImageIsFull());
 
         for (int i : {2, 0, 3, 1, 2}) {
             roomy.select(roomy.items()[i].id);
