@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRectF>
 #include <span>
+#include <vector>
 
 // The trim engine: a decoded image in one fixed analysable form, the bounding
 // box of its artwork under a tolerance, and the crop to that box. Stateless.
@@ -81,7 +82,8 @@ public:
 
 private:
     struct Data;
-    explicit Profile(std::shared_ptr<const Data> data);
+    Profile(std::int64_t width, std::int64_t height, std::vector<std::uint16_t> rows,
+            std::vector<std::uint16_t> columns);
 
     std::shared_ptr<const Data> m_data;
 };

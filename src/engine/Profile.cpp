@@ -64,7 +64,10 @@ Profile::Profile()
     m_data = empty;
 }
 
-Profile::Profile(std::shared_ptr<const Data> data) : m_data(std::move(data)) {}
+Profile::Profile(std::int64_t width, std::int64_t height, std::vector<std::uint16_t> rows,
+                 std::vector<std::uint16_t> columns)
+    : m_data(std::make_shared<const Data>(Data{width, height, std::move(rows), std::move(columns)}))
+{}
 
 std::optional<Profile> Profile::fromImage(const QImage& image)
 {
@@ -77,24 +80,14 @@ std::optional<Profile> Profile::fromImage(const QImage& image)
         });
     if (!read)
         return std::nullopt;
-    auto data = std::make_shared<Data>();
-    data->width = image.width();
-    data->height = image.height();
-    data->rows = scanner.takeRows();
-    data->columns = scanner.takeColumns();
-    return Profile(std::move(data));
+    return Profile(image.width(), image.height(), scanner.takeRows(), scanner.takeColumns());
 }
 
 Profile Profile::fromBuffer(const Buffer& buffer)
 {
     Scanner scanner(buffer.width(), buffer.height());
     scanner.addRows(buffer.pixels().data(), buffer.width() * 4, 0, buffer.height());
-    auto data = std::make_shared<Data>();
-    data->width = buffer.width();
-    data->height = buffer.height();
-    data->rows = scanner.takeRows();
-    data->columns = scanner.takeColumns();
-    return Profile(std::move(data));
+    return Profile(buffer.width(), buffer.height(), scanner.takeRows(), scanner.takeColumns());
 }
 
 std::int64_t Profile::width() const

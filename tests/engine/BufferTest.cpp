@@ -175,6 +175,7 @@ private Q_SLOTS:
     {
         QFETCH(QImage, source);
         QVERIFY(!CropEngine::Buffer::fromImage(source));
+        QVERIFY(!CropEngine::Profile::fromImage(source));
     }
 };
 
