@@ -13,12 +13,39 @@ bool fits(const QImage& image)
     return std::int64_t(image.width()) <= maxBytes / image.height();
 }
 
-QImage converted(const QImage& image)
+namespace {
+
+bool isSrgb(const QImage& image)
 {
     const QColorSpace space = image.colorSpace();
-    const bool srgb = !space.isValid() || space == QColorSpace(QColorSpace::SRgb);
-    const QImage inSrgb = srgb ? image : image.convertedToColorSpace(QColorSpace::SRgb);
+    return !space.isValid() || space == QColorSpace(QColorSpace::SRgb);
+}
+
+} // namespace
+
+QImage converted(const QImage& image)
+{
+    const QImage inSrgb = isSrgb(image) ? image : image.convertedToColorSpace(QColorSpace::SRgb);
     return inSrgb.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+}
+
+Layout layoutOf(const QImage& image)
+{
+    if (!isSrgb(image))
+        return Layout::Other;
+    switch (image.format()) {
+    case QImage::Format_RGBA8888_Premultiplied:
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    case QImage::Format_ARGB32_Premultiplied: // bytes B, G, R, A
+#endif
+        return Layout::Premultiplied;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    case QImage::Format_RGB32: // bytes B, G, R and one the conversion sets to 255
+        return Layout::Opaque;
+#endif
+    default:
+        return Layout::Other;
+    }
 }
 
 QImage rowsOf(const QImage& image, int top, int rows)

@@ -39,6 +39,53 @@ std::vector<double> probes()
     return all;
 }
 
+enum class AlphaVariant {
+    Opaque, // every alpha byte 255
+    Mixed,  // runs of four pixels opaque, clear, or opaque here and there
+};
+
+Pixels withAlpha(Pixels pixels, AlphaVariant variant, QRandomGenerator& random)
+{
+    for (std::size_t run = 0; run < pixels.size(); run += 16) {
+        const auto choice = variant == AlphaVariant::Opaque ? 0 : random.bounded(3);
+        for (std::size_t k = run + 3; k < std::min(run + 16, pixels.size()); k += 4) {
+            if (choice == 0 || (choice == 2 && random.bounded(2) == 0))
+                pixels[k] = 255;
+            else if (choice == 1)
+                pixels[k] = 0;
+        }
+    }
+    return pixels;
+}
+
+// Where the profile's rectangle differs from the reference scan's, worded,
+// or an empty text.
+QString firstMismatch(const Profile& profile, const Pixels& pixels, int width, int height,
+                      const std::vector<double>& tolerances)
+{
+    // The reference reads the tolerance only through its cut-offs.
+    std::map<std::pair<int, int>, std::optional<QRectF>> expectedFor;
+    for (const double tolerance : tolerances) {
+        std::optional<QRectF> expected;
+        if (!(tolerance > 0)) {
+            expected = referenceContentRect(pixels, width, height, tolerance);
+        } else {
+            const CropEngine::Cutoffs c = CropEngine::cutoffsFor(tolerance);
+            const auto known = expectedFor.find({c.alpha, c.white});
+            expected = known != expectedFor.end()
+                           ? known->second
+                           : (expectedFor[{c.alpha, c.white}] =
+                                  referenceContentRect(pixels, width, height, tolerance));
+        }
+        const auto actual = CropEngine::contentRect(profile, tolerance);
+        if (actual != expected)
+            return QStringLiteral("tolerance %1: %2, not %3")
+                .arg(tolerance, 0, 'g', 17)
+                .arg(describe(actual), describe(expected));
+    }
+    return {};
+}
+
 QImage rgbaImage(const Pixels& pixels, int width, int height)
 {
     return QImage(pixels.data(), width, height, width * 4, QImage::Format_RGBA8888_Premultiplied);
@@ -130,6 +177,18 @@ QImage monoSpeckled(QRandomGenerator& random, int width, int height, QImage::For
     return image;
 }
 
+// RGB32 as a decoder may leave it, with its unused byte not 0xFF.
+QImage withStrayFourthBytes(const QImage& source, QRandomGenerator& random)
+{
+    QImage image = source.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = (line[x] & 0xFFFFFF) | random.bounded(256) << 24;
+    }
+    return image;
+}
+
 QImage inSpace(QImage image, const QColorSpace& space)
 {
     image.setColorSpace(space);
@@ -194,36 +253,46 @@ private Q_SLOTS:
         for (const double near : {25.0, starts[row.random.bounded(int(starts.size()))],
                                   starts[row.random.bounded(int(starts.size()))]}) {
             const Pixels pixels = row.next(CropEngine::cutoffsFor(near));
-            const QImage image = rgbaImage(pixels, width, height);
-            const Profile profile = Profile::fromBuffer(bufferOf(image));
-            const auto stripped = Profile::fromImage(image);
-            QVERIFY(stripped);
-            QVERIFY(*stripped == profile);
-            QCOMPARE(profile.width(), width);
-            QCOMPARE(profile.height(), height);
-
-            // The reference reads the tolerance only through its cut-offs.
-            std::map<std::pair<int, int>, std::optional<QRectF>> expectedFor;
-            for (const double tolerance : tolerances) {
-                std::optional<QRectF> expected;
-                if (!(tolerance > 0)) {
-                    expected = referenceContentRect(pixels, width, height, tolerance);
-                } else {
-                    const CropEngine::Cutoffs c = CropEngine::cutoffsFor(tolerance);
-                    const auto known = expectedFor.find({c.alpha, c.white});
-                    expected = known != expectedFor.end()
-                                   ? known->second
-                                   : (expectedFor[{c.alpha, c.white}] =
-                                          referenceContentRect(pixels, width, height, tolerance));
-                }
-                const auto actual = CropEngine::contentRect(profile, tolerance);
-                // Worded only on failure: QVERIFY2 would build the message every time.
-                if (actual != expected)
-                    QFAIL(qPrintable(QStringLiteral("tolerance %1: %2, not %3")
-                                         .arg(tolerance, 0, 'g', 17)
-                                         .arg(describe(actual), describe(expected))));
+            // The scan takes opaque and clear stretches apart from the rest.
+            const Pixels opaque = withAlpha(pixels, AlphaVariant::Opaque, row.random);
+            for (const Pixels& variant :
+                 {pixels, opaque, withAlpha(pixels, AlphaVariant::Mixed, row.random)}) {
+                const QImage image = rgbaImage(variant, width, height);
+                const Profile profile = Profile::fromBuffer(bufferOf(image));
+                const auto stripped = Profile::fromImage(image);
+                QVERIFY(stripped);
+                QVERIFY(*stripped == profile);
+                QCOMPARE(profile.width(), width);
+                QCOMPARE(profile.height(), height);
+                const QString mismatch = firstMismatch(profile, variant, width, height, tolerances);
+                QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
             }
+            // RGB32 is read in place, its fourth byte ignored as the conversion does.
+            const QImage rgb32(pixels.data(), width, height, width * 4, QImage::Format_RGB32);
+            const auto fromRgb32 = Profile::fromImage(rgb32);
+            QVERIFY(fromRgb32);
+            QVERIFY(*fromRgb32 == Profile::fromBuffer(bufferOf(rgbaImage(opaque, width, height))));
         }
+    }
+
+    // A column whose darkest opaque pixel is read four at a time in one row
+    // and whose lighter opaque pixel is read alone, beside a translucent one,
+    // in the next.
+    void opaqueColumnReadBothWays()
+    {
+        constexpr int width = 9;
+        constexpr int height = 3;
+        Pixels pixels(width * height * 4, 255);
+        const auto put = [&](int x, int y, Rgba rgba) {
+            std::copy(rgba.begin(), rgba.end(), pixels.begin() + (y * width + x) * 4);
+        };
+        put(1, 0, {0x20, 0x80, 0x80, 255});
+        put(0, 1, {0x40, 0x40, 0x40, 0x80});
+        put(1, 1, {0xF0, 0xF0, 0xF0, 255});
+        const auto profile = Profile::fromImage(rgbaImage(pixels, width, height));
+        QVERIFY(profile);
+        const QString mismatch = firstMismatch(*profile, pixels, width, height, probes());
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
     void emptyProfile()
@@ -274,7 +343,11 @@ private Q_SLOTS:
             row("premultiplied ARGB32 in ProPhoto",
                 inSpace(argb.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                         QColorSpace::ProPhotoRgb));
+            row("premultiplied ARGB32", argb.convertToFormat(QImage::Format_ARGB32_Premultiplied));
             row("RGB32", argb.convertToFormat(QImage::Format_RGB32));
+            row("RGB32 marked sRGB",
+                inSpace(argb.convertToFormat(QImage::Format_RGB32), QColorSpace::SRgb));
+            row("RGB32 with stray fourth bytes", withStrayFourthBytes(argb, random));
             row("RGB32 in Display P3", inSpace(argb.convertToFormat(QImage::Format_RGB32), p3));
             row("RGB888", argb.convertToFormat(QImage::Format_RGB888));
             row("RGBA8888 premultiplied",
