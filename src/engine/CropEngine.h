@@ -67,7 +67,9 @@ public:
 
     // Read from the decoded image a strip of rows at a time, each strip
     // converted exactly as Buffer::fromImage converts the whole image, so no
-    // full-size copy is made. None where Buffer::fromImage gives none.
+    // full-size copy is made; pixels that already hold those bytes (sRGB
+    // RGB32 and premultiplied 32-bit) are read in place. The same levels as
+    // fromBuffer, and none where Buffer::fromImage gives none. Thread-safe.
     static std::optional<Profile> fromImage(const QImage& image);
     // From the whole-image buffer: the reference fromImage must equal.
     static Profile fromBuffer(const Buffer& buffer);
