@@ -1,5 +1,6 @@
 #include "PremultipliedSrgb.h"
 
+#include <algorithm>
 #include <limits>
 #include <QColorSpace>
 
@@ -21,12 +22,50 @@ bool isSrgb(const QImage& image)
     return !space.isValid() || space == QColorSpace(QColorSpace::SRgb);
 }
 
+// Qt 6.4 transforms these two premultiplied formats through tables indexed
+// by colour ÷ alpha, and reads past them where a colour exceeds its alpha,
+// as a file with associated alpha may hold. Such a pixel has no meaning;
+// the nearest valid one has colour at most alpha.
+void clampColourToAlpha(QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.format() == QImage::Format_ARGB32_Premultiplied) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int a = qAlpha(line[x]);
+                line[x] = qRgba(std::min(qRed(line[x]), a), std::min(qGreen(line[x]), a),
+                                std::min(qBlue(line[x]), a), a);
+            }
+        } else {
+            auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const quint16 a = line[x].alpha();
+                line[x] = qRgba64(std::min(line[x].red(), a), std::min(line[x].green(), a),
+                                  std::min(line[x].blue(), a), a);
+            }
+        }
+    }
+}
+
+QImage toSrgb(const QImage& image)
+{
+    if (isSrgb(image))
+        return image;
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_ARGB32_Premultiplied &&
+        format != QImage::Format_RGBA64_Premultiplied)
+        return image.convertedToColorSpace(QColorSpace::SRgb);
+    QImage copy = image.copy();
+    clampColourToAlpha(copy);
+    copy.convertToColorSpace(QColorSpace::SRgb);
+    return copy;
+}
+
 } // namespace
 
 QImage converted(const QImage& image)
 {
-    const QImage inSrgb = isSrgb(image) ? image : image.convertedToColorSpace(QColorSpace::SRgb);
-    return inSrgb.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    return toSrgb(image).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
 }
 
 Layout layoutOf(const QImage& image)
