@@ -56,6 +56,8 @@ QImage toSrgb(const QImage& image)
         format != QImage::Format_RGBA64_Premultiplied)
         return image.convertedToColorSpace(QColorSpace::SRgb);
     QImage copy = image.copy();
+    if (copy.isNull())
+        return copy;
     clampColourToAlpha(copy);
     copy.convertToColorSpace(QColorSpace::SRgb);
     return copy;

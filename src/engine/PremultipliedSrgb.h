@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <QImage>
 
 // The one conversion every analysed pixel goes through, for the whole image
