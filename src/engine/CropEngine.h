@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRectF>
 #include <span>
+#include <vector>
 
 // The trim engine: a decoded image in one fixed analysable form, the bounding
 // box of its artwork under a tolerance, and the crop to that box. Stateless.
@@ -66,7 +67,9 @@ public:
 
     // Read from the decoded image a strip of rows at a time, each strip
     // converted exactly as Buffer::fromImage converts the whole image, so no
-    // full-size copy is made. None where Buffer::fromImage gives none.
+    // full-size copy is made; pixels that already hold those bytes (sRGB
+    // RGB32 and premultiplied 32-bit) are read in place. The same levels as
+    // fromBuffer, and none where Buffer::fromImage gives none. Thread-safe.
     static std::optional<Profile> fromImage(const QImage& image);
     // From the whole-image buffer: the reference fromImage must equal.
     static Profile fromBuffer(const Buffer& buffer);
@@ -81,7 +84,8 @@ public:
 
 private:
     struct Data;
-    explicit Profile(std::shared_ptr<const Data> data);
+    Profile(std::int64_t width, std::int64_t height, std::vector<std::uint16_t> rows,
+            std::vector<std::uint16_t> columns);
 
     std::shared_ptr<const Data> m_data;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <QImage>
 
 // The one conversion every analysed pixel goes through, for the whole image
@@ -11,6 +12,13 @@ namespace CropEngine::PremultipliedSrgb {
 bool fits(const QImage& image);
 
 QImage converted(const QImage& image);
+
+// How the image's own pixels already hold what converted() would give: four
+// bytes each, the colour bytes premultiplied sRGB in some order and alpha
+// last (Opaque: taken as 255, as the conversion sets it). Reading them in
+// place saves the conversion, which costs more than the scan.
+enum class Layout { Other, Premultiplied, Opaque };
+Layout layoutOf(const QImage& image);
 
 // rows rows of image from top on, over the image's own memory: same format,
 // colour table and colour space, nothing copied. Valid while image lives.

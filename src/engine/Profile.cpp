@@ -1,4 +1,5 @@
 #include "CropEngine.h"
+#include "LevelScan.h"
 #include "PremultipliedSrgb.h"
 #include "ToleranceLevels.h"
 
@@ -21,41 +22,6 @@ namespace {
 // while it is read.
 constexpr int kStripRows = 16;
 
-// Folds premultiplied RGBA rows into the per-row and per-column levels.
-class Scanner
-{
-public:
-    Scanner(std::int64_t width, std::int64_t height)
-        : m_table(ToleranceLevels::table()), m_rows(std::size_t(height)),
-          m_columns(std::size_t(width))
-    {}
-
-    void addRows(const std::uint8_t* first, std::int64_t stride, std::int64_t top,
-                 std::int64_t count)
-    {
-        const std::size_t width = m_columns.size();
-        std::uint16_t* columns = m_columns.data();
-        for (std::int64_t r = 0; r < count; ++r) {
-            const std::uint8_t* line = first + r * stride;
-            std::uint16_t row = 0;
-            for (std::size_t x = 0; x < width; ++x) {
-                const std::uint16_t level = ToleranceLevels::pixelLevel(m_table, line + x * 4);
-                row = std::max(row, level);
-                columns[x] = std::max(columns[x], level);
-            }
-            m_rows[std::size_t(top + r)] = row;
-        }
-    }
-
-    std::vector<std::uint16_t> takeRows() { return std::move(m_rows); }
-    std::vector<std::uint16_t> takeColumns() { return std::move(m_columns); }
-
-private:
-    const ToleranceLevels::Table& m_table;
-    std::vector<std::uint16_t> m_rows;
-    std::vector<std::uint16_t> m_columns;
-};
-
 } // namespace
 
 Profile::Profile()
@@ -64,37 +30,40 @@ Profile::Profile()
     m_data = empty;
 }
 
-Profile::Profile(std::shared_ptr<const Data> data) : m_data(std::move(data)) {}
+Profile::Profile(std::int64_t width, std::int64_t height, std::vector<std::uint16_t> rows,
+                 std::vector<std::uint16_t> columns)
+    : m_data(std::make_shared<const Data>(Data{width, height, std::move(rows), std::move(columns)}))
+{}
 
 std::optional<Profile> Profile::fromImage(const QImage& image)
 {
     if (!PremultipliedSrgb::fits(image))
         return std::nullopt;
-    Scanner scanner(image.width(), image.height());
-    const bool read =
-        PremultipliedSrgb::forEachStrip(image, kStripRows, [&](const QImage& strip, int top) {
-            scanner.addRows(strip.constBits(), strip.bytesPerLine(), top, strip.height());
-        });
-    if (!read)
-        return std::nullopt;
-    auto data = std::make_shared<Data>();
-    data->width = image.width();
-    data->height = image.height();
-    data->rows = scanner.takeRows();
-    data->columns = scanner.takeColumns();
-    return Profile(std::move(data));
+    LevelScan scan(image.width(), image.height());
+    const PremultipliedSrgb::Layout layout = PremultipliedSrgb::layoutOf(image);
+    if (layout != PremultipliedSrgb::Layout::Other) {
+        scan.addRows(image.constBits(), image.bytesPerLine(), 0, image.height(),
+                     layout == PremultipliedSrgb::Layout::Opaque);
+    } else {
+        const bool read =
+            PremultipliedSrgb::forEachStrip(image, kStripRows, [&](const QImage& strip, int top) {
+                scan.addRows(strip.constBits(), strip.bytesPerLine(), top, strip.height(), false);
+            });
+        if (!read)
+            return std::nullopt;
+    }
+    LevelScan::Levels levels = std::move(scan).finish();
+    return Profile(image.width(), image.height(), std::move(levels.rows),
+                   std::move(levels.columns));
 }
 
 Profile Profile::fromBuffer(const Buffer& buffer)
 {
-    Scanner scanner(buffer.width(), buffer.height());
-    scanner.addRows(buffer.pixels().data(), buffer.width() * 4, 0, buffer.height());
-    auto data = std::make_shared<Data>();
-    data->width = buffer.width();
-    data->height = buffer.height();
-    data->rows = scanner.takeRows();
-    data->columns = scanner.takeColumns();
-    return Profile(std::move(data));
+    LevelScan scan(buffer.width(), buffer.height());
+    scan.addRows(buffer.pixels().data(), buffer.width() * 4, 0, buffer.height(), false);
+    LevelScan::Levels levels = std::move(scan).finish();
+    return Profile(buffer.width(), buffer.height(), std::move(levels.rows),
+                   std::move(levels.columns));
 }
 
 std::int64_t Profile::width() const
