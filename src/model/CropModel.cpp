@@ -163,7 +163,8 @@ void CropModel::open(const QStringList& paths)
                 return;
             }
             newItems.append(Item{QUuid::createUuid(), result.first, result.second->type,
-                                 std::move(result.second->buffer), false});
+                                 std::move(result.second->buffer), false,
+                                 std::move(result.second->source)});
         });
 
     if (newItems.isEmpty()) {
@@ -251,7 +252,7 @@ std::optional<CropModel::SaveJob> CropModel::startSave()
 
 bool CropModel::write(const SaveJob& job, const QString& path)
 {
-    if (ImageFile::save(job.trimmed, path, job.item.type))
+    if (ImageFile::save(job.trimmed, path, job.item.type, job.item.source))
         return true;
     setErrorMessage(writeFailureMessage(path));
     return false;

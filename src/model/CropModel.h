@@ -2,6 +2,7 @@
 
 #include "CropEngine.h"
 #include "FileType.h"
+#include "SourceTraits.h"
 
 #include <optional>
 #include <QImage>
@@ -38,6 +39,8 @@ public:
         FileType type;
         CropEngine::Buffer buffer;
         bool saved = false;
+        // What the file held beyond its pixels, kept by every save.
+        ImageFile::SourceTraits source;
     };
 
     // The dialogs stay owned by the caller and must outlive the model.

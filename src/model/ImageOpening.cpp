@@ -13,5 +13,5 @@ std::optional<OpenedImage> openImage(const QString& path)
     auto buffer = CropEngine::Buffer::fromImage(loaded->image);
     if (!buffer)
         return std::nullopt;
-    return OpenedImage{loaded->type, std::move(*buffer)};
+    return OpenedImage{loaded->type, std::move(*buffer), std::move(loaded->source)};
 }

@@ -2,6 +2,7 @@
 
 #include "CropEngine.h"
 #include "FileType.h"
+#include "SourceTraits.h"
 
 #include <optional>
 #include <QString>
@@ -12,6 +13,7 @@ struct OpenedImage
 {
     FileType type;
     CropEngine::Buffer buffer;
+    ImageFile::SourceTraits source;
 };
 
 // None when the name is no accepted image, the file does not decode, or the
