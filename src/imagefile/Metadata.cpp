@@ -205,11 +205,11 @@ QByteArray insert(const QByteArray& encoded, const EmbeddedMetadata& metadata)
         Exiv2::BasicIo& io = image->io();
         if (io.open() != 0)
             return encoded;
-        const Exiv2::DataBuf written = io.read(long(io.size()));
+        // Straight from exiv2's memory into ours: the file is copied once.
+        const QByteArray written(reinterpret_cast<const char*>(io.mmap()), qsizetype(io.size()));
+        io.munmap();
         io.close();
-        if (written.size_ <= 0)
-            return encoded;
-        return QByteArray(reinterpret_cast<const char*>(written.pData_), written.size_);
+        return written.isEmpty() ? encoded : written;
     } catch (...) {
         return encoded;
     }
