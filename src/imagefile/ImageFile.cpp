@@ -66,13 +66,16 @@ std::optional<Loaded> load(const QString& path)
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;
-    image = transformed(std::move(image), reader.transformation());
 
     std::optional<FileType> type = FileType::fromQtFormat(format);
     if (!type)
         type = FileType::fromExtension(QFileInfo(path).suffix().toLower());
     const FileType detected = type.value_or(FileType::png());
-    return Loaded{image, detected, inspectSource(path, detected, reader)};
+    SourceTraits source = inspectSource(path, detected, reader);
+    const auto turn = reader.supportsOption(QImageIOHandler::ImageTransformation)
+                          ? reader.transformation()
+                          : exifTransformation(detected, source);
+    return Loaded{transformed(std::move(image), turn), detected, std::move(source)};
 }
 
 bool save(const QImage& image, const QString& path, const FileType& type,

@@ -155,6 +155,25 @@ EmbeddedMetadata read(const QString& path)
     }
 }
 
+int orientation(const QByteArray& exif)
+{
+    if (exif.isEmpty())
+        return 1;
+    prepareExiv2();
+    try {
+        Exiv2::ExifData data;
+        Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(exif.constData()),
+                                  uint32_t(exif.size()));
+        const auto it = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (it == data.end() || it->count() < 1)
+            return 1;
+        const long value = it->toLong();
+        return value >= 1 && value <= 8 ? int(value) : 1;
+    } catch (...) {
+        return 1;
+    }
+}
+
 EmbeddedMetadata upright(const EmbeddedMetadata& metadata, QSize size)
 {
     if (metadata.isEmpty())

@@ -15,6 +15,9 @@ namespace ImageFile::Metadata {
 // any other file or when it holds none.
 EmbeddedMetadata read(const QString& path);
 
+// The Exif orientation (1 to 8) that exif records; 1 when none or invalid.
+int orientation(const QByteArray& exif);
+
 // The metadata as it belongs with upright pixels of the given size: the
 // orientation set to 1, the pixel dimensions updated, and the thumbnail and
 // the tags that describe the old file's pixel layout or colour profile

@@ -61,6 +61,32 @@ bool isLossyWebP(QIODevice& device)
     return false;
 }
 
+QImageIOHandler::Transformations exifTransformation(const FileType& type,
+                                                    const SourceTraits& source)
+{
+    if (type != FileType::png() && type != FileType::webp())
+        return QImageIOHandler::TransformationNone;
+    // The Exif orientation values in order, as Qt's JPEG reader maps them.
+    switch (Metadata::orientation(source.metadata.exif)) {
+    case 2:
+        return QImageIOHandler::TransformationMirror;
+    case 3:
+        return QImageIOHandler::TransformationRotate180;
+    case 4:
+        return QImageIOHandler::TransformationFlip;
+    case 5:
+        return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6:
+        return QImageIOHandler::TransformationRotate90;
+    case 7:
+        return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8:
+        return QImageIOHandler::TransformationRotate270;
+    default:
+        return QImageIOHandler::TransformationNone;
+    }
+}
+
 SourceTraits inspectSource(const QString& path, const FileType& type, QImageReader& reader)
 {
     SourceTraits traits;

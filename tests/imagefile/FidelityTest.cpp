@@ -402,6 +402,39 @@ private Q_SLOTS:
             verifyMetadata(outPath, trimmed.size());
     }
 
+    // Exif orientation 6 (turn 90° clockwise to view) in the fixtures. HEIF
+    // says its orientation in its own boxes; its Exif orientation is not
+    // for readers to apply.
+    void exifOrientationIsAppliedOnLoad_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("png") << "png" << true;
+        QTest::newRow("webp") << "webp" << true;
+        QTest::newRow("tiff") << "tiff" << true;
+        QTest::newRow("heic") << "heic" << false;
+    }
+
+    void exifOrientationIsAppliedOnLoad()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, turned);
+        const QImage source = sourceImage(Kind::Opaque);
+        const QString path = dir.filePath("turned." + format);
+        QVERIFY(writeSource(source, format, path));
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+        if (!turned) {
+            QCOMPARE(loaded->image.size(), source.size());
+            return;
+        }
+        QCOMPARE(loaded->image.size(), source.size().transposed());
+        // The source's top-left corner is now the top-right one.
+        QCOMPARE(loaded->image.pixel(kHeight - 1, 0), source.pixel(0, 0));
+        QCOMPARE(loaded->image.pixel(0, 0), source.pixel(0, kHeight - 1));
+        QCOMPARE(loaded->image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    }
+
     void lossyWebPIsWrittenAtQuality92()
     {
         const QImage source = sourceImage(Kind::Opaque);
