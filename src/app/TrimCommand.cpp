@@ -48,6 +48,7 @@ Outcome trimOne(const QString& path, const TrimOptions& options)
     Outcome outcome;
     std::optional<QImage> trimmed;
     FileType type = FileType::png();
+    ImageFile::SourceTraits source;
     {
         // Scoped so the decoded image is released before the encoder
         // allocates its own memory.
@@ -70,9 +71,10 @@ Outcome trimOne(const QString& path, const TrimOptions& options)
             return outcome;
         trimmed = CropEngine::crop(opened->image, *rect);
         type = opened->type;
+        source = opened->source;
     }
     outcome.target = targetPath(path, type, options);
-    if (!trimmed || !ImageFile::save(*trimmed, outcome.target, type))
+    if (!trimmed || !ImageFile::save(*trimmed, outcome.target, type, source))
         outcome.kind = Outcome::Kind::WriteFailed;
     return outcome;
 }

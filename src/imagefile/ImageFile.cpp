@@ -1,15 +1,18 @@
 #include "ImageFile.h"
 
+#include "EncodeOptions.h"
+#include "SourceInspection.h"
 #include "WritableType.h"
 
+#include <QColorSpace>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QSaveFile>
 #include <QtPlugin>
 
 Q_IMPORT_PLUGIN(HeifPlugin)
 Q_IMPORT_PLUGIN(GifWritePlugin)
+Q_IMPORT_PLUGIN(BmpAlphaWritePlugin)
 
 namespace {
 
@@ -18,8 +21,6 @@ namespace {
 // still refused before anything is allocated.
 constexpr int kDecodeLimitMegabytes = 1024;
 
-constexpr int kJpegQuality = 92;
-
 void raiseDecodeLimit()
 {
     static const bool once = [] {
@@ -27,6 +28,21 @@ void raiseDecodeLimit()
         return true;
     }();
     Q_UNUSED(once);
+}
+
+// What QImageReader's own auto-transform does, but keeping the colour
+// space, which Qt 6.4 drops when it turns an image.
+QImage transformed(QImage image, QImageIOHandler::Transformations transformations)
+{
+    if (transformations == QImageIOHandler::TransformationNone)
+        return image;
+    const QColorSpace colorSpace = image.colorSpace();
+    image = image.mirrored(transformations & QImageIOHandler::TransformationMirror,
+                           transformations & QImageIOHandler::TransformationFlip);
+    if (transformations & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    image.setColorSpace(colorSpace);
+    return image;
 }
 
 } // namespace
@@ -46,7 +62,6 @@ std::optional<Loaded> load(const QString& path)
     raiseDecodeLimit();
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
     const QByteArray format = reader.format();
     QImage image;
     if (!reader.read(&image) || image.isNull())
@@ -55,21 +70,28 @@ std::optional<Loaded> load(const QString& path)
     std::optional<FileType> type = FileType::fromQtFormat(format);
     if (!type)
         type = FileType::fromExtension(QFileInfo(path).suffix().toLower());
-    return Loaded{image, type.value_or(FileType::png())};
+    const FileType detected = type.value_or(FileType::png());
+    SourceTraits source = inspectSource(path, detected, reader);
+    const auto turn = reader.supportsOption(QImageIOHandler::ImageTransformation)
+                          ? reader.transformation()
+                          : exifTransformation(detected, source);
+    return Loaded{transformed(std::move(image), turn), detected, std::move(source)};
 }
 
-bool save(const QImage& image, const QString& path, const FileType& type)
+bool save(const QImage& image, const QString& path, const FileType& type,
+          const SourceTraits& source)
 {
     const FileType output = writableType(type, writableIdentifiers());
+    const std::optional<QByteArray> encoded = encode(image, output, source);
+    if (!encoded)
+        return false;
+
     QSaveFile file(path);
     // Unbuffered, so that a short write (a full disk, a file-size limit)
     // fails the encoder: flushing a buffer at commit can lose that error.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    QImageWriter writer(&file, output.qtFormat());
-    if (output == FileType::jpeg())
-        writer.setQuality(kJpegQuality);
-    if (!writer.write(image)) {
+    if (file.write(*encoded) != encoded->size()) {
         file.cancelWriting();
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileType.h"
+#include "SourceTraits.h"
 
 #include <optional>
 #include <QImage>
@@ -15,6 +16,8 @@ struct Loaded
 {
     QImage image;
     FileType type;
+    // What else the file held; pass it to save() to keep it.
+    SourceTraits source;
 };
 
 // The accepted types in the order open dialogs list them.
@@ -28,7 +31,11 @@ std::optional<Loaded> load(const QString& path);
 // Writes image to path as the writable type closest to type (see
 // writableType). Atomic: on false the file that was at path is untouched.
 // An existing file keeps its permissions; a symbolic link keeps pointing at
-// the file it names, which receives the new content.
-bool save(const QImage& image, const QString& path, const FileType& type);
+// the file it names, which receives the new content. Keeps what source
+// says the image's file held wherever the written format can hold it:
+// losslessness, and Exif and XMP (set upright for image's size). Metadata
+// that cannot be carried over is left out; it never fails the save.
+bool save(const QImage& image, const QString& path, const FileType& type,
+          const SourceTraits& source = {});
 
 } // namespace ImageFile

@@ -313,7 +313,8 @@ void CropModel::publishOpen(OpenJob& job)
         if (!read.image.isNull())
             images.append({id, std::move(read.image)});
         newItems.append(Item{id, result.path, read.type, std::move(read.profile),
-                             std::move(read.thumbnail), read.identity, false});
+                             std::move(read.thumbnail), read.identity, false,
+                             std::move(read.source)});
     }
     const qsizetype skipped = job.skipped();
 
@@ -453,6 +454,7 @@ bool CropModel::sourceUnchanged(const Item& item)
     changed.thumbnail = std::move(read->thumbnail);
     changed.identity = read->identity;
     changed.saved = false;
+    changed.source = std::move(read->source);
     m_cache.insert(item.id, read->image);
     setItems(std::move(items));
     recomputeNewActive();
@@ -462,7 +464,7 @@ bool CropModel::sourceUnchanged(const Item& item)
 
 bool CropModel::write(const SaveJob& job, const QString& path)
 {
-    if (ImageFile::save(job.trimmed, path, job.item.type))
+    if (ImageFile::save(job.trimmed, path, job.item.type, job.item.source))
         return true;
     setErrorMessage(writeFailureMessage(path));
     return false;

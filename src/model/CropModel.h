@@ -5,6 +5,7 @@
 #include "FileType.h"
 #include "ImageCache.h"
 #include "MemoryBudget.h"
+#include "SourceTraits.h"
 
 #include <cstdint>
 #include <deque>
@@ -58,6 +59,8 @@ public:
         // The file as it was read or last written by us; a save checks it.
         std::optional<FileIdentity> identity;
         bool saved = false;
+        // What the file held beyond its pixels, kept by every save.
+        ImageFile::SourceTraits source;
 
         std::int64_t width() const { return profile.width(); }
         std::int64_t height() const { return profile.height(); }

@@ -13,5 +13,6 @@ std::optional<OpenedImage> openImage(const QString& path)
     auto profile = CropEngine::Profile::fromImage(loaded->image);
     if (!profile)
         return std::nullopt;
-    return OpenedImage{loaded->type, std::move(loaded->image), std::move(*profile)};
+    return OpenedImage{loaded->type, std::move(loaded->image), std::move(*profile),
+                       std::move(loaded->source)};
 }

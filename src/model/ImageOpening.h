@@ -2,6 +2,7 @@
 
 #include "CropEngine.h"
 #include "FileType.h"
+#include "SourceTraits.h"
 
 #include <optional>
 #include <QImage>
@@ -14,6 +15,7 @@ struct OpenedImage
     FileType type;
     QImage image;
     CropEngine::Profile profile;
+    ImageFile::SourceTraits source;
 };
 
 // None when the name is no accepted image, the file does not decode, or the

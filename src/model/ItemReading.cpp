@@ -45,7 +45,7 @@ std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepIma
         if (!opened)
             return std::nullopt;
         return Read{opened->type, std::move(opened->profile), thumbnail(opened->image), identity,
-                    keepImage ? std::move(opened->image) : QImage()};
+                    keepImage ? std::move(opened->image) : QImage(), std::move(opened->source)};
     });
 }
 

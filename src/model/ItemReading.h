@@ -4,6 +4,7 @@
 #include "FileIdentity.h"
 #include "FileType.h"
 #include "MemoryBudget.h"
+#include "SourceTraits.h"
 
 #include <optional>
 #include <QImage>
@@ -32,6 +33,7 @@ struct Read
     QImage thumbnail;
     std::optional<FileIdentity> identity;
     QImage image; // null unless keepImage
+    ImageFile::SourceTraits source;
 };
 
 // None when the budget was cancelled or the file does not decode.

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,6 +133,20 @@ private Q_SLOTS:
         QCOMPARE(sizeOf(path(name)), kArt.size());
         QCOMPARE(formatOf(path(name)), format);
         QVERIFY(cornersAreArtwork(path(name)));
+    }
+
+    // The trimmed copy of a lossy WebP is lossy too, not a lossless file
+    // many times its size.
+    void lossyWebPStaysLossy()
+    {
+        QImageWriter writer(path("photo.webp"), "webp");
+        writer.setQuality(60);
+        QVERIFY(writer.write(ImageFixtures::framed(kSize, kArt, Qt::white)));
+
+        const Run run = trimlet({"--trim", "photo.webp"}, dir->path());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(sizeOf(path("photo-cropped.webp")), kArt.size());
+        QCOMPARE(readAll(path("photo-cropped.webp")).mid(12, 4), QByteArray("VP8 "));
     }
 
     void dryRunWritesNothing_data()

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
@@ -87,6 +88,36 @@ private Q_SLOTS:
         model->select(first);
         QVERIFY(!model->willTrim());
         QVERIFY(model->revealKey().endsWith("#20x10"));
+    }
+
+    // A lossless WebP stays lossless, a lossy one lossy.
+    void saveOverOriginalKeepsTheWebPCoding_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::newRow("lossless") << 100 << QByteArray("VP8L");
+        QTest::newRow("lossy") << 60 << QByteArray("VP8 ");
+    }
+
+    void saveOverOriginalKeepsTheWebPCoding()
+    {
+        QFETCH(int, quality);
+        QFETCH(QByteArray, chunk);
+        const QImage source = ImageFixtures::framed({40, 30}, {5, 4, 20, 10});
+        QImageWriter writer(path("w.webp"), "webp");
+        writer.setQuality(quality);
+        QVERIFY(writer.write(source));
+        QVERIFY(ModelFixtures::open(*model, {path("w.webp")}));
+        model->saveOverOriginal();
+        QVERIFY(!model->errorMessage());
+        // The first chunk after the RIFF header and VP8X's 18 bytes, if any.
+        const QByteArray written = ImageFixtures::readAll(path("w.webp"));
+        const qsizetype first = written.mid(12, 4) == "VP8X" ? 30 : 12;
+        QCOMPARE(written.mid(first, 4), chunk);
+        if (quality == 100)
+            QCOMPARE(
+                QImage(path("w.webp")).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                source.copy(5, 4, 20, 10).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
     void failedWriteKeepsEverything()
