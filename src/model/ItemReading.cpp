@@ -44,8 +44,12 @@ std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepIma
         auto opened = openImage(path);
         if (!opened)
             return std::nullopt;
-        return Read{opened->type, std::move(opened->profile), thumbnail(opened->image), identity,
-                    keepImage ? std::move(opened->image) : QImage(), std::move(opened->source)};
+        return Read{opened->type,
+                    std::move(opened->profile),
+                    thumbnail(opened->image),
+                    identity,
+                    keepImage ? std::move(opened->image) : QImage(),
+                    std::move(opened->source)};
     });
 }
 
