@@ -2,11 +2,17 @@
 
 #include "WritableType.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QtPlugin>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_IMPORT_PLUGIN(HeifPlugin)
 Q_IMPORT_PLUGIN(GifWritePlugin)
@@ -29,6 +35,40 @@ void raiseDecodeLimit()
     Q_UNUSED(once);
 }
 
+// Whether decoding an image of this size would pass the decode limit.
+bool withinDecodeLimit(QSize size, QImage::Format format)
+{
+    if (!size.isValid())
+        return true;
+    const int bits =
+        format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 limit = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
+    const qint64 row = qint64(size.width()) * std::max(bits, 1) / 8;
+    return row <= limit / std::max(size.height(), 1);
+}
+
+// Why reader could not decode the file at path: looked into only after the
+// decode failed, so loading a good file costs nothing extra.
+ImageFile::LoadFailure diagnose(const QString& path, QImageReader& reader)
+{
+    using Kind = ImageFile::LoadFailure::Kind;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return {errno == ENOENT ? Kind::Missing : Kind::Unreadable, errno};
+    if (S_ISDIR(st.st_mode))
+        return {Kind::Unreadable, EISDIR};
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {Kind::Unreadable, errno};
+    ::close(fd);
+    if (reader.format().isEmpty())
+        return {Kind::NotAnImage};
+    if (!withinDecodeLimit(reader.size(), reader.imageFormat()))
+        return {Kind::TooLarge};
+    return {Kind::Damaged};
+}
+
 } // namespace
 
 namespace ImageFile {
@@ -41,7 +81,25 @@ const QList<FileType>& acceptedTypes()
     return types;
 }
 
-std::optional<Loaded> load(const QString& path)
+QString LoadFailure::reason() const
+{
+    switch (kind) {
+    case Kind::Missing:
+        return QCoreApplication::translate("ImageFile", "no such file");
+    case Kind::Unreadable:
+        return QCoreApplication::translate("ImageFile", "unreadable: %1")
+            .arg(systemErrorText(error));
+    case Kind::NotAnImage:
+        break;
+    case Kind::Damaged:
+        return QCoreApplication::translate("ImageFile", "damaged or incomplete image");
+    case Kind::TooLarge:
+        return QCoreApplication::translate("ImageFile", "larger than the decode limit");
+    }
+    return QCoreApplication::translate("ImageFile", "not an image");
+}
+
+std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
 {
     raiseDecodeLimit();
     QImageReader reader(path);
@@ -50,7 +108,7 @@ std::optional<Loaded> load(const QString& path)
     const QByteArray format = reader.format();
     QImage image;
     if (!reader.read(&image) || image.isNull())
-        return std::nullopt;
+        return diagnose(path, reader);
 
     std::optional<FileType> type = FileType::fromQtFormat(format);
     if (!type)
@@ -58,20 +116,37 @@ std::optional<Loaded> load(const QString& path)
     return Loaded{image, type.value_or(FileType::png())};
 }
 
-bool save(const QImage& image, const QString& path, const FileType& type)
+std::optional<Loaded> load(const QString& path)
+{
+    auto result = loadWithReason(path);
+    if (auto* loaded = std::get_if<Loaded>(&result))
+        return std::move(*loaded);
+    return std::nullopt;
+}
+
+Encoded encode(const QImage& image, const FileType& type)
 {
     const FileType output = writableType(type, writableIdentifiers());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, output.qtFormat());
+    Encoded encoded;
+    QBuffer buffer(&encoded.bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, output.qtFormat());
     if (output == FileType::jpeg())
         writer.setQuality(kJpegQuality);
     if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
+        encoded.bytes.clear();
+        encoded.error = QCoreApplication::translate("ImageFile", "couldn’t encode the image: %1")
+                            .arg(writer.errorString());
     }
-    return file.commit();
+    return encoded;
+}
+
+WriteResult save(const QImage& image, const QString& path, const FileType& type, WriteMode mode)
+{
+    const Encoded encoded = encode(image, type);
+    if (!encoded.error.isEmpty())
+        return WriteResult{0, encoded.error};
+    return writeAtomically(path, encoded.bytes, mode);
 }
 
 } // namespace ImageFile

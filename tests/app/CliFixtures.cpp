@@ -11,7 +11,7 @@ namespace CliFixtures {
 
 bool writeFramed(const QString& path, const FileType& type, QSize size, QRect art, QColor margin)
 {
-    return ImageFile::save(ImageFixtures::framed(size, art, margin), path, type);
+    return ImageFile::save(ImageFixtures::framed(size, art, margin), path, type).ok();
 }
 
 QSize sizeOf(const QString& path)
