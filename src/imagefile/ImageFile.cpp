@@ -35,21 +35,19 @@ void raiseDecodeLimit()
     Q_UNUSED(once);
 }
 
-// Whether decoding an image of this size would pass the decode limit.
-bool withinDecodeLimit(QSize size, QImage::Format format)
+// Whether an image of this size fits the decode limit, counted as Qt counts
+// it before decoding: four bytes a pixel.
+bool withinDecodeLimit(QSize size)
 {
     if (!size.isValid())
         return true;
-    const int bits =
-        format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
     const qint64 limit = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
-    const qint64 row = qint64(size.width()) * std::max(bits, 1) / 8;
-    return row <= limit / std::max(size.height(), 1);
+    return qint64(size.width()) * 4 <= limit / std::max(size.height(), 1);
 }
 
-// Why reader could not decode the file at path: looked into only after the
-// decode failed, so loading a good file costs nothing extra.
-ImageFile::LoadFailure diagnose(const QString& path, QImageReader& reader)
+// Why the file at path did not decode, given what the reader said before
+// it tried: looked into only after a failure, so a good file costs nothing.
+ImageFile::LoadFailure diagnose(const QString& path, const QByteArray& format, QSize size)
 {
     using Kind = ImageFile::LoadFailure::Kind;
     const QByteArray name = QFile::encodeName(path);
@@ -62,9 +60,9 @@ ImageFile::LoadFailure diagnose(const QString& path, QImageReader& reader)
     if (fd < 0)
         return {Kind::Unreadable, errno};
     ::close(fd);
-    if (reader.format().isEmpty())
+    if (format.isEmpty())
         return {Kind::NotAnImage};
-    if (!withinDecodeLimit(reader.size(), reader.imageFormat()))
+    if (!withinDecodeLimit(size))
         return {Kind::TooLarge};
     return {Kind::Damaged};
 }
@@ -106,9 +104,12 @@ std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     const QByteArray format = reader.format();
+    // Asked first: a reader that refuses an image over the limit forgets its
+    // size. Reading the header here costs nothing; the decode reads it anyway.
+    const QSize size = reader.size();
     QImage image;
     if (!reader.read(&image) || image.isNull())
-        return diagnose(path, reader);
+        return diagnose(path, format, size);
 
     std::optional<FileType> type = FileType::fromQtFormat(format);
     if (!type)

@@ -2,11 +2,11 @@
 #include "ImageFile.h"
 #include "ImageFixtures.h"
 #include "ImageProbe.h"
+#include "SystemFixtures.h"
 #include "TestRunner.h"
 #include "WritableType.h"
 
 #include <csignal>
-#include <functional>
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
@@ -14,9 +14,6 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using ImageFixtures::readAll;
 using ImageFixtures::writeAll;
@@ -24,36 +21,7 @@ using ImageFixtures::writeAll;
 Q_DECLARE_METATYPE(WriteMode)
 Q_DECLARE_METATYPE(AtomicFile::Temporary)
 
-namespace {
-
-// A user that owns nothing here.
-constexpr uid_t kNobody = 65534;
-
-struct stat statOf(const QString& path)
-{
-    struct stat st
-    {
-    };
-    ::lstat(QFile::encodeName(path).constData(), &st);
-    return st;
-}
-
-// Runs body in a child process and gives its exit status, or -1 when it
-// died of a signal. As uid, when given (tests run as root for this).
-int inChild(const std::function<int()>& body, std::optional<uid_t> uid = std::nullopt)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (uid && (::setgid(*uid) != 0 || ::setuid(*uid) != 0))
-            ::_exit(99);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-} // namespace
+using namespace SystemFixtures;
 
 class SaveTest : public QObject
 {
@@ -357,7 +325,7 @@ private Q_SLOTS:
         QFETCH(WriteMode, mode);
         QFETCH(int, permissions);
         QFETCH(bool, otherOwner);
-        if (otherOwner && ::geteuid() != 0)
+        if (otherOwner && !isRoot())
             QSKIP("Giving a file to another user needs root.");
         QTemporaryDir here;
         const QString path = here.filePath("theirs.png");
@@ -381,7 +349,7 @@ private Q_SLOTS:
     // old one's owner does not replace it.
     void ownerThatCannotBeKeptLeavesTheFile()
     {
-        if (::geteuid() != 0)
+        if (!isRoot())
             QSKIP("Needs root, to act as two users.");
         QTemporaryDir here;
         QVERIFY(QFile::setPermissions(here.path(), QFileDevice::Permissions(0x7777)));
@@ -426,7 +394,7 @@ private Q_SLOTS:
 
     void readOnlyFolderLeavesNothing()
     {
-        if (::geteuid() != 0)
+        if (!isRoot())
             QSKIP("Needs root, to act as a user the folder is closed to.");
         QTemporaryDir here;
         QVERIFY(writeAll(here.filePath("keep.png"), "old"));
