@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QImageReader>
 #include <QProcess>
+#include <unistd.h>
 
 namespace CliFixtures {
 
@@ -36,10 +37,17 @@ QStringList listing(const QString& folder)
     return entries;
 }
 
-Run trimlet(const QStringList& arguments, const QString& workingFolder)
+Run trimlet(const QStringList& arguments, const QString& workingFolder, std::optional<uint> asUser)
 {
     QProcess process;
     process.setWorkingDirectory(workingFolder);
+    if (asUser) {
+        const uint user = *asUser;
+        process.setChildProcessModifier([user] {
+            if (::setgid(user) != 0 || ::setuid(user) != 0)
+                ::_exit(99);
+        });
+    }
     process.start(QStringLiteral(TRIMLET_EXE), arguments);
     Run run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
