@@ -249,9 +249,9 @@ std::optional<CropModel::SaveJob> CropModel::startSave()
     return SaveJob{std::move(*item), std::move(*trimmed)};
 }
 
-bool CropModel::write(const SaveJob& job, const QString& path)
+bool CropModel::write(const SaveJob& job, const QString& path, WriteMode mode)
 {
-    if (ImageFile::save(job.trimmed, path, job.item.type))
+    if (ImageFile::save(job.trimmed, path, job.item.type, mode))
         return true;
     setErrorMessage(writeFailureMessage(path));
     return false;
@@ -276,7 +276,9 @@ void CropModel::finishSave(const QUuid& id, const QString& writtenPath,
 void CropModel::saveOverOriginal()
 {
     const auto job = startSave();
-    if (!job || !write(*job, job->item.path))
+    // Through a link the user opened, to the file it names; the file keeps
+    // its mode, owner and group, or is not replaced.
+    if (!job || !write(*job, job->item.path, WriteMode::OverExisting))
         return;
     // The item shows the file as it now is; if it cannot be read back, the
     // old buffer stays and the save still counts.
@@ -293,7 +295,9 @@ void CropModel::saveAsNewFile()
         return;
     const auto chosen = m_dialogs->chooseSaveLocation(
         suggestedSaveName(job->item.path, job->item.type), job->item.type);
-    if (!chosen || chosen->isEmpty() || !write(*job, *chosen))
+    // The dialog asked before replacing the name, so whatever stands there is
+    // replaced, a link itself rather than the file it names.
+    if (!chosen || chosen->isEmpty() || !write(*job, *chosen, WriteMode::CreateOrReplaceEntry))
         return;
     finishSave(job->item.id, *chosen, std::nullopt);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "CropEngine.h"
 #include "FileType.h"
 
@@ -91,7 +92,7 @@ private:
     };
 
     std::optional<SaveJob> startSave();
-    bool write(const SaveJob& job, const QString& path);
+    bool write(const SaveJob& job, const QString& path, WriteMode mode);
     void finishSave(const QUuid& id, const QString& writtenPath,
                     std::optional<CropEngine::Buffer> reread);
 
