@@ -282,6 +282,38 @@ private Q_SLOTS:
         QCOMPARE(readAll(keep), QByteArray("old"));
     }
 
+    // Where a file system has no unnamed files, the named stand-in ends the
+    // same way: the new bytes at the name, its mode kept, nothing else left.
+    void namedTemporaryCommits_data()
+    {
+        QTest::addColumn<WriteMode>("mode");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("over existing") << WriteMode::OverExisting << true;
+        QTest::newRow("replace file") << WriteMode::CreateOrReplaceFile << true;
+        QTest::newRow("create new") << WriteMode::CreateNew << false;
+    }
+
+    void namedTemporaryCommits()
+    {
+        QFETCH(WriteMode, mode);
+        QFETCH(bool, existing);
+        QTemporaryDir here;
+        const QString path = here.filePath("photo.png");
+        if (existing) {
+            QVERIFY(writeAll(path, "old"));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0604), 0);
+        }
+        AtomicFile file(path, mode, AtomicFile::Temporary::Named);
+        QVERIFY(file.open());
+        file.write("new");
+        QVERIFY(file.commit());
+        QCOMPARE(file.temporaryName(), QString());
+        QCOMPARE(readAll(path), QByteArray("new"));
+        if (existing)
+            QCOMPARE(statOf(path).st_mode & 07777, mode_t(0604));
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.png"});
+    }
+
     // A process killed in the middle of a write leaves the old file and no
     // temporary file.
     void killedWriteLeavesTheOldFileAndNothingElse()
