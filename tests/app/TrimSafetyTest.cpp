@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -214,6 +215,37 @@ private Q_SLOTS:
         QCOMPARE(run.err, QStringLiteral("out/photo-cropped.png: couldn’t write: permission "
                                          "denied\n"));
         QCOMPARE(listing(dir->path()), before);
+    }
+
+    // Killed once the first file is out: every new file there is complete,
+    // and no temporary file is left, since a new file has no name until
+    // its last byte is written.
+    void killedRunLeavesOnlyCompleteFiles()
+    {
+        QVERIFY(QDir(dir->path()).mkpath("batch"));
+        const QSize size(900, 700);
+        const QRect art(100, 50, 600, 400);
+        for (int i = 0; i < 60; ++i) {
+            QVERIFY(writeFramed(path(QStringLiteral("batch/%1.png").arg(i, 2, 10, QChar('0'))),
+                                FileType::png(), size, art));
+        }
+        QProcess process;
+        process.setWorkingDirectory(dir->path());
+        process.start(QStringLiteral(TRIMLET_EXE), {"--trim", "batch"});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path("batch/00-cropped.png")), 60000);
+        process.kill();
+        QVERIFY(process.waitForFinished());
+
+        const QStringList entries = listing(path("batch"));
+        QVERIFY2(entries.size() < 120, "the run was not stopped halfway");
+        for (const QString& entry : entries) {
+            QVERIFY2(entry.endsWith(".png") && !entry.startsWith('.'), qPrintable(entry));
+            if (entry.endsWith("-cropped.png"))
+                QCOMPARE(sizeOf(path("batch/" + entry)), art.size());
+            else
+                QCOMPARE(sizeOf(path("batch/" + entry)), size);
+        }
     }
 
 private:
