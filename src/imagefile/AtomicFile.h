@@ -38,7 +38,7 @@ enum class WriteMode {
 // target's folder (O_TMPFILE), which gets a name only at commit, so a run
 // killed halfway leaves nothing behind. Where the file system has no
 // unnamed files, a short random name in the same folder is used instead,
-// removed on every failure. Not committed by destruction: nothing changes.
+// removed on every failure. Destroyed before commit, it changes nothing.
 class AtomicFile
 {
 public:
