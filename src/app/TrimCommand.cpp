@@ -101,7 +101,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
                                            : ImageFile::Encoded{{}, tr("couldn’t crop the image")};
     if (!encoded.error.isEmpty()) {
         outcome.kind = TrimOutcome::Kind::WriteFailed;
-        outcome.reason = tr("couldn’t write: %1").arg(encoded.error);
+        outcome.reason = encoded.error;
         return pending;
     }
     pending.encoded = encoded.bytes;

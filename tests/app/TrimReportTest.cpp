@@ -188,6 +188,8 @@ private Q_SLOTS:
                                 << "bell\\x07\\x1b.png";
         QTest::newRow("delete") << "del\x7f.png"
                                 << "del\\x7f.png";
+        QTest::newRow("C1 next line") << QString("nel") + QChar(0x85) + ".png"
+                                      << "nel\\u0085.png";
         QTest::newRow("plain unicode") << "café.png"
                                        << "café.png";
     }
