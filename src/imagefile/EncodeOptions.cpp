@@ -51,8 +51,8 @@ void configureWriter(QImageWriter& writer, const FileType& output, const SourceT
     }
 }
 
-std::optional<QByteArray> encode(const QImage& image, const FileType& output,
-                                 const SourceTraits& source)
+std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
+                                         const SourceTraits& source, QString* error)
 {
     QByteArray bytes;
     {
@@ -61,8 +61,11 @@ std::optional<QByteArray> encode(const QImage& image, const FileType& output,
             return std::nullopt;
         QImageWriter writer(&buffer, writerFormat(image, output));
         configureWriter(writer, output, source, image.size());
-        if (!writer.write(image))
+        if (!writer.write(image)) {
+            if (error)
+                *error = writer.errorString();
             return std::nullopt;
+        }
     }
     if (carriesMetadataThroughExiv2(output))
         bytes = Metadata::insert(bytes, Metadata::upright(source.metadata, image.size()));

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
+#include <QString>
 
 namespace ImageFile {
 
@@ -21,8 +22,9 @@ void configureWriter(QImageWriter& writer, const FileType& output, const SourceT
                      QSize size);
 
 // image encoded as output into memory, with the source's metadata carried
-// over where the format holds it; none when the encoder fails.
-std::optional<QByteArray> encode(const QImage& image, const FileType& output,
-                                 const SourceTraits& source);
+// over where the format holds it; none when the encoder fails, with the
+// encoder's reason in error.
+std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
+                                         const SourceTraits& source, QString* error = nullptr);
 
 } // namespace ImageFile

@@ -4,11 +4,16 @@
 #include "SourceInspection.h"
 #include "WritableType.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <QColorSpace>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QtPlugin>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_IMPORT_PLUGIN(HeifPlugin)
 Q_IMPORT_PLUGIN(GifWritePlugin)
@@ -45,6 +50,38 @@ QImage transformed(QImage image, QImageIOHandler::Transformations transformation
     return image;
 }
 
+// Whether an image of this size fits the decode limit, counted as Qt counts
+// it before decoding: four bytes a pixel.
+bool withinDecodeLimit(QSize size)
+{
+    if (!size.isValid())
+        return true;
+    const qint64 limit = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
+    return qint64(size.width()) * 4 <= limit / std::max(size.height(), 1);
+}
+
+// Why the file at path did not decode, given what the reader said before
+// it tried: looked into only after a failure, so a good file costs nothing.
+ImageFile::LoadFailure diagnose(const QString& path, const QByteArray& format, QSize size)
+{
+    using Kind = ImageFile::LoadFailure::Kind;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return {errno == ENOENT ? Kind::Missing : Kind::Unreadable, errno};
+    if (S_ISDIR(st.st_mode))
+        return {Kind::Unreadable, EISDIR};
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {Kind::Unreadable, errno};
+    ::close(fd);
+    if (format.isEmpty())
+        return {Kind::NotAnImage};
+    if (!withinDecodeLimit(size))
+        return {Kind::TooLarge};
+    return {Kind::Damaged};
+}
+
 } // namespace
 
 namespace ImageFile {
@@ -57,15 +94,36 @@ const QList<FileType>& acceptedTypes()
     return types;
 }
 
-std::optional<Loaded> load(const QString& path)
+QString LoadFailure::reason() const
+{
+    switch (kind) {
+    case Kind::Missing:
+        return QCoreApplication::translate("ImageFile", "no such file");
+    case Kind::Unreadable:
+        return QCoreApplication::translate("ImageFile", "unreadable: %1")
+            .arg(systemErrorText(error));
+    case Kind::NotAnImage:
+        break;
+    case Kind::Damaged:
+        return QCoreApplication::translate("ImageFile", "damaged or incomplete image");
+    case Kind::TooLarge:
+        return QCoreApplication::translate("ImageFile", "larger than the decode limit");
+    }
+    return QCoreApplication::translate("ImageFile", "not an image");
+}
+
+std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
 {
     raiseDecodeLimit();
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
+    // Asked first: a reader that refuses an image over the limit forgets its
+    // size. Reading the header here costs nothing; the decode reads it anyway.
+    const QSize size = reader.size();
     QImage image;
     if (!reader.read(&image) || image.isNull())
-        return std::nullopt;
+        return diagnose(path, format, size);
 
     std::optional<FileType> type = FileType::fromQtFormat(format);
     if (!type)
@@ -78,24 +136,35 @@ std::optional<Loaded> load(const QString& path)
     return Loaded{transformed(std::move(image), turn), detected, std::move(source)};
 }
 
-bool save(const QImage& image, const QString& path, const FileType& type,
-          const SourceTraits& source)
+std::optional<Loaded> load(const QString& path)
+{
+    auto result = loadWithReason(path);
+    if (auto* loaded = std::get_if<Loaded>(&result))
+        return std::move(*loaded);
+    return std::nullopt;
+}
+
+Encoded encode(const QImage& image, const FileType& type, const SourceTraits& source)
 {
     const FileType output = writableType(type, writableIdentifiers());
-    const std::optional<QByteArray> encoded = encode(image, output, source);
-    if (!encoded)
-        return false;
-
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (a full disk, a file-size limit)
-    // fails the encoder: flushing a buffer at commit can lose that error.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(*encoded) != encoded->size()) {
-        file.cancelWriting();
-        return false;
+    Encoded encoded;
+    QString error;
+    if (auto bytes = encodeInMemory(image, output, source, &error)) {
+        encoded.bytes = std::move(*bytes);
+    } else {
+        encoded.error =
+            QCoreApplication::translate("ImageFile", "couldn’t encode the image: %1").arg(error);
     }
-    return file.commit();
+    return encoded;
+}
+
+WriteResult save(const QImage& image, const QString& path, const FileType& type,
+                 const SourceTraits& source, WriteMode mode)
+{
+    const Encoded encoded = encode(image, type, source);
+    if (!encoded.error.isEmpty())
+        return WriteResult{0, encoded.error};
+    return writeAtomically(path, encoded.bytes, mode);
 }
 
 } // namespace ImageFile

@@ -462,9 +462,9 @@ bool CropModel::sourceUnchanged(const Item& item)
     return false;
 }
 
-bool CropModel::write(const SaveJob& job, const QString& path)
+bool CropModel::write(const SaveJob& job, const QString& path, WriteMode mode)
 {
-    if (ImageFile::save(job.trimmed, path, job.item.type, job.item.source))
+    if (ImageFile::save(job.trimmed, path, job.item.type, job.item.source, mode))
         return true;
     setErrorMessage(writeFailureMessage(path));
     return false;
@@ -500,7 +500,9 @@ void CropModel::finishSave(const QUuid& id, const QString& writtenPath, bool rer
 void CropModel::saveOverOriginal()
 {
     const auto job = startSave();
-    if (!job || !write(*job, job->item.path))
+    // Through a link the user opened, to the file it names; the file keeps
+    // its mode, owner and group, or is not replaced.
+    if (!job || !write(*job, job->item.path, WriteMode::OverExisting))
         return;
     finishSave(job->item.id, job->item.path, true);
 }
@@ -512,7 +514,9 @@ void CropModel::saveAsNewFile()
         return;
     const auto chosen = m_dialogs->chooseSaveLocation(
         suggestedSaveName(job->item.path, job->item.type), job->item.type);
-    if (!chosen || chosen->isEmpty() || !write(*job, *chosen))
+    // The dialog asked before replacing the name, so whatever stands there is
+    // replaced, a link itself rather than the file it names.
+    if (!chosen || chosen->isEmpty() || !write(*job, *chosen, WriteMode::CreateOrReplaceEntry))
         return;
     finishSave(job->item.id, *chosen, false);
 }

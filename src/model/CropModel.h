@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "CropEngine.h"
 #include "FileIdentity.h"
 #include "FileType.h"
@@ -152,7 +153,7 @@ private:
 
     std::optional<SaveJob> startSave();
     bool sourceUnchanged(const Item& item);
-    bool write(const SaveJob& job, const QString& path);
+    bool write(const SaveJob& job, const QString& path, WriteMode mode);
     void finishSave(const QUuid& id, const QString& writtenPath, bool reread);
 
     void startNextOpen();

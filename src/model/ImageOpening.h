@@ -2,11 +2,12 @@
 
 #include "CropEngine.h"
 #include "FileType.h"
-#include "SourceTraits.h"
+#include "ImageFile.h"
 
 #include <optional>
 #include <QImage>
 #include <QString>
+#include <variant>
 
 // One path on its way into the queue or through the command line: the name
 // test, the decode and the artwork profile. Safe on any thread.
@@ -21,3 +22,5 @@ struct OpenedImage
 // None when the name is no accepted image, the file does not decode, or the
 // image yields no profile; the caller counts it as skipped.
 std::optional<OpenedImage> openImage(const QString& path);
+// The same, saying why there is no image.
+std::variant<OpenedImage, ImageFile::LoadFailure> openImageWithReason(const QString& path);

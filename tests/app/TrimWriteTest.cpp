@@ -17,11 +17,6 @@ using ImageFixtures::writeAll;
 
 namespace {
 
-// A 96 × 80 image whose artwork sits at 16, 32 and is 48 × 32: edges on
-// 16-pixel blocks, so JPEG keeps the margin clean.
-const QSize kSize{96, 80};
-const QRect kArt{16, 32, 48, 32};
-
 QString trimmedLine(const QString& path)
 {
     return path + QStringLiteral(": 96x80 -> 48x32+16+32\n");
@@ -190,7 +185,7 @@ private Q_SLOTS:
 
         const Run run = trimlet({"--trim", "photo.png", "good.png"}, dir->path());
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral("Couldn’t write to “photo-cropped.png”.\n"));
+        QCOMPARE(run.err, QStringLiteral("photo-cropped.png: couldn’t write: is a directory\n"));
         QCOMPARE(run.out, trimmedLine("good.png"));
         QCOMPARE(listing(dir->path()),
                  (QStringList{"good-cropped.png", "good.png", "photo-cropped.png/", "photo.png"}));

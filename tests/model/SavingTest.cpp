@@ -4,6 +4,7 @@
 #include "ModelFixtures.h"
 #include "SaveNaming.h"
 #include "SignalLog.h"
+#include "SystemFixtures.h"
 #include "TestRunner.h"
 
 #include <csignal>
@@ -156,6 +157,77 @@ private Q_SLOTS:
         QCOMPARE(QImage(path("1.png")).size(), QSize(40, 30));
         QCOMPARE(model->saveConfirmation(), QStringLiteral("elsewhere.jpg"));
         QCOMPARE(model->activePosition(), 2);
+    }
+
+    // Saving over a file keeps who owns it and who may read it.
+    void saveOverOriginalKeepsModeOwnerAndGroup_data()
+    {
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::newRow("0640 of another user") << 0640 << true;
+        QTest::newRow("0444") << 0444 << false;
+    }
+
+    void saveOverOriginalKeepsModeOwnerAndGroup()
+    {
+        QFETCH(int, permissions);
+        QFETCH(bool, otherOwner);
+        if (otherOwner && !SystemFixtures::isRoot())
+            QSKIP("Giving a file to another user needs root.");
+        const QByteArray name = QFile::encodeName(path("1.png"));
+        if (otherOwner) {
+            QCOMPARE(::chown(name.constData(), SystemFixtures::kNobody, SystemFixtures::kNobody),
+                     0);
+        }
+        QCOMPARE(::chmod(name.constData(), mode_t(permissions)), 0);
+        const struct stat before = SystemFixtures::statOf(path("1.png"));
+
+        QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
+        model->saveOverOriginal();
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
+        const struct stat after = SystemFixtures::statOf(path("1.png"));
+        QCOMPARE(after.st_mode & 07777, mode_t(permissions));
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+    }
+
+    // The dialog asked before replacing the chosen name, so what stands
+    // there is replaced: a file keeps its mode, a link is replaced itself,
+    // never written through.
+    void saveAsNewReplacesTheChosenName_data()
+    {
+        QTest::addColumn<QString>("standing");
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a link to another file") << "link";
+        QTest::newRow("a dangling link") << "dangling link";
+    }
+
+    void saveAsNewReplacesTheChosenName()
+    {
+        QFETCH(QString, standing);
+        const QString chosen = path("chosen.png");
+        QVERIFY(ImageFixtures::writeAll(path("other.png"), "someone else’s"));
+        if (standing == "file") {
+            QVERIFY(ImageFixtures::writeAll(chosen, "old"));
+            QCOMPARE(::chmod(QFile::encodeName(chosen).constData(), 0640), 0);
+        } else if (standing == "link") {
+            QVERIFY(QFile::link(path("other.png"), chosen));
+        } else {
+            QVERIFY(QFile::link(path("nowhere.png"), chosen));
+        }
+
+        QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
+        dialogs.saveReplies.push_back(chosen);
+        model->saveAsNewFile();
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(model->saveConfirmation(), QStringLiteral("chosen.png"));
+        QVERIFY(!QFileInfo(chosen).isSymLink());
+        QCOMPARE(QImage(chosen).size(), QSize(20, 10));
+        QCOMPARE(ImageFixtures::readAll(path("other.png")), QByteArray("someone else’s"));
+        QVERIFY(!QFileInfo::exists(path("nowhere.png")));
+        if (standing == "file")
+            QCOMPARE(SystemFixtures::statOf(chosen).st_mode & 07777, mode_t(0640));
     }
 
     void cancellingTheSavePanelChangesNothing()

@@ -2,8 +2,37 @@
 
 #include <QFile>
 #include <QImageWriter>
+#include <QtEndian>
+#include <zlib.h>
+
+namespace {
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& body)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(body.size()), chunk.data());
+    const QByteArray typed = type + body;
+    QByteArray crc(4, '\0');
+    qToBigEndian(
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))),
+        crc.data());
+    return chunk + typed + crc;
+}
+
+} // namespace
 
 namespace ImageFixtures {
+
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = 8; // bit depth
+    header[9] = 6; // RGBA
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + pngChunk("IEND", {});
+}
 
 QImage sample(int width, int height, QImage::Format format)
 {
