@@ -1,5 +1,6 @@
 // The artwork scan on 24-megapixel buffers, against the plain single pass it
-// must agree with and against the fastest plain read of the same bytes.
+// must agree with and against the fastest plain read of the same bytes; and
+// the same answer from a tolerance profile.
 
 #include "CropEngine.h"
 #include "ReferenceScan.h"
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <immintrin.h>
 #include <map>
+#include <QImage>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +120,27 @@ void read(benchmark::State& state, const std::string& name)
         benchmark::DoNotOptimize(orAllAvx2(pixels.data(), pixels.size()));
 }
 
+// One slider step answered from the profile of the margins scenario, against
+// the scan of the same pixels.
+void fromProfile(benchmark::State& state)
+{
+    const Pixels& pixels = scenario("margins");
+    const QImage image(pixels.data(), int(kWidth), int(kHeight), int(kWidth * 4),
+                       QImage::Format_RGBA8888_Premultiplied);
+    const auto profile = CropEngine::Profile::fromImage(image);
+    if (!profile || CropEngine::contentRect(*profile, kTolerance) !=
+                        referenceContentRect(pixels, kWidth, kHeight, kTolerance)) {
+        state.SkipWithError("the profile disagrees with the reference");
+        return;
+    }
+    // A different tolerance each step, as the slider moves.
+    double tolerance = kTolerance;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CropEngine::contentRect(*profile, tolerance));
+        tolerance = tolerance >= 75 ? 1 : tolerance + 0.7;
+    }
+}
+
 using Run = void (*)(benchmark::State&, const std::string&);
 
 const bool registered = [] {
@@ -130,6 +153,8 @@ const bool registered = [] {
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    benchmark::RegisterBenchmark("contentRect/profile24mp", fromProfile)
+        ->Unit(benchmark::kMicrosecond);
     return true;
 }();
 

@@ -1,5 +1,6 @@
-// Loading a 24-megapixel file, and making the analysable buffer from the
-// decoded image: the buffer must cost well under the decode it follows.
+// Loading a 24-megapixel file, and making the analysable buffer and the
+// tolerance profile from the decoded image: both must cost well under the
+// decode they follow.
 
 #include "CropEngine.h"
 #include "ImageFile.h"
@@ -71,9 +72,33 @@ void buffer(benchmark::State& state, const char* format)
     }
 }
 
+// The tolerance profile, read from the decoded photo a strip at a time: it
+// must cost at most a fifth of the decode.
+void profile(benchmark::State& state, const char* format)
+{
+    const auto loaded = ImageFile::load(fixture(format));
+    if (!loaded) {
+        state.SkipWithError("decode failed");
+        return;
+    }
+    const auto buffer = CropEngine::Buffer::fromImage(loaded->image);
+    if (!buffer ||
+        CropEngine::Profile::fromImage(loaded->image) != CropEngine::Profile::fromBuffer(*buffer)) {
+        state.SkipWithError("the profile disagrees with the buffer's");
+        return;
+    }
+    for (auto _ : state) {
+        auto profile = CropEngine::Profile::fromImage(loaded->image);
+        benchmark::DoNotOptimize(profile);
+    }
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(decode, png24mp, "png")->Name("decode/png24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode, jpeg24mp, "jpeg")->Name("decode/jpeg24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(buffer, png24mp, "png")->Name("buffer/png24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(buffer, jpeg24mp, "jpeg")->Name("buffer/jpeg24mp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(profile, build24mp, "jpeg")
+    ->Name("profile/build24mp")
+    ->Unit(benchmark::kMillisecond);

@@ -2,14 +2,12 @@
 // time against the shipped one decode per core. Both must build the same
 // queue; the parallel open should take a quarter of the time or less.
 
+#include "BenchSupport.h"
 #include "CropModel.h"
-#include "FileDialogs.h"
 #include "OrderedParallel.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <QImage>
-#include <QImageWriter>
 #include <QSize>
 #include <QTemporaryDir>
 #include <utility>
@@ -19,50 +17,14 @@ namespace {
 constexpr int kFiles = 16;
 constexpr QSize kPhotoSize{4240, 2832};
 
-// open() never asks the dialogs; the model only needs something to hold.
-class NoDialogs : public FileDialogs
-{
-public:
-    std::optional<QStringList> chooseFilesToOpen(const QList<FileType>&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> chooseSaveLocation(const QString&, const FileType&) override
-    {
-        return std::nullopt;
-    }
-};
-
-// Diagonal colour bands under per-pixel noise from a small xorshift, a
-// different seed per file: JPEG gets detail everywhere, as in a photo.
-QImage photo(std::uint32_t seed)
-{
-    QImage image(kPhotoSize, QImage::Format_RGB32);
-    std::uint32_t state = seed * 2654435761u + 1u;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const int grain = int(state & 31);
-            const int band = (x + y + int(seed) * 97) / 11;
-            row[x] = qRgb((band * 3 + grain) & 0xff, (band * 5 + y / 23 + grain) & 0xff,
-                          (x / 17 + grain * 2) & 0xff);
-        }
-    }
-    return image;
-}
-
 // The folder, written on first use and kept for the whole run.
 QString folder()
 {
     static QTemporaryDir dir;
     static const bool written = [] {
         for (int i = 0; i < kFiles; ++i) {
-            QImageWriter writer(dir.filePath(QStringLiteral("photo%1.jpg").arg(i + 1)), "jpeg");
-            writer.setQuality(90);
-            if (!writer.write(photo(std::uint32_t(i + 1))))
+            if (!BenchSupport::writeJpeg(dir.filePath(QStringLiteral("photo%1.jpg").arg(i + 1)),
+                                         kPhotoSize, std::uint32_t(i + 1)))
                 return false;
         }
         return true;
@@ -76,7 +38,7 @@ Queue queueOf(const CropModel& model)
 {
     Queue queue;
     for (const CropModel::Item& item : model.items())
-        queue.append({item.path, QSize(int(item.buffer.width()), int(item.buffer.height()))});
+        queue.append({item.path, QSize(int(item.width()), int(item.height()))});
     return queue;
 }
 
@@ -85,10 +47,10 @@ Queue queueOf(const CropModel& model)
 const Queue& expectedQueue()
 {
     static const Queue queue = [] {
-        NoDialogs dialogs;
+        BenchSupport::NoDialogs dialogs;
         CropModel model(&dialogs);
         model.setMaxParallelDecodes(1);
-        model.open({folder()});
+        BenchSupport::openAndWait(model, {folder()});
         return queueOf(model);
     }();
     return queue;
@@ -104,11 +66,11 @@ void open(benchmark::State& state, int maxParallel)
     }
     Queue last;
     for (auto _ : state) {
-        NoDialogs dialogs;
+        BenchSupport::NoDialogs dialogs;
         CropModel model(&dialogs);
         if (maxParallel > 0)
             model.setMaxParallelDecodes(maxParallel);
-        model.open({path});
+        BenchSupport::openAndWait(model, {path});
         last = queueOf(model);
     }
     if (last != expectedQueue())

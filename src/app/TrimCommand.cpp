@@ -2,31 +2,35 @@
 
 #include "CropEngine.h"
 #include "CropModel.h"
+#include "DecodeCost.h"
 #include "FolderExpansion.h"
 #include "ImageFile.h"
 #include "ImageOpening.h"
+#include "MemoryBudget.h"
 #include "NativePath.h"
 #include "OrderedParallel.h"
 #include "SaveNaming.h"
+#include "TrimReport.h"
 
+#include <cerrno>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRect>
-#include <QSize>
+#include <QSet>
 
 namespace {
 
-// What became of one path. Small on purpose: the pixels never leave the
-// worker, so results waiting for their turn in the output cost nothing.
-struct Outcome
+QString tr(const char* text)
 {
-    enum class Kind { Skipped, NoArtwork, Unchanged, Trimmed, WriteFailed };
+    return QCoreApplication::translate("CommandLine", text);
+}
 
-    Kind kind = Kind::Skipped;
-    QSize size;
-    QRect kept;
-    QString target; // the file written or tried
+// A trimmed image on its way from a worker to the file: encoded there, so
+// only the bytes wait for their turn.
+struct Pending
+{
+    TrimOutcome outcome;
+    QByteArray encoded;
 };
 
 QString targetPath(const QString& source, const FileType& type, const TrimOptions& options)
@@ -39,62 +43,98 @@ QString targetPath(const QString& source, const FileType& type, const TrimOption
     case TrimOptions::Destination::NextToSource:
         break;
     }
-    return QFileInfo(source).dir().filePath(suggestedSaveName(source, type));
+    // The source's own spelling of its folder, so the report names the
+    // file as the user would.
+    return source.chopped(QFileInfo(source).fileName().size()) + suggestedSaveName(source, type);
 }
 
-Outcome trimOne(const QString& path, const TrimOptions& options)
+WriteMode writeMode(const TrimOptions& options)
 {
-    Outcome outcome;
+    if (options.destination == TrimOptions::Destination::Source)
+        return WriteMode::OverExisting;
+    return options.overwrite ? WriteMode::CreateOrReplaceFile : WriteMode::CreateNew;
+}
+
+// One file however its path is spelled: the folder resolved, and for a
+// source written over, the link it names.
+QString identityOf(const QString& target, WriteMode mode)
+{
+    const QFileInfo info(target);
+    if (mode == WriteMode::OverExisting && info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.path()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+Pending trimOne(const QString& path, const TrimOptions& options)
+{
+    Pending pending;
+    TrimOutcome& outcome = pending.outcome;
     std::optional<QImage> trimmed;
     FileType type = FileType::png();
+    ImageFile::SourceTraits source;
     {
-        // Scoped so the decoded image and its buffer are released before
-        // the encoder allocates its own memory.
-        const auto opened = openImage(path);
-        if (!opened)
-            return outcome;
-        outcome.size = QSize(int(opened->buffer.width()), int(opened->buffer.height()));
-        const auto rect = CropEngine::contentRect(opened->buffer, options.tolerance);
+        // Scoped so the decoded image is released before the encoder
+        // allocates its own memory.
+        auto opened = openImageWithReason(path);
+        if (const auto* failure = std::get_if<ImageFile::LoadFailure>(&opened)) {
+            outcome.reason = failure->reason();
+            return pending;
+        }
+        const OpenedImage& image = std::get<OpenedImage>(opened);
+        outcome.size = image.image.size();
+        const auto rect = CropEngine::contentRect(image.profile, options.tolerance);
         if (!rect) {
-            outcome.kind = Outcome::Kind::NoArtwork;
-            return outcome;
+            outcome.kind = TrimOutcome::Kind::NoArtwork;
+            return pending;
         }
         outcome.kept = rect->toRect();
         if (outcome.kept.size() == outcome.size) {
-            outcome.kind = Outcome::Kind::Unchanged;
-            return outcome;
+            outcome.kind = TrimOutcome::Kind::Unchanged;
+            return pending;
         }
-        outcome.kind = Outcome::Kind::Trimmed;
+        outcome.kind = TrimOutcome::Kind::Trimmed;
         if (options.dryRun)
-            return outcome;
-        trimmed = CropEngine::crop(opened->buffer, *rect);
-        type = opened->type;
+            return pending;
+        trimmed = CropEngine::crop(image.image, *rect);
+        type = image.type;
+        source = image.source;
     }
     outcome.target = targetPath(path, type, options);
-    if (!trimmed || !ImageFile::save(*trimmed, outcome.target, type))
-        outcome.kind = Outcome::Kind::WriteFailed;
-    return outcome;
-}
-
-QString sizeText(QSize size)
-{
-    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-}
-
-QString reportLine(const QString& path, const Outcome& outcome)
-{
-    switch (outcome.kind) {
-    case Outcome::Kind::NoArtwork:
-        return path + QStringLiteral(": no artwork");
-    case Outcome::Kind::Unchanged:
-        return path + QStringLiteral(": unchanged");
-    default:
-        break;
+    const ImageFile::Encoded encoded = trimmed
+                                           ? ImageFile::encode(*trimmed, type, source)
+                                           : ImageFile::Encoded{{}, tr("couldn’t crop the image")};
+    if (!encoded.error.isEmpty()) {
+        outcome.kind = TrimOutcome::Kind::WriteFailed;
+        outcome.reason = encoded.error;
+        return pending;
     }
-    return QStringLiteral("%1: %2 -> %3+%4+%5")
-        .arg(path, sizeText(outcome.size), sizeText(outcome.kept.size()))
-        .arg(outcome.kept.x())
-        .arg(outcome.kept.y());
+    pending.encoded = encoded.bytes;
+    return pending;
+}
+
+// Writes a trimmed image, in input order so the first path to a name is
+// the one written, and never twice to one file in a run.
+void writeOut(Pending& pending, const TrimOptions& options, QSet<QString>& written)
+{
+    TrimOutcome& outcome = pending.outcome;
+    const WriteMode mode = writeMode(options);
+    const QString identity = identityOf(outcome.target, mode);
+    if (written.contains(identity)) {
+        outcome.kind = TrimOutcome::Kind::AlreadyWritten;
+        outcome.reason = tr("already written in this run");
+        return;
+    }
+    const WriteResult result = writeAtomically(outcome.target, pending.encoded, mode);
+    pending.encoded.clear();
+    if (result) {
+        written.insert(identity);
+        return;
+    }
+    outcome.kind = TrimOutcome::Kind::WriteFailed;
+    outcome.reason = result.error == EEXIST && mode == WriteMode::CreateNew
+                         ? tr("already exists; use --overwrite to replace it")
+                         : tr("couldn’t write: %1").arg(result.reason);
 }
 
 } // namespace
@@ -105,9 +145,8 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err)
     if (options.destination == TrimOptions::Destination::Folder &&
         (!NativePath::isNameable(options.outputFolder) ||
          !QFileInfo(options.outputFolder).isDir())) {
-        err << QCoreApplication::translate(
-                   "CommandLine", "trimlet: The output folder “%1” does not exist or is no folder.")
-                   .arg(options.outputFolder)
+        err << tr("trimlet: The output folder “%1” does not exist or is no folder.")
+                   .arg(TrimReport::escaped(options.outputFolder))
             << Qt::endl;
         return 2;
     }
@@ -121,19 +160,40 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err)
     }
     qsizetype skipped = 0;
     qsizetype failed = 0;
+    QSet<QString> written;
+    MemoryBudget budget(MemoryBudget::defaultCapacity());
     OrderedParallel::map(
         paths, OrderedParallel::coreCount(),
-        [&options](const QString& path) { return std::make_pair(path, trimOne(path, options)); },
-        [&](const std::pair<QString, Outcome>& result) {
-            const auto& [path, outcome] = result;
-            if (outcome.kind == Outcome::Kind::Skipped) {
-                ++skipped;
-            } else if (outcome.kind == Outcome::Kind::WriteFailed) {
-                ++failed;
-                err << CropModel::writeFailureMessage(outcome.target) << Qt::endl;
-            } else {
-                out << reportLine(path, outcome) << Qt::endl;
+        [&options, &budget](const QString& path) {
+            Pending pending;
+            {
+                // The decoded image and, while both are alive, its trimmed copy.
+                const MemoryBudget::Lease lease(budget, 2 * ImageFile::decodeCost(path));
+                pending = trimOne(path, options);
             }
+            // The bytes wait for their turn to be written: they count against
+            // the decodes until then.
+            budget.hold(pending.encoded.size());
+            return std::make_pair(path, std::move(pending));
+        },
+        [&](std::pair<QString, Pending> result) {
+            auto& [path, pending] = result;
+            const qsizetype encodedBytes = pending.encoded.size();
+            const TrimOutcome& outcome = pending.outcome;
+            if (outcome.kind == TrimOutcome::Kind::Trimmed && !options.dryRun)
+                writeOut(pending, options, written);
+            budget.hold(-encodedBytes);
+            if (outcome.kind == TrimOutcome::Kind::Skipped)
+                ++skipped;
+            else if (outcome.kind == TrimOutcome::Kind::WriteFailed ||
+                     outcome.kind == TrimOutcome::Kind::AlreadyWritten)
+                ++failed;
+            if (const QString line = TrimReport::errorLine(path, outcome); !line.isEmpty())
+                err << line << Qt::endl;
+            if (options.json)
+                out << TrimReport::jsonLine(path, outcome) << Qt::endl;
+            else if (const QString line = TrimReport::textLine(path, outcome); !line.isEmpty())
+                out << line << Qt::endl;
         });
 
     if (skipped > 0)

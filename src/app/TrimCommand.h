@@ -5,15 +5,15 @@
 #include <QTextStream>
 
 // Trims every image options.paths names, streaming: each image is decoded,
-// trimmed, written and let go on a worker thread, a few at a time, so memory
-// stays flat however many there are. One line per image goes to out, in the
-// order folder expansion gives:
-//   PATH: WxH -> wxh+x+y   trimmed (size before, kept rectangle)
-//   PATH: no artwork       nothing at the tolerance; left alone
-//   PATH: unchanged        nothing to trim; not rewritten
-// A failed write puts the window's write-failure message on err and no
-// line on out; files that did not become images are counted into the
-// window's skip message on err. Returns the exit status: 0 when every
-// path became an image and every write succeeded, 1 otherwise, 2 when the
-// output folder is no folder.
+// trimmed and encoded on a worker thread, a few at a time, so memory stays
+// flat however many there are; the files are written in input order, so of
+// two paths with one output name the first is written and the second is
+// not. One line per image goes to out, in the order folder expansion gives
+// (TrimReport words them, as text or, with options.json, as JSON). Every
+// skipped file and failed write gets a line on err saying why, then the
+// window's skip count. A new output name never replaces anything unless
+// options.overwrite allows a regular file; --in-place writes over its
+// source, keeping mode, owner and group. Returns the exit status: 0 when
+// every path became an image and every write succeeded, 1 otherwise, 2
+// when the output folder is no folder.
 int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err);

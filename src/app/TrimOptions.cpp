@@ -64,7 +64,14 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("DIR"));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     tr("Report what would be trimmed; write nothing."));
-    parser.addOptions({trim, tolerance, inPlace, output, dryRun});
+    const QCommandLineOption overwrite(
+        QStringLiteral("overwrite"),
+        tr("Replace files already at the new names (never symbolic links); without it they are "
+           "left alone."));
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        tr("Report each image as one JSON object per line instead of the text lines."));
+    parser.addOptions({trim, tolerance, inPlace, output, overwrite, dryRun, json});
     parser.addPositionalArgument(QStringLiteral("PATH"), tr("Image files and folders of images."),
                                  QStringLiteral("PATH..."));
 
@@ -102,6 +109,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         options.outputFolder = parser.value(output);
     }
     options.dryRun = parser.isSet(dryRun);
+    options.overwrite = parser.isSet(overwrite);
+    options.json = parser.isSet(json);
     options.paths = parser.positionalArguments();
     if (options.paths.isEmpty())
         return usageError(line, tr("No PATH given: name the images or folders to trim."));

@@ -16,6 +16,11 @@ struct TrimOptions
     Destination destination = Destination::NextToSource;
     QString outputFolder;
     bool dryRun = false;
+    // Replace regular files at the new names (never links); --in-place
+    // always replaces its source.
+    bool overwrite = false;
+    // One JSON object per line and image on standard output.
+    bool json = false;
     QStringList paths;
 };
 

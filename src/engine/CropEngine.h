@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <QImage>
 #include <QRectF>
 #include <span>
+#include <vector>
 
 // The trim engine: a decoded image in one fixed analysable form, the bounding
 // box of its artwork under a tolerance, and the crop to that box. Stateless.
@@ -53,8 +55,49 @@ std::optional<QRectF> contentRect(const Buffer& buffer, double threshold);
 std::optional<QRectF> contentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
                                   std::int64_t height, double threshold);
 
-// The part of the buffer's image inside rect, in the image's own format,
-// depth and colour space; the image itself when rect has the full size.
+// For every row and every column of an image, the number of tolerance levels
+// (the distinct cut-off pairs over tolerances above 0) at which it still holds
+// an artwork pixel: enough to give the content rectangle for any tolerance
+// without the pixels. Immutable; copies share the storage.
+class Profile
+{
+public:
+    // An empty profile, 0 × 0, with no artwork at any tolerance.
+    Profile();
+
+    // Read from the decoded image a strip of rows at a time, each strip
+    // converted exactly as Buffer::fromImage converts the whole image, so no
+    // full-size copy is made; pixels that already hold those bytes (sRGB
+    // RGB32 and premultiplied 32-bit) are read in place. The same levels as
+    // fromBuffer, and none where Buffer::fromImage gives none. Thread-safe.
+    static std::optional<Profile> fromImage(const QImage& image);
+    // From the whole-image buffer: the reference fromImage must equal.
+    static Profile fromBuffer(const Buffer& buffer);
+
+    std::int64_t width() const;
+    std::int64_t height() const;
+    // One entry per row (top first) and per column (left first).
+    std::span<const std::uint16_t> rowLevels() const;
+    std::span<const std::uint16_t> columnLevels() const;
+
+    bool operator==(const Profile& other) const;
+
+private:
+    struct Data;
+    Profile(std::int64_t width, std::int64_t height, std::vector<std::uint16_t> rows,
+            std::vector<std::uint16_t> columns);
+
+    std::shared_ptr<const Data> m_data;
+};
+
+// The same rectangle contentRect gives over the pixels the profile was made
+// from, for every threshold, in time proportional to width + height.
+std::optional<QRectF> contentRect(const Profile& profile, double threshold);
+
+// The part of image inside rect, in the image's own format, depth and colour
+// space; the image itself when rect has the full size.
+std::optional<QImage> crop(const QImage& image, const QRectF& rect);
+// The same for the buffer's image.
 std::optional<QImage> crop(const Buffer& buffer, const QRectF& rect);
 
 } // namespace CropEngine

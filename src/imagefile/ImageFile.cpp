@@ -1,15 +1,24 @@
 #include "ImageFile.h"
 
+#include "CodecAccess.h"
+#include "EncodeOptions.h"
+#include "SourceInspection.h"
 #include "WritableType.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <QColorSpace>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QSaveFile>
 #include <QtPlugin>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_IMPORT_PLUGIN(HeifPlugin)
 Q_IMPORT_PLUGIN(GifWritePlugin)
+Q_IMPORT_PLUGIN(BmpAlphaWritePlugin)
 
 namespace {
 
@@ -17,8 +26,6 @@ namespace {
 // 32-bit pixels and twice that at 16 bits per channel. Larger images are
 // still refused before anything is allocated.
 constexpr int kDecodeLimitMegabytes = 1024;
-
-constexpr int kJpegQuality = 92;
 
 void raiseDecodeLimit()
 {
@@ -29,17 +36,51 @@ void raiseDecodeLimit()
     Q_UNUSED(once);
 }
 
-// Qt makes a compiled-in plugin's instance the first time a reader or writer
-// asks for it, without a lock: threads asking at once each make one, and all
-// but one are lost. Asking for every plugin once, before any codec work,
-// leaves nothing to race; callers wait until it is done.
-void createPluginsOnce()
+// What QImageReader's own auto-transform does, but keeping the colour
+// space, which Qt 6.4 drops when it turns an image.
+QImage transformed(QImage image, QImageIOHandler::Transformations transformations)
 {
-    static const bool once = [] {
-        QImageWriter::supportedImageFormats();
+    if (transformations == QImageIOHandler::TransformationNone)
+        return image;
+    const QColorSpace colorSpace = image.colorSpace();
+    image = image.mirrored(transformations & QImageIOHandler::TransformationMirror,
+                           transformations & QImageIOHandler::TransformationFlip);
+    if (transformations & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    image.setColorSpace(colorSpace);
+    return image;
+}
+
+// Whether an image of this size fits the decode limit, counted as Qt counts
+// it before decoding: four bytes a pixel.
+bool withinDecodeLimit(QSize size)
+{
+    if (!size.isValid())
         return true;
-    }();
-    Q_UNUSED(once);
+    const qint64 limit = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
+    return qint64(size.width()) * 4 <= limit / std::max(size.height(), 1);
+}
+
+// Why the file at path did not decode, given what the reader said before
+// it tried: looked into only after a failure, so a good file costs nothing.
+ImageFile::LoadFailure diagnose(const QString& path, const QByteArray& format, QSize size)
+{
+    using Kind = ImageFile::LoadFailure::Kind;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return {errno == ENOENT ? Kind::Missing : Kind::Unreadable, errno};
+    if (S_ISDIR(st.st_mode))
+        return {Kind::Unreadable, EISDIR};
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {Kind::Unreadable, errno};
+    ::close(fd);
+    if (format.isEmpty())
+        return {Kind::NotAnImage};
+    if (!withinDecodeLimit(size))
+        return {Kind::TooLarge};
+    return {Kind::Damaged};
 }
 
 } // namespace
@@ -54,39 +95,81 @@ const QList<FileType>& acceptedTypes()
     return types;
 }
 
-std::optional<Loaded> load(const QString& path)
+QString LoadFailure::reason() const
 {
+    switch (kind) {
+    case Kind::Missing:
+        return QCoreApplication::translate("ImageFile", "no such file");
+    case Kind::Unreadable:
+        return QCoreApplication::translate("ImageFile", "unreadable: %1")
+            .arg(systemErrorText(error));
+    case Kind::NotAnImage:
+        break;
+    case Kind::Damaged:
+        return QCoreApplication::translate("ImageFile", "damaged or incomplete image");
+    case Kind::TooLarge:
+        return QCoreApplication::translate("ImageFile", "larger than the decode limit");
+    }
+    return QCoreApplication::translate("ImageFile", "not an image");
+}
+
+std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
+{
+    if (auto refusal = refusalBeforeReading(path))
+        return *refusal;
     raiseDecodeLimit();
     createPluginsOnce();
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
     const QByteArray format = reader.format();
+    // Asked first: a reader that refuses an image over the limit forgets its
+    // size. Reading the header here costs nothing; the decode reads it anyway.
+    const QSize size = reader.size();
     QImage image;
     if (!reader.read(&image) || image.isNull())
-        return std::nullopt;
+        return diagnose(path, format, size);
 
     std::optional<FileType> type = FileType::fromQtFormat(format);
     if (!type)
         type = FileType::fromExtension(QFileInfo(path).suffix().toLower());
-    return Loaded{image, type.value_or(FileType::png())};
+    const FileType detected = type.value_or(FileType::png());
+    SourceTraits source = inspectSource(path, detected, reader);
+    const auto turn = reader.supportsOption(QImageIOHandler::ImageTransformation)
+                          ? reader.transformation()
+                          : exifTransformation(detected, source);
+    return Loaded{transformed(std::move(image), turn), detected, std::move(source)};
 }
 
-bool save(const QImage& image, const QString& path, const FileType& type)
+std::optional<Loaded> load(const QString& path)
+{
+    auto result = loadWithReason(path);
+    if (auto* loaded = std::get_if<Loaded>(&result))
+        return std::move(*loaded);
+    return std::nullopt;
+}
+
+Encoded encode(const QImage& image, const FileType& type, const SourceTraits& source)
 {
     createPluginsOnce();
     const FileType output = writableType(type, writableIdentifiers());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, output.qtFormat());
-    if (output == FileType::jpeg())
-        writer.setQuality(kJpegQuality);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
+    Encoded encoded;
+    QString error;
+    if (auto bytes = encodeInMemory(image, output, source, &error)) {
+        encoded.bytes = std::move(*bytes);
+    } else {
+        encoded.error =
+            QCoreApplication::translate("ImageFile", "couldn’t encode the image: %1").arg(error);
     }
-    return file.commit();
+    return encoded;
+}
+
+WriteResult save(const QImage& image, const QString& path, const FileType& type,
+                 const SourceTraits& source, WriteMode mode)
+{
+    const Encoded encoded = encode(image, type, source);
+    if (!encoded.error.isEmpty())
+        return WriteResult{0, encoded.error};
+    return writeAtomically(path, encoded.bytes, mode);
 }
 
 } // namespace ImageFile

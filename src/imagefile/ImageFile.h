@@ -1,11 +1,15 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "FileType.h"
+#include "SourceTraits.h"
 
 #include <optional>
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <variant>
 
 // Reading and writing image files. Every codec sits behind QImageReader and
 // QImageWriter; HEIC/HEIF and GIF writing come from handlers compiled in here.
@@ -15,6 +19,26 @@ struct Loaded
 {
     QImage image;
     FileType type;
+    // What else the file held; pass it to save() to keep it.
+    SourceTraits source;
+};
+
+// Why a file did not become an image.
+struct LoadFailure
+{
+    enum class Kind {
+        Missing,    // nothing at the path
+        Unreadable, // there, but cannot be read (error says why)
+        NotAnImage, // no decoder knows the content
+        Damaged,    // a known format that does not decode
+        TooLarge,   // over the decode limit, or its size overflows
+    };
+
+    Kind kind = Kind::NotAnImage;
+    int error = 0; // errno, for Unreadable
+
+    // "not an image", "unreadable: permission denied", …
+    QString reason() const;
 };
 
 // The accepted types in the order open dialogs list them.
@@ -22,13 +46,31 @@ const QList<FileType>& acceptedTypes();
 
 // Decodes the first frame of the file at path, upright. The type is what the
 // content says, else what the lower-cased extension says, else PNG. None when
-// the file is missing, is no image, or is larger than the decode limit.
+// the file is missing, is no image, or is larger than the decode limit; a
+// pipe or device, and a name Qt cannot name (see NativePath), are refused
+// without being opened.
 std::optional<Loaded> load(const QString& path);
+// The same, saying why when there is no image.
+std::variant<Loaded, LoadFailure> loadWithReason(const QString& path);
 
-// Writes image to path as the writable type closest to type (see
-// writableType). Atomic: on false the file that was at path is untouched.
-// An existing file keeps its permissions; a symbolic link keeps pointing at
-// the file it names, which receives the new content.
-bool save(const QImage& image, const QString& path, const FileType& type);
+// The encoded bytes, or why there are none.
+struct Encoded
+{
+    QByteArray bytes;
+    QString error; // empty when bytes holds the file
+};
+
+// Encodes image as the writable type closest to type (see writableType),
+// keeping what source says the image's file held wherever the written format
+// can hold it: losslessness, and Exif and XMP (set upright for image's size).
+// Metadata that cannot be carried over is left out; it never fails the
+// encoding.
+Encoded encode(const QImage& image, const FileType& type, const SourceTraits& source = {});
+
+// Encodes image and writes it at path as mode allows (see WriteMode); the
+// default saves over an existing file. Atomic: on failure the file that was
+// at path is untouched, and no temporary file is left.
+WriteResult save(const QImage& image, const QString& path, const FileType& type,
+                 const SourceTraits& source = {}, WriteMode mode = WriteMode::OverExisting);
 
 } // namespace ImageFile

@@ -1,9 +1,9 @@
 #include "CropModel.h"
 
 #include "FileDialogs.h"
-#include "FolderExpansion.h"
 #include "ImageFile.h"
-#include "ImageOpening.h"
+#include "ItemReading.h"
+#include "OpenJob.h"
 #include "OrderedParallel.h"
 #include "SaveNaming.h"
 
@@ -19,8 +19,33 @@ QString fileName(const QString& path)
 } // namespace
 
 CropModel::CropModel(FileDialogs* dialogs, QObject* parent)
-    : QObject(parent), m_dialogs(dialogs), m_maxParallelDecodes(OrderedParallel::coreCount())
+    : CropModel(dialogs, MemoryBudget::defaultCapacity(), parent)
 {}
+
+CropModel::CropModel(FileDialogs* dialogs, std::int64_t memoryBudget, QObject* parent)
+    : QObject(parent), m_dialogs(dialogs), m_budget(std::make_shared<MemoryBudget>(memoryBudget)),
+      m_cache(*m_budget)
+{
+    m_pool.setMaxThreadCount(OrderedParallel::coreCount());
+}
+
+CropModel::~CropModel()
+{
+    // Workers that have not started stay idle, those waiting for memory give
+    // up, and the ones decoding finish that file; none of them reaches the
+    // model afterwards, since the jobs go only once the pool is idle.
+    for (OpenJob* job : m_opens)
+        job->disconnect(this);
+    m_pool.clear();
+    m_budget->cancel();
+    m_pool.waitForDone();
+    qDeleteAll(m_opens);
+}
+
+void CropModel::setMaxParallelDecodes(int count)
+{
+    m_pool.setMaxThreadCount(std::max(1, count));
+}
 
 // --- Published state -------------------------------------------------------
 
@@ -95,8 +120,8 @@ bool CropModel::willTrim() const
     const auto item = active();
     if (!item || !m_activeContentRect)
         return false;
-    return std::int64_t(m_activeContentRect->width()) != item->buffer.width() ||
-           std::int64_t(m_activeContentRect->height()) != item->buffer.height();
+    return std::int64_t(m_activeContentRect->width()) != item->width() ||
+           std::int64_t(m_activeContentRect->height()) != item->height();
 }
 
 bool CropModel::allSaved() const
@@ -110,8 +135,22 @@ QString CropModel::revealKey() const
     const auto item = active();
     const QString id =
         m_activeID ? m_activeID->toString(QUuid::WithoutBraces).toUpper() : QString();
-    return id + QStringLiteral("#") + QString::number(item ? item->buffer.width() : 0) +
-           QStringLiteral("x") + QString::number(item ? item->buffer.height() : 0);
+    return id + QStringLiteral("#") + QString::number(item ? item->width() : 0) +
+           QStringLiteral("x") + QString::number(item ? item->height() : 0);
+}
+
+QImage CropModel::activeImage() const
+{
+    const auto item = active();
+    if (!item)
+        return {};
+    const QImage full = m_cache.peek(item->id);
+    return full.isNull() ? item->thumbnail : full;
+}
+
+bool CropModel::activeImageIsFull() const
+{
+    return m_activeID && m_cache.contains(*m_activeID) && activePosition();
 }
 
 // --- Active item -----------------------------------------------------------
@@ -119,15 +158,97 @@ QString CropModel::revealKey() const
 void CropModel::recomputeActive()
 {
     const auto item = active();
-    setActiveContentRect(item ? CropEngine::contentRect(item->buffer, m_threshold) : std::nullopt);
+    setActiveContentRect(item ? CropEngine::contentRect(item->profile, m_threshold) : std::nullopt);
 }
 
-std::optional<QImage> CropModel::croppedActiveImage() const
+void CropModel::recomputeNewActive()
+{
+    recomputeActive();
+    prefetch();
+    Q_EMIT activeImageChanged();
+}
+
+std::optional<QImage> CropModel::croppedActiveImage()
 {
     const auto item = active();
     if (!item || !m_activeContentRect)
         return std::nullopt;
-    return CropEngine::crop(item->buffer, *m_activeContentRect);
+    const QImage image = fullImage(*item);
+    if (image.isNull())
+        return std::nullopt;
+    return CropEngine::crop(image, *m_activeContentRect);
+}
+
+// --- Full images -----------------------------------------------------------
+
+std::optional<QUuid> CropModel::nextUnsavedAfter(const QUuid& after) const
+{
+    const qsizetype position = indexOf(after);
+    if (position < 0)
+        return std::nullopt;
+    const qsizetype n = m_items.size();
+    for (qsizetype k = 1; k <= n; ++k) {
+        const Item& candidate = m_items[(position + k) % n];
+        if (!candidate.saved)
+            return candidate.id;
+    }
+    return std::nullopt;
+}
+
+void CropModel::prefetch()
+{
+    QList<QUuid> wanted;
+    if (const auto item = active()) {
+        wanted << item->id;
+        if (const auto next = nextUnsavedAfter(item->id); next && *next != item->id)
+            wanted << *next;
+    }
+    m_cache.keep(wanted);
+    for (const QUuid& id : wanted)
+        requestImage(m_items[indexOf(id)]);
+}
+
+void CropModel::requestImage(const Item& item)
+{
+    if (m_cache.contains(item.id) || m_decoding.contains(item.id))
+        return;
+    m_decoding.insert(item.id);
+    // Ahead of any queued open: this is the image the user looks at next.
+    constexpr int kBeforeOpening = 1;
+    m_pool.start(
+        [this, id = item.id, path = item.path, identity = item.identity, budget = m_budget] {
+            auto decoded = ItemReading::decode(path, *budget);
+            const bool sameFile = decoded && decoded->identity == identity;
+            QImage image = decoded ? std::move(decoded->image) : QImage();
+            QMetaObject::invokeMethod(
+                this, [this, id, image, sameFile] { imageDecoded(id, image, sameFile); },
+                Qt::QueuedConnection);
+        },
+        kBeforeOpening);
+}
+
+void CropModel::imageDecoded(const QUuid& id, const QImage& image, bool sameFile)
+{
+    m_decoding.remove(id);
+    // A file changed meanwhile is not shown as the item: the next save
+    // notices the change and reads the item again.
+    if (image.isNull() || !sameFile || indexOf(id) < 0)
+        return;
+    m_cache.insert(id, image);
+    if (m_activeID == id)
+        Q_EMIT activeImageChanged();
+}
+
+QImage CropModel::fullImage(const Item& item)
+{
+    QImage image = m_cache.find(item.id);
+    if (!image.isNull())
+        return image;
+    const auto decoded = ItemReading::decode(item.path, *m_budget);
+    if (!decoded || decoded->identity != item.identity)
+        return {};
+    m_cache.insert(item.id, decoded->image);
+    return decoded->image;
 }
 
 // --- Opening ---------------------------------------------------------------
@@ -150,31 +271,72 @@ QString CropModel::skipMessage(qsizetype count)
 
 void CropModel::open(const QStringList& paths)
 {
-    const QStringList expanded = FolderExpansion::expandingFolders(paths);
+    auto* job = new OpenJob(paths, m_pool, m_budget, this);
+    connect(job, &OpenJob::progressed, this, &CropModel::updateOpenProgress);
+    connect(job, &OpenJob::finished, this, [this, job] {
+        publishOpen(*job);
+        m_opens.pop_front();
+        job->deleteLater();
+        startNextOpen();
+        Q_EMIT openFinished();
+    });
+    m_opens.push_back(job);
+    if (m_opens.size() == 1)
+        startNextOpen();
+}
 
+void CropModel::startNextOpen()
+{
+    if (m_opens.empty()) {
+        m_openProgress.reset();
+        Q_EMIT openProgressChanged();
+        return;
+    }
+    m_opens.front()->start();
+    updateOpenProgress();
+}
+
+void CropModel::updateOpenProgress()
+{
+    const OpenJob* job = m_opens.front();
+    m_openProgress = OpenProgress{job->done(), job->found()};
+    Q_EMIT openProgressChanged();
+}
+
+void CropModel::publishOpen(OpenJob& job)
+{
     QList<Item> newItems;
-    qsizetype skipped = 0;
-    OrderedParallel::map(
-        expanded, m_maxParallelDecodes,
-        [](const QString& path) { return std::make_pair(path, openImage(path)); },
-        [&](std::pair<QString, std::optional<OpenedImage>> result) {
-            if (!result.second) {
-                ++skipped;
-                return;
-            }
-            newItems.append(Item{QUuid::createUuid(), result.first, result.second->type,
-                                 std::move(result.second->buffer), false});
-        });
+    QList<std::pair<QUuid, QImage>> images;
+    for (OpenJob::Result& result : job.takeResults()) {
+        ItemReading::Read& read = result.read;
+        const QUuid id = QUuid::createUuid();
+        if (!read.image.isNull())
+            images.append({id, std::move(read.image)});
+        newItems.append(Item{id, result.path, read.type, std::move(read.profile),
+                             std::move(read.thumbnail), read.identity, false,
+                             std::move(read.source)});
+    }
+    const qsizetype skipped = job.skipped();
 
     if (newItems.isEmpty()) {
         if (skipped > 0)
             setErrorMessage(skipMessage(skipped));
-        else if (!paths.isEmpty())
+        else if (!job.paths().isEmpty())
             setErrorMessage(noImagesMessage());
         return;
     }
+    // Kept until prefetch() says what stays: the open read them whole
+    // because they are likely shown next, even under a tiny budget.
+    QList<QUuid> decoded;
+    for (const auto& [id, image] : images)
+        decoded << id;
+    m_cache.keep(decoded);
+    for (const auto& [id, image] : images)
+        m_cache.insert(id, image);
 
     if (m_items.isEmpty() || (m_items.size() == 1 && m_items.first().saved)) {
+        if (!m_items.isEmpty())
+            m_cache.remove(m_items.first().id);
         const QUuid first = newItems.first().id;
         setItems(std::move(newItems));
         setActiveID(first);
@@ -190,7 +352,7 @@ void CropModel::open(const QStringList& paths)
 
     setSaveConfirmation(std::nullopt);
     setErrorMessage(skipped > 0 ? std::optional(skipMessage(skipped)) : std::nullopt);
-    recomputeActive();
+    recomputeNewActive();
 }
 
 void CropModel::openPanel()
@@ -209,7 +371,7 @@ void CropModel::select(const QUuid& id)
     setActiveID(id);
     setSaveConfirmation(std::nullopt);
     setErrorMessage(std::nullopt);
-    recomputeActive();
+    recomputeNewActive();
 }
 
 void CropModel::remove(const QUuid& id)
@@ -220,6 +382,7 @@ void CropModel::remove(const QUuid& id)
     const bool wasActive = m_activeID == id;
     QList<Item> items = m_items;
     items.removeAt(position);
+    m_cache.remove(id);
     setItems(std::move(items));
     setSaveConfirmation(std::nullopt);
     setErrorMessage(std::nullopt);
@@ -228,44 +391,105 @@ void CropModel::remove(const QUuid& id)
         setActiveContentRect(std::nullopt);
         return;
     }
-    if (!wasActive)
+    if (!wasActive) {
+        prefetch();
         return;
+    }
     setActiveID(m_items[std::min(position, m_items.size() - 1)].id);
-    recomputeActive();
+    recomputeNewActive();
 }
 
 // --- Saving ----------------------------------------------------------------
+
+QString CropModel::changedOnDiskMessage(const QString& path)
+{
+    return tr("“%1” changed on disk and was reloaded.").arg(fileName(path));
+}
+
+QString CropModel::changedAndUnreadableMessage(const QString& path)
+{
+    return tr("“%1” changed on disk and couldn’t be opened again.").arg(fileName(path));
+}
 
 std::optional<CropModel::SaveJob> CropModel::startSave()
 {
     // The trimmed image is taken first, so it reflects the tolerance at the
     // moment the save starts.
     auto item = active();
+    if (!item || !m_activeContentRect) {
+        setErrorMessage(tr("Nothing to save."));
+        return std::nullopt;
+    }
+    if (!sourceUnchanged(*item))
+        return std::nullopt;
     auto trimmed = croppedActiveImage();
-    if (!item || !trimmed) {
+    if (!trimmed) {
         setErrorMessage(tr("Nothing to save."));
         return std::nullopt;
     }
     return SaveJob{std::move(*item), std::move(*trimmed)};
 }
 
-bool CropModel::write(const SaveJob& job, const QString& path)
+// The rectangle and the pixels a save would write come from the file as it
+// was read. If another program has changed or replaced it since, writing
+// them would undo its work: the item is read again instead, and nothing is
+// written.
+bool CropModel::sourceUnchanged(const Item& item)
 {
-    if (ImageFile::save(job.trimmed, path, job.item.type))
+    // A file that is gone holds nothing to lose: writing it again is what
+    // the user asked for.
+    const auto now = FileIdentity::of(item.path);
+    if (!now || now == item.identity)
+        return true;
+    auto read = ItemReading::read(item.path, *m_budget, true);
+    const qsizetype index = indexOf(item.id);
+    if (!read || index < 0) {
+        setErrorMessage(changedAndUnreadableMessage(item.path));
+        return false;
+    }
+    QList<Item> items = m_items;
+    Item& changed = items[index];
+    changed.type = read->type;
+    changed.profile = std::move(read->profile);
+    changed.thumbnail = std::move(read->thumbnail);
+    changed.identity = read->identity;
+    changed.saved = false;
+    changed.source = std::move(read->source);
+    m_cache.insert(item.id, read->image);
+    setItems(std::move(items));
+    recomputeNewActive();
+    setErrorMessage(changedOnDiskMessage(item.path));
+    return false;
+}
+
+bool CropModel::write(const SaveJob& job, const QString& path, WriteMode mode)
+{
+    if (ImageFile::save(job.trimmed, path, job.item.type, job.item.source, mode))
         return true;
     setErrorMessage(writeFailureMessage(path));
     return false;
 }
 
-void CropModel::finishSave(const QUuid& id, const QString& writtenPath,
-                           std::optional<CropEngine::Buffer> reread)
+void CropModel::finishSave(const QUuid& id, const QString& writtenPath, bool reread)
 {
     const qsizetype index = indexOf(id);
     if (index >= 0) {
         QList<Item> items = m_items;
-        if (reread)
-            items[index].buffer = std::move(*reread);
-        items[index].saved = true;
+        Item& item = items[index];
+        if (reread) {
+            // The item shows the file as it now is; if it cannot be read
+            // back, the old profile stays and the save still counts. Either
+            // way the file we wrote is the one the next save expects.
+            if (auto read = ItemReading::read(writtenPath, *m_budget, true)) {
+                item.profile = std::move(read->profile);
+                item.thumbnail = std::move(read->thumbnail);
+                m_cache.insert(id, read->image);
+            } else {
+                m_cache.remove(id);
+            }
+            item.identity = FileIdentity::of(writtenPath);
+        }
+        item.saved = true;
         setItems(std::move(items));
     }
     setSaveConfirmation(fileName(writtenPath));
@@ -276,14 +500,11 @@ void CropModel::finishSave(const QUuid& id, const QString& writtenPath,
 void CropModel::saveOverOriginal()
 {
     const auto job = startSave();
-    if (!job || !write(*job, job->item.path))
+    // Through a link the user opened, to the file it names; the file keeps
+    // its mode, owner and group, or is not replaced.
+    if (!job || !write(*job, job->item.path, WriteMode::OverExisting))
         return;
-    // The item shows the file as it now is; if it cannot be read back, the
-    // old buffer stays and the save still counts.
-    std::optional<CropEngine::Buffer> reread;
-    if (const auto loaded = ImageFile::load(job->item.path))
-        reread = CropEngine::Buffer::fromImage(loaded->image);
-    finishSave(job->item.id, job->item.path, std::move(reread));
+    finishSave(job->item.id, job->item.path, true);
 }
 
 void CropModel::saveAsNewFile()
@@ -293,23 +514,17 @@ void CropModel::saveAsNewFile()
         return;
     const auto chosen = m_dialogs->chooseSaveLocation(
         suggestedSaveName(job->item.path, job->item.type), job->item.type);
-    if (!chosen || chosen->isEmpty() || !write(*job, *chosen))
+    // The dialog asked before replacing the name, so whatever stands there is
+    // replaced, a link itself rather than the file it names.
+    if (!chosen || chosen->isEmpty() || !write(*job, *chosen, WriteMode::CreateOrReplaceEntry))
         return;
-    finishSave(job->item.id, *chosen, std::nullopt);
+    finishSave(job->item.id, *chosen, false);
 }
 
 void CropModel::advanceToNextUnsaved(const QUuid& after)
 {
-    const qsizetype position = indexOf(after);
-    if (position >= 0) {
-        const qsizetype n = m_items.size();
-        for (qsizetype k = 1; k <= n; ++k) {
-            const Item& candidate = m_items[(position + k) % n];
-            if (!candidate.saved) {
-                setActiveID(candidate.id);
-                break;
-            }
-        }
-    }
-    recomputeActive();
+    const auto next = nextUnsavedAfter(after);
+    if (next)
+        setActiveID(*next);
+    recomputeNewActive();
 }

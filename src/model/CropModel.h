@@ -1,23 +1,40 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "CropEngine.h"
+#include "FileIdentity.h"
 #include "FileType.h"
+#include "ImageCache.h"
+#include "MemoryBudget.h"
+#include "SourceTraits.h"
 
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUuid>
 
 class FileDialogs;
+class OpenJob;
 
 // The one model behind the window: the queue of opened images, the active
 // one and its artwork rectangle under the tolerance, and the two status
 // messages. Every assignment to a published property emits its signal, also
 // when the value is equal; derived values are computed on every read.
+//
+// An item keeps no full-size pixels: its tolerance profile answers every
+// slider step and its thumbnail stands in until the full image is decoded.
+// Full images live in one cache under the memory budget: the active one and
+// the one a save moves on to are decoded ahead on workers. Opening runs on
+// workers too and publishes its result in one step when a call is done.
 class CropModel : public QObject
 {
     Q_OBJECT
@@ -29,6 +46,8 @@ class CropModel : public QObject
     Q_PROPERTY(std::optional<QString> saveConfirmation READ saveConfirmation NOTIFY
                    saveConfirmationChanged)
     Q_PROPERTY(double threshold READ threshold WRITE setThreshold NOTIFY thresholdChanged)
+    Q_PROPERTY(std::optional<CropModel::OpenProgress> openProgress READ openProgress NOTIFY
+                   openProgressChanged)
 
 public:
     struct Item
@@ -36,12 +55,32 @@ public:
         QUuid id;
         QString path;
         FileType type;
-        CropEngine::Buffer buffer;
+        CropEngine::Profile profile;
+        QImage thumbnail;
+        // The file as it was read or last written by us; a save checks it.
+        std::optional<FileIdentity> identity;
         bool saved = false;
+        // What the file held beyond its pixels, kept by every save.
+        ImageFile::SourceTraits source;
+
+        std::int64_t width() const { return profile.width(); }
+        std::int64_t height() const { return profile.height(); }
     };
 
-    // The dialogs stay owned by the caller and must outlive the model.
+    // Files read of those found by the open under way.
+    struct OpenProgress
+    {
+        qsizetype done = 0;
+        qsizetype found = 0;
+        friend bool operator==(const OpenProgress&, const OpenProgress&) = default;
+    };
+
+    // The dialogs stay owned by the caller and must outlive the model. The
+    // budget bounds the decoded pixels in memory; by default
+    // MemoryBudget::defaultCapacity().
     explicit CropModel(FileDialogs* dialogs, QObject* parent = nullptr);
+    CropModel(FileDialogs* dialogs, std::int64_t memoryBudget, QObject* parent = nullptr);
+    ~CropModel() override;
 
     const QList<Item>& items() const { return m_items; }
     std::optional<QUuid> activeID() const { return m_activeID; }
@@ -58,6 +97,19 @@ public:
     bool allSaved() const;
     QString revealKey() const;
 
+    // While an open runs: how far it is. None when none runs.
+    std::optional<OpenProgress> openProgress() const { return m_openProgress; }
+    // The active item's full image once decoded, else its thumbnail; null
+    // without an active item.
+    QImage activeImage() const;
+    bool activeImageIsFull() const;
+    // Whether the item's full image is decoded and held (for tests and the
+    // window's choice of what to paint).
+    bool hasFullImage(const QUuid& id) const { return m_cache.contains(id); }
+
+    // Returns at once: the files are read on workers, and the queue and
+    // messages change when all of them are done, then openFinished follows.
+    // A call made while another runs follows it.
     void open(const QStringList& paths);
     void openPanel();
     void select(const QUuid& id);
@@ -65,8 +117,9 @@ public:
     void saveOverOriginal();
     void saveAsNewFile();
 
-    // How many files open() decodes at once; 1 decodes one after another.
-    void setMaxParallelDecodes(int count) { m_maxParallelDecodes = count; }
+    // How many files are decoded at once, at most; 1 decodes one after
+    // another. The budget may allow fewer.
+    void setMaxParallelDecodes(int count);
 
     // "3 files couldn’t be opened." for files that did not become images.
     static QString skipMessage(qsizetype count);
@@ -74,6 +127,9 @@ public:
     static QString noImagesMessage();
     // "Couldn’t write to “name”." for a failed write to path.
     static QString writeFailureMessage(const QString& path);
+    // For a save that found its source changed by another program.
+    static QString changedOnDiskMessage(const QString& path);
+    static QString changedAndUnreadableMessage(const QString& path);
 
 Q_SIGNALS:
     void itemsChanged();
@@ -82,6 +138,11 @@ Q_SIGNALS:
     void errorMessageChanged();
     void saveConfirmationChanged();
     void thresholdChanged();
+    void openProgressChanged();
+    // After each open call has published what it found.
+    void openFinished();
+    // The active image became the full one, or another one.
+    void activeImageChanged();
 
 private:
     struct SaveJob
@@ -91,12 +152,26 @@ private:
     };
 
     std::optional<SaveJob> startSave();
-    bool write(const SaveJob& job, const QString& path);
-    void finishSave(const QUuid& id, const QString& writtenPath,
-                    std::optional<CropEngine::Buffer> reread);
+    bool sourceUnchanged(const Item& item);
+    bool write(const SaveJob& job, const QString& path, WriteMode mode);
+    void finishSave(const QUuid& id, const QString& writtenPath, bool reread);
+
+    void startNextOpen();
+    void updateOpenProgress();
+    void publishOpen(OpenJob& job);
+
+    // Decodes ahead what will be shown: the active image and the next unsaved.
+    void prefetch();
+    void requestImage(const Item& item);
+    void imageDecoded(const QUuid& id, const QImage& image, bool sameFile);
+    QImage fullImage(const Item& item);
+    std::optional<QUuid> nextUnsavedAfter(const QUuid& after) const;
 
     void recomputeActive();
-    std::optional<QImage> croppedActiveImage() const;
+    // For a new active item (or new pixels of it): its rectangle, the images
+    // to decode ahead, and the news that the active image changed.
+    void recomputeNewActive();
+    std::optional<QImage> croppedActiveImage();
     void advanceToNextUnsaved(const QUuid& after);
     qsizetype indexOf(const QUuid& id) const;
 
@@ -107,7 +182,12 @@ private:
     void setSaveConfirmation(std::optional<QString> confirmation);
 
     FileDialogs* m_dialogs;
-    int m_maxParallelDecodes;
+    std::shared_ptr<MemoryBudget> m_budget;
+    ImageCache m_cache;
+    QThreadPool m_pool;
+    std::deque<OpenJob*> m_opens; // the first one runs
+    std::optional<OpenProgress> m_openProgress;
+    QSet<QUuid> m_decoding;
 
     QList<Item> m_items;
     std::optional<QUuid> m_activeID;

@@ -1,26 +1,29 @@
 #include "ImageOpening.h"
 
 #include "FolderExpansion.h"
-#include "ImageFile.h"
-#include "NativePath.h"
 
-#include <QFileInfo>
+std::variant<OpenedImage, ImageFile::LoadFailure> openImageWithReason(const QString& path)
+{
+    using Kind = ImageFile::LoadFailure::Kind;
+    if (!FolderExpansion::hasAcceptedImageName(path))
+        return ImageFile::LoadFailure{Kind::NotAnImage};
+    auto loaded = ImageFile::loadWithReason(path);
+    if (auto* failure = std::get_if<ImageFile::LoadFailure>(&loaded))
+        return *failure;
+    auto& image = std::get<ImageFile::Loaded>(loaded);
+    auto profile = CropEngine::Profile::fromImage(image.image);
+    // The decode succeeded, so only a pixel count beyond what the scan can
+    // address is left to refuse it.
+    if (!profile)
+        return ImageFile::LoadFailure{Kind::TooLarge};
+    return OpenedImage{image.type, std::move(image.image), std::move(*profile),
+                       std::move(image.source)};
+}
 
 std::optional<OpenedImage> openImage(const QString& path)
 {
-    // Before anything touches the disk: Qt would open the file named with
-    // U+FFFD in place of the bytes Qt cannot name, another file.
-    if (!NativePath::isNameable(path) || !FolderExpansion::hasAcceptedImageName(path))
-        return std::nullopt;
-    // Regular files only, links followed: opening a pipe for reading waits
-    // for a writer that may never come.
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    auto loaded = ImageFile::load(path);
-    if (!loaded)
-        return std::nullopt;
-    auto buffer = CropEngine::Buffer::fromImage(loaded->image);
-    if (!buffer)
-        return std::nullopt;
-    return OpenedImage{loaded->type, std::move(*buffer)};
+    auto opened = openImageWithReason(path);
+    if (auto* image = std::get_if<OpenedImage>(&opened))
+        return std::move(*image);
+    return std::nullopt;
 }

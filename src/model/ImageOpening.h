@@ -2,20 +2,25 @@
 
 #include "CropEngine.h"
 #include "FileType.h"
+#include "ImageFile.h"
 
 #include <optional>
+#include <QImage>
 #include <QString>
+#include <variant>
 
-// One path on its way into the queue (or through the command line): the
-// name test, the decode and the analysable buffer. Safe on any thread.
+// One path on its way into the queue or through the command line: the name
+// test, the decode and the artwork profile. Safe on any thread.
 struct OpenedImage
 {
     FileType type;
-    CropEngine::Buffer buffer;
+    QImage image;
+    CropEngine::Profile profile;
+    ImageFile::SourceTraits source;
 };
 
-// None when the name is no accepted image or one Qt cannot name (see
-// NativePath), the path is no regular file (a folder, a pipe, a broken
-// link), the file does not decode, or the image yields no buffer; the
-// caller counts it as skipped.
+// None when the name is no accepted image, the file does not decode, or the
+// image yields no profile; the caller counts it as skipped.
 std::optional<OpenedImage> openImage(const QString& path);
+// The same, saying why there is no image.
+std::variant<OpenedImage, ImageFile::LoadFailure> openImageWithReason(const QString& path);

@@ -6,12 +6,13 @@
 #include <QDirIterator>
 #include <QImageReader>
 #include <QProcess>
+#include <unistd.h>
 
 namespace CliFixtures {
 
 bool writeFramed(const QString& path, const FileType& type, QSize size, QRect art, QColor margin)
 {
-    return ImageFile::save(ImageFixtures::framed(size, art, margin), path, type);
+    return ImageFile::save(ImageFixtures::framed(size, art, margin), path, type).ok();
 }
 
 QSize sizeOf(const QString& path)
@@ -36,10 +37,17 @@ QStringList listing(const QString& folder)
     return entries;
 }
 
-Run trimlet(const QStringList& arguments, const QString& workingFolder)
+Run trimlet(const QStringList& arguments, const QString& workingFolder, std::optional<uint> asUser)
 {
     QProcess process;
     process.setWorkingDirectory(workingFolder);
+    if (asUser) {
+        const uint user = *asUser;
+        process.setChildProcessModifier([user] {
+            if (::setgid(user) != 0 || ::setuid(user) != 0)
+                ::_exit(99);
+        });
+    }
     process.start(QStringLiteral(TRIMLET_EXE), arguments);
     Run run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)

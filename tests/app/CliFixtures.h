@@ -2,6 +2,7 @@
 
 #include "FileType.h"
 
+#include <optional>
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -11,6 +12,11 @@
 // Files and processes the command-line tests make for themselves; reading
 // and writing raw bytes comes from the image-file tests' ImageFixtures.
 namespace CliFixtures {
+
+// A 96 × 80 image whose artwork sits at 16, 32 and is 48 × 32: edges on
+// 16-pixel blocks, so JPEG keeps the margin clean.
+inline const QSize kSize{96, 80};
+inline const QRect kArt{16, 32, 48, 32};
 
 // Writes ImageFixtures::framed(…) at path as type, through the program's own writer (the
 // only one here that writes GIF).
@@ -31,7 +37,9 @@ struct Run
     QString err;
 };
 
-// Runs the built trimlet with arguments in workingFolder and waits for it.
-Run trimlet(const QStringList& arguments, const QString& workingFolder);
+// Runs the built trimlet with arguments in workingFolder and waits for it;
+// as the user with that id when one is given (which needs root).
+Run trimlet(const QStringList& arguments, const QString& workingFolder,
+            std::optional<uint> asUser = std::nullopt);
 
 } // namespace CliFixtures

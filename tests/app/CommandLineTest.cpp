@@ -72,7 +72,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         const QString usage = QStringLiteral("^Usage: trimlet \\[options\\] PATH\\.\\.\\.\n.*"
                                              "--trim.*--tolerance <N>.*--in-place.*"
-                                             "--output <DIR>.*--dry-run");
+                                             "--output <DIR>.*--overwrite.*--dry-run.*--json");
         QTest::newRow("--help") << QStringList{"--help"} << usage;
         QTest::newRow("-h") << QStringList{"-h"} << usage;
         QTest::newRow("--help with --trim") << QStringList{"--trim", "--help", "x.png"} << usage;

@@ -1,9 +1,11 @@
 #include "CliFixtures.h"
 #include "FileType.h"
+#include "ImageFile.h"
 #include "ImageFixtures.h"
 #include "TestRunner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <optional>
 #include <QDir>
@@ -21,6 +23,11 @@ namespace {
 // "b\uFFFD.png": what the name b\xff.png turns into when it is
 // read as UTF-8 with replacement, and a perfectly good name of its own.
 const QString kReplaced = QStringLiteral("b\uFFFD.png");
+
+// The reason given for a name Qt cannot name: the system's words for a byte
+// sequence that is no valid text.
+const QString kBadName =
+    ImageFile::LoadFailure{ImageFile::LoadFailure::Kind::Unreadable, EILSEQ}.reason();
 
 // One argument as a shell word that printf turns back into its exact bytes,
 // so arguments need not be UTF-8 (QProcess would encode them as UTF-8).
@@ -101,7 +108,10 @@ private Q_SLOTS:
         const Run run = trimlet({"--trim", "shots"}, dir->path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QStringLiteral("shots/a.png: 50x40 -> 20x10+5+6\n"));
-        QCOMPARE(run.err, QStringLiteral("2 files couldn’t be opened.\n"));
+        QCOMPARE(run.err, QStringLiteral("shots/b\\xff.png: %1\n"
+                                         "shots/c.png: no such file\n"
+                                         "2 files couldn’t be opened.\n")
+                              .arg(kBadName));
         QCOMPARE(rawNames(path("shots")),
                  (QList<QByteArray>{"a-cropped.png", "a.png", "b\xff.png", "c.png"}));
     }
@@ -125,7 +135,9 @@ private Q_SLOTS:
             QList<QByteArray>{"--trim"} + mode + QList<QByteArray>{"shots/b\xff.png"}, dir->path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, QStringLiteral("1 file couldn’t be opened.\n"));
+        QCOMPARE(run.err, QStringLiteral("shots/b\\xff.png: %1\n"
+                                         "1 file couldn’t be opened.\n")
+                              .arg(kBadName));
         QCOMPARE(rawNames(path("shots")), QList<QByteArray>{kReplaced.toUtf8()});
         QCOMPARE(readAll(path("shots/" + kReplaced)), before);
     }
@@ -147,7 +159,8 @@ private Q_SLOTS:
         QCOMPARE(::mkfifo(QFile::encodeName(path("shots/pipe.png")).constData(), 0600), 0);
         const Run run = trimletWithBytes({"--trim", "--dry-run", "shots/pipe.png"}, dir->path());
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral("1 file couldn’t be opened.\n"));
+        QCOMPARE(run.err, QStringLiteral("shots/pipe.png: not an image\n"
+                                         "1 file couldn’t be opened.\n"));
     }
 
 private:

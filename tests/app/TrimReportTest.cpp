@@ -1,9 +1,12 @@
 #include "CliFixtures.h"
 #include "ImageFixtures.h"
+#include "SystemFixtures.h"
 #include "TestRunner.h"
 
 #include <optional>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,11 +81,13 @@ private Q_SLOTS:
     void manyFilesKeepTheirOrder()
     {
         QString expected;
+        QString reasons;
         int broken = 0;
         for (int i = 1; i <= 60; ++i) {
             const QString name = QStringLiteral("shots/img%1.png").arg(i);
             if (i % 9 == 4) {
                 QVERIFY(writeAll(path(name), "not an image"));
+                reasons += name + ": not an image\n";
                 ++broken;
                 continue;
             }
@@ -95,7 +100,7 @@ private Q_SLOTS:
         const Run run = trimlet({"--trim", "--dry-run", "shots"}, dir->path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, expected);
-        QCOMPARE(run.err, QStringLiteral("%1 files couldn’t be opened.\n").arg(broken));
+        QCOMPARE(run.err, reasons + QStringLiteral("%1 files couldn’t be opened.\n").arg(broken));
     }
 
     // A text file with an image name and a cut-off PNG: skipped, counted,
@@ -111,13 +116,157 @@ private Q_SLOTS:
 
         const Run run = trimlet({"--trim", "shots"}, dir->path());
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral("2 files couldn’t be opened.\n"));
+        QCOMPARE(run.err, QStringLiteral("shots/cut.png: damaged or incomplete image\n"
+                                         "shots/x.png: not an image\n"
+                                         "2 files couldn’t be opened.\n"));
         QCOMPARE(run.out, QStringLiteral("shots/a.png: 50x40 -> 20x10+5+6\n"
                                          "shots/b.jpg: 64x48 -> 32x16+16+16\n"));
         QCOMPARE(listing(path("shots")), (QStringList{"a-cropped.png", "a.png", "b-cropped.jpg",
                                                       "b.jpg", "cut.png", "x.png"}));
         QCOMPARE(sizeOf(path("shots/a-cropped.png")), QSize(20, 10));
         QCOMPARE(sizeOf(path("shots/b-cropped.jpg")), QSize(32, 16));
+    }
+
+    // Each skipped file gets its own line saying why, before the count.
+    void skipReasons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "gone.png" << QByteArray() << "no such file";
+        QTest::newRow("text with an image name") << "x.png" << QByteArray("text") << "not an image";
+        QTest::newRow("no image name") << "notes.txt" << QByteArray("text") << "not an image";
+        QTest::newRow("cut off") << "cut.png" << QByteArray("cut") << "damaged or incomplete image";
+        QTest::newRow("over the decode limit")
+            << "huge.png" << ImageFixtures::pngClaiming(40000, 40000)
+            << "larger than the decode limit";
+        QTest::newRow("unreadable")
+            << "locked.png" << QByteArray("locked") << "unreadable: permission denied";
+    }
+
+    void skipReasons()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        std::optional<uint> user;
+        if (content == "cut") {
+            QVERIFY(writeFramed(path(name), FileType::png(), {50, 40}, {5, 6, 20, 10}));
+            const QByteArray whole = readAll(path(name));
+            QVERIFY(writeAll(path(name), whole.left(whole.size() / 2)));
+        } else if (content == "locked") {
+            QVERIFY(writeFramed(path(name), FileType::png(), {50, 40}, {5, 6, 20, 10}));
+            QVERIFY(QFile::setPermissions(path(name), {}));
+            // Root reads whatever the permissions say; someone else does not.
+            if (SystemFixtures::isRoot()) {
+                QVERIFY(QFile::setPermissions(dir->path(), QFileDevice::Permissions(0x7755)));
+                user = SystemFixtures::kNobody;
+            }
+        } else if (!content.isEmpty()) {
+            QVERIFY(writeAll(path(name), content));
+        }
+
+        const Run run = trimlet({"--trim", name}, dir->path(), user);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, name + ": " + reason + "\n1 file couldn’t be opened.\n");
+    }
+
+    // Control characters in names are written as escapes, on both streams,
+    // so every path keeps to its line.
+    void controlCharactersAreEscaped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("newline") << "two\nlines.png"
+                                 << "two\\nlines.png";
+        QTest::newRow("tab") << "a\tb.png"
+                             << "a\\tb.png";
+        QTest::newRow("backslash") << "back\\slash.png"
+                                   << "back\\\\slash.png";
+        QTest::newRow("escape") << "bell\x07\x1b.png"
+                                << "bell\\x07\\x1b.png";
+        QTest::newRow("delete") << "del\x7f.png"
+                                << "del\\x7f.png";
+        QTest::newRow("C1 next line") << QString("nel") + QChar(0x85) + ".png"
+                                      << "nel\\u0085.png";
+        QTest::newRow("plain unicode") << "café.png"
+                                       << "café.png";
+    }
+
+    void controlCharactersAreEscaped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QVERIFY(writeFramed(path(name), FileType::png(), {9, 9}, {2, 2, 3, 3}));
+        QVERIFY(QDir(dir->path()).mkpath("broken"));
+        QVERIFY(writeAll(path("broken/" + name), "text"));
+
+        const Run run = trimlet({"--trim", name, "broken/" + name}, dir->path());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, shown + ": 9x9 -> 3x3+2+2\n");
+        QCOMPARE(run.err, "broken/" + shown + ": not an image\n1 file couldn’t be opened.\n");
+        QVERIFY(QFile::exists(path(name.chopped(4) + "-cropped.png")));
+    }
+
+    // --json: one object per line and image that a script reads without
+    // guessing, whatever the names hold.
+    void jsonLines()
+    {
+        QVERIFY(writeFramed(path("shots/a\nb.png"), FileType::png(), {50, 40}, {5, 6, 20, 10}));
+        QVERIFY(writeFramed(path("shots/full.png"), FileType::png(), {8, 6}, {0, 0, 8, 6}));
+        QVERIFY(writeFramed(path("shots/empty.png"), FileType::png(), {8, 6}, {}));
+        QVERIFY(writeAll(path("shots/x.png"), "text"));
+        QVERIFY(writeFramed(path("shots/y.png"), FileType::png(), {30, 20}, {1, 2, 3, 4}));
+        QVERIFY(QDir(dir->path()).mkpath("shots/y-cropped.png"));
+
+        // Named one by one: a folder with an image name would be listed too.
+        const Run run = trimlet({"--trim", "--json", "shots/a\nb.png", "shots/empty.png",
+                                 "shots/full.png", "shots/x.png", "shots/y.png"},
+                                dir->path());
+        QCOMPARE(run.exitCode, 1);
+        const QStringList lines = run.out.split('\n');
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines.last(), QString());
+        QList<QJsonObject> objects;
+        for (qsizetype i = 0; i < 5; ++i) {
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(lines[i].toUtf8(), &error);
+            QCOMPARE(error.error, QJsonParseError::NoError);
+            QVERIFY(document.isObject());
+            objects << document.object();
+        }
+        const auto rect = [](int x, int y, int width, int height) {
+            return QJsonObject{{"x", x}, {"y", y}, {"width", width}, {"height", height}};
+        };
+        const auto size = [](int width, int height) {
+            return QJsonObject{{"width", width}, {"height", height}};
+        };
+        QCOMPARE(objects[0], (QJsonObject{{"path", "shots/a\nb.png"},
+                                          {"outcome", "trimmed"},
+                                          {"size", size(50, 40)},
+                                          {"kept", rect(5, 6, 20, 10)},
+                                          {"output", "shots/a\nb-cropped.png"}}));
+        QCOMPARE(objects[1], (QJsonObject{{"path", "shots/empty.png"},
+                                          {"outcome", "no-artwork"},
+                                          {"size", size(8, 6)}}));
+        QCOMPARE(objects[2], (QJsonObject{{"path", "shots/full.png"},
+                                          {"outcome", "unchanged"},
+                                          {"size", size(8, 6)},
+                                          {"kept", rect(0, 0, 8, 6)}}));
+        QCOMPARE(objects[3],
+                 (QJsonObject{
+                     {"path", "shots/x.png"}, {"outcome", "skipped"}, {"reason", "not an image"}}));
+        QCOMPARE(objects[4], (QJsonObject{{"path", "shots/y.png"},
+                                          {"outcome", "failed"},
+                                          {"size", size(30, 20)},
+                                          {"kept", rect(1, 2, 3, 4)},
+                                          {"output", "shots/y-cropped.png"},
+                                          {"reason", "couldn’t write: is a directory"}}));
+        QCOMPARE(sizeOf(path("shots/a\nb-cropped.png")), QSize(20, 10));
+        QCOMPARE(run.err, QStringLiteral("shots/x.png: not an image\n"
+                                         "shots/y-cropped.png: couldn’t write: is a directory\n"
+                                         "1 file couldn’t be opened.\n"));
     }
 
     // A light-grey margin is artwork at a tolerance below its distance from

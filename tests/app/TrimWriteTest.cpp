@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,11 +16,6 @@ using ImageFixtures::readAll;
 using ImageFixtures::writeAll;
 
 namespace {
-
-// A 96 × 80 image whose artwork sits at 16, 32 and is 48 × 32: edges on
-// 16-pixel blocks, so JPEG keeps the margin clean.
-const QSize kSize{96, 80};
-const QRect kArt{16, 32, 48, 32};
 
 QString trimmedLine(const QString& path)
 {
@@ -134,6 +130,20 @@ private Q_SLOTS:
         QVERIFY(cornersAreArtwork(path(name)));
     }
 
+    // The trimmed copy of a lossy WebP is lossy too, not a lossless file
+    // many times its size.
+    void lossyWebPStaysLossy()
+    {
+        QImageWriter writer(path("photo.webp"), "webp");
+        writer.setQuality(60);
+        QVERIFY(writer.write(ImageFixtures::framed(kSize, kArt, Qt::white)));
+
+        const Run run = trimlet({"--trim", "photo.webp"}, dir->path());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(sizeOf(path("photo-cropped.webp")), kArt.size());
+        QCOMPARE(readAll(path("photo-cropped.webp")).mid(12, 4), QByteArray("VP8 "));
+    }
+
     void dryRunWritesNothing_data()
     {
         QTest::addColumn<QStringList>("destination");
@@ -175,7 +185,7 @@ private Q_SLOTS:
 
         const Run run = trimlet({"--trim", "photo.png", "good.png"}, dir->path());
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral("Couldn’t write to “photo-cropped.png”.\n"));
+        QCOMPARE(run.err, QStringLiteral("photo-cropped.png: couldn’t write: is a directory\n"));
         QCOMPARE(run.out, trimmedLine("good.png"));
         QCOMPARE(listing(dir->path()),
                  (QStringList{"good-cropped.png", "good.png", "photo-cropped.png/", "photo.png"}));

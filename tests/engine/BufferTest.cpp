@@ -1,8 +1,10 @@
 #include "CropEngine.h"
 #include "TestRunner.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <QColorSpace>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -163,6 +165,57 @@ private Q_SLOTS:
         QCOMPARE(buffer->image().colorSpace(), QColorSpace(QColorSpace::DisplayP3));
     }
 
+    // What a TIFF with associated alpha and a colour profile decodes to when
+    // the file holds colour above alpha. Qt's transform of such pixels reads
+    // past its tables; they convert as the nearest valid pixels instead.
+    void colourAboveAlphaConvertsClamped_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("32-bit") << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("16-bit") << QImage::Format_RGBA64_Premultiplied;
+    }
+
+    void colourAboveAlphaConvertsClamped()
+    {
+        QFETCH(QImage::Format, format);
+        QImage invalid(64, 64, format);
+        QImage clamped(64, 64, format);
+        QRandomGenerator random(3);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const int alpha = int(random.bounded(256));
+                int colour[3];
+                for (int& c : colour)
+                    c = int(random.bounded(256));
+                // Set through the raw words, as setPixel would premultiply.
+                if (format == QImage::Format_ARGB32_Premultiplied) {
+                    reinterpret_cast<QRgb*>(invalid.scanLine(y))[x] =
+                        qRgba(colour[0], colour[1], colour[2], alpha);
+                    reinterpret_cast<QRgb*>(clamped.scanLine(y))[x] =
+                        qRgba(std::min(colour[0], alpha), std::min(colour[1], alpha),
+                              std::min(colour[2], alpha), alpha);
+                } else {
+                    const auto wide = [](int byte) { return quint16(byte * 257); };
+                    reinterpret_cast<QRgba64*>(invalid.scanLine(y))[x] =
+                        qRgba64(wide(colour[0]), wide(colour[1]), wide(colour[2]), wide(alpha));
+                    reinterpret_cast<QRgba64*>(clamped.scanLine(y))[x] =
+                        qRgba64(wide(std::min(colour[0], alpha)), wide(std::min(colour[1], alpha)),
+                                wide(std::min(colour[2], alpha)), wide(alpha));
+                }
+            }
+        }
+        const auto fromInvalid =
+            CropEngine::Buffer::fromImage(withColorSpace(invalid, QColorSpace::DisplayP3));
+        const auto fromClamped =
+            CropEngine::Buffer::fromImage(withColorSpace(clamped, QColorSpace::DisplayP3));
+        QVERIFY(fromInvalid && fromClamped);
+        QVERIFY(bytesOf(*fromInvalid) == bytesOf(*fromClamped));
+        const auto profile =
+            CropEngine::Profile::fromImage(withColorSpace(invalid, QColorSpace::DisplayP3));
+        QVERIFY(profile);
+        QVERIFY(*profile == CropEngine::Profile::fromBuffer(*fromClamped));
+    }
+
     void noPixelsGiveNone_data()
     {
         QTest::addColumn<QImage>("source");
@@ -175,6 +228,7 @@ private Q_SLOTS:
     {
         QFETCH(QImage, source);
         QVERIFY(!CropEngine::Buffer::fromImage(source));
+        QVERIFY(!CropEngine::Profile::fromImage(source));
     }
 };
 

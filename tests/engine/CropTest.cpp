@@ -92,6 +92,20 @@ private Q_SLOTS:
         QVERIFY(!CropEngine::crop(bufferOf(pattern(QImage::Format_ARGB32)), rect));
     }
 
+    // The image alone, as a cached image is cropped without its buffer.
+    void cropsAnImageWithoutBuffer()
+    {
+        const QImage source = pattern(QImage::Format_ARGB32);
+        const auto whole = CropEngine::crop(source, QRectF(0, 0, 7, 5));
+        QVERIFY(whole);
+        QCOMPARE(whole->cacheKey(), source.cacheKey());
+        const auto part = CropEngine::crop(source, QRectF(2, 1, 4, 3));
+        QVERIFY(part);
+        QCOMPARE(*part, source.copy(2, 1, 4, 3));
+        QVERIFY(!CropEngine::crop(source, QRectF(5, 0, 4, 5)));
+        QVERIFY(!CropEngine::crop(QImage(), QRectF(0, 0, 0, 0)));
+    }
+
     // The two operations together, as trimming runs them.
     void cropsToTheContent_data()
     {

@@ -43,7 +43,8 @@ private Q_SLOTS:
             threads.emplace_back([&, i] {
                 start.arrive_and_wait();
                 saved[i] = ImageFile::save(image, dir.filePath(QString::number(i) + ".png"),
-                                           FileType::png());
+                                           FileType::png())
+                               .ok();
             });
         }
         for (std::thread& thread : threads)

@@ -6,81 +6,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QTest>
-#include <zlib.h>
-
-namespace {
-
-QByteArray pngChunk(const QByteArray& type, const QByteArray& body)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian(quint32(body.size()), chunk.data());
-    const QByteArray typed = type + body;
-    QByteArray crc(4, '\0');
-    qToBigEndian(
-        quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))),
-        crc.data());
-    return chunk + typed + crc;
-}
-
-// The signature and an IHDR for width × height 8-bit RGBA pixels. On its
-// own, enough for a decoder to size the image, far too little to decode it.
-QByteArray pngHeader(quint32 width, quint32 height)
-{
-    QByteArray body(13, '\0');
-    qToBigEndian(width, body.data());
-    qToBigEndian(height, body.data() + 4);
-    body[8] = 8; // bit depth
-    body[9] = 6; // RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", body);
-}
-
-// A complete, valid PNG of width × height transparent pixels, height a
-// multiple of 64. Every row is the same, so the image data is one deflate
-// block for 64 rows, ended by a full flush (which makes it stand alone and
-// byte-aligned), written height / 64 times: a file of about a thousandth of
-// the image's size, made in milliseconds however large the image.
-QByteArray transparentPng(quint32 width, quint32 height)
-{
-    constexpr quint32 kBandRows = 64;
-    const QByteArray band(qsizetype(1 + 4 * qsizetype(width)) * kBandRows, '\0');
-    z_stream stream{};
-    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK)
-        return {};
-    QByteArray first(qsizetype(deflateBound(&stream, uLong(band.size()))) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(band.constData()));
-    stream.avail_in = uInt(band.size());
-    stream.next_out = reinterpret_cast<Bytef*>(first.data());
-    stream.avail_out = uInt(first.size());
-    const bool flushed = deflate(&stream, Z_FULL_FLUSH) == Z_OK && stream.avail_in == 0;
-    first.truncate(qsizetype(stream.total_out));
-    QByteArray last(64, '\0');
-    stream.next_out = reinterpret_cast<Bytef*>(last.data());
-    stream.avail_out = uInt(last.size());
-    const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-    last.truncate(qsizetype(stream.total_out) - first.size());
-    const uLong bandChecksum = stream.adler;
-    deflateEnd(&stream);
-    if (!flushed || !finished)
-        return {};
-
-    // The zlib header, the band's block again and again, then the final
-    // empty block with the checksum of all the rows.
-    const QByteArray block = first.mid(2);
-    QByteArray data = first.left(2);
-    uLong checksum = adler32(0, nullptr, 0);
-    for (quint32 row = 0; row < height; row += kBandRows) {
-        data += block;
-        checksum = adler32_combine(checksum, bandChecksum, z_off_t(band.size()));
-    }
-    data += last.left(last.size() - 4);
-    QByteArray trailer(4, '\0');
-    qToBigEndian(quint32(checksum), trailer.data());
-    data += trailer;
-    return pngHeader(width, height) + pngChunk("IDAT", data) + pngChunk("IEND", {});
-}
-} // namespace
 
 class LoadTest : public QObject
 {
@@ -203,7 +129,7 @@ private Q_SLOTS:
     void transparentPngFixtureDecodes()
     {
         QImage image;
-        QVERIFY(image.loadFromData(transparentPng(300, 128), "png"));
+        QVERIFY(image.loadFromData(ImageFixtures::transparentPng(300, 128), "png"));
         QCOMPARE(image.size(), QSize(300, 128));
         QCOMPARE(image.pixelColor(299, 127).alpha(), 0);
     }
@@ -213,12 +139,12 @@ private Q_SLOTS:
         // A real PNG of 16384 × 16448 pixels, 1028 MB as 32-bit pixels: just
         // over the 1024 MB limit, and it would decode without one.
         const QString path = dir.filePath("huge.png");
-        const QByteArray huge = transparentPng(16384, 16448);
+        const QByteArray huge = ImageFixtures::transparentPng(16384, 16448);
         QVERIFY(!huge.isEmpty());
         QVERIFY(ImageFixtures::writeAll(path, huge));
         QVERIFY(!ImageFile::load(path));
 
-        QVERIFY(ImageFixtures::writeAll(path, pngHeader(0x7fffffff, 0x7fffffff)));
+        QVERIFY(ImageFixtures::writeAll(path, ImageFixtures::pngClaiming(0x7fffffff, 0x7fffffff)));
         QVERIFY(!ImageFile::load(path));
     }
 

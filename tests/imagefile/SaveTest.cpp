@@ -1,9 +1,12 @@
+#include "AtomicFile.h"
 #include "ImageFile.h"
 #include "ImageFixtures.h"
 #include "ImageProbe.h"
+#include "SystemFixtures.h"
 #include "TestRunner.h"
 #include "WritableType.h"
 
+#include <csignal>
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
@@ -13,6 +16,12 @@
 #include <QTest>
 
 using ImageFixtures::readAll;
+using ImageFixtures::writeAll;
+
+Q_DECLARE_METATYPE(WriteMode)
+Q_DECLARE_METATYPE(AtomicFile::Temporary)
+
+using namespace SystemFixtures;
 
 class SaveTest : public QObject
 {
@@ -132,8 +141,308 @@ private Q_SLOTS:
         const QString path = dir.filePath("precious.png");
         const QByteArray before = "precious bytes";
         QVERIFY(ImageFixtures::writeAll(path, before));
-        QVERIFY(!ImageFile::save(QImage(), path, FileType::png()));
+        const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
+        const WriteResult result = ImageFile::save(QImage(), path, FileType::png());
+        QVERIFY(!result);
+        QVERIFY(result.reason.startsWith("couldn’t encode"));
         QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden), entries);
+    }
+
+    // What stands at the name before the write, and whether each mode writes
+    // there. A link's own file is never touched, and a dangling one's is
+    // never created.
+    void whatEachModeReplaces_data()
+    {
+        QTest::addColumn<WriteMode>("mode");
+        QTest::addColumn<QString>("standing");
+        QTest::addColumn<bool>("written");
+        const struct
+        {
+            const char* name;
+            WriteMode mode;
+        } modes[] = {{"create new", WriteMode::CreateNew},
+                     {"replace file", WriteMode::CreateOrReplaceFile},
+                     {"replace entry", WriteMode::CreateOrReplaceEntry}};
+        for (const auto& [name, mode] : modes) {
+            const bool replacesFiles = mode != WriteMode::CreateNew;
+            const bool replacesLinks = mode == WriteMode::CreateOrReplaceEntry;
+            QTest::addRow("%s, nothing", name) << mode << "nothing" << true;
+            QTest::addRow("%s, file", name) << mode << "file" << replacesFiles;
+            QTest::addRow("%s, link", name) << mode << "link" << replacesLinks;
+            QTest::addRow("%s, dangling link", name) << mode << "dangling link" << replacesLinks;
+            QTest::addRow("%s, folder", name) << mode << "folder" << false;
+        }
+    }
+
+    void whatEachModeReplaces()
+    {
+        QFETCH(WriteMode, mode);
+        QFETCH(QString, standing);
+        QFETCH(bool, written);
+        QTemporaryDir here;
+        const QString path = here.filePath("out.png");
+        const QString other = here.filePath("other.png");
+        QVERIFY(writeAll(other, "someone else’s"));
+        if (standing == "file")
+            QVERIFY(writeAll(path, "old"));
+        else if (standing == "link")
+            QVERIFY(QFile::link(other, path));
+        else if (standing == "dangling link")
+            QVERIFY(QFile::link(here.filePath("nowhere.png"), path));
+        else if (standing == "folder")
+            QVERIFY(QDir(here.path()).mkdir("out.png"));
+
+        const WriteResult result = writeAtomically(path, "new", mode);
+        QCOMPARE(result.ok(), written);
+        QCOMPARE(result.reason.isEmpty(), written);
+        QCOMPARE(readAll(other), QByteArray("someone else’s"));
+        QVERIFY(!QFileInfo::exists(here.filePath("nowhere.png")));
+        if (written) {
+            QVERIFY(!QFileInfo(path).isSymLink());
+            QCOMPARE(readAll(path), QByteArray("new"));
+        } else if (standing == "file") {
+            QCOMPARE(readAll(path), QByteArray("old"));
+        } else if (standing.endsWith("link")) {
+            QVERIFY(QFileInfo(path).isSymLink());
+        }
+        if (mode == WriteMode::CreateNew && standing != "nothing" && standing != "folder")
+            QCOMPARE(result.error, EEXIST);
+        // Nothing else: no temporary file, no file where a link pointed.
+        QCOMPARE(
+            QDir(here.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList{"other.png", "out.png"}));
+    }
+
+    // The bytes, not the name, are the file: a name taken between the check
+    // and the link is not replaced.
+    void newFileNeverReplacesANameTakenWhileWriting_data()
+    {
+        QTest::addColumn<AtomicFile::Temporary>("temporary");
+        QTest::newRow("unnamed") << AtomicFile::Temporary::Unnamed;
+        QTest::newRow("named") << AtomicFile::Temporary::Named;
+    }
+
+    void newFileNeverReplacesANameTakenWhileWriting()
+    {
+        QFETCH(AtomicFile::Temporary, temporary);
+        QTemporaryDir here;
+        const QString path = here.filePath("out.png");
+        AtomicFile file(path, WriteMode::CreateNew, temporary);
+        QVERIFY(file.open());
+        file.write("new");
+        QVERIFY(writeAll(path, "came first"));
+        const WriteResult result = file.commit();
+        QVERIFY(!result);
+        QCOMPARE(result.error, EEXIST);
+        QCOMPARE(readAll(path), QByteArray("came first"));
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.png"});
+    }
+
+    // While the bytes are written the folder shows nothing new (the file has
+    // no name yet); once given up, nothing of it is left, named or not.
+    void temporaryFileLeavesNothing_data()
+    {
+        QTest::addColumn<AtomicFile::Temporary>("temporary");
+        QTest::addColumn<WriteMode>("mode");
+        QTest::newRow("unnamed, over a file")
+            << AtomicFile::Temporary::Unnamed << WriteMode::OverExisting;
+        QTest::newRow("unnamed, new") << AtomicFile::Temporary::Unnamed << WriteMode::CreateNew;
+        QTest::newRow("named, over a file")
+            << AtomicFile::Temporary::Named << WriteMode::OverExisting;
+        QTest::newRow("named, new") << AtomicFile::Temporary::Named << WriteMode::CreateNew;
+    }
+
+    void temporaryFileLeavesNothing()
+    {
+        QFETCH(AtomicFile::Temporary, temporary);
+        QFETCH(WriteMode, mode);
+        QTemporaryDir here;
+        const QString keep = here.filePath("keep.png");
+        QVERIFY(writeAll(keep, "old"));
+        const QString path = mode == WriteMode::OverExisting ? keep : here.filePath("new.png");
+        const QStringList before = QDir(here.path()).entryList(QDir::AllEntries | QDir::Hidden);
+        {
+            AtomicFile file(path, mode, temporary);
+            QVERIFY(file.open());
+            file.write(QByteArray(100000, 'x'));
+            QStringList during = before;
+            if (temporary == AtomicFile::Temporary::Named) {
+                QVERIFY(!file.temporaryName().isEmpty());
+                QVERIFY(file.temporaryName().size() < 20);
+                during << file.temporaryName();
+                during.sort();
+            } else {
+                QCOMPARE(file.temporaryName(), QString());
+            }
+            QCOMPARE(QDir(here.path()).entryList(QDir::AllEntries | QDir::Hidden), during);
+        }
+        QCOMPARE(QDir(here.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+        QCOMPARE(readAll(keep), QByteArray("old"));
+    }
+
+    // Where a file system has no unnamed files, the named stand-in ends the
+    // same way: the new bytes at the name, its mode kept, nothing else left.
+    void namedTemporaryCommits_data()
+    {
+        QTest::addColumn<WriteMode>("mode");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("over existing") << WriteMode::OverExisting << true;
+        QTest::newRow("replace file") << WriteMode::CreateOrReplaceFile << true;
+        QTest::newRow("create new") << WriteMode::CreateNew << false;
+    }
+
+    void namedTemporaryCommits()
+    {
+        QFETCH(WriteMode, mode);
+        QFETCH(bool, existing);
+        QTemporaryDir here;
+        const QString path = here.filePath("photo.png");
+        if (existing) {
+            QVERIFY(writeAll(path, "old"));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0604), 0);
+        }
+        AtomicFile file(path, mode, AtomicFile::Temporary::Named);
+        QVERIFY(file.open());
+        file.write("new");
+        QVERIFY(file.commit());
+        QCOMPARE(file.temporaryName(), QString());
+        QCOMPARE(readAll(path), QByteArray("new"));
+        if (existing)
+            QCOMPARE(statOf(path).st_mode & 07777, mode_t(0604));
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.png"});
+    }
+
+    // A process killed in the middle of a write leaves the old file and no
+    // temporary file.
+    void killedWriteLeavesTheOldFileAndNothingElse()
+    {
+        QTemporaryDir here;
+        const QString path = here.filePath("photo.png");
+        QVERIFY(writeAll(path, "old"));
+        const int status = inChild([&path] {
+            AtomicFile file(path, WriteMode::OverExisting);
+            if (!file.open())
+                return 1;
+            file.write(QByteArray(1 << 20, 'x'));
+            ::raise(SIGKILL);
+            return 2;
+        });
+        QCOMPARE(status, -1);
+        QCOMPARE(
+            QDir(here.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"photo.png"});
+        QCOMPARE(readAll(path), QByteArray("old"));
+    }
+
+    // Saving over a file keeps who owns it and who may read it.
+    void replacingKeepsModeOwnerAndGroup_data()
+    {
+        QTest::addColumn<WriteMode>("mode");
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<bool>("otherOwner");
+        for (const auto& [name, mode] :
+             {std::pair{"over existing", WriteMode::OverExisting},
+              std::pair{"replace file", WriteMode::CreateOrReplaceFile},
+              std::pair{"replace entry", WriteMode::CreateOrReplaceEntry}}) {
+            QTest::addRow("%s, 0640 of another user", name) << mode << 0640 << true;
+            QTest::addRow("%s, 0444", name) << mode << 0444 << false;
+            QTest::addRow("%s, 0600", name) << mode << 0600 << false;
+        }
+    }
+
+    void replacingKeepsModeOwnerAndGroup()
+    {
+        QFETCH(WriteMode, mode);
+        QFETCH(int, permissions);
+        QFETCH(bool, otherOwner);
+        if (otherOwner && !isRoot())
+            QSKIP("Giving a file to another user needs root.");
+        QTemporaryDir here;
+        const QString path = here.filePath("theirs.png");
+        QVERIFY(writeAll(path, "old"));
+        const QByteArray name = QFile::encodeName(path);
+        if (otherOwner)
+            QCOMPARE(::chown(name.constData(), kNobody, kNobody), 0);
+        QCOMPARE(::chmod(name.constData(), mode_t(permissions)), 0);
+        const struct stat before = statOf(path);
+
+        QVERIFY(ImageFile::save(ImageFixtures::sample(3, 3), path, FileType::png(), {}, mode));
+        QCOMPARE(QImage(path).size(), QSize(3, 3));
+        const struct stat after = statOf(path);
+        QVERIFY(after.st_ino != before.st_ino); // replaced, not rewritten in place
+        QCOMPARE(after.st_mode & 07777, mode_t(permissions));
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+    }
+
+    // Someone who may write in the folder but cannot give the new file the
+    // old one's owner does not replace it.
+    void ownerThatCannotBeKeptLeavesTheFile()
+    {
+        if (!isRoot())
+            QSKIP("Needs root, to act as two users.");
+        QTemporaryDir here;
+        QVERIFY(QFile::setPermissions(here.path(), QFileDevice::Permissions(0x7777)));
+        const QString path = here.filePath("roots.png");
+        QVERIFY(writeAll(path, "old"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6666)));
+
+        const int status = inChild(
+            [&path] {
+                const WriteResult result = writeAtomically(path, "new", WriteMode::OverExisting);
+                return !result && result.error == EPERM && result.reason.contains("owner") ? 0 : 1;
+            },
+            kNobody);
+        QCOMPARE(status, 0);
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(statOf(path).st_uid, uid_t(0));
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"roots.png"});
+    }
+
+    // The longest name a file system allows, saved over and created.
+    void longestNames_data()
+    {
+        QTest::addColumn<WriteMode>("mode");
+        QTest::newRow("over existing") << WriteMode::OverExisting;
+        QTest::newRow("create new") << WriteMode::CreateNew;
+    }
+
+    void longestNames()
+    {
+        QFETCH(WriteMode, mode);
+        QTemporaryDir here;
+        // 255 bytes, with two-byte characters in it.
+        const QString name = QString(120, QChar(0xe9)) + QString(11, 'a') + ".png";
+        QCOMPARE(QFile::encodeName(name).size(), 255);
+        const QString path = here.filePath(name);
+        if (mode == WriteMode::OverExisting)
+            QVERIFY(writeAll(path, "old"));
+        QVERIFY(ImageFile::save(ImageFixtures::sample(5, 4), path, FileType::png(), {}, mode));
+        QCOMPARE(QImage(path).size(), QSize(5, 4));
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+
+    void readOnlyFolderLeavesNothing()
+    {
+        if (!isRoot())
+            QSKIP("Needs root, to act as a user the folder is closed to.");
+        QTemporaryDir here;
+        QVERIFY(writeAll(here.filePath("keep.png"), "old"));
+        QVERIFY(QFile::setPermissions(here.path(), QFileDevice::Permissions(0x5555)));
+        const QString keep = here.filePath("keep.png");
+        const QString fresh = here.filePath("new.png");
+        const int status = inChild(
+            [&] {
+                const WriteResult over = writeAtomically(keep, "new", WriteMode::OverExisting);
+                const WriteResult created = writeAtomically(fresh, "new", WriteMode::CreateNew);
+                return !over && over.error == EACCES && !created && created.error == EACCES ? 0 : 1;
+            },
+            kNobody);
+        QCOMPARE(status, 0);
+        QCOMPARE(readAll(keep), QByteArray("old"));
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.png"});
     }
 
     void keepsPermissions()

@@ -3,6 +3,8 @@
 #include "ImageFixtures.h"
 
 #include <QImageWriter>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace ModelFixtures {
 
@@ -10,6 +12,18 @@ bool writeFramed(const QString& path, QSize size, QRect art, const char* format)
 {
     QImageWriter writer(path, format);
     return writer.write(ImageFixtures::framed(size, art));
+}
+
+bool open(CropModel& model, const QStringList& paths, int timeoutMs)
+{
+    QSignalSpy finished(&model, &CropModel::openFinished);
+    model.open(paths);
+    return finished.wait(timeoutMs);
+}
+
+bool waitForFullImage(const CropModel& model, const QUuid& id, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return model.hasFullImage(id); }, timeoutMs);
 }
 
 } // namespace ModelFixtures

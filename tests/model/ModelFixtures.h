@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CropModel.h"
 #include "FileDialogs.h"
 
 #include <deque>
@@ -11,6 +12,14 @@ namespace ModelFixtures {
 
 // Writes ImageFixtures::framed(size, art) at path in the Qt format given.
 bool writeFramed(const QString& path, QSize size, QRect art, const char* format = "png");
+
+// Opens paths and waits until the model says that open has finished; false
+// when it did not within the time.
+bool open(CropModel& model, const QStringList& paths, int timeoutMs = 60000);
+
+// Waits until the model holds the full image of the item; false when it did
+// not within the time.
+bool waitForFullImage(const CropModel& model, const QUuid& id, int timeoutMs = 60000);
 
 } // namespace ModelFixtures
 

@@ -42,7 +42,7 @@ private Q_SLOTS:
     {
         FakeDialogs dialogs;
         CropModel model(&dialogs);
-        model.open({path("full.png")});
+        QVERIFY(ModelFixtures::open(model, {path("full.png")}));
         QCOMPARE(model.activeContentRect(), QRectF(0, 0, 640, 480));
         QVERIFY(!model.willTrim());
         const QString id = model.activeID()->toString(QUuid::WithoutBraces).toUpper();
@@ -54,7 +54,7 @@ private Q_SLOTS:
     {
         FakeDialogs dialogs;
         CropModel model(&dialogs);
-        model.open({path("framed.png")});
+        QVERIFY(ModelFixtures::open(model, {path("framed.png")}));
         QCOMPARE(model.activeContentRect(), QRectF(10, 5, 80, 40));
         QVERIFY(model.willTrim());
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
     {
         FakeDialogs dialogs;
         CropModel model(&dialogs);
-        model.open({path("white.png")});
+        QVERIFY(ModelFixtures::open(model, {path("white.png")}));
         QVERIFY(model.active());
         QVERIFY(!model.activeContentRect());
         QVERIFY(!model.willTrim());
@@ -93,7 +93,8 @@ private Q_SLOTS:
     {
         FakeDialogs dialogs;
         CropModel model(&dialogs);
-        model.open({path("framed.png"), path("full.png"), path("framed.png")});
+        QVERIFY(
+            ModelFixtures::open(model, {path("framed.png"), path("full.png"), path("framed.png")}));
         QCOMPARE(model.items().size(), 3);
         QCOMPARE(model.activePosition(), 1);
         model.select(model.items()[1].id);

@@ -1,15 +1,47 @@
 #include "CropModel.h"
+#include "ImageFixtures.h"
 #include "ImageProbe.h"
 #include "ModelFixtures.h"
 #include "SaveNaming.h"
 #include "SignalLog.h"
+#include "SystemFixtures.h"
 #include "TestRunner.h"
 
+#include <csignal>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
+
+namespace {
+
+// Lowers the largest file this process may write, for the scope.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+} // namespace
 
 class SavingTest : public QObject
 {
@@ -37,7 +69,7 @@ private Q_SLOTS:
 
     void saveOverOriginal()
     {
-        model->open({path("1.png"), path("2.png")});
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
         const QUuid first = model->items()[0].id;
         SignalLog log(*model);
         model->saveOverOriginal();
@@ -46,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(formatOf(path("1.png")), QByteArray("png"));
         const auto& saved = model->items()[0];
         QVERIFY(saved.saved);
-        QCOMPARE(saved.buffer.width(), 20); // the file as written
+        QCOMPARE(saved.width(), 20); // the file as written
         QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
         QVERIFY(!model->errorMessage());
         QCOMPARE(model->activePosition(), 2);
@@ -59,15 +91,49 @@ private Q_SLOTS:
         QVERIFY(model->revealKey().endsWith("#20x10"));
     }
 
+    // A lossless WebP stays lossless, a lossy one lossy.
+    void saveOverOriginalKeepsTheWebPCoding_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::newRow("lossless") << 100 << QByteArray("VP8L");
+        QTest::newRow("lossy") << 60 << QByteArray("VP8 ");
+    }
+
+    void saveOverOriginalKeepsTheWebPCoding()
+    {
+        QFETCH(int, quality);
+        QFETCH(QByteArray, chunk);
+        const QImage source = ImageFixtures::framed({40, 30}, {5, 4, 20, 10});
+        QImageWriter writer(path("w.webp"), "webp");
+        writer.setQuality(quality);
+        QVERIFY(writer.write(source));
+        QVERIFY(ModelFixtures::open(*model, {path("w.webp")}));
+        model->saveOverOriginal();
+        QVERIFY(!model->errorMessage());
+        // The first chunk after the RIFF header and VP8X's 18 bytes, if any.
+        const QByteArray written = ImageFixtures::readAll(path("w.webp"));
+        const qsizetype first = written.mid(12, 4) == "VP8X" ? 30 : 12;
+        QCOMPARE(written.mid(first, 4), chunk);
+        if (quality == 100)
+            QCOMPARE(
+                QImage(path("w.webp")).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                source.copy(5, 4, 20, 10).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
     void failedWriteKeepsEverything()
     {
-        model->open({path("1.png"), path("2.png")});
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
         model->saveOverOriginal(); // 1 saved, 2 active
-        QVERIFY(QFile::remove(path("2.png")));
-        QVERIFY(QDir().mkpath(path("2.png"))); // a folder now stands in its place
+        const QByteArray before = ImageFixtures::readAll(path("2.png"));
 
-        model->saveOverOriginal();
+        {
+            // No file may grow past a few bytes: the write fails, even as root.
+            const FileSizeLimit limit(16);
+            model->saveOverOriginal();
+        }
         QCOMPARE(model->errorMessage(), QStringLiteral("Couldn’t write to “2.png”."));
+        QCOMPARE(ImageFixtures::readAll(path("2.png")), before);
         QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
         QVERIFY(!model->items()[1].saved);
         QCOMPARE(model->activePosition(), 2);
@@ -75,7 +141,7 @@ private Q_SLOTS:
 
     void saveAsNewFile()
     {
-        model->open({path("1.png"), path("2.png")});
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
         dialogs.saveReplies.push_back(path("elsewhere.jpg"));
         model->saveAsNewFile();
 
@@ -87,15 +153,86 @@ private Q_SLOTS:
         const auto& item = model->items()[0];
         QVERIFY(item.saved);
         QCOMPARE(item.path, path("1.png"));
-        QCOMPARE(item.buffer.width(), 40);
+        QCOMPARE(item.width(), 40);
         QCOMPARE(QImage(path("1.png")).size(), QSize(40, 30));
         QCOMPARE(model->saveConfirmation(), QStringLiteral("elsewhere.jpg"));
         QCOMPARE(model->activePosition(), 2);
     }
 
+    // Saving over a file keeps who owns it and who may read it.
+    void saveOverOriginalKeepsModeOwnerAndGroup_data()
+    {
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::newRow("0640 of another user") << 0640 << true;
+        QTest::newRow("0444") << 0444 << false;
+    }
+
+    void saveOverOriginalKeepsModeOwnerAndGroup()
+    {
+        QFETCH(int, permissions);
+        QFETCH(bool, otherOwner);
+        if (otherOwner && !SystemFixtures::isRoot())
+            QSKIP("Giving a file to another user needs root.");
+        const QByteArray name = QFile::encodeName(path("1.png"));
+        if (otherOwner) {
+            QCOMPARE(::chown(name.constData(), SystemFixtures::kNobody, SystemFixtures::kNobody),
+                     0);
+        }
+        QCOMPARE(::chmod(name.constData(), mode_t(permissions)), 0);
+        const struct stat before = SystemFixtures::statOf(path("1.png"));
+
+        QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
+        model->saveOverOriginal();
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
+        const struct stat after = SystemFixtures::statOf(path("1.png"));
+        QCOMPARE(after.st_mode & 07777, mode_t(permissions));
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+    }
+
+    // The dialog asked before replacing the chosen name, so what stands
+    // there is replaced: a file keeps its mode, a link is replaced itself,
+    // never written through.
+    void saveAsNewReplacesTheChosenName_data()
+    {
+        QTest::addColumn<QString>("standing");
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a link to another file") << "link";
+        QTest::newRow("a dangling link") << "dangling link";
+    }
+
+    void saveAsNewReplacesTheChosenName()
+    {
+        QFETCH(QString, standing);
+        const QString chosen = path("chosen.png");
+        QVERIFY(ImageFixtures::writeAll(path("other.png"), "someone else’s"));
+        if (standing == "file") {
+            QVERIFY(ImageFixtures::writeAll(chosen, "old"));
+            QCOMPARE(::chmod(QFile::encodeName(chosen).constData(), 0640), 0);
+        } else if (standing == "link") {
+            QVERIFY(QFile::link(path("other.png"), chosen));
+        } else {
+            QVERIFY(QFile::link(path("nowhere.png"), chosen));
+        }
+
+        QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
+        dialogs.saveReplies.push_back(chosen);
+        model->saveAsNewFile();
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(model->saveConfirmation(), QStringLiteral("chosen.png"));
+        QVERIFY(!QFileInfo(chosen).isSymLink());
+        QCOMPARE(QImage(chosen).size(), QSize(20, 10));
+        QCOMPARE(ImageFixtures::readAll(path("other.png")), QByteArray("someone else’s"));
+        QVERIFY(!QFileInfo::exists(path("nowhere.png")));
+        if (standing == "file")
+            QCOMPARE(SystemFixtures::statOf(chosen).st_mode & 07777, mode_t(0640));
+    }
+
     void cancellingTheSavePanelChangesNothing()
     {
-        model->open({path("1.png"), path("missing.png")});
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("missing.png")}));
         SignalLog log(*model);
         model->saveAsNewFile();
         QCOMPARE(dialogs.saveCalls, 1);
@@ -105,7 +242,7 @@ private Q_SLOTS:
 
     void saveAsNewFailure()
     {
-        model->open({path("1.png")});
+        QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
         dialogs.saveReplies.push_back(path("no/such/folder/out.png"));
         model->saveAsNewFile();
         QCOMPARE(model->errorMessage(), QStringLiteral("Couldn’t write to “out.png”."));
@@ -114,7 +251,8 @@ private Q_SLOTS:
 
     void advanceWrapsAround()
     {
-        model->open({path("1.png"), path("2.png"), path("3.png"), path("4.png"), path("5.png")});
+        QVERIFY(ModelFixtures::open(
+            *model, {path("1.png"), path("2.png"), path("3.png"), path("4.png"), path("5.png")}));
         for (int index : {3, 4}) {
             model->select(model->items()[index].id);
             model->saveOverOriginal();
@@ -127,7 +265,7 @@ private Q_SLOTS:
 
     void lastUnsavedStaysActive()
     {
-        model->open({path("1.png"), path("2.png")});
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
         model->saveOverOriginal();
         QVERIFY(!model->allSaved());
         model->saveOverOriginal();

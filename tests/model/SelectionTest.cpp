@@ -23,14 +23,15 @@ private Q_SLOTS:
     void init()
     {
         model.emplace(&dialogs);
-        model->open({dir.filePath("A.png"), dir.filePath("B.png"), dir.filePath("C.png")});
+        QVERIFY(ModelFixtures::open(
+            *model, {dir.filePath("A.png"), dir.filePath("B.png"), dir.filePath("C.png")}));
         QCOMPARE(model->items().size(), 3);
     }
 
     void selectingClearsMessagesAndRecomputes()
     {
         model->saveAsNewFile(); // cancelled: no message
-        model->open({dir.filePath("missing.png")});
+        QVERIFY(ModelFixtures::open(*model, {dir.filePath("missing.png")}));
         QVERIFY(model->errorMessage());
         SignalLog log(*model);
         model->select(id(1));
@@ -42,7 +43,7 @@ private Q_SLOTS:
 
     void selectingTheActiveItemDoesNothing()
     {
-        model->open({dir.filePath("missing.png")});
+        QVERIFY(ModelFixtures::open(*model, {dir.filePath("missing.png")}));
         SignalLog log(*model);
         model->select(id(0));
         QVERIFY(log.names.isEmpty());
@@ -75,7 +76,7 @@ private Q_SLOTS:
         QFETCH(QString, expectedActive);
         QFETCH(bool, recomputed);
         model->select(id(active));
-        model->open({dir.filePath("missing.png")});
+        QVERIFY(ModelFixtures::open(*model, {dir.filePath("missing.png")}));
         SignalLog log(*model);
         model->remove(id(removed));
         QCOMPARE(model->items().size(), 2);
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(!model->errorMessage());
         QCOMPARE(log.names.contains("activeContentRect"), recomputed);
         QCOMPARE(model->activeContentRect(),
-                 CropEngine::contentRect(model->active()->buffer, model->threshold()));
+                 CropEngine::contentRect(model->active()->profile, model->threshold()));
     }
 
     void removingEverything()
@@ -101,7 +102,7 @@ private Q_SLOTS:
 
     void removingAnUnknownIdChangesNothing()
     {
-        model->open({dir.filePath("missing.png")});
+        QVERIFY(ModelFixtures::open(*model, {dir.filePath("missing.png")}));
         SignalLog log(*model);
         model->remove(QUuid::createUuid());
         QVERIFY(log.names.isEmpty());

@@ -5,8 +5,86 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QtEndian>
+#include <zlib.h>
+
+namespace {
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& body)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(body.size()), chunk.data());
+    const QByteArray typed = type + body;
+    QByteArray crc(4, '\0');
+    qToBigEndian(
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))),
+        crc.data());
+    return chunk + typed + crc;
+}
+
+// The signature and an IHDR for width × height 8-bit RGBA pixels.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = 8; // bit depth
+    header[9] = 6; // RGBA
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+}
+
+} // namespace
 
 namespace ImageFixtures {
+
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    return pngHeader(width, height) + pngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) +
+           pngChunk("IEND", {});
+}
+
+// Every row is the same, so the image data is one deflate block for 64
+// rows, ended by a full flush (which makes it stand alone and byte-aligned),
+// written height / 64 times: made in milliseconds however large the image.
+QByteArray transparentPng(quint32 width, quint32 height)
+{
+    constexpr quint32 kBandRows = 64;
+    const QByteArray band(qsizetype(1 + 4 * qsizetype(width)) * kBandRows, '\0');
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    QByteArray first(qsizetype(deflateBound(&stream, uLong(band.size()))) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(band.constData()));
+    stream.avail_in = uInt(band.size());
+    stream.next_out = reinterpret_cast<Bytef*>(first.data());
+    stream.avail_out = uInt(first.size());
+    const bool flushed = deflate(&stream, Z_FULL_FLUSH) == Z_OK && stream.avail_in == 0;
+    first.truncate(qsizetype(stream.total_out));
+    QByteArray last(64, '\0');
+    stream.next_out = reinterpret_cast<Bytef*>(last.data());
+    stream.avail_out = uInt(last.size());
+    const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    last.truncate(qsizetype(stream.total_out) - first.size());
+    const uLong bandChecksum = stream.adler;
+    deflateEnd(&stream);
+    if (!flushed || !finished)
+        return {};
+
+    // The zlib header, the band's block again and again, then the final
+    // empty block with the checksum of all the rows.
+    const QByteArray block = first.mid(2);
+    QByteArray data = first.left(2);
+    uLong checksum = adler32(0, nullptr, 0);
+    for (quint32 row = 0; row < height; row += kBandRows) {
+        data += block;
+        checksum = adler32_combine(checksum, bandChecksum, z_off_t(band.size()));
+    }
+    data += last.left(last.size() - 4);
+    QByteArray trailer(4, '\0');
+    qToBigEndian(quint32(checksum), trailer.data());
+    data += trailer;
+    return pngHeader(width, height) + pngChunk("IDAT", data) + pngChunk("IEND", {});
+}
 
 QImage sample(int width, int height, QImage::Format format)
 {

@@ -20,6 +20,15 @@ QImage framed(QSize size, QRect art, QColor margin = Qt::transparent);
 // Writes image at path in the Qt format given; false when that fails.
 bool write(const QImage& image, const QString& path, const char* qtFormat);
 
+// A complete PNG whose header claims width × height RGBA pixels while its
+// data holds almost none: a decoder learns the size, then fails.
+QByteArray pngClaiming(quint32 width, quint32 height);
+
+// A complete, valid PNG of width × height transparent RGBA pixels, height a
+// multiple of 64, of about a thousandth of the image's size: an image over
+// the decode limit that would decode without it.
+QByteArray transparentPng(quint32 width, quint32 height);
+
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);
 

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QIODevice>
 #include <QSize>
+#include <QStringList>
 #include <QVariant>
+#include <vector>
 
 // libheif registers its built-in codecs when it loads. heif_init/heif_deinit
 // are left alone: they count references without a lock, and a deinit on one
@@ -185,6 +187,78 @@ ImagePtr heifImageOf(const QImage& pixels)
     return image;
 }
 
+// The first metadata block of the given type, or of content type "mime"
+// with the given content type; empty for none.
+QByteArray metadataBlock(const heif_image_handle* handle, const char* type,
+                         const char* contentType = nullptr)
+{
+    const int count = heif_image_handle_get_number_of_metadata_blocks(handle, type);
+    if (count <= 0)
+        return {};
+    std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
+    heif_image_handle_get_list_of_metadata_block_IDs(handle, type, ids.data(), count);
+    for (const heif_item_id id : ids) {
+        if (contentType &&
+            std::strcmp(heif_image_handle_get_metadata_content_type(handle, id), contentType) != 0)
+            continue;
+        QByteArray data(qsizetype(heif_image_handle_get_metadata_size(handle, id)),
+                        Qt::Uninitialized);
+        if (!data.isEmpty() && succeeded(heif_image_handle_get_metadata(handle, id, data.data())))
+            return data;
+    }
+    return {};
+}
+
+// A HEIF Exif block starts with the big-endian offset of the TIFF header
+// from the end of those four bytes.
+QByteArray tiffExifOf(const QByteArray& block)
+{
+    if (block.size() < 4)
+        return {};
+    const quint32 offset = (quint32(uchar(block[0])) << 24) | (quint32(uchar(block[1])) << 16) |
+                           (quint32(uchar(block[2])) << 8) | quint32(uchar(block[3]));
+    if (offset > quint32(block.size() - 4))
+        return {};
+    return block.sliced(4 + qsizetype(offset));
+}
+
+QString descriptionOf(const heif_image_handle* handle)
+{
+    QStringList pairs;
+    const QByteArray exif = tiffExifOf(metadataBlock(handle, "Exif"));
+    if (!exif.isEmpty())
+        pairs << QString::fromLatin1(HeifHandler::kExifKey) + QStringLiteral(": ") +
+                     QString::fromLatin1(exif.toBase64());
+    const QByteArray xmp = metadataBlock(handle, "mime", "application/rdf+xml");
+    if (!xmp.isEmpty())
+        pairs << QString::fromLatin1(HeifHandler::kXmpKey) + QStringLiteral(": ") +
+                     QString::fromLatin1(xmp.toBase64());
+    return pairs.join(QStringLiteral("\n\n"));
+}
+
+// The value of key in a description of "key: value" pairs, as QImageWriter
+// joins them.
+QByteArray base64Value(const QString& description, const char* key)
+{
+    const QString prefix = QString::fromLatin1(key) + QStringLiteral(": ");
+    const QStringList pairs = description.split(QStringLiteral("\n\n"));
+    for (const QString& pair : pairs) {
+        if (pair.startsWith(prefix))
+            return QByteArray::fromBase64(pair.sliced(prefix.size()).toLatin1());
+    }
+    return {};
+}
+
+bool addMetadata(heif_context* context, const heif_image_handle* handle, const QByteArray& exif,
+                 const QByteArray& xmp)
+{
+    if (!exif.isEmpty() && !succeeded(heif_context_add_exif_metadata(
+                               context, handle, exif.constData(), int(exif.size()))))
+        return false;
+    return xmp.isEmpty() || succeeded(heif_context_add_XMP_metadata(
+                                context, handle, xmp.constData(), int(xmp.size())));
+}
+
 } // namespace
 
 struct HeifHandler::Source
@@ -289,10 +363,14 @@ bool HeifHandler::write(const QImage& image)
         return false;
     const EncoderPtr encoder(created);
     const int quality = m_quality >= 0 && m_quality <= 100 ? m_quality : kDefaultQuality;
+    heif_image_handle* encoded = nullptr;
     if (!succeeded(heif_encoder_set_lossy_quality(encoder.get(), quality)) ||
         !succeeded(heif_context_encode_image(context.get(), heifImage.get(), encoder.get(), nullptr,
-                                             nullptr)))
+                                             &encoded)))
         return false;
+    const HandlePtr handle(encoded);
+    // Metadata libheif refuses is left out rather than failing the save.
+    addMetadata(context.get(), handle.get(), m_exif, m_xmp);
     heif_writer writer{1, writeToDevice};
     return succeeded(heif_context_write(context.get(), &writer, out));
 }
@@ -308,6 +386,11 @@ QVariant HeifHandler::option(ImageOption option) const
     }
     if (option == Quality)
         return m_quality;
+    if (option == Description) {
+        if (const Source* source = this->source())
+            return descriptionOf(source->primary.get());
+        return {};
+    }
     return {};
 }
 
@@ -315,9 +398,14 @@ void HeifHandler::setOption(ImageOption option, const QVariant& value)
 {
     if (option == Quality)
         m_quality = value.toInt();
+    if (option == Description) {
+        const QString description = value.toString();
+        m_exif = base64Value(description, kExifKey);
+        m_xmp = base64Value(description, kXmpKey);
+    }
 }
 
 bool HeifHandler::supportsOption(ImageOption option) const
 {
-    return option == Size || option == Quality;
+    return option == Size || option == Quality || option == Description;
 }

@@ -6,10 +6,15 @@
 #include <QImageIOHandler>
 
 // QImageIOHandler over libheif: reads the primary image (with alpha, upright)
-// and writes HEIC with the HEVC encoder.
+// and writes HEIC with the HEVC encoder. Exif and XMP travel as text keys
+// (QImageReader::text, QImageWriter::setText) holding their bytes in base64:
+// the Exif from its TIFF header on, the XMP packet as it is.
 class HeifHandler : public QImageIOHandler
 {
 public:
+    static constexpr const char* kExifKey = "ExifBase64";
+    static constexpr const char* kXmpKey = "XmpBase64";
+
     HeifHandler();
     ~HeifHandler() override;
 
@@ -38,4 +43,6 @@ private:
     mutable std::unique_ptr<Source> m_source;
     mutable bool m_sourceTried = false;
     int m_quality = -1;
+    QByteArray m_exif; // to write, from the Description option
+    QByteArray m_xmp;
 };

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// What became of one path on the command line. Small on purpose: results
+// waiting for their turn in the output hold no pixels.
+struct TrimOutcome
+{
+    enum class Kind {
+        Skipped,        // did not become an image; reason says why
+        NoArtwork,      // nothing at the tolerance; left alone
+        Unchanged,      // nothing to trim; not rewritten
+        Trimmed,        // written to target, or would be in a dry run
+        WriteFailed,    // target not written; reason says why
+        AlreadyWritten, // target was written from an earlier path of this run
+    };
+
+    Kind kind = Kind::Skipped;
+    QSize size; // before trimming, once decoded
+    QRect kept;
+    QString target; // the file written or tried; empty when none
+    QString reason;
+};
+
+// How outcomes are worded for people and for scripts. Pure.
+namespace TrimReport {
+
+// Control characters written as escapes, so a path stays on its line and
+// reads back unambiguously: \n, \t, \\, other controls as \xHH (\u00HH for
+// the C1 range), and the bytes of a name that is not UTF-8 as \xHH.
+QString escaped(const QString& path);
+
+// The line for standard output:
+//   PATH: WxH -> wxh+x+y   trimmed (size before, kept rectangle)
+//   PATH: no artwork
+//   PATH: unchanged
+// Empty for a skip or a failed write, which errorLine words.
+QString textLine(const QString& path, const TrimOutcome& outcome);
+
+// The line for standard error, "PATH: reason" for a skip and
+// "TARGET: reason" for a failed write; empty for the others.
+QString errorLine(const QString& path, const TrimOutcome& outcome);
+
+// One compact JSON object, without the newline: path, outcome ("trimmed",
+// "unchanged", "no-artwork", "skipped" or "failed"), size and kept
+// rectangle once known, output when a file was written or tried, reason
+// for a skip or failure.
+QByteArray jsonLine(const QString& path, const TrimOutcome& outcome);
+
+} // namespace TrimReport

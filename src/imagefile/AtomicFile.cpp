@@ -1,0 +1,317 @@
+#include "AtomicFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <unistd.h>
+
+namespace {
+
+// As many links as the kernel follows before it gives up with ELOOP.
+constexpr int kMaxLinkHops = 40;
+// Tries at a free temporary name before giving up; a clash is already rare.
+constexpr int kNameAttempts = 64;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("AtomicFile", text);
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// The path with every symbolic link at its last component followed, so a
+// link the user opened keeps pointing at the file that receives the new
+// content. Links among the folders on the way are the kernel's to follow.
+QByteArray followLinks(QByteArray path, int& error)
+{
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (length < 0) {
+            error = errno;
+            return {};
+        }
+        target.truncate(length);
+        path = target.startsWith('/') ? target : folderOf(path) + '/' + target;
+    }
+    error = ELOOP;
+    return {};
+}
+
+// Short, so a target name of 255 bytes still leaves room, and never made from
+// the target's own name.
+QByteArray randomName()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = QByteArrayLiteral(".trimlet-");
+    for (int i = 0; i < 8; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))];
+    return name;
+}
+
+} // namespace
+
+QString systemErrorText(int error)
+{
+    char buffer[256];
+    QString text = QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text;
+}
+
+AtomicFile::AtomicFile(const QString& path, WriteMode mode, Temporary temporary)
+    : m_path(QFile::encodeName(path)), m_mode(mode), m_temporary(temporary)
+{}
+
+AtomicFile::~AtomicFile()
+{
+    removeTemporaryName();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_dir >= 0)
+        ::close(m_dir);
+}
+
+WriteResult AtomicFile::fail(int error, QString reason)
+{
+    return WriteResult{error, reason.isEmpty() ? systemErrorText(error) : std::move(reason)};
+}
+
+WriteResult AtomicFile::open()
+{
+    QByteArray path = m_path;
+    if (m_mode == WriteMode::OverExisting) {
+        int error = 0;
+        path = followLinks(path, error);
+        if (error != 0)
+            return fail(error);
+    }
+    m_name = nameOf(path);
+    if (m_name.isEmpty())
+        return fail(EISDIR);
+    const QByteArray folder = folderOf(path);
+    m_dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_dirSyncable = m_dir >= 0;
+    // A folder we may write in but not list still takes the file.
+    if (m_dir < 0 && errno == EACCES)
+        m_dir = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_dir < 0)
+        return fail(errno);
+    if (WriteResult checked = checkTarget(); !checked)
+        return checked;
+    return makeTemporary();
+}
+
+WriteResult AtomicFile::checkTarget()
+{
+    struct stat st;
+    if (::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? WriteResult{} : fail(errno);
+    if (S_ISDIR(st.st_mode))
+        return fail(EISDIR);
+    if (m_mode == WriteMode::CreateNew)
+        return fail(EEXIST, tr("already exists"));
+    if (S_ISLNK(st.st_mode)) {
+        if (m_mode != WriteMode::CreateOrReplaceEntry)
+            return fail(0, tr("is a symbolic link"));
+        m_replacing = true;
+        return {};
+    }
+    if (!S_ISREG(st.st_mode))
+        return fail(0, tr("is not a regular file"));
+    m_replacing = true;
+    m_kept = st;
+    return {};
+}
+
+WriteResult AtomicFile::makeTemporary()
+{
+    // A file that replaces another stays private until it has that file's
+    // owner and mode; a new one is made as any program makes a file.
+    const mode_t mode = m_kept ? 0600 : 0666;
+    if (m_temporary == Temporary::Unnamed) {
+        m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (m_fd >= 0)
+            return {};
+        // What file systems without unnamed files answer.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return fail(errno);
+    }
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const QByteArray name = randomName();
+        m_fd = ::openat(m_dir, name.constData(),
+                        O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (m_fd >= 0) {
+            m_temporaryName = name;
+            return {};
+        }
+        if (errno != EEXIST)
+            return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
+void AtomicFile::write(QByteArrayView bytes)
+{
+    if (!m_writeError.ok())
+        return;
+    if (m_fd < 0) {
+        m_writeError = fail(EBADF);
+        return;
+    }
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0) {
+            m_writeError = fail(errno);
+            return;
+        }
+        data += written;
+        left -= written;
+    }
+}
+
+WriteResult AtomicFile::keepOwnerAndMode()
+{
+    if (!m_kept)
+        return {};
+    struct stat now;
+    if (::fstat(m_fd, &now) != 0)
+        return fail(errno);
+    if ((now.st_uid != m_kept->st_uid || now.st_gid != m_kept->st_gid) &&
+        ::fchown(m_fd, m_kept->st_uid, m_kept->st_gid) != 0) {
+        const int error = errno;
+        return fail(error, tr("couldn’t keep its owner and group: %1").arg(systemErrorText(error)));
+    }
+    // After the owner: a change of owner clears the set-id bits.
+    if (::fchmod(m_fd, m_kept->st_mode & 07777) != 0) {
+        const int error = errno;
+        return fail(error, tr("couldn’t keep its permissions: %1").arg(systemErrorText(error)));
+    }
+    return {};
+}
+
+WriteResult AtomicFile::linkUnder(const QByteArray& name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    if (::linkat(AT_FDCWD, self.constData(), m_dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return {};
+    const int error = errno;
+    // Without /proc; this form needs the privilege to link by descriptor.
+    if (error == ENOENT && ::linkat(m_fd, "", m_dir, name.constData(), AT_EMPTY_PATH) == 0)
+        return {};
+    return fail(error, error == EEXIST ? tr("already exists") : QString());
+}
+
+WriteResult AtomicFile::publish()
+{
+    if (m_temporaryName.isEmpty()) {
+        // Linking fails when anything has taken the name meanwhile, so a new
+        // file never replaces one that appeared after the check.
+        if (!m_replacing)
+            return linkUnder(m_name);
+        // A link cannot replace a file; a short-lived name is renamed over it.
+        for (int attempt = 0; attempt < kNameAttempts && m_temporaryName.isEmpty(); ++attempt) {
+            const QByteArray name = randomName();
+            const WriteResult linked = linkUnder(name);
+            if (linked)
+                m_temporaryName = name;
+            else if (linked.error != EEXIST)
+                return linked;
+        }
+        if (m_temporaryName.isEmpty())
+            return fail(EEXIST);
+    }
+    const char* from = m_temporaryName.constData();
+    const char* to = m_name.constData();
+    if (m_replacing) {
+        if (::renameat(m_dir, from, m_dir, to) != 0)
+            return fail(errno);
+    } else if (::renameat2(m_dir, from, m_dir, to, RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        if (error != EINVAL && error != ENOSYS)
+            return fail(error, error == EEXIST ? tr("already exists") : QString());
+        // A file system that cannot rename without replacing: a hard link
+        // fails on a taken name just the same.
+        if (::linkat(m_dir, from, m_dir, to, 0) != 0) {
+            const int linkError = errno;
+            return fail(linkError, linkError == EEXIST ? tr("already exists") : QString());
+        }
+        removeTemporaryName();
+    }
+    m_temporaryName.clear();
+    return {};
+}
+
+WriteResult AtomicFile::commit()
+{
+    WriteResult result = finish();
+    if (!result.ok()) {
+        // Given up at once, not only when this object goes.
+        removeTemporaryName();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    return result;
+}
+
+WriteResult AtomicFile::finish()
+{
+    if (m_fd < 0)
+        return fail(EBADF);
+    if (!m_writeError.ok())
+        return m_writeError;
+    if (WriteResult kept = keepOwnerAndMode(); !kept)
+        return kept;
+    if (::fsync(m_fd) != 0)
+        return fail(errno);
+    if (WriteResult published = publish(); !published)
+        return published;
+    // The new name is in place either way; this only makes it durable sooner.
+    if (m_dirSyncable)
+        ::fsync(m_dir);
+    ::close(m_fd);
+    m_fd = -1;
+    return {};
+}
+
+void AtomicFile::removeTemporaryName()
+{
+    if (m_temporaryName.isEmpty())
+        return;
+    ::unlinkat(m_dir, m_temporaryName.constData(), 0);
+    m_temporaryName.clear();
+}
+
+WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode mode)
+{
+    AtomicFile file(path, mode);
+    if (WriteResult opened = file.open(); !opened)
+        return opened;
+    file.write(bytes);
+    return file.commit();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <optional>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <sys/stat.h>
+
+// What a write came to: done, or why not.
+struct WriteResult
+{
+    int error = 0;  // errno of the step that failed; 0 for a reason of our own
+    QString reason; // empty when the write succeeded
+
+    bool ok() const { return reason.isEmpty(); }
+    explicit operator bool() const { return ok(); }
+};
+
+// Which file a write may land on, and what it may replace.
+enum class WriteMode {
+    // Over a file the user opened: a symbolic link at the path is followed to
+    // the file it names. The replaced file's mode, owner and group are kept;
+    // when the owner cannot be kept, nothing is replaced. A missing file is
+    // created.
+    OverExisting,
+    // A new name: never follows a link and never replaces anything there.
+    CreateNew,
+    // A new name that may replace a regular file there (keeping its mode,
+    // owner and group), but never a link or anything else.
+    CreateOrReplaceFile,
+    // A name the user confirmed replacing: whatever file or link is there is
+    // replaced itself, a link is never written through. A folder is not.
+    CreateOrReplaceEntry,
+};
+
+// Writes a file so that the name always holds either its complete old
+// content or the complete new one. The bytes go into an unnamed file in the
+// target's folder (O_TMPFILE), which gets a name only at commit, so a run
+// killed halfway leaves nothing behind. Where the file system has no
+// unnamed files, a short random name in the same folder is used instead,
+// removed on every failure. Destroyed before commit, it changes nothing.
+class AtomicFile
+{
+public:
+    enum class Temporary {
+        Unnamed, // falls back to Named where the file system has none
+        Named,
+    };
+
+    AtomicFile(const QString& path, WriteMode mode, Temporary temporary = Temporary::Unnamed);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Checks the target against the mode and makes the temporary file.
+    WriteResult open();
+    // Appends to the temporary file; a failure is kept for commit.
+    void write(QByteArrayView bytes);
+    // Makes the written bytes the file at the path, or says why not.
+    WriteResult commit();
+
+    // The temporary file's name in the target's folder while it has one.
+    QString temporaryName() const { return QString::fromLocal8Bit(m_temporaryName); }
+
+private:
+    WriteResult fail(int error, QString reason = {});
+    WriteResult checkTarget();
+    WriteResult makeTemporary();
+    WriteResult keepOwnerAndMode();
+    WriteResult publish();
+    WriteResult finish();
+    WriteResult linkUnder(const QByteArray& name);
+    void removeTemporaryName();
+
+    QByteArray m_path;
+    WriteMode m_mode;
+    Temporary m_temporary;
+    QByteArray m_name; // the target's entry in its folder
+    int m_dir = -1;
+    bool m_dirSyncable = false;
+    int m_fd = -1;
+    QByteArray m_temporaryName;
+    bool m_replacing = false;
+    std::optional<struct stat> m_kept; // the replaced regular file
+    WriteResult m_writeError;
+};
+
+// Writes bytes at path as one AtomicFile.
+WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode mode);
+
+// A system error as a reason text: "permission denied".
+QString systemErrorText(int error);

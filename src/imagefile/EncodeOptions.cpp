@@ -1,0 +1,75 @@
+#include "EncodeOptions.h"
+
+#include "bmp/BmpAlphaWritePlugin.h"
+#include "heif/HeifHandler.h"
+#include "Metadata.h"
+
+#include <QBuffer>
+
+namespace {
+
+constexpr int kLossyQuality = 92;
+// Qt's WebP writer switches to the lossless coder at quality 100.
+constexpr int kWebPLossless = 100;
+// Qt's TIFF writer: 0 is uncompressed, 1 is LZW.
+constexpr int kTiffLzw = 1;
+
+bool carriesMetadataThroughExiv2(const FileType& type)
+{
+    return type == FileType::jpeg() || type == FileType::png() || type == FileType::tiff() ||
+           type == FileType::webp();
+}
+
+} // namespace
+
+namespace ImageFile {
+
+QByteArray writerFormat(const QImage& image, const FileType& output)
+{
+    if (output == FileType::bmp() && image.hasAlphaChannel())
+        return BmpAlphaWritePlugin::kFormat;
+    return output.qtFormat();
+}
+
+void configureWriter(QImageWriter& writer, const FileType& output, const SourceTraits& source,
+                     QSize size)
+{
+    if (output == FileType::jpeg()) {
+        writer.setQuality(kLossyQuality);
+    } else if (output == FileType::webp()) {
+        writer.setQuality(source.lossy ? kLossyQuality : kWebPLossless);
+    } else if (output == FileType::tiff()) {
+        writer.setCompression(kTiffLzw);
+    } else if (output == FileType::heic() || output == FileType::heif()) {
+        const EmbeddedMetadata metadata = Metadata::upright(source.metadata, size);
+        if (!metadata.exif.isEmpty())
+            writer.setText(QString::fromLatin1(HeifHandler::kExifKey),
+                           QString::fromLatin1(metadata.exif.toBase64()));
+        if (!metadata.xmp.isEmpty())
+            writer.setText(QString::fromLatin1(HeifHandler::kXmpKey),
+                           QString::fromLatin1(metadata.xmp.toBase64()));
+    }
+}
+
+std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
+                                         const SourceTraits& source, QString* error)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly))
+            return std::nullopt;
+        QImageWriter writer(&buffer, writerFormat(image, output));
+        configureWriter(writer, output, source, image.size());
+        if (!writer.write(image)) {
+            if (error)
+                *error = writer.errorString();
+            return std::nullopt;
+        }
+    }
+    if (carriesMetadataThroughExiv2(output))
+        bytes = Metadata::insert(bytes, Metadata::upright(source.metadata, image.size()));
+    return bytes;
+}
+
+} // namespace ImageFile

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "FileType.h"
+#include "SourceTraits.h"
+
+#include <optional>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+#include <QString>
+
+namespace ImageFile {
+
+// The Qt format that writes image as output: Qt's own, except for a BMP
+// with alpha, which Qt would write opaque.
+QByteArray writerFormat(const QImage& image, const FileType& output);
+
+// Sets what output needs to keep what source held: JPEG and lossy WebP at
+// quality 92, a lossless WebP without loss, TIFF with LZW compression, and
+// for HEIF the metadata, which its encoder writes itself.
+void configureWriter(QImageWriter& writer, const FileType& output, const SourceTraits& source,
+                     QSize size);
+
+// image encoded as output into memory, with the source's metadata carried
+// over where the format holds it; none when the encoder fails, with the
+// encoder's reason in error.
+std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
+                                         const SourceTraits& source, QString* error = nullptr);
+
+} // namespace ImageFile

@@ -1,0 +1,237 @@
+#include "Metadata.h"
+
+#include <array>
+#include <exiv2/exiv2.hpp>
+#include <mutex>
+#include <QFile>
+#include <string>
+
+// exiv2 reports failures by throwing and by printing; both stay inside this
+// file.
+
+namespace {
+
+// The XMP toolkit under exiv2 keeps global state; images load on several
+// threads at once, so exiv2 is given a lock for it.
+void lockXmp(void* mutex, bool lock)
+{
+    auto* m = static_cast<std::recursive_mutex*>(mutex);
+    if (lock)
+        m->lock();
+    else
+        m->unlock();
+}
+
+void prepareExiv2()
+{
+    static std::recursive_mutex xmpMutex;
+    static const bool once = [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize(lockXmp, &xmpMutex);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+// IFD0 tags that describe how the old file laid out its pixels, or its
+// colour profile: the new file has its own, written by its encoder.
+constexpr std::array<uint16_t, 25> kLayoutTags{
+    0x00fe, // NewSubfileType
+    0x00ff, // SubfileType
+    0x0100, // ImageWidth
+    0x0101, // ImageLength
+    0x0102, // BitsPerSample
+    0x0103, // Compression
+    0x0106, // PhotometricInterpretation
+    0x010a, // FillOrder
+    0x0111, // StripOffsets
+    0x0115, // SamplesPerPixel
+    0x0116, // RowsPerStrip
+    0x0117, // StripByteCounts
+    0x011c, // PlanarConfiguration
+    0x013d, // Predictor
+    0x0140, // ColorMap
+    0x0142, // TileWidth
+    0x0143, // TileLength
+    0x0144, // TileOffsets
+    0x0145, // TileByteCounts
+    0x014a, // SubIFDs
+    0x0152, // ExtraSamples
+    0x0153, // SampleFormat
+    0x0201, // JPEGInterchangeFormat
+    0x0202, // JPEGInterchangeFormatLength
+    0x8773, // InterColorProfile
+};
+
+bool kept(const Exiv2::Exifdatum& datum)
+{
+    const std::string group = datum.groupName();
+    if (group == "Image") {
+        for (const uint16_t tag : kLayoutTags) {
+            if (datum.tag() == tag)
+                return false;
+        }
+        return true;
+    }
+    // The thumbnail (IFD1) and further images show the untrimmed picture.
+    return group == "Photo" || group == "GPSInfo" || group == "Iop" ||
+           Exiv2::ExifTags::isMakerGroup(group);
+}
+
+bool hasKey(const Exiv2::ExifData& exif, const char* key)
+{
+    return exif.findKey(Exiv2::ExifKey(key)) != exif.end();
+}
+
+QByteArray uprightExif(const QByteArray& bytes, QSize size)
+{
+    Exiv2::ExifData source;
+    const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
+        source, reinterpret_cast<const Exiv2::byte*>(bytes.constData()), uint32_t(bytes.size()));
+    Exiv2::ExifData exif;
+    for (const Exiv2::Exifdatum& datum : source) {
+        if (kept(datum))
+            exif.add(datum);
+    }
+    if (exif.empty())
+        return {};
+    if (hasKey(exif, "Exif.Image.Orientation"))
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+    if (hasKey(exif, "Exif.Photo.PixelXDimension") || hasKey(exif, "Exif.Photo.PixelYDimension")) {
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
+    }
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian : order,
+                              exif);
+    return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+}
+
+void setIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value)
+{
+    if (xmp.findKey(Exiv2::XmpKey(key)) != xmp.end())
+        xmp[key] = value;
+}
+
+QByteArray uprightXmp(const QByteArray& packet, QSize size)
+{
+    Exiv2::XmpData xmp;
+    if (Exiv2::XmpParser::decode(xmp, packet.toStdString()) != 0 || xmp.empty())
+        return {};
+    setIfPresent(xmp, "Xmp.tiff.Orientation", "1");
+    setIfPresent(xmp, "Xmp.tiff.ImageWidth", std::to_string(size.width()));
+    setIfPresent(xmp, "Xmp.tiff.ImageLength", std::to_string(size.height()));
+    setIfPresent(xmp, "Xmp.exif.PixelXDimension", std::to_string(size.width()));
+    setIfPresent(xmp, "Xmp.exif.PixelYDimension", std::to_string(size.height()));
+    std::string result;
+    if (Exiv2::XmpParser::encode(result, xmp, Exiv2::XmpParser::useCompactFormat) != 0)
+        return {};
+    return QByteArray::fromStdString(result);
+}
+
+} // namespace
+
+namespace ImageFile::Metadata {
+
+EmbeddedMetadata read(const QString& path)
+{
+    prepareExiv2();
+    try {
+        const auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (!image.get())
+            return {};
+        image->readMetadata();
+        EmbeddedMetadata result;
+        if (!image->exifData().empty()) {
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, image->exifData());
+            result.exif =
+                QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+        }
+        result.xmp = QByteArray::fromStdString(image->xmpPacket());
+        return result;
+    } catch (...) {
+        return {};
+    }
+}
+
+int orientation(const QByteArray& exif)
+{
+    if (exif.isEmpty())
+        return 1;
+    prepareExiv2();
+    try {
+        Exiv2::ExifData data;
+        Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(exif.constData()),
+                                  uint32_t(exif.size()));
+        const auto it = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (it == data.end() || it->count() < 1)
+            return 1;
+        const long value = it->toLong();
+        return value >= 1 && value <= 8 ? int(value) : 1;
+    } catch (...) {
+        return 1;
+    }
+}
+
+EmbeddedMetadata upright(const EmbeddedMetadata& metadata, QSize size)
+{
+    if (metadata.isEmpty())
+        return {};
+    prepareExiv2();
+    EmbeddedMetadata result;
+    try {
+        if (!metadata.exif.isEmpty())
+            result.exif = uprightExif(metadata.exif, size);
+    } catch (...) {
+        result.exif.clear();
+    }
+    try {
+        if (!metadata.xmp.isEmpty())
+            result.xmp = uprightXmp(metadata.xmp, size);
+    } catch (...) {
+        result.xmp.clear();
+    }
+    return result;
+}
+
+QByteArray insert(const QByteArray& encoded, const EmbeddedMetadata& metadata)
+{
+    if (metadata.isEmpty())
+        return encoded;
+    prepareExiv2();
+    try {
+        const auto image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(encoded.constData()), long(encoded.size()));
+        if (!image.get())
+            return encoded;
+        // What the encoder wrote (a TIFF's layout, a colour profile) stays.
+        image->readMetadata();
+        if (!metadata.exif.isEmpty()) {
+            Exiv2::ExifData exif;
+            Exiv2::ExifParser::decode(
+                exif, reinterpret_cast<const Exiv2::byte*>(metadata.exif.constData()),
+                uint32_t(metadata.exif.size()));
+            for (const Exiv2::Exifdatum& datum : exif)
+                image->exifData()[datum.key()] = datum.value();
+        }
+        if (!metadata.xmp.isEmpty()) {
+            Exiv2::XmpData xmp;
+            if (Exiv2::XmpParser::decode(xmp, metadata.xmp.toStdString()) == 0)
+                image->setXmpData(xmp);
+        }
+        image->writeMetadata();
+        Exiv2::BasicIo& io = image->io();
+        if (io.open() != 0)
+            return encoded;
+        // Straight from exiv2's memory into ours: the file is copied once.
+        const QByteArray written(reinterpret_cast<const char*>(io.mmap()), qsizetype(io.size()));
+        io.munmap();
+        io.close();
+        return written.isEmpty() ? encoded : written;
+    } catch (...) {
+        return encoded;
+    }
+}
+
+} // namespace ImageFile::Metadata

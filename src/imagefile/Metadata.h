@@ -1,0 +1,32 @@
+#pragma once
+
+#include "SourceTraits.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+// Carries Exif and XMP from a source file into a freshly encoded one through
+// exiv2. Every function fails soft: metadata that cannot be read or written
+// is left out, and nothing is thrown or printed.
+namespace ImageFile::Metadata {
+
+// The Exif and XMP of the JPEG, PNG, TIFF or WebP file at path; empty for
+// any other file or when it holds none.
+EmbeddedMetadata read(const QString& path);
+
+// The Exif orientation (1 to 8) that exif records; 1 when none or invalid.
+int orientation(const QByteArray& exif);
+
+// The metadata as it belongs with upright pixels of the given size: the
+// orientation set to 1, the pixel dimensions updated, and the thumbnail and
+// the tags that describe the old file's pixel layout or colour profile
+// (the encoder writes its own) dropped.
+EmbeddedMetadata upright(const EmbeddedMetadata& metadata, QSize size);
+
+// encoded, a complete JPEG, PNG, TIFF or WebP file, with metadata added to
+// what it already holds. encoded unchanged when metadata is empty or
+// exiv2 cannot insert it.
+QByteArray insert(const QByteArray& encoded, const EmbeddedMetadata& metadata);
+
+} // namespace ImageFile::Metadata

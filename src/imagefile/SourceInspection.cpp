@@ -1,0 +1,112 @@
+#include "SourceInspection.h"
+
+#include "heif/HeifHandler.h"
+#include "Metadata.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace {
+
+struct ChunkHeader
+{
+    QByteArray fourcc;
+    quint32 size = 0;
+};
+
+bool readChunkHeader(QIODevice& device, ChunkHeader& header)
+{
+    char bytes[8];
+    if (device.read(bytes, 8) != 8)
+        return false;
+    header.fourcc = QByteArray(bytes, 4);
+    header.size = qFromLittleEndian<quint32>(bytes + 4);
+    return true;
+}
+
+// Chunks are padded to an even size.
+bool skipChunk(QIODevice& device, const ChunkHeader& header)
+{
+    return device.seek(device.pos() + qint64(header.size) + (header.size & 1));
+}
+
+} // namespace
+
+namespace ImageFile {
+
+bool isLossyWebP(QIODevice& device)
+{
+    char riff[12];
+    if (device.read(riff, 12) != 12 || QByteArrayView(riff, 4) != "RIFF" ||
+        QByteArrayView(riff + 8, 4) != "WEBP")
+        return false;
+    // A simple file is one VP8 or VP8L chunk; an extended one (VP8X) puts
+    // metadata and alpha first, and an animation wraps its first frame's
+    // chunks in an ANMF chunk, whose own content is read on.
+    constexpr qint64 kFrameHeaderBytes = 16;
+    ChunkHeader header;
+    while (readChunkHeader(device, header)) {
+        if (header.fourcc == "VP8 ")
+            return true;
+        if (header.fourcc == "VP8L")
+            return false;
+        if (header.fourcc == "ANMF") {
+            if (!device.seek(device.pos() + kFrameHeaderBytes))
+                return false;
+            continue;
+        }
+        if (!skipChunk(device, header))
+            return false;
+    }
+    return false;
+}
+
+QImageIOHandler::Transformations exifTransformation(const FileType& type,
+                                                    const SourceTraits& source)
+{
+    if (type != FileType::png() && type != FileType::webp())
+        return QImageIOHandler::TransformationNone;
+    // The Exif orientation values in order, as Qt's JPEG reader maps them.
+    switch (Metadata::orientation(source.metadata.exif)) {
+    case 2:
+        return QImageIOHandler::TransformationMirror;
+    case 3:
+        return QImageIOHandler::TransformationRotate180;
+    case 4:
+        return QImageIOHandler::TransformationFlip;
+    case 5:
+        return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6:
+        return QImageIOHandler::TransformationRotate90;
+    case 7:
+        return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8:
+        return QImageIOHandler::TransformationRotate270;
+    default:
+        return QImageIOHandler::TransformationNone;
+    }
+}
+
+SourceTraits inspectSource(const QString& path, const FileType& type, QImageReader& reader)
+{
+    SourceTraits traits;
+    if (type == FileType::jpeg() || type == FileType::heic() || type == FileType::heif()) {
+        traits.lossy = true;
+    } else if (type == FileType::webp()) {
+        QFile file(path);
+        traits.lossy = file.open(QIODevice::ReadOnly) && isLossyWebP(file);
+    }
+
+    if (type == FileType::heic() || type == FileType::heif()) {
+        traits.metadata.exif = QByteArray::fromBase64(
+            reader.text(QString::fromLatin1(HeifHandler::kExifKey)).toLatin1());
+        traits.metadata.xmp = QByteArray::fromBase64(
+            reader.text(QString::fromLatin1(HeifHandler::kXmpKey)).toLatin1());
+    } else if (type == FileType::jpeg() || type == FileType::png() || type == FileType::tiff() ||
+               type == FileType::webp()) {
+        traits.metadata = Metadata::read(path);
+    }
+    return traits;
+}
+
+} // namespace ImageFile

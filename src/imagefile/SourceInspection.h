@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FileType.h"
+#include "SourceTraits.h"
+
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QIODevice>
+#include <QString>
+
+namespace ImageFile {
+
+// True when the WebP file on device codes its (first) image with the lossy
+// VP8 coder rather than the lossless VP8L one. Reads only chunk headers.
+bool isLossyWebP(QIODevice& device);
+
+// The turn that the source's Exif orientation asks for, for the formats
+// whose Qt reader does not apply it itself (PNG, WebP). HEIF records its
+// orientation in its own boxes, which the decoder applies, and readers
+// ignore its Exif orientation; so does this.
+QImageIOHandler::Transformations exifTransformation(const FileType& type,
+                                                    const SourceTraits& source);
+
+// What the file at path, just decoded by reader as type, held beyond its
+// pixels.
+SourceTraits inspectSource(const QString& path, const FileType& type, QImageReader& reader);
+
+} // namespace ImageFile

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace ImageFile {
+
+// Exif and XMP as a file held them, in the forms every container shares.
+struct EmbeddedMetadata
+{
+    // TIFF-structured Exif, starting at its byte-order mark ("II*\0" or
+    // "MM\0*"); empty for none.
+    QByteArray exif;
+    // The XMP packet as UTF-8 text; empty for none.
+    QByteArray xmp;
+
+    bool isEmpty() const { return exif.isEmpty() && xmp.isEmpty(); }
+};
+
+// What the file an image was loaded from held beyond its pixels, so that a
+// save can keep it. The default is an image of unknown origin: lossless,
+// without metadata.
+struct SourceTraits
+{
+    // The pixels went through a lossy coder (JPEG, lossy WebP, HEIC); a
+    // lossless source is written back without loss where the format can.
+    bool lossy = false;
+    EmbeddedMetadata metadata;
+};
+
+} // namespace ImageFile

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QImageIOHandler>
+
+// Writes an image with alpha as a 32-bit BMP: a BITMAPV5HEADER with
+// bit-field masks for blue, green, red and alpha, rows bottom-up, straight
+// (not premultiplied) alpha, and the image's ICC profile embedded when it
+// has one. Qt's own BMP writer knows only 24 bits and drops alpha.
+class BmpAlphaWriteHandler : public QImageIOHandler
+{
+public:
+    bool canRead() const override { return false; }
+    bool read(QImage*) override { return false; }
+    bool write(const QImage& image) override;
+};

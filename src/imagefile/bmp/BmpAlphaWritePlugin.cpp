@@ -1,0 +1,17 @@
+#include "BmpAlphaWritePlugin.h"
+
+#include "BmpAlphaWriteHandler.h"
+
+QImageIOPlugin::Capabilities BmpAlphaWritePlugin::capabilities(QIODevice*,
+                                                               const QByteArray& format) const
+{
+    return format == kFormat ? CanWrite : Capabilities();
+}
+
+QImageIOHandler* BmpAlphaWritePlugin::create(QIODevice* device, const QByteArray& format) const
+{
+    auto* handler = new BmpAlphaWriteHandler;
+    handler->setDevice(device);
+    handler->setFormat(format);
+    return handler;
+}

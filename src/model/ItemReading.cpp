@@ -1,0 +1,71 @@
+#include "ItemReading.h"
+
+#include "DecodeCost.h"
+#include "FolderExpansion.h"
+#include "ImageFile.h"
+#include "ImageOpening.h"
+
+namespace ItemReading {
+
+namespace {
+
+// Runs read(identity) while the budget holds the bytes decoding path needs,
+// with the file's identity taken just before; none when the budget was
+// cancelled.
+template <typename Read>
+auto leased(const QString& path, MemoryBudget& budget, Read read) -> decltype(read({}))
+{
+    const MemoryBudget::Lease lease(budget, ImageFile::decodeCost(path));
+    if (!lease.held())
+        return std::nullopt;
+    return read(FileIdentity::of(path));
+}
+
+} // namespace
+
+std::optional<Decoded> decode(const QString& path, MemoryBudget& budget)
+{
+    return leased(path, budget,
+                  [&](std::optional<FileIdentity> identity) -> std::optional<Decoded> {
+                      auto loaded = ImageFile::load(path);
+                      if (!loaded)
+                          return std::nullopt;
+                      return Decoded{std::move(loaded->image), loaded->type, identity};
+                  });
+}
+
+std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepImage)
+{
+    // Before the header is read: most names that fail this are no images.
+    if (!FolderExpansion::hasAcceptedImageName(path))
+        return std::nullopt;
+    // The lease covers the thumbnail too, which reads the decoded image.
+    return leased(path, budget, [&](std::optional<FileIdentity> identity) -> std::optional<Read> {
+        auto opened = openImage(path);
+        if (!opened)
+            return std::nullopt;
+        return Read{opened->type,
+                    std::move(opened->profile),
+                    thumbnail(opened->image),
+                    identity,
+                    keepImage ? std::move(opened->image) : QImage(),
+                    std::move(opened->source)};
+    });
+}
+
+QImage thumbnail(const QImage& image)
+{
+    if (image.width() <= kThumbnailSide && image.height() <= kThumbnailSide)
+        return image;
+    // A quick nearest-pixel pass down to a few times the size first: smooth
+    // scaling from a full 24-megapixel image alone costs more than the
+    // profile does.
+    QImage source = image;
+    constexpr int kPrescale = kThumbnailSide * 4;
+    if (image.width() > kPrescale * 2 || image.height() > kPrescale * 2)
+        source = image.scaled(kPrescale, kPrescale, Qt::KeepAspectRatio, Qt::FastTransformation);
+    return source.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio,
+                         Qt::SmoothTransformation);
+}
+
+} // namespace ItemReading

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "CropEngine.h"
+#include "FileIdentity.h"
+#include "FileType.h"
+#include "MemoryBudget.h"
+#include "SourceTraits.h"
+
+#include <optional>
+#include <QImage>
+#include <QString>
+
+// Reading one file for the queue, on any thread: what an item keeps of it
+// (profile, thumbnail, the file's identity) and, when asked, the full image.
+// Every decode waits for its bytes in the budget.
+namespace ItemReading {
+
+// Longest side of a thumbnail: sharp in the drawer on a 2× screen.
+constexpr int kThumbnailSide = 128;
+
+struct Decoded
+{
+    QImage image;
+    FileType type;
+    // The file as it was just before it was read.
+    std::optional<FileIdentity> identity;
+};
+
+struct Read
+{
+    FileType type;
+    CropEngine::Profile profile;
+    QImage thumbnail;
+    std::optional<FileIdentity> identity;
+    QImage image; // null unless keepImage
+    ImageFile::SourceTraits source;
+};
+
+// None when the budget was cancelled or the file does not decode.
+std::optional<Decoded> decode(const QString& path, MemoryBudget& budget);
+
+// None when the name is no accepted image, the file does not decode, or the
+// image yields no profile: the caller counts it as skipped.
+std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepImage);
+
+QImage thumbnail(const QImage& image);
+
+} // namespace ItemReading

@@ -1,0 +1,82 @@
+#include "MemoryBudget.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::int64_t kMiB = 1024 * 1024;
+constexpr std::int64_t kMaxDefault = 2048 * kMiB;
+
+std::int64_t physicalMemory()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return std::int64_t(pages) * pageSize;
+}
+
+} // namespace
+
+MemoryBudget::MemoryBudget(std::int64_t capacityBytes)
+    : m_capacity(std::max<std::int64_t>(capacityBytes, 1))
+{}
+
+std::int64_t MemoryBudget::defaultCapacity()
+{
+    bool ok = false;
+    const qint64 megabytes = qEnvironmentVariable("TRIMLET_MEMORY_MB").toLongLong(&ok);
+    if (ok && megabytes > 0)
+        return megabytes * kMiB;
+    const std::int64_t quarter = physicalMemory() / 4;
+    return quarter > 0 ? std::min(quarter, kMaxDefault) : kMaxDefault;
+}
+
+std::int64_t MemoryBudget::inUse() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_decoding + m_held;
+}
+
+bool MemoryBudget::acquire(std::int64_t bytes)
+{
+    bytes = std::max<std::int64_t>(bytes, 0);
+    QMutexLocker lock(&m_mutex);
+    while (!m_cancelled && m_decodes > 0 && m_decoding + m_held + bytes > m_capacity)
+        m_changed.wait(&m_mutex);
+    if (m_cancelled)
+        return false;
+    m_decoding += bytes;
+    ++m_decodes;
+    return true;
+}
+
+void MemoryBudget::release(std::int64_t bytes)
+{
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_decoding -= std::max<std::int64_t>(bytes, 0);
+        --m_decodes;
+    }
+    m_changed.wakeAll();
+}
+
+void MemoryBudget::hold(std::int64_t bytes)
+{
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_held += bytes;
+    }
+    if (bytes < 0)
+        m_changed.wakeAll();
+}
+
+void MemoryBudget::cancel()
+{
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_cancelled = true;
+    }
+    m_changed.wakeAll();
+}

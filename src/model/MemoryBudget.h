@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <QMutex>
+#include <QWaitCondition>
+
+// How many bytes of decoded pixels may be in memory at once, shared by every
+// decode of one model or one trim run. A decode waits until its bytes fit
+// beside what others hold; one that needs more than the whole budget still
+// runs, alone, so no valid image is ever refused for memory that waiting
+// would have given it. Thread-safe.
+class MemoryBudget
+{
+public:
+    explicit MemoryBudget(std::int64_t capacityBytes);
+
+    // TRIMLET_MEMORY_MB when set, else a quarter of physical memory, at most
+    // 2 GiB.
+    static std::int64_t defaultCapacity();
+
+    std::int64_t capacity() const { return m_capacity; }
+    std::int64_t inUse() const;
+
+    // Blocks until bytes fit, or until no other decode holds any; false
+    // when the budget was cancelled meanwhile (nothing is then held).
+    bool acquire(std::int64_t bytes);
+    void release(std::int64_t bytes);
+
+    // Bytes held without waiting, by what keeps decoded images (a cache):
+    // they count against the decodes, but a decode never waits for them
+    // alone. Negative to give back.
+    void hold(std::int64_t bytes);
+
+    // Wakes every waiting acquire with false, and makes later ones fail.
+    void cancel();
+
+    // Frees bytes and waiting decodes for the lifetime of the lease.
+    class Lease
+    {
+    public:
+        Lease(MemoryBudget& budget, std::int64_t bytes)
+            : m_budget(budget), m_bytes(bytes), m_held(budget.acquire(bytes))
+        {}
+        ~Lease()
+        {
+            if (m_held)
+                m_budget.release(m_bytes);
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        // False when the budget was cancelled before the bytes were granted.
+        bool held() const { return m_held; }
+
+    private:
+        MemoryBudget& m_budget;
+        std::int64_t m_bytes;
+        bool m_held;
+    };
+
+private:
+    const std::int64_t m_capacity;
+    mutable QMutex m_mutex;
+    QWaitCondition m_changed;
+    std::int64_t m_decoding = 0; // bytes granted to decodes
+    std::int64_t m_held = 0;     // bytes held by caches
+    int m_decodes = 0;
+    bool m_cancelled = false;
+};

@@ -1,0 +1,258 @@
+#include "CliFixtures.h"
+#include "ImageFixtures.h"
+#include "SystemFixtures.h"
+#include "TestRunner.h"
+
+#include <optional>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace CliFixtures;
+using ImageFixtures::readAll;
+using ImageFixtures::writeAll;
+using namespace SystemFixtures;
+
+// Where the command line may write, and what it may replace there.
+class TrimSafetyTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        dir.emplace();
+        QVERIFY(dir->isValid());
+        QVERIFY(QDir(dir->path()).mkpath("out"));
+        QVERIFY(writeFramed(path("photo.png"), FileType::png(), kSize, kArt));
+        QVERIFY(writeAll(path("victim.png"), "someone else’s file"));
+    }
+
+    // A link at the new name, to a file elsewhere or to nothing, is neither
+    // written through nor replaced, with --overwrite or without.
+    void linkAtTheNewNameIsLeftAlone_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("pointsTo");
+        QTest::addColumn<QString>("reason");
+        const QString exists = QStringLiteral("already exists; use --overwrite to replace it");
+        const QString link = QStringLiteral("couldn’t write: is a symbolic link");
+        for (const QString& pointsTo :
+             {QStringLiteral("victim.png"), QStringLiteral("ghost.png")}) {
+            const QByteArray kind = pointsTo == "victim.png" ? "to a file" : "dangling";
+            QTest::addRow("next to source, %s", kind.constData())
+                << QStringList{} << "photo-cropped.png" << pointsTo << exists;
+            QTest::addRow("output folder, %s", kind.constData())
+                << QStringList{"--output", "out"} << "out/photo-cropped.png" << pointsTo << exists;
+            QTest::addRow("next to source, %s, --overwrite", kind.constData())
+                << QStringList{"--overwrite"} << "photo-cropped.png" << pointsTo << link;
+            QTest::addRow("output folder, %s, --overwrite", kind.constData())
+                << QStringList{"--output", "out", "--overwrite"} << "out/photo-cropped.png"
+                << pointsTo << link;
+        }
+    }
+
+    void linkAtTheNewNameIsLeftAlone()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, target);
+        QFETCH(QString, pointsTo);
+        QFETCH(QString, reason);
+        QVERIFY(QFile::link(path(pointsTo), path(target)));
+
+        const Run run =
+            trimlet(QStringList{"--trim"} + arguments + QStringList{"photo.png"}, dir->path());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, target + ": " + reason + "\n");
+        QVERIFY(QFileInfo(path(target)).isSymLink());
+        QCOMPARE(QFileInfo(path(target)).symLinkTarget(), path(pointsTo));
+        QCOMPARE(readAll(path("victim.png")), QByteArray("someone else’s file"));
+        QVERIFY(!QFileInfo::exists(path("ghost.png")));
+    }
+
+    void existingFileAtTheNewName_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("next to source") << QStringList{} << "photo-cropped.png" << false;
+        QTest::newRow("output folder")
+            << QStringList{"--output", "out"} << "out/photo-cropped.png" << false;
+        QTest::newRow("next to source, --overwrite")
+            << QStringList{"--overwrite"} << "photo-cropped.png" << true;
+        QTest::newRow("output folder, --overwrite")
+            << QStringList{"--overwrite", "--output", "out"} << "out/photo-cropped.png" << true;
+    }
+
+    void existingFileAtTheNewName()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, target);
+        QFETCH(bool, overwrite);
+        QVERIFY(writeAll(path(target), "the user’s own"));
+
+        const Run run =
+            trimlet(QStringList{"--trim"} + arguments + QStringList{"photo.png"}, dir->path());
+        if (overwrite) {
+            QCOMPARE(run.err, QString());
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(run.out, QStringLiteral("photo.png: 96x80 -> 48x32+16+32\n"));
+            QCOMPARE(sizeOf(path(target)), kArt.size());
+        } else {
+            QCOMPARE(run.exitCode, 1);
+            QCOMPARE(run.out, QString());
+            QCOMPARE(run.err, target + ": already exists; use --overwrite to replace it\n");
+            QCOMPARE(readAll(path(target)), QByteArray("the user’s own"));
+        }
+    }
+
+    // Two sources with one output name: the first is written, the second
+    // is not, with or without --overwrite.
+    void twoSourcesOneName_data()
+    {
+        QTest::addColumn<QStringList>("overwrite");
+        QTest::newRow("plain") << QStringList{};
+        QTest::newRow("--overwrite") << QStringList{"--overwrite"};
+    }
+
+    void twoSourcesOneName()
+    {
+        QFETCH(QStringList, overwrite);
+        QVERIFY(QDir(dir->path()).mkpath("a"));
+        QVERIFY(QDir(dir->path()).mkpath("b"));
+        QVERIFY(writeFramed(path("a/x.png"), FileType::png(), kSize, kArt));
+        QVERIFY(writeFramed(path("b/x.png"), FileType::png(), kSize, {1, 2, 3, 4}));
+
+        const Run run = trimlet(QStringList{"--trim", "--output", "out"} + overwrite +
+                                    QStringList{"a/x.png", "b/x.png"},
+                                dir->path());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QStringLiteral("a/x.png: 96x80 -> 48x32+16+32\n"));
+        QCOMPARE(run.err,
+                 QStringLiteral("out/x-cropped.png: already written in this run; b/x.png not "
+                                "written\n"));
+        QCOMPARE(listing(path("out")), QStringList{"x-cropped.png"});
+        QCOMPARE(sizeOf(path("out/x-cropped.png")), kArt.size());
+    }
+
+    void inPlaceKeepsModeOwnerAndGroup_data()
+    {
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::newRow("0640 of another user") << 0640 << true;
+        QTest::newRow("0444") << 0444 << false;
+    }
+
+    void inPlaceKeepsModeOwnerAndGroup()
+    {
+        QFETCH(int, permissions);
+        QFETCH(bool, otherOwner);
+        if (otherOwner && !isRoot())
+            QSKIP("Giving a file to another user needs root.");
+        const QByteArray name = QFile::encodeName(path("photo.png"));
+        if (otherOwner)
+            QCOMPARE(::chown(name.constData(), kNobody, kNobody), 0);
+        QCOMPARE(::chmod(name.constData(), mode_t(permissions)), 0);
+        const struct stat before = statOf(path("photo.png"));
+
+        const Run run = trimlet({"--trim", "--in-place", "photo.png"}, dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(sizeOf(path("photo.png")), kArt.size());
+        const struct stat after = statOf(path("photo.png"));
+        QCOMPARE(after.st_mode & 07777, mode_t(permissions));
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+    }
+
+    // Names of 255 bytes, the most the file system takes: saved over, and
+    // created as the new name.
+    void longestNames_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("written");
+        const QString over = QString(251, 'o') + ".png";
+        // base + "-cropped.png" is 255 bytes.
+        const QString base = QString(243, 'n');
+        QTest::newRow("in place") << QStringList{"--in-place"} << over << over;
+        QTest::newRow("next to source") << QStringList{} << base + ".png" << base + "-cropped.png";
+        QTest::newRow("output folder") << QStringList{"--output", "out"} << base + ".png"
+                                       << "out/" + base + "-cropped.png";
+    }
+
+    void longestNames()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, source);
+        QFETCH(QString, written);
+        QCOMPARE(QFileInfo(written).fileName().size(), 255);
+        QVERIFY(writeFramed(path(source), FileType::png(), kSize, kArt));
+
+        const Run run =
+            trimlet(QStringList{"--trim"} + arguments + QStringList{source}, dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(sizeOf(path(written)), kArt.size());
+    }
+
+    // A folder the user may not write in: the error names the file and the
+    // reason, and nothing is left in the folder.
+    void failedWriteLeavesNothing()
+    {
+        if (!isRoot())
+            QSKIP("Needs root, to run as a user the folder is closed to.");
+        QVERIFY(QFile::setPermissions(dir->path(), QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile::setPermissions(path("out"), QFileDevice::Permissions(0x5555)));
+        const QStringList before = listing(dir->path());
+
+        const Run run = trimlet({"--trim", "--output", "out", "photo.png"}, dir->path(), kNobody);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, QStringLiteral("out/photo-cropped.png: couldn’t write: permission "
+                                         "denied\n"));
+        QCOMPARE(listing(dir->path()), before);
+    }
+
+    // Killed once the first file is out: every new file there is complete,
+    // and no temporary file is left, since a new file has no name until
+    // its last byte is written.
+    void killedRunLeavesOnlyCompleteFiles()
+    {
+        QVERIFY(QDir(dir->path()).mkpath("batch"));
+        const QSize size(900, 700);
+        const QRect art(100, 50, 600, 400);
+        for (int i = 0; i < 60; ++i) {
+            QVERIFY(writeFramed(path(QStringLiteral("batch/%1.png").arg(i, 2, 10, QChar('0'))),
+                                FileType::png(), size, art));
+        }
+        QProcess process;
+        process.setWorkingDirectory(dir->path());
+        process.start(QStringLiteral(TRIMLET_EXE), {"--trim", "batch"});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path("batch/00-cropped.png")), 60000);
+        process.kill();
+        QVERIFY(process.waitForFinished());
+
+        const QStringList entries = listing(path("batch"));
+        QVERIFY2(entries.size() < 120, "the run was not stopped halfway");
+        for (const QString& entry : entries) {
+            QVERIFY2(entry.endsWith(".png") && !entry.startsWith('.'), qPrintable(entry));
+            if (entry.endsWith("-cropped.png"))
+                QCOMPARE(sizeOf(path("batch/" + entry)), art.size());
+            else
+                QCOMPARE(sizeOf(path("batch/" + entry)), size);
+        }
+    }
+
+private:
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+    std::optional<QTemporaryDir> dir;
+};
+
+TRIMLET_TEST(TrimSafetyTest)
+#include "TrimSafetyTest.moc"

@@ -1,0 +1,413 @@
+#include "CropEngine.h"
+#include "PremultipliedSrgb.h"
+#include "RandomArtwork.h"
+#include "ReferenceScan.h"
+#include "TestRunner.h"
+#include "ToleranceLevels.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <QColorSpace>
+#include <QTest>
+
+namespace {
+
+using CropEngine::Profile;
+namespace Levels = CropEngine::ToleranceLevels;
+
+bool operator==(CropEngine::Cutoffs a, CropEngine::Cutoffs b)
+{
+    return a.alpha == b.alpha && a.white == b.white;
+}
+
+// Every tolerance where the answer can change, either side of it, and the
+// ones the engine treats apart.
+std::vector<double> probes()
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> all{0.0,   -0.0,  -5.0, -inf,   std::nan(""),
+                            100.0, 150.0, inf,  1e-300, std::numeric_limits<double>::denorm_min(),
+                            25.0};
+    const auto& starts = Levels::table().starts;
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+        all.push_back(std::nextafter(starts[k], 0.0));
+        all.push_back(starts[k]);
+        all.push_back(std::nextafter(starts[k], inf));
+    }
+    all.push_back(std::nextafter(100.0, inf));
+    return all;
+}
+
+enum class AlphaVariant {
+    Opaque, // every alpha byte 255
+    Mixed,  // runs of four pixels opaque, clear, or opaque here and there
+};
+
+Pixels withAlpha(Pixels pixels, AlphaVariant variant, QRandomGenerator& random)
+{
+    for (std::size_t run = 0; run < pixels.size(); run += 16) {
+        const auto choice = variant == AlphaVariant::Opaque ? 0 : random.bounded(3);
+        for (std::size_t k = run + 3; k < std::min(run + 16, pixels.size()); k += 4) {
+            if (choice == 0 || (choice == 2 && random.bounded(2) == 0))
+                pixels[k] = 255;
+            else if (choice == 1)
+                pixels[k] = 0;
+        }
+    }
+    return pixels;
+}
+
+// Where the profile's rectangle differs from the reference scan's, worded,
+// or an empty text.
+QString firstMismatch(const Profile& profile, const Pixels& pixels, int width, int height,
+                      const std::vector<double>& tolerances)
+{
+    // The reference reads the tolerance only through its cut-offs.
+    std::map<std::pair<int, int>, std::optional<QRectF>> expectedFor;
+    for (const double tolerance : tolerances) {
+        std::optional<QRectF> expected;
+        if (!(tolerance > 0)) {
+            expected = referenceContentRect(pixels, width, height, tolerance);
+        } else {
+            const CropEngine::Cutoffs c = CropEngine::cutoffsFor(tolerance);
+            const auto known = expectedFor.find({c.alpha, c.white});
+            expected = known != expectedFor.end()
+                           ? known->second
+                           : (expectedFor[{c.alpha, c.white}] =
+                                  referenceContentRect(pixels, width, height, tolerance));
+        }
+        const auto actual = CropEngine::contentRect(profile, tolerance);
+        if (actual != expected)
+            return QStringLiteral("tolerance %1: %2, not %3")
+                .arg(tolerance, 0, 'g', 17)
+                .arg(describe(actual), describe(expected));
+    }
+    return {};
+}
+
+QImage rgbaImage(const Pixels& pixels, int width, int height)
+{
+    return QImage(pixels.data(), width, height, width * 4, QImage::Format_RGBA8888_Premultiplied);
+}
+
+CropEngine::Buffer bufferOf(const QImage& image)
+{
+    auto buffer = CropEngine::Buffer::fromImage(image);
+    Q_ASSERT(buffer);
+    return *buffer;
+}
+
+// Mostly near-white or near-transparent, now and then anything: rows and
+// columns then reach different levels.
+std::uint8_t mostlyHigh(QRandomGenerator& random)
+{
+    const int a = int(random.bounded(256)), b = int(random.bounded(256)),
+              c = int(random.bounded(256));
+    return std::uint8_t(255 - a * b * c / (255 * 255));
+}
+
+QImage speckled(QRandomGenerator& random, int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int alpha =
+                random.bounded(4) == 0 ? 255 - mostlyHigh(random) : mostlyHigh(random);
+            line[x] = qRgba(mostlyHigh(random), mostlyHigh(random), mostlyHigh(random), alpha);
+        }
+    }
+    return image;
+}
+
+// Premultiplied here: Qt 6.4's own conversion to RGBA64_Premultiplied
+// multiplies the alpha by itself too.
+QImage deepSpeckled(QRandomGenerator& random, int width, int height, QImage::Format format)
+{
+    const bool premultiplied = format == QImage::Format_RGBA64_Premultiplied;
+    QImage image(width, height, format);
+    const auto channel = [&] { return quint16(mostlyHigh(random) << 8 | random.bounded(256)); };
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgba64 colour = qRgba64(channel(), channel(), channel(), channel());
+            line[x] = premultiplied ? colour.premultiplied() : colour;
+        }
+    }
+    return image;
+}
+
+QImage indexedSpeckled(QRandomGenerator& random, int width, int height)
+{
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table.append(
+            qRgba(mostlyHigh(random), mostlyHigh(random), mostlyHigh(random), mostlyHigh(random)));
+    image.setColorTable(table);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.scanLine(y)[x] = uchar(random.bounded(256));
+    }
+    return image;
+}
+
+QImage greySpeckled(QRandomGenerator& random, int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        for (qsizetype i = 0; i < image.bytesPerLine(); ++i)
+            line[i] = format == QImage::Format_Grayscale8 || i % 2 == 1
+                          ? mostlyHigh(random)
+                          : uchar(random.bounded(256));
+    }
+    return image;
+}
+
+QImage monoSpeckled(QRandomGenerator& random, int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    image.setColorTable({qRgba(250, 250, 250, 40), qRgba(20, 60, 200, 230)});
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, random.bounded(9) == 0 ? 1 : 0);
+    }
+    return image;
+}
+
+// RGB32 as a decoder may leave it, with its unused byte not 0xFF.
+QImage withStrayFourthBytes(const QImage& source, QRandomGenerator& random)
+{
+    QImage image = source.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = (line[x] & 0xFFFFFF) | random.bounded(256) << 24;
+    }
+    return image;
+}
+
+QImage inSpace(QImage image, const QColorSpace& space)
+{
+    image.setColorSpace(space);
+    return image;
+}
+
+QColorSpace adobeFromIcc()
+{
+    return QColorSpace::fromIccProfile(QColorSpace(QColorSpace::AdobeRgb).iccProfile());
+}
+
+QByteArray bytesOf(const CropEngine::Buffer& buffer)
+{
+    return QByteArray(reinterpret_cast<const char*>(buffer.pixels().data()),
+                      qsizetype(buffer.pixels().size()));
+}
+
+} // namespace
+
+class ProfileTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each level starts exactly where its cut-offs begin, and the per-byte
+    // counts mark the levels at which a byte passes.
+    void levelsAreTheDistinctCutoffs()
+    {
+        const Levels::Table& table = Levels::table();
+        const auto& starts = table.starts;
+        QCOMPARE(starts.size(), table.cutoffs.size());
+        QCOMPARE(starts.front(), std::numeric_limits<double>::denorm_min());
+        QVERIFY(table.cutoffs.back() == CropEngine::cutoffsFor(100));
+        QVERIFY(table.cutoffs.front() == CropEngine::cutoffsFor(starts.front()));
+        for (std::size_t k = 1; k < starts.size(); ++k) {
+            QVERIFY(starts[k - 1] < starts[k]);
+            QVERIFY(starts[k] <= 100);
+            QVERIFY(CropEngine::cutoffsFor(starts[k]) == table.cutoffs[k]);
+            QVERIFY(CropEngine::cutoffsFor(std::nextafter(starts[k], 0.0)) == table.cutoffs[k - 1]);
+            QVERIFY(!(table.cutoffs[k] == table.cutoffs[k - 1]));
+            QCOMPARE(Levels::levelFor(starts[k]), k);
+            QCOMPARE(Levels::levelFor(std::nextafter(starts[k], 0.0)), k - 1);
+        }
+        QCOMPARE(Levels::levelFor(150), starts.size() - 1);
+        for (int byte = 0; byte < 256; ++byte) {
+            for (std::size_t k = 0; k < starts.size(); ++k) {
+                QCOMPARE(k<table.alphaCount[byte], byte> table.cutoffs[k].alpha);
+                QCOMPARE(k < table.colourCount[byte], byte < table.cutoffs[k].white);
+            }
+        }
+    }
+
+    void matchesReference_data() { addRandomImageTable(); }
+
+    void matchesReference()
+    {
+        RandomImageRow row = fetchRandomImageRow();
+        const int width = row.width;
+        const int height = row.height;
+        const auto& starts = Levels::table().starts;
+        const std::vector<double> tolerances = probes();
+        for (const double near : {25.0, starts[row.random.bounded(int(starts.size()))],
+                                  starts[row.random.bounded(int(starts.size()))]}) {
+            const Pixels pixels = row.next(CropEngine::cutoffsFor(near));
+            // The scan takes opaque and clear stretches apart from the rest.
+            const Pixels opaque = withAlpha(pixels, AlphaVariant::Opaque, row.random);
+            for (const Pixels& variant :
+                 {pixels, opaque, withAlpha(pixels, AlphaVariant::Mixed, row.random)}) {
+                const QImage image = rgbaImage(variant, width, height);
+                const Profile profile = Profile::fromBuffer(bufferOf(image));
+                const auto stripped = Profile::fromImage(image);
+                QVERIFY(stripped);
+                QVERIFY(*stripped == profile);
+                QCOMPARE(profile.width(), width);
+                QCOMPARE(profile.height(), height);
+                const QString mismatch = firstMismatch(profile, variant, width, height, tolerances);
+                QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+            }
+            // RGB32 is read in place, its fourth byte ignored as the conversion does.
+            const QImage rgb32(pixels.data(), width, height, width * 4, QImage::Format_RGB32);
+            const auto fromRgb32 = Profile::fromImage(rgb32);
+            QVERIFY(fromRgb32);
+            QVERIFY(*fromRgb32 == Profile::fromBuffer(bufferOf(rgbaImage(opaque, width, height))));
+        }
+    }
+
+    // A column whose darkest opaque pixel is read four at a time in one row
+    // and whose lighter opaque pixel is read alone, beside a translucent one,
+    // in the next.
+    void opaqueColumnReadBothWays()
+    {
+        constexpr int width = 9;
+        constexpr int height = 3;
+        Pixels pixels(width * height * 4, 255);
+        const auto put = [&](int x, int y, Rgba rgba) {
+            std::copy(rgba.begin(), rgba.end(), pixels.begin() + (y * width + x) * 4);
+        };
+        put(1, 0, {0x20, 0x80, 0x80, 255});
+        put(0, 1, {0x40, 0x40, 0x40, 0x80});
+        put(1, 1, {0xF0, 0xF0, 0xF0, 255});
+        const auto profile = Profile::fromImage(rgbaImage(pixels, width, height));
+        QVERIFY(profile);
+        const QString mismatch = firstMismatch(*profile, pixels, width, height, probes());
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+    void emptyProfile()
+    {
+        const Profile empty;
+        QCOMPARE(empty.width(), 0);
+        QCOMPARE(empty.height(), 0);
+        QCOMPARE(describe(CropEngine::contentRect(empty, 25)), QStringLiteral("none"));
+        QCOMPARE(describe(CropEngine::contentRect(empty, 0)), QStringLiteral("0,0 0x0"));
+    }
+
+    // The strips lie over the decoded image's own rows.
+    void stripsWrapTheImage_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QRandomGenerator random(11);
+        QTest::newRow("32-bit") << speckled(random, 9, 20);
+        QTest::newRow("indexed in P3")
+            << inSpace(indexedSpeckled(random, 9, 20), QColorSpace::DisplayP3);
+        QTest::newRow("mono") << monoSpeckled(random, 9, 20, QImage::Format_Mono);
+    }
+
+    void stripsWrapTheImage()
+    {
+        QFETCH(QImage, image);
+        const QImage rows = CropEngine::PremultipliedSrgb::rowsOf(image, 3, 5);
+        QCOMPARE(rows.constBits(), image.constScanLine(3));
+        QCOMPARE(rows.size(), QSize(image.width(), 5));
+        QCOMPARE(rows.format(), image.format());
+        QCOMPARE(rows.colorTable(), image.colorTable());
+        QCOMPARE(rows.colorSpace(), image.colorSpace());
+    }
+
+    void stripsMatchTheBuffer_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QRandomGenerator random(5);
+        const QColorSpace p3(QColorSpace::DisplayP3);
+        for (const int height : {1, 15, 16, 17, 45}) {
+            const int width = 37;
+            const auto row = [&](const char* name, const QImage& image) {
+                QTest::addRow("%s, %d rows", name, height) << image;
+            };
+            const QImage argb = speckled(random, width, height);
+            row("ARGB32 with partial alpha", argb);
+            row("ARGB32 in Display P3", inSpace(argb, p3));
+            row("ARGB32 in Adobe RGB from ICC", inSpace(argb, adobeFromIcc()));
+            row("premultiplied ARGB32 in ProPhoto",
+                inSpace(argb.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                        QColorSpace::ProPhotoRgb));
+            row("premultiplied ARGB32", argb.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+            row("RGB32", argb.convertToFormat(QImage::Format_RGB32));
+            row("RGB32 marked sRGB",
+                inSpace(argb.convertToFormat(QImage::Format_RGB32), QColorSpace::SRgb));
+            row("RGB32 with stray fourth bytes", withStrayFourthBytes(argb, random));
+            row("RGB32 in Display P3", inSpace(argb.convertToFormat(QImage::Format_RGB32), p3));
+            row("RGB888", argb.convertToFormat(QImage::Format_RGB888));
+            row("RGBA8888 premultiplied",
+                argb.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+            row("indexed with alpha", indexedSpeckled(random, width, height));
+            row("indexed with alpha in Display P3",
+                inSpace(indexedSpeckled(random, width, height), p3));
+            const QImage deep = deepSpeckled(random, width, height, QImage::Format_RGBA64);
+            row("RGBA64", deep);
+            row("RGBA64 in Adobe RGB", inSpace(deep, QColorSpace::AdobeRgb));
+            row("premultiplied RGBA64 in Display P3",
+                inSpace(deepSpeckled(random, width, height, QImage::Format_RGBA64_Premultiplied),
+                        p3));
+            row("A2RGB30 premultiplied",
+                deep.convertToFormat(QImage::Format_A2RGB30_Premultiplied));
+            row("Grayscale8", greySpeckled(random, width, height, QImage::Format_Grayscale8));
+            row("Grayscale16", greySpeckled(random, width, height, QImage::Format_Grayscale16));
+            row("Grayscale8 in Display P3",
+                inSpace(greySpeckled(random, width, height, QImage::Format_Grayscale8), p3));
+            row("mono", monoSpeckled(random, width, height, QImage::Format_Mono));
+            row("mono LSB", monoSpeckled(random, width, height, QImage::Format_MonoLSB));
+        }
+        // Wide enough that the whole-image conversion is split over threads.
+        QTest::newRow("wide, in Display P3") << inSpace(speckled(random, 1500, 70), p3);
+    }
+
+    void stripsMatchTheBuffer()
+    {
+        QFETCH(QImage, image);
+        const CropEngine::Buffer buffer = bufferOf(image);
+        for (const int stripRows : {1, 7, 16}) {
+            QByteArray joined;
+            const bool read = CropEngine::PremultipliedSrgb::forEachStrip(
+                image, stripRows, [&](const QImage& strip, int top) {
+                    QCOMPARE(top, joined.size() / (image.width() * 4));
+                    for (int y = 0; y < strip.height(); ++y)
+                        joined.append(reinterpret_cast<const char*>(strip.constScanLine(y)),
+                                      image.width() * 4);
+                });
+            QVERIFY(read);
+            QCOMPARE(joined.size(), bytesOf(buffer).size());
+            QVERIFY2(joined == bytesOf(buffer),
+                     qPrintable(QStringLiteral("%1-row strips").arg(stripRows)));
+        }
+
+        const auto stripped = Profile::fromImage(image);
+        QVERIFY(stripped);
+        const Profile whole = Profile::fromBuffer(buffer);
+        QVERIFY(std::equal(stripped->rowLevels().begin(), stripped->rowLevels().end(),
+                           whole.rowLevels().begin(), whole.rowLevels().end()));
+        QVERIFY(std::equal(stripped->columnLevels().begin(), stripped->columnLevels().end(),
+                           whole.columnLevels().begin(), whole.columnLevels().end()));
+        // And the rectangles the pixels give, so a profile that lost levels shows.
+        const auto& starts = Levels::table().starts;
+        for (const double tolerance : starts) {
+            QCOMPARE(describe(CropEngine::contentRect(*stripped, tolerance)),
+                     describe(CropEngine::contentRect(buffer, tolerance)));
+        }
+    }
+};
+
+TRIMLET_TEST(ProfileTest)
+#include "ProfileTest.moc"

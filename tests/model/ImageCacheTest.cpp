@@ -1,0 +1,143 @@
+#include "CropModel.h"
+#include "ImageFixtures.h"
+#include "ModelFixtures.h"
+#include "SignalLog.h"
+#include "TestRunner.h"
+
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Full images come and go under the memory budget; what the user sees and
+// saves does not change with it.
+class ImageCacheTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        dir.emplace();
+        QVERIFY(dir->isValid());
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(
+                ModelFixtures::writeFramed(path(i), {200 + 10 * i, 150}, {5 + i, 4, 100, 60 + i}));
+            paths << path(i);
+        }
+    }
+
+    void cleanup() { paths.clear(); }
+
+    void theNextUnsavedImageIsDecodedAhead()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        QVERIFY(ModelFixtures::open(model, paths));
+        QVERIFY(model.activeImageIsFull());
+        QVERIFY(ModelFixtures::waitForFullImage(model, model.items()[1].id));
+        QVERIFY(!model.hasFullImage(model.items()[3].id));
+    }
+
+    void aTinyBudgetEvictsAndReloadsWithTheSameRectangles()
+    {
+        FakeDialogs dialogs;
+        CropModel roomy(&dialogs);
+        CropModel tiny(&dialogs, 1); // one byte: only what is shown stays
+        QVERIFY(ModelFixtures::open(roomy, paths));
+        QVERIFY(ModelFixtures::open(tiny, paths));
+        // The open brought the first image back whole, and it stays.
+        QVERIFY(tiny.activeImageIsFull());
+
+        for (int i : {2, 0, 3, 1, 2}) {
+            roomy.select(roomy.items()[i].id);
+            const QUuid id = tiny.items()[i].id;
+            tiny.select(id);
+            QCOMPARE(tiny.activeContentRect(), roomy.activeContentRect());
+            if (!tiny.activeImageIsFull()) {
+                // The thumbnail stands in at once, the image follows.
+                QVERIFY(qMax(tiny.activeImage().width(), tiny.activeImage().height()) <= 128);
+                QVERIFY(ModelFixtures::waitForFullImage(tiny, id));
+            }
+            QVERIFY(tiny.activeImageIsFull());
+            QCOMPARE(tiny.activeImage().size(), QSize(200 + 10 * i, 150));
+            // Nothing but the active image and the next unsaved one is kept.
+            int held = 0;
+            for (const auto& item : tiny.items())
+                held += tiny.hasFullImage(item.id) ? 1 : 0;
+            QVERIFY(held <= 2);
+        }
+    }
+
+    void aSaveDecodesAnEvictedImage()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs, 1);
+        QVERIFY(ModelFixtures::open(model, paths));
+        model.select(model.items()[2].id);
+        // Straight away, before the decode ahead could have finished.
+        model.saveOverOriginal();
+        QCOMPARE(model.saveConfirmation(), QStringLiteral("2.png"));
+        QCOMPARE(QImageReader(path(2)).size(), QSize(100, 62));
+    }
+
+    void aSourceChangedOnDiskIsReloadedNotOverwritten()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        QVERIFY(ModelFixtures::open(model, {path(0), path(1)}));
+        // Another program rewrites the file after it was read.
+        QVERIFY(ModelFixtures::writeFramed(path(0), {90, 70}, {10, 10, 30, 20}));
+        const QByteArray theirs = ImageFixtures::readAll(path(0));
+
+        SignalLog log(model);
+        model.saveOverOriginal();
+        QCOMPARE(ImageFixtures::readAll(path(0)), theirs);
+        QCOMPARE(model.errorMessage(), QStringLiteral("“0.png” changed on disk and was reloaded."));
+        QVERIFY(!model.saveConfirmation());
+        QCOMPARE(model.activePosition(), 1);
+        QVERIFY(!model.items()[0].saved);
+        QCOMPARE(model.items()[0].width(), 90);
+        QCOMPARE(model.activeContentRect(), QRectF(10, 10, 30, 20));
+        QCOMPARE(log.names, (QStringList{"items", "activeContentRect", "errorMessage"}));
+
+        // Read again, it saves as usual.
+        model.saveOverOriginal();
+        QCOMPARE(model.saveConfirmation(), QStringLiteral("0.png"));
+        QCOMPARE(QImageReader(path(0)).size(), QSize(30, 20));
+    }
+
+    void saveAsNewAlsoChecksTheSource()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        QVERIFY(ModelFixtures::open(model, {path(0)}));
+        QVERIFY(QFile::remove(path(0)));
+        QVERIFY(QFile::copy(path(1), path(0))); // replaced by another file
+        dialogs.saveReplies.push_back(dir->filePath("new.png"));
+        model.saveAsNewFile();
+        QCOMPARE(dialogs.saveCalls, 0);
+        QVERIFY(!QFile::exists(dir->filePath("new.png")));
+        QCOMPARE(model.errorMessage(), QStringLiteral("“0.png” changed on disk and was reloaded."));
+        QCOMPARE(model.items()[0].width(), 210);
+    }
+
+    void anOwnSaveIsNotTakenForAChange()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        QVERIFY(ModelFixtures::open(model, {path(0)}));
+        model.saveOverOriginal();
+        model.setThreshold(0);
+        model.saveOverOriginal();
+        QCOMPARE(model.saveConfirmation(), QStringLiteral("0.png"));
+        QVERIFY(!model.errorMessage());
+    }
+
+private:
+    QString path(int i) const { return dir->filePath(QStringLiteral("%1.png").arg(i)); }
+    std::optional<QTemporaryDir> dir;
+    QStringList paths;
+};
+
+TRIMLET_TEST(ImageCacheTest)
+#include "ImageCacheTest.moc"
