@@ -204,8 +204,12 @@ void CropModel::prefetch()
             wanted << *next;
     }
     m_cache.keep(wanted);
-    for (const QUuid& id : wanted)
-        requestImage(m_items[indexOf(id)]);
+    for (const QUuid& id : wanted) {
+        if (m_cache.contains(id))
+            m_cache.find(id); // a use: what is shown is the last to go
+        else
+            requestImage(m_items[indexOf(id)]);
+    }
 }
 
 void CropModel::requestImage(const Item& item)
@@ -213,27 +217,39 @@ void CropModel::requestImage(const Item& item)
     if (m_cache.contains(item.id) || m_decoding.contains(item.id))
         return;
     m_decoding.insert(item.id);
-    // Ahead of any queued open: this is the image the user looks at next.
-    constexpr int kBeforeOpening = 1;
+    // Ahead of any queued open, and the newest request first: the image the
+    // user looks at now matters more than one they have moved on from.
+    const int priority = 1 + int(++m_requests % (1 << 30));
     m_pool.start(
-        [this, id = item.id, path = item.path, identity = item.identity, budget = m_budget] {
+        [this, id = item.id, path = item.path, asked = item.identity, budget = m_budget] {
             auto decoded = ItemReading::decode(path, *budget);
-            const bool sameFile = decoded && decoded->identity == identity;
             QImage image = decoded ? std::move(decoded->image) : QImage();
+            const auto read = decoded ? decoded->identity : std::nullopt;
             QMetaObject::invokeMethod(
-                this, [this, id, image, sameFile] { imageDecoded(id, image, sameFile); },
+                this, [this, id, image, asked, read] { imageDecoded(id, image, asked, read); },
                 Qt::QueuedConnection);
         },
-        kBeforeOpening);
+        priority);
 }
 
-void CropModel::imageDecoded(const QUuid& id, const QImage& image, bool sameFile)
+void CropModel::imageDecoded(const QUuid& id, const QImage& image,
+                             const std::optional<FileIdentity>& asked,
+                             const std::optional<FileIdentity>& read)
 {
     m_decoding.remove(id);
-    // A file changed meanwhile is not shown as the item: the next save
-    // notices the change and reads the item again.
-    if (image.isNull() || !sameFile || indexOf(id) < 0)
+    const qsizetype index = indexOf(id);
+    if (image.isNull() || index < 0)
         return;
+    const Item& item = m_items[index];
+    if (!read || read != item.identity) {
+        // Not the pixels of the file the item now stands for. If a save or a
+        // reload of ours moved the item on meanwhile, the image it needs is
+        // asked for again; a file another program changed is left to the
+        // next save, which notices and reads it again.
+        if (asked != item.identity && m_cache.kept().contains(id))
+            requestImage(item);
+        return;
+    }
     m_cache.insert(id, image);
     if (m_activeID == id)
         Q_EMIT activeImageChanged();
@@ -327,7 +343,7 @@ void CropModel::publishOpen(OpenJob& job)
     }
     // Kept until prefetch() says what stays: the open read them whole
     // because they are likely shown next, even under a tiny budget.
-    QList<QUuid> decoded;
+    QList<QUuid> decoded = m_cache.kept();
     for (const auto& [id, image] : images)
         decoded << id;
     m_cache.keep(decoded);
@@ -483,11 +499,12 @@ void CropModel::finishSave(const QUuid& id, const QString& writtenPath, bool rer
             if (auto read = ItemReading::read(writtenPath, *m_budget, true)) {
                 item.profile = std::move(read->profile);
                 item.thumbnail = std::move(read->thumbnail);
+                item.identity = read->identity;
                 m_cache.insert(id, read->image);
             } else {
                 m_cache.remove(id);
+                item.identity = FileIdentity::of(writtenPath);
             }
-            item.identity = FileIdentity::of(writtenPath);
         }
         item.saved = true;
         setItems(std::move(items));

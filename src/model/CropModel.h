@@ -106,6 +106,8 @@ public:
     // Whether the item's full image is decoded and held (for tests and the
     // window's choice of what to paint).
     bool hasFullImage(const QUuid& id) const { return m_cache.contains(id); }
+    // Whether images are being decoded ahead of being shown.
+    bool isDecodingAhead() const { return !m_decoding.isEmpty(); }
 
     // Returns at once: the files are read on workers, and the queue and
     // messages change when all of them are done, then openFinished follows.
@@ -163,7 +165,9 @@ private:
     // Decodes ahead what will be shown: the active image and the next unsaved.
     void prefetch();
     void requestImage(const Item& item);
-    void imageDecoded(const QUuid& id, const QImage& image, bool sameFile);
+    void imageDecoded(const QUuid& id, const QImage& image,
+                      const std::optional<FileIdentity>& asked,
+                      const std::optional<FileIdentity>& read);
     QImage fullImage(const Item& item);
     std::optional<QUuid> nextUnsavedAfter(const QUuid& after) const;
 
@@ -188,6 +192,7 @@ private:
     std::deque<OpenJob*> m_opens; // the first one runs
     std::optional<OpenProgress> m_openProgress;
     QSet<QUuid> m_decoding;
+    quint64 m_requests = 0;
 
     QList<Item> m_items;
     std::optional<QUuid> m_activeID;

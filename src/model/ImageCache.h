@@ -29,6 +29,7 @@ public:
     void remove(const QUuid& id);
     // Replaces the set of images that are never evicted.
     void keep(const QList<QUuid>& ids);
+    const QList<QUuid>& kept() const { return m_kept; }
 
     std::int64_t bytes() const { return m_bytes; }
 

@@ -133,6 +133,71 @@ private Q_SLOTS:
         QVERIFY(!model.errorMessage());
     }
 
+    // A decode asked for before our own save must not bring the untrimmed
+    // pixels back once it lands.
+    void aLateDecodeDoesNotUndoOurOwnSave()
+    {
+        const QString a = dir->filePath("big-a.png"), b = dir->filePath("big-b.png");
+        QVERIFY(ModelFixtures::writeFramed(a, {3000, 2000}, {100, 100, 1000, 800}));
+        QVERIFY(ModelFixtures::writeFramed(b, {3000, 2000}, {200, 300, 1500, 900}));
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        QVERIFY(ModelFixtures::open(model, {a, b}));
+        const QUuid second = model.items()[1].id;
+        model.select(second); // its decode ahead may still be on its way
+        model.saveOverOriginal();
+        QCOMPARE(QImageReader(b).size(), QSize(1500, 900));
+        QTRY_VERIFY(!model.isDecodingAhead());
+
+        model.select(second);
+        QVERIFY(ModelFixtures::waitForFullImage(model, second));
+        QCOMPARE(model.activeImage().size(), QSize(1500, 900));
+        model.saveOverOriginal();
+        QCOMPARE(qAlpha(QImage(b).pixel(0, 0)), 255); // the artwork, not the margin
+    }
+
+    // The same for a decode of the file as it was before another program
+    // changed it.
+    void aLateDecodeDoesNotUndoAReload()
+    {
+        const QString a = dir->filePath("big-a.png"), b = dir->filePath("big-b.png");
+        QVERIFY(ModelFixtures::writeFramed(a, {3000, 2000}, {100, 100, 1000, 800}));
+        QVERIFY(ModelFixtures::writeFramed(b, {3000, 2000}, {200, 300, 1500, 900}));
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        QVERIFY(ModelFixtures::open(model, {a, b}));
+        model.select(model.items()[1].id);
+        QVERIFY(QFile::remove(b));
+        QVERIFY(ModelFixtures::writeFramed(b, {3000, 2000}, {10, 20, 500, 400}));
+        model.saveOverOriginal();
+        QCOMPARE(model.errorMessage(),
+                 QStringLiteral("“big-b.png” changed on disk and was reloaded."));
+        QTRY_VERIFY(!model.isDecodingAhead());
+
+        QCOMPARE(model.activeContentRect(), QRectF(10, 20, 500, 400));
+        model.saveOverOriginal();
+        QCOMPARE(model.saveConfirmation(), QStringLiteral("big-b.png"));
+        const QImage written(b);
+        QCOMPARE(written.size(), QSize(500, 400));
+        QCOMPARE(qAlpha(written.pixel(0, 0)), 255);
+    }
+
+    void aSecondOpenKeepsTheActiveImage()
+    {
+        FakeDialogs dialogs;
+        // Room for one and a half images of these.
+        CropModel model(&dialogs, 6 * 1000 * 1000);
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            QVERIFY(
+                ModelFixtures::writeFramed(dir->filePath(name), {1000, 1000}, {10, 10, 100, 100}));
+        QVERIFY(ModelFixtures::open(model, {dir->filePath("a.png"), dir->filePath("b.png")}));
+        const QUuid first = model.items()[0].id;
+        QVERIFY(model.hasFullImage(first));
+        QVERIFY(ModelFixtures::open(model, {dir->filePath("c.png")}));
+        QCOMPARE(model.activeID(), first);
+        QVERIFY(model.hasFullImage(first));
+    }
+
 private:
     QString path(int i) const { return dir->filePath(QStringLiteral("%1.png").arg(i)); }
     std::optional<QTemporaryDir> dir;
