@@ -533,9 +533,16 @@ void CropModel::saveAsNewFile()
         suggestedSaveName(job->item.path, job->item.type), job->item.type);
     // The dialog asked before replacing the name, so whatever stands there is
     // replaced, a link itself rather than the file it names.
-    if (!chosen || chosen->isEmpty() || !write(*job, *chosen, WriteMode::CreateOrReplaceEntry))
+    if (!chosen || chosen->isEmpty())
         return;
-    finishSave(job->item.id, *chosen, false);
+    // The source's own name chosen in the dialog is a save over it: the item
+    // must then show, and expect, the file as written.
+    const QString source = QFileInfo(job->item.path).canonicalFilePath();
+    const bool overSource = !source.isEmpty() && QFileInfo(*chosen).canonicalFilePath() == source;
+    if (!write(*job, *chosen,
+               overSource ? WriteMode::OverExisting : WriteMode::CreateOrReplaceEntry))
+        return;
+    finishSave(job->item.id, *chosen, overSource);
 }
 
 void CropModel::advanceToNextUnsaved(const QUuid& after)

@@ -12,6 +12,9 @@ struct FileIdentity
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0;
+    // Programs can set the modification time back after an edit in place;
+    // the status change time they cannot.
+    std::int64_t changedNs = 0;
 
     // The file path names now (following links, as reading does); none
     // when there is none.

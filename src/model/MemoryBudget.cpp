@@ -27,8 +27,10 @@ std::int64_t MemoryBudget::defaultCapacity()
 {
     bool ok = false;
     const qint64 megabytes = qEnvironmentVariable("TRIMLET_MEMORY_MB").toLongLong(&ok);
+    // Beyond any machine's memory, and far from overflowing.
+    constexpr qint64 kMostMegabytes = qint64(1) << 30;
     if (ok && megabytes > 0)
-        return megabytes * kMiB;
+        return std::min(megabytes, kMostMegabytes) * kMiB;
     const std::int64_t quarter = physicalMemory() / 4;
     return quarter > 0 ? std::min(quarter, kMaxDefault) : kMaxDefault;
 }

@@ -4,9 +4,13 @@
 #include "SignalLog.h"
 #include "TestRunner.h"
 
+#include <fcntl.h>
+#include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <sys/stat.h>
 
 // Full images come and go under the memory budget; what the user sees and
 // saves does not change with it.
@@ -104,6 +108,51 @@ private Q_SLOTS:
         model.saveOverOriginal();
         QCOMPARE(model.saveConfirmation(), QStringLiteral("0.png"));
         QCOMPARE(QImageReader(path(0)).size(), QSize(30, 20));
+    }
+
+    void anEditInPlaceThatKeepsItsTimeIsNoticed()
+    {
+        // Uncompressed, so one pixel can change in place.
+        const QString bmp = dir->filePath("edited.bmp");
+        QVERIFY(ModelFixtures::writeFramed(bmp, {40, 30}, {5, 4, 20, 10}, "bmp"));
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        QVERIFY(ModelFixtures::open(model, {bmp}));
+        const QByteArray name = QFile::encodeName(bmp);
+        struct stat before
+        {
+        };
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        QThread::msleep(20);
+        // Same length, one pixel darker, the old modification time put back.
+        QByteArray bytes = ImageFixtures::readAll(bmp);
+        bytes[bytes.size() - 4] = 0;
+        QFile file(bmp);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+
+        model.saveOverOriginal();
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("“edited.bmp” changed on disk and was reloaded."));
+        QCOMPARE(ImageFixtures::readAll(bmp), bytes);
+    }
+
+    void saveAsNewOverTheSourceIsASaveOverIt()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        QVERIFY(ModelFixtures::open(model, {path(0)}));
+        dialogs.saveReplies.push_back(path(0));
+        model.saveAsNewFile();
+        QCOMPARE(model.saveConfirmation(), QStringLiteral("0.png"));
+        QCOMPARE(model.items()[0].width(), 100);
+        // Our own write is not taken for another program's.
+        model.setThreshold(0);
+        model.saveOverOriginal();
+        QVERIFY(!model.errorMessage());
     }
 
     void saveAsNewAlsoChecksTheSource()

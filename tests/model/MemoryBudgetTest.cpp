@@ -92,6 +92,8 @@ private Q_SLOTS:
         QTest::newRow("megabytes") << QByteArray("1024") << qint64(1024) * 1024 * 1024;
         QTest::newRow("not a number") << QByteArray("lots") << qint64(-1);
         QTest::newRow("zero") << QByteArray("0") << qint64(-1);
+        QTest::newRow("more than any machine has")
+            << QByteArray("9000000000000000") << (qint64(1) << 50);
     }
 
     void theDefaultFollowsTheEnvironment()
