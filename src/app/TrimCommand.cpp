@@ -167,8 +167,7 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err)
         [&options, &budget](const QString& path) {
             Pending pending;
             {
-                // The decoded image and, while both are alive, its trimmed copy.
-                const MemoryBudget::Lease lease(budget, 2 * ImageFile::decodeCost(path));
+                const MemoryBudget::Lease lease(budget, ImageFile::trimCost(path));
                 pending = trimOne(path, options);
             }
             // The bytes wait for their turn to be written: they count against

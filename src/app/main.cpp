@@ -1,3 +1,4 @@
+#include "MemoryBudget.h"
 #include "MessageFilter.h"
 #include "NativePath.h"
 #include "StderrDiversion.h"
@@ -65,6 +66,7 @@ int runHeadless(const CommandLine& command)
 
 int main(int argc, char** argv)
 {
+    MemoryBudget::returnFreedMemoryPromptly();
     MessageFilter::install();
     // Read before the application object exists: the window, once there,
     // needs a different one.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -33,6 +36,16 @@ std::int64_t MemoryBudget::defaultCapacity()
         return std::min(megabytes, kMostMegabytes) * kMiB;
     const std::int64_t quarter = physicalMemory() / 4;
     return quarter > 0 ? std::min(quarter, kMaxDefault) : kMaxDefault;
+}
+
+void MemoryBudget::returnFreedMemoryPromptly()
+{
+#if defined(__GLIBC__)
+    // Blocks from a megabyte up get a mapping of their own, released when
+    // freed; setting it also stops the threshold from rising with use.
+    constexpr int kOwnMappingFrom = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+#endif
 }
 
 std::int64_t MemoryBudget::inUse() const

@@ -18,6 +18,12 @@ public:
     // 2 GiB.
     static std::int64_t defaultCapacity();
 
+    // Makes the C library hand freed image-sized blocks back to the system at
+    // once. By default it keeps them, one heap per thread, so the resident
+    // memory of a run grows past the budget though the pixels stay within
+    // it. Call once at start, for the whole process.
+    static void returnFreedMemoryPromptly();
+
     std::int64_t capacity() const { return m_capacity; }
     std::int64_t inUse() const;
 

@@ -1,0 +1,65 @@
+#include "DecodeCost.h"
+
+#include "ImageFile.h"
+#include "ImageFixtures.h"
+#include "TestRunner.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+// What the memory budget is told a file will cost, from its header alone.
+class DecodeCostTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void costs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("decodeBytesPerPixel"); // at least
+        QTest::addColumn<double>("trimBytesPerPixel");   // at least
+        QTest::newRow("8-bit PNG") << "a.png" << 4.0 << 8.0;
+        QTest::newRow("16-bit PNG") << "deep.png" << 8.0 << 16.0;
+        // The codec's own planes count too; they are what made batches of
+        // these overrun the budget.
+        QTest::newRow("HEIC") << "a.heic" << 16.0 << 30.0;
+        QTest::newRow("WebP") << "a.webp" << 4.0 << 30.0;
+    }
+
+    void costs()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, decodeBytesPerPixel);
+        QFETCH(double, trimBytesPerPixel);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const QImage image = ImageFixtures::sample(
+            64, 48, name.startsWith("deep") ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
+        QVERIFY(ImageFile::save(image, path, *FileType::fromExtension(QFileInfo(path).suffix())));
+        const double pixels = 64 * 48;
+        QVERIFY(ImageFile::decodeCost(path) >= decodeBytesPerPixel * pixels);
+        QVERIFY(ImageFile::trimCost(path) >= trimBytesPerPixel * pixels);
+    }
+
+    void aHeaderIsTakenAtItsWord()
+    {
+        // A few bytes that claim a huge image must not pass for small ones.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("claim.png");
+        QVERIFY(ImageFixtures::writeAll(path, ImageFixtures::pngClaiming(40000, 40000)));
+        QVERIFY(ImageFile::decodeCost(path) >= std::int64_t(40000) * 40000 * 4);
+    }
+
+    void whatIsNoImageCostsNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("notes.png");
+        QVERIFY(ImageFixtures::writeAll(path, "not an image"));
+        QCOMPARE(ImageFile::decodeCost(path), 0);
+        QCOMPARE(ImageFile::trimCost(dir.filePath("missing.png")), 0);
+    }
+};
+
+TRIMLET_TEST(DecodeCostTest)
+#include "DecodeCostTest.moc"
