@@ -11,6 +11,9 @@
 
 namespace {
 
+// Saves decode on the main thread; the window waits for them.
+constexpr auto kUserWaits = MemoryBudget::Priority::Foreground;
+
 QString fileName(const QString& path)
 {
     return QFileInfo(path).fileName();
@@ -260,7 +263,7 @@ QImage CropModel::fullImage(const Item& item)
     QImage image = m_cache.find(item.id);
     if (!image.isNull())
         return image;
-    const auto decoded = ItemReading::decode(item.path, *m_budget);
+    const auto decoded = ItemReading::decode(item.path, *m_budget, kUserWaits);
     if (!decoded || decoded->identity != item.identity)
         return {};
     m_cache.insert(item.id, decoded->image);
@@ -457,7 +460,7 @@ bool CropModel::sourceUnchanged(const Item& item)
     const auto now = FileIdentity::of(item.path);
     if (!now || now == item.identity)
         return true;
-    auto read = ItemReading::read(item.path, *m_budget, true);
+    auto read = ItemReading::read(item.path, *m_budget, true, kUserWaits);
     const qsizetype index = indexOf(item.id);
     if (!read || index < 0) {
         setErrorMessage(changedAndUnreadableMessage(item.path));
@@ -496,7 +499,7 @@ void CropModel::finishSave(const QUuid& id, const QString& writtenPath, bool rer
             // The item shows the file as it now is; if it cannot be read
             // back, the old profile stays and the save still counts. Either
             // way the file we wrote is the one the next save expects.
-            if (auto read = ItemReading::read(writtenPath, *m_budget, true)) {
+            if (auto read = ItemReading::read(writtenPath, *m_budget, true, kUserWaits)) {
                 item.profile = std::move(read->profile);
                 item.thumbnail = std::move(read->thumbnail);
                 item.identity = read->identity;

@@ -13,9 +13,10 @@ namespace {
 // with the file's identity taken just before; none when the budget was
 // cancelled.
 template <typename Read>
-auto leased(const QString& path, MemoryBudget& budget, Read read) -> decltype(read({}))
+auto leased(const QString& path, MemoryBudget& budget, MemoryBudget::Priority priority, Read read)
+    -> decltype(read({}))
 {
-    const MemoryBudget::Lease lease(budget, ImageFile::decodeCost(path));
+    const MemoryBudget::Lease lease(budget, ImageFile::decodeCost(path), priority);
     if (!lease.held())
         return std::nullopt;
     return read(FileIdentity::of(path));
@@ -23,9 +24,10 @@ auto leased(const QString& path, MemoryBudget& budget, Read read) -> decltype(re
 
 } // namespace
 
-std::optional<Decoded> decode(const QString& path, MemoryBudget& budget)
+std::optional<Decoded> decode(const QString& path, MemoryBudget& budget,
+                              MemoryBudget::Priority priority)
 {
-    return leased(path, budget,
+    return leased(path, budget, priority,
                   [&](std::optional<FileIdentity> identity) -> std::optional<Decoded> {
                       auto loaded = ImageFile::load(path);
                       if (!loaded)
@@ -34,23 +36,25 @@ std::optional<Decoded> decode(const QString& path, MemoryBudget& budget)
                   });
 }
 
-std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepImage)
+std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
+                         MemoryBudget::Priority priority)
 {
     // Before the header is read: most names that fail this are no images.
     if (!FolderExpansion::hasAcceptedImageName(path))
         return std::nullopt;
     // The lease covers the thumbnail too, which reads the decoded image.
-    return leased(path, budget, [&](std::optional<FileIdentity> identity) -> std::optional<Read> {
-        auto opened = openImage(path);
-        if (!opened)
-            return std::nullopt;
-        return Read{opened->type,
-                    std::move(opened->profile),
-                    thumbnail(opened->image),
-                    identity,
-                    keepImage ? std::move(opened->image) : QImage(),
-                    std::move(opened->source)};
-    });
+    return leased(path, budget, priority,
+                  [&](std::optional<FileIdentity> identity) -> std::optional<Read> {
+                      auto opened = openImage(path);
+                      if (!opened)
+                          return std::nullopt;
+                      return Read{opened->type,
+                                  std::move(opened->profile),
+                                  thumbnail(opened->image),
+                                  identity,
+                                  keepImage ? std::move(opened->image) : QImage(),
+                                  std::move(opened->source)};
+                  });
 }
 
 QImage thumbnail(const QImage& image)

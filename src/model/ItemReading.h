@@ -37,11 +37,15 @@ struct Read
 };
 
 // None when the budget was cancelled or the file does not decode.
-std::optional<Decoded> decode(const QString& path, MemoryBudget& budget);
+// A decode the user waits for (a save, on the main thread) asks with
+// Priority::Foreground.
+std::optional<Decoded> decode(const QString& path, MemoryBudget& budget,
+                              MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
 
 // None when the name is no accepted image, the file does not decode, or the
 // image yields no profile: the caller counts it as skipped.
-std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepImage);
+std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
+                         MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
 
 QImage thumbnail(const QImage& image);
 

@@ -54,16 +54,30 @@ std::int64_t MemoryBudget::inUse() const
     return m_decoding + m_held;
 }
 
-bool MemoryBudget::acquire(std::int64_t bytes)
+bool MemoryBudget::acquire(std::int64_t bytes, Priority priority)
 {
     bytes = std::max<std::int64_t>(bytes, 0);
     QMutexLocker lock(&m_mutex);
-    while (!m_cancelled && m_decodes > 0 && m_decoding + m_held + bytes > m_capacity)
+    const bool foreground = priority == Priority::Foreground;
+    if (foreground)
+        ++m_foregroundWaiting;
+    const auto mayStart = [&] {
+        if (!foreground && m_foregroundWaiting > 0)
+            return false;
+        return m_decodes == 0 || m_decoding + m_held + bytes <= m_capacity;
+    };
+    while (!m_cancelled && !mayStart())
         m_changed.wait(&m_mutex);
-    if (m_cancelled)
+    if (foreground)
+        --m_foregroundWaiting;
+    if (m_cancelled) {
+        m_changed.wakeAll(); // background ones may have waited for this one
         return false;
+    }
     m_decoding += bytes;
     ++m_decodes;
+    if (foreground)
+        m_changed.wakeAll();
     return true;
 }
 

@@ -27,9 +27,13 @@ public:
     std::int64_t capacity() const { return m_capacity; }
     std::int64_t inUse() const;
 
+    // Who waits: a decode the user is waiting for (a save) goes before every
+    // background one that has not started yet.
+    enum class Priority { Background, Foreground };
+
     // Blocks until bytes fit, or until no other decode holds any; false
     // when the budget was cancelled meanwhile (nothing is then held).
-    bool acquire(std::int64_t bytes);
+    bool acquire(std::int64_t bytes, Priority priority = Priority::Background);
     void release(std::int64_t bytes);
 
     // Bytes held without waiting, by what keeps decoded images (a cache):
@@ -44,8 +48,8 @@ public:
     class Lease
     {
     public:
-        Lease(MemoryBudget& budget, std::int64_t bytes)
-            : m_budget(budget), m_bytes(bytes), m_held(budget.acquire(bytes))
+        Lease(MemoryBudget& budget, std::int64_t bytes, Priority priority = Priority::Background)
+            : m_budget(budget), m_bytes(bytes), m_held(budget.acquire(bytes, priority))
         {}
         ~Lease()
         {
@@ -70,5 +74,6 @@ private:
     std::int64_t m_decoding = 0; // bytes granted to decodes
     std::int64_t m_held = 0;     // bytes held by caches
     int m_decodes = 0;
+    int m_foregroundWaiting = 0;
     bool m_cancelled = false;
 };

@@ -51,6 +51,37 @@ private Q_SLOTS:
         delete waiting;
     }
 
+    void aDecodeTheUserWaitsForGoesFirst()
+    {
+        MemoryBudget budget(100);
+        QVERIFY(budget.acquire(60));
+        std::atomic<int> order = 0;
+        std::atomic<int> backgroundAt = 0;
+        std::atomic<int> foregroundAt = 0;
+        QThread* background = QThread::create([&] {
+            budget.acquire(60);
+            backgroundAt = ++order;
+            budget.release(60);
+        });
+        background->start();
+        QTest::qWait(50); // the background decode waits first
+        QThread* foreground = QThread::create([&] {
+            budget.acquire(60, MemoryBudget::Priority::Foreground);
+            foregroundAt = ++order;
+            QThread::msleep(50);
+            budget.release(60);
+        });
+        foreground->start();
+        QTest::qWait(50);
+        budget.release(60);
+        QVERIFY(background->wait(5000));
+        QVERIFY(foreground->wait(5000));
+        QCOMPARE(foregroundAt.load(), 1);
+        QCOMPARE(backgroundAt.load(), 2);
+        delete background;
+        delete foreground;
+    }
+
     void heldBytesNeverStopTheOnlyDecode()
     {
         MemoryBudget budget(100);
