@@ -68,6 +68,15 @@ QByteArray randomName()
     return name;
 }
 
+// An unnamed file is linked through /proc/self/fd, or without /proc by
+// descriptor, which needs a privilege only root has as a rule; where neither
+// works the named temporary serves.
+bool canLinkUnnamedFiles()
+{
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
+    return can;
+}
+
 } // namespace
 
 QString systemErrorText(int error)
@@ -149,7 +158,7 @@ WriteResult AtomicFile::makeTemporary()
     // A file that replaces another stays private until it has that file's
     // owner and mode; a new one is made as any program makes a file.
     const mode_t mode = m_kept ? 0600 : 0666;
-    if (m_temporary == Temporary::Unnamed) {
+    if (m_temporary == Temporary::Unnamed && canLinkUnnamedFiles()) {
         m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (m_fd >= 0)
             return {};
