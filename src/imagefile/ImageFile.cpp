@@ -2,7 +2,7 @@
 
 #include "CodecAccess.h"
 #include "EncodeOptions.h"
-#include "SourceInspection.h"
+#include "SourceReading.h"
 #include "WritableType.h"
 
 #include <cerrno>

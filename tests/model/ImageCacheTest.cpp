@@ -186,12 +186,12 @@ private Q_SLOTS:
     // pixels back once it lands.
     void aLateDecodeDoesNotUndoOurOwnSave()
     {
-        const QString a = dir->filePath("big-a.png"), b = dir->filePath("big-b.png");
-        QVERIFY(ModelFixtures::writeFramed(a, {3000, 2000}, {100, 100, 1000, 800}));
-        QVERIFY(ModelFixtures::writeFramed(b, {3000, 2000}, {200, 300, 1500, 900}));
+        const QStringList big = bigPair();
+        QVERIFY(!big.isEmpty());
+        const QString& b = big[1];
         FakeDialogs dialogs;
         CropModel model(&dialogs);
-        QVERIFY(ModelFixtures::open(model, {a, b}));
+        QVERIFY(ModelFixtures::open(model, big));
         const QUuid second = model.items()[1].id;
         model.select(second); // its decode ahead may still be on its way
         model.saveOverOriginal();
@@ -209,12 +209,12 @@ private Q_SLOTS:
     // changed it.
     void aLateDecodeDoesNotUndoAReload()
     {
-        const QString a = dir->filePath("big-a.png"), b = dir->filePath("big-b.png");
-        QVERIFY(ModelFixtures::writeFramed(a, {3000, 2000}, {100, 100, 1000, 800}));
-        QVERIFY(ModelFixtures::writeFramed(b, {3000, 2000}, {200, 300, 1500, 900}));
+        const QStringList big = bigPair();
+        QVERIFY(!big.isEmpty());
+        const QString& b = big[1];
         FakeDialogs dialogs;
         CropModel model(&dialogs);
-        QVERIFY(ModelFixtures::open(model, {a, b}));
+        QVERIFY(ModelFixtures::open(model, big));
         model.select(model.items()[1].id);
         QVERIFY(QFile::remove(b));
         QVERIFY(ModelFixtures::writeFramed(b, {3000, 2000}, {10, 20, 500, 400}));
@@ -248,6 +248,17 @@ private Q_SLOTS:
     }
 
 private:
+    // Two photo-sized images, large enough that a decode ahead is still on
+    // its way when the test moves on; empty when they cannot be written.
+    QStringList bigPair() const
+    {
+        const QStringList paths{dir->filePath("big-a.png"), dir->filePath("big-b.png")};
+        if (!ModelFixtures::writeFramed(paths[0], {3000, 2000}, {100, 100, 1000, 800}) ||
+            !ModelFixtures::writeFramed(paths[1], {3000, 2000}, {200, 300, 1500, 900}))
+            return {};
+        return paths;
+    }
+
     QString path(int i) const { return dir->filePath(QStringLiteral("%1.png").arg(i)); }
     std::optional<QTemporaryDir> dir;
     QStringList paths;

@@ -1,4 +1,4 @@
-#include "SourceInspection.h"
+#include "SourceReading.h"
 
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
