@@ -153,7 +153,8 @@ QImage CropModel::activeImage() const
 
 bool CropModel::activeImageIsFull() const
 {
-    return m_activeID && m_cache.contains(*m_activeID) && activePosition();
+    // The cache holds images of queued items only.
+    return m_activeID && m_cache.contains(*m_activeID);
 }
 
 // --- Active item -----------------------------------------------------------
@@ -469,16 +470,21 @@ bool CropModel::sourceUnchanged(const Item& item)
     QList<Item> items = m_items;
     Item& changed = items[index];
     changed.type = read->type;
-    changed.profile = std::move(read->profile);
-    changed.thumbnail = std::move(read->thumbnail);
-    changed.identity = read->identity;
+    changed.source = read->source;
     changed.saved = false;
-    changed.source = std::move(read->source);
-    m_cache.insert(item.id, read->image);
+    takePixels(changed, std::move(*read));
     setItems(std::move(items));
     recomputeNewActive();
     setErrorMessage(changedOnDiskMessage(item.path));
     return false;
+}
+
+void CropModel::takePixels(Item& item, ItemReading::Read read)
+{
+    item.profile = std::move(read.profile);
+    item.thumbnail = std::move(read.thumbnail);
+    item.identity = read.identity;
+    m_cache.insert(item.id, read.image);
 }
 
 bool CropModel::write(const SaveJob& job, const QString& path, WriteMode mode)
@@ -500,10 +506,7 @@ void CropModel::finishSave(const QUuid& id, const QString& writtenPath, bool rer
             // back, the old profile stays and the save still counts. Either
             // way the file we wrote is the one the next save expects.
             if (auto read = ItemReading::read(writtenPath, *m_budget, true, kUserWaits)) {
-                item.profile = std::move(read->profile);
-                item.thumbnail = std::move(read->thumbnail);
-                item.identity = read->identity;
-                m_cache.insert(id, read->image);
+                takePixels(item, std::move(*read));
             } else {
                 m_cache.remove(id);
                 item.identity = FileIdentity::of(writtenPath);

@@ -5,6 +5,7 @@
 #include "FileIdentity.h"
 #include "FileType.h"
 #include "ImageCache.h"
+#include "ItemReading.h"
 #include "MemoryBudget.h"
 #include "SourceTraits.h"
 
@@ -155,6 +156,9 @@ private:
 
     std::optional<SaveJob> startSave();
     bool sourceUnchanged(const Item& item);
+    // What a file read again gives the item: its profile, thumbnail and
+    // identity, and its full image to the cache.
+    void takePixels(Item& item, ItemReading::Read read);
     bool write(const SaveJob& job, const QString& path, WriteMode mode);
     void finishSave(const QUuid& id, const QString& writtenPath, bool reread);
 
