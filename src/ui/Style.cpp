@@ -1,0 +1,124 @@
+#include "Style.h"
+
+#include <QApplication>
+
+namespace Style {
+
+namespace {
+
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+QColor mix(const QColor& a, const QColor& b, qreal t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+QFont scaled(qreal factor, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else
+        font.setPixelSize(qRound(font.pixelSize() * factor));
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+bool isDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+QColor accent(const QPalette& palette)
+{
+    return palette.color(QPalette::Highlight);
+}
+
+QColor windowBackground(const QPalette& palette)
+{
+    return palette.color(QPalette::Window);
+}
+
+QColor primary(const QPalette& palette)
+{
+    return palette.color(QPalette::WindowText);
+}
+
+QColor secondary(const QPalette& palette)
+{
+    return withAlpha(primary(palette), 0.62);
+}
+
+QColor tertiary(const QPalette& palette)
+{
+    return withAlpha(primary(palette), 0.40);
+}
+
+QColor quaternary(const QPalette& palette)
+{
+    return withAlpha(primary(palette), 0.16);
+}
+
+QColor bar(const QPalette& palette)
+{
+    const QColor window = windowBackground(palette);
+    return isDark(palette) ? mix(window, Qt::white, 0.05) : mix(window, Qt::black, 0.035);
+}
+
+QColor separator(const QPalette& palette)
+{
+    return withAlpha(primary(palette), 0.14);
+}
+
+QColor orange(const QPalette& palette)
+{
+    return isDark(palette) ? QColor(255, 159, 10) : QColor(201, 102, 0);
+}
+
+QColor green(const QPalette& palette)
+{
+    return isDark(palette) ? QColor(48, 209, 88) : QColor(31, 140, 58);
+}
+
+QFont headline()
+{
+    return scaled(1.0, QFont::DemiBold);
+}
+
+QFont title3()
+{
+    return scaled(1.45, QFont::DemiBold);
+}
+
+QFont callout()
+{
+    return scaled(0.95, QFont::Normal);
+}
+
+QFont caption()
+{
+    return scaled(0.85, QFont::Normal);
+}
+
+QFont caption2()
+{
+    return scaled(0.78, QFont::Normal);
+}
+
+QFont withTabularDigits(QFont font)
+{
+    // Qt 6.4 cannot ask for the tabular-figures feature; the sans fonts of
+    // Linux desktops already draw their digits at one width, so the counts
+    // and sizes do not jitter as they change.
+    return font;
+}
+
+} // namespace Style

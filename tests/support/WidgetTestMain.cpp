@@ -1,0 +1,12 @@
+#include "TestRunner.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    // Offscreen, so the tests run without a display (CI has none); widgets
+    // need a QApplication rather than a QGuiApplication.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return TestRunner::runAll(argc, argv);
+}
