@@ -22,9 +22,11 @@ QImage makeTile(qreal dpr)
     tile.fill(Qt::transparent);
     QPainter painter(&tile);
     painter.scale(side / kTile, side / kTile);
-    painter.setOpacity(kOpacity);
-    painter.fillRect(QRectF(0, 0, kTile, kTile), QColor::fromRgbF(0.92f, 0.92f, 0.92f));
-    const QColor dark = QColor::fromRgbF(0.82f, 0.82f, 0.82f);
+    // The drawing as a whole is at the opacity: the dark squares replace
+    // the light, rather than cover it.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRectF(0, 0, kTile, kTile), QColor::fromRgbF(0.92f, 0.92f, 0.92f, kOpacity));
+    const QColor dark = QColor::fromRgbF(0.82f, 0.82f, 0.82f, kOpacity);
     for (const QRectF& square : PreviewGeometry::checkerboardDarkSquares({kTile, kTile}))
         painter.fillRect(square, dark);
     return tile;
