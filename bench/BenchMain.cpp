@@ -1,16 +1,20 @@
-// The model delivers its results through the event loop, so the benchmarks
-// run inside an application object.
+// The model delivers its results through the event loop and the preview
+// benchmarks paint widgets, so the benchmarks run inside a QApplication, on
+// the offscreen platform when there is no display.
 
 #include "MemoryBudget.h"
 
 #include <benchmark/benchmark.h>
-#include <QCoreApplication>
+#include <QApplication>
 
 int main(int argc, char** argv)
 {
     // As the program does, so that peak memory is measured as it would be.
     MemoryBudget::returnFreedMemoryPromptly();
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
