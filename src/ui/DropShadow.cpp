@@ -11,25 +11,62 @@ namespace DropShadow {
 
 namespace {
 
-// One pass of a running-sum box blur of half-width r along a line of n
-// values that stride apart; scratch holds the line's copy.
-void boxLine(std::uint8_t* line, int n, std::ptrdiff_t stride, int r, std::vector<int>& scratch)
+// A sum of 2r + 1 bytes divided by their count, rounded, by a multiply: a
+// division per pixel and pass would cost more than the rest of the blur.
+struct Average
+{
+    explicit Average(int r) : count(2 * r + 1), factor((1 << 16) / count + 1) {}
+    std::uint8_t operator()(int sum) const
+    {
+        return std::uint8_t(std::min(255, ((sum + count / 2) * factor) >> 16));
+    }
+    int count;
+    int factor;
+};
+
+// One pass of a running-sum box blur of half-width r along a row of n
+// values; scratch holds the row's copy. Outside the image is transparent
+// (the image has a margin of zeros).
+void boxRow(std::uint8_t* row, int n, int r, std::vector<int>& scratch)
 {
     for (int i = 0; i < n; ++i)
-        scratch[std::size_t(i)] = line[i * stride];
-    const int width = 2 * r + 1;
+        scratch[std::size_t(i)] = row[i];
+    const Average average(r);
     int sum = 0;
-    // Outside the line is transparent: the image has a margin of zeros.
     for (int i = 0; i <= std::min(r, n - 1); ++i)
         sum += scratch[std::size_t(i)];
     for (int i = 0; i < n; ++i) {
-        line[i * stride] = std::uint8_t((sum + width / 2) / width);
-        const int in = i + r + 1;
-        const int out = i - r;
-        if (in < n)
-            sum += scratch[std::size_t(in)];
-        if (out >= 0)
-            sum -= scratch[std::size_t(out)];
+        row[i] = average(sum);
+        if (i + r + 1 < n)
+            sum += scratch[std::size_t(i + r + 1)];
+        if (i - r >= 0)
+            sum -= scratch[std::size_t(i - r)];
+    }
+}
+
+// The same down the columns, a whole row at a time so that memory is read
+// in order: sums holds one running sum per column.
+void boxColumns(QImage& alpha, const QImage& source, int r, std::vector<int>& sums)
+{
+    const int w = alpha.width();
+    const int h = alpha.height();
+    const Average average(r);
+    std::fill(sums.begin(), sums.begin() + w, 0);
+    const auto add = [&](int y, int sign) {
+        const std::uint8_t* in = source.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            sums[std::size_t(x)] += sign * in[x];
+    };
+    for (int y = 0; y <= std::min(r, h - 1); ++y)
+        add(y, 1);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* out = alpha.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            out[x] = average(sums[std::size_t(x)]);
+        if (y + r + 1 < h)
+            add(y + r + 1, 1);
+        if (y - r >= 0)
+            add(y - r, -1);
     }
 }
 
@@ -38,16 +75,13 @@ void blurAlpha(QImage& alpha, int r)
 {
     if (r < 1)
         return;
-    const int w = alpha.width();
-    const int h = alpha.height();
-    const std::ptrdiff_t bpl = alpha.bytesPerLine();
-    std::vector<int> scratch(std::size_t(std::max(w, h)));
-    std::uint8_t* bits = alpha.bits();
+    std::vector<int> scratch(std::size_t(std::max(alpha.width(), alpha.height())));
+    QImage source(alpha.size(), alpha.format());
     for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y)
-            boxLine(bits + y * bpl, w, 1, r, scratch);
-        for (int x = 0; x < w; ++x)
-            boxLine(bits + x, h, bpl, r, scratch);
+        for (int y = 0; y < alpha.height(); ++y)
+            boxRow(alpha.scanLine(y), alpha.width(), r, scratch);
+        std::swap(source, alpha);
+        boxColumns(alpha, source, r, scratch);
     }
 }
 
@@ -80,14 +114,15 @@ QImage render(QSizeF size, qreal radius, qreal blur, const QColor& colour, qreal
 
     QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
     const QRgb premultiplied = qPremultiply(colour.rgba());
+    QRgb shades[256];
+    for (unsigned k = 0; k < 256; ++k)
+        shades[k] = qRgba(qRed(premultiplied) * k / 255, qGreen(premultiplied) * k / 255,
+                          qBlue(premultiplied) * k / 255, qAlpha(premultiplied) * k / 255);
     for (int y = 0; y < pixels.height(); ++y) {
         const std::uint8_t* a = alpha.constScanLine(y);
         auto* out = reinterpret_cast<QRgb*>(shadow.scanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            const unsigned k = a[x];
-            out[x] = qRgba(qRed(premultiplied) * k / 255, qGreen(premultiplied) * k / 255,
-                           qBlue(premultiplied) * k / 255, qAlpha(premultiplied) * k / 255);
-        }
+        for (int x = 0; x < pixels.width(); ++x)
+            out[x] = shades[a[x]];
     }
     shadow.setDevicePixelRatio(devicePixelRatio);
     return shadow;
