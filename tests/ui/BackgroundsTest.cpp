@@ -1,5 +1,6 @@
 #include "CheckerboardBackground.h"
 #include "DiagonalStripes.h"
+#include "DropShadow.h"
 #include "PreviewGeometry.h"
 #include "TestRunner.h"
 
@@ -111,6 +112,25 @@ private Q_SLOTS:
         QVERIFY(dark < qRed(frame.pixel(27, 6)));
         QCOMPARE(qRed(frame.pixel(27, 22)), dark);
         QCOMPARE(qAlpha(frame.pixel(5, 5)), 0);
+    }
+
+    void shadowIsTheShapeBlurredPastItsEdges()
+    {
+        const qreal m = DropShadow::margin(16);
+        QVERIFY(m >= 16);
+        const QImage shadow = DropShadow::render(QSizeF(100, 60), 10, 16, QColor(0, 0, 0, 71), 2);
+        QCOMPARE(shadow.size(), ((QSizeF(100, 60) + QSizeF(2 * m, 2 * m)) * 2).toSize());
+        const int w = shadow.width();
+        const int h = shadow.height();
+        // Full strength well inside, nothing at the far corners, soft at the edge.
+        QCOMPARE(qAlpha(shadow.pixel(w / 2, h / 2)), 71);
+        QCOMPARE(qAlpha(shadow.pixel(0, 0)), 0);
+        const int edge = qAlpha(shadow.pixel(w / 2, int(m * 2)));
+        QVERIFY(edge > 20 && edge < 50);
+        // Symmetric, and black.
+        QCOMPARE(qAlpha(shadow.pixel(w / 2, h - 1 - int(m * 2))), edge);
+        QCOMPARE(qRed(shadow.pixel(w / 2, h / 2)), 0);
+        QVERIFY(DropShadow::render(QSizeF(0, 60), 10, 16, Qt::black, 1).isNull());
     }
 };
 

@@ -111,6 +111,20 @@ private Q_SLOTS:
         QVERIFY(near(frame.pixel(53, 200), kArt));
     }
 
+    void aResizedFrameKeepsEverythingInPlace()
+    {
+        revealFully();
+        preview->grab();
+        // Half the size: until the size settles the picture is stretched.
+        preview->resize(300, 200);
+        QCOMPARE(preview->focusRect(), QRectF(25, 12.5, 250, 160));
+        const QImage frame = preview->grab().toImage();
+        QVERIFY(near(frame.pixel(150, 100), kArt));
+        QVERIFY(near(frame.pixel(25, 100), kAccent.rgb()));
+        QVERIFY(near(frame.pixel(10, 100), qRgb(140, 140, 140)));
+        QVERIFY(near(frame.pixel(28, 100), kArt, 8));
+    }
+
     void theSliderGlidesWithoutRestartingTheReveal()
     {
         revealFully();
@@ -204,7 +218,8 @@ private Q_SLOTS:
         area.ringFade()->setCurrentTime(60);
         QVERIFY(area.ringOpacity() > 0 && area.ringOpacity() < 1);
 
-        for (const auto& item : model->items())
+        const QList<CropModel::Item> items = model->items();
+        for (const auto& item : items)
             model->remove(item.id);
         QVERIFY(!area.imagePreview()->isVisible());
         QVERIFY(zone->isVisible());
