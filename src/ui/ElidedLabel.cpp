@@ -1,5 +1,6 @@
 #include "ElidedLabel.h"
 
+#include <cmath>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -26,8 +27,9 @@ QString ElidedLabel::shownText() const
 
 QSize ElidedLabel::sizeHint() const
 {
-    const QFontMetrics metrics = fontMetrics();
-    return {metrics.horizontalAdvance(m_text), metrics.height()};
+    // Rounded up: a width rounded down would have the whole text elided.
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(m_text))), fontMetrics().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const

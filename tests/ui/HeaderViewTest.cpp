@@ -6,6 +6,7 @@
 #include "ModelFixtures.h"
 #include "TestRunner.h"
 
+#include <cmath>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +82,9 @@ private Q_SLOTS:
         model.select(model.items()[1].id);
         QCOMPARE(header.content().badge, QStringLiteral("2 of 2"));
         QCOMPARE(header.content().name, QStringLiteral("full.png"));
+        // At its ideal width every name is shown whole.
+        header.resize(header.sizeHint().width(), header.heightForWidth(header.sizeHint().width()));
+        QCOMPARE(nameLabel(header)->shownText(), QStringLiteral("full.png"));
         model.remove(model.items()[0].id);
         QVERIFY(!header.content().badge);
         QVERIFY(!badge(header)->isVisibleTo(&header));
@@ -217,8 +221,10 @@ private Q_SLOTS:
         ElidedLabel* label = nameLabel(header);
         QCOMPARE(label->shownText(), QStringLiteral("<b>x<i>.png"));
         // Wide enough for every character: markup would have made it narrower.
-        QCOMPARE(label->sizeHint().width(),
-                 label->fontMetrics().horizontalAdvance(QStringLiteral("<b>x<i>.png")));
+        QCOMPARE(
+            label->sizeHint().width(),
+            int(std::ceil(
+                QFontMetricsF(label->font()).horizontalAdvance(QStringLiteral("<b>x<i>.png")))));
     }
 
 private:
