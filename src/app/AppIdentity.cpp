@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AppIdentity.h"
+
+QString appId()
+{
+    return QStringLiteral(TRIMLET_APP_ID);
+}
+
+QIcon appIcon()
+{
+    return QIcon::fromTheme(appId(), QIcon(QStringLiteral(":/trimlet/trimlet.svg")));
+}

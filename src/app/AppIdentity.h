@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+// The name the desktop knows the program by: its desktop file, metainfo and
+// icon are all called after it.
+QString appId();
+// The program's icon: the installed theme's, else the one built in.
+QIcon appIcon();
