@@ -9,3 +9,6 @@
 QString appId();
 // The program's icon: the installed theme's, else the one built in.
 QIcon appIcon();
+// Tells the desktop which desktop file and icon the running program's
+// windows belong to. Needs the QGuiApplication.
+void applyAppIdentity();

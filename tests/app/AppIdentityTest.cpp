@@ -3,6 +3,7 @@
 
 #include "TestRunner.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -31,6 +32,13 @@ private Q_SLOTS:
             QVERIFY(qAlpha(image.pixel(size / 2, size / 2)) == 255);
             QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
         }
+    }
+
+    void applyingNamesTheDesktopFileAndWindowIcon()
+    {
+        applyAppIdentity();
+        QCOMPARE(QGuiApplication::desktopFileName(), appId());
+        QVERIFY(!QGuiApplication::windowIcon().isNull());
     }
 };
 
