@@ -6,20 +6,17 @@ namespace StatusLine {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("StatusLine", text);
-}
-
 QString opening(const CropModel::OpenProgress& progress)
 {
     // Until the folders are read nothing is counted yet.
     if (progress.found <= 0)
-        return tr("Opening…");
+        return QCoreApplication::translate("StatusLine", "Opening…");
     // The file being read, counted from 1, rather than those finished: the
     // line never reads "0 of 10".
     const qsizetype current = std::min(progress.done + 1, progress.found);
-    return tr("Opening %1 of %2…").arg(current).arg(progress.found);
+    return QCoreApplication::translate("StatusLine", "Opening %1 of %2…")
+        .arg(current)
+        .arg(progress.found);
 }
 
 } // namespace
@@ -39,11 +36,15 @@ Status status(const State& state)
     if (state.openProgress)
         return {Kind::Opening, opening(*state.openProgress)};
     if (state.allSaved)
-        return {Kind::AllSaved, tr("All %1 images saved.").arg(state.itemCount)};
+        return {Kind::AllSaved, QCoreApplication::translate("StatusLine", "All %n images saved.",
+                                                            nullptr, int(state.itemCount))};
     if (state.saveConfirmation && state.itemCount >= 2)
-        return {Kind::SavedNext, tr("Saved %1 — next image ready.").arg(*state.saveConfirmation)};
+        return {Kind::SavedNext,
+                QCoreApplication::translate("StatusLine", "Saved %1 — next image ready.")
+                    .arg(*state.saveConfirmation)};
     if (state.saveConfirmation)
-        return {Kind::Saved, tr("Saved %1").arg(*state.saveConfirmation)};
+        return {Kind::Saved,
+                QCoreApplication::translate("StatusLine", "Saved %1").arg(*state.saveConfirmation)};
     return {};
 }
 
