@@ -115,11 +115,10 @@ void QueueListModel::update()
     }
 
     for (qsizetype i = 0; i < items.size(); ++i) {
-        Row now = rowOf(items[i]);
-        const QList<int> roles = changedRoles(m_rows[i], now);
+        const QList<int> roles = changedRoles(m_rows[i], items[i]);
         if (roles.isEmpty())
             continue;
-        m_rows[i] = std::move(now);
+        m_rows[i] = rowOf(items[i]);
         const QModelIndex changed = index(int(i));
         Q_EMIT dataChanged(changed, changed, roles);
     }
@@ -134,7 +133,7 @@ void QueueListModel::reset()
 
 QueueListModel::Row QueueListModel::rowOf(const CropModel::Item& item)
 {
-    return Row{item.id, QFileInfo(item.path).fileName(), item.thumbnail, item.saved};
+    return Row{item.id, item.path, QFileInfo(item.path).fileName(), item.thumbnail, item.saved};
 }
 
 QList<QueueListModel::Row> QueueListModel::rowsOf(const QList<CropModel::Item>& items)
@@ -146,10 +145,12 @@ QList<QueueListModel::Row> QueueListModel::rowsOf(const QList<CropModel::Item>& 
     return rows;
 }
 
-QList<int> QueueListModel::changedRoles(const Row& was, const Row& now)
+// Compared with the item itself, so a change to a long queue makes no new
+// rows for the items that stay as they were.
+QList<int> QueueListModel::changedRoles(const Row& was, const CropModel::Item& now)
 {
     QList<int> roles;
-    if (was.name != now.name)
+    if (was.path != now.path)
         roles << Qt::DisplayRole;
     // A thumbnail made again from a rewritten file is another image.
     if (was.thumbnail.cacheKey() != now.thumbnail.cacheKey())

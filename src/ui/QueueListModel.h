@@ -41,6 +41,7 @@ private:
     struct Row
     {
         QUuid id;
+        QString path;
         QString name;
         QImage thumbnail;
         bool saved = false;
@@ -48,7 +49,7 @@ private:
 
     static Row rowOf(const CropModel::Item& item);
     static QList<Row> rowsOf(const QList<CropModel::Item>& items);
-    static QList<int> changedRoles(const Row& was, const Row& now);
+    static QList<int> changedRoles(const Row& was, const CropModel::Item& now);
 
     void update();
     void reset();
