@@ -1,6 +1,6 @@
-// The model delivers its results through the event loop and the preview
-// benchmarks paint widgets, so the benchmarks run inside a QApplication, on
-// the offscreen platform when there is no display.
+// The model delivers its results through the event loop, so the benchmarks
+// run inside an application object; a widget one, offscreen unless told
+// otherwise, since some paint text and widgets.
 
 #include "MemoryBudget.h"
 
@@ -11,8 +11,7 @@ int main(int argc, char** argv)
 {
     // As the program does, so that peak memory is measured as it would be.
     MemoryBudget::returnFreedMemoryPromptly();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
