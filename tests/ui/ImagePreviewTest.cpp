@@ -111,6 +111,31 @@ private Q_SLOTS:
         QVERIFY(near(frame.pixel(53, 200), kArt));
     }
 
+    void withoutArtworkTheOutlineRunsRoundTheImage()
+    {
+        const QString blank = dir->filePath(QStringLiteral("blank.png"));
+        QVERIFY(
+            ImageFixtures::write(ImageFixtures::framed(kImage, QRect(), Qt::white), blank, "png"));
+        CropModel plain(&dialogs);
+        QVERIFY(ModelFixtures::open(plain, {blank}));
+        QVERIFY(!plain.activeContentRect());
+        ImagePreview view(&plain);
+        view.setPalette(preview->palette());
+        view.resize(600, 400);
+        view.show();
+        QCoreApplication::processEvents();
+        view.focusAnimation()->pause();
+        view.focusAnimation()->setCurrentTime(view.focusAnimation()->duration());
+        QCOMPARE(view.focusRect(), kFitted);
+        const QImage frame = view.grab().toImage();
+        // Nothing dimmed; the outline along the edge with round corners.
+        QVERIFY(near(frame.pixel(300, 200), qRgb(255, 255, 255)));
+        QVERIFY(near(frame.pixel(0, 200), kAccent.rgb()));
+        QVERIFY(near(frame.pixel(300, 399), kAccent.rgb()));
+        QVERIFY(!near(frame.pixel(1, 1), kAccent.rgb()));
+        QVERIFY(near(frame.pixel(3, 3), kAccent.rgb(), 60));
+    }
+
     void aResizedFrameKeepsEverythingInPlace()
     {
         revealFully();
