@@ -138,9 +138,13 @@ void ImagePreview::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (!event->spontaneous()) {
+        // Hidden when the queue empties: the next image starts afresh.
         m_animation.stop();
         m_revealed = false;
         ++m_revealGeneration;
+        m_picture = {};
+        m_pictureSource = 0;
+        m_shadow = {};
     }
 }
 
@@ -172,7 +176,7 @@ void ImagePreview::paintEvent(QPaintEvent*)
     if (source.isNull() || source.hasAlphaChannel())
         CheckerboardBackground::paint(painter, box, fitted.topLeft());
     if (!source.isNull())
-        paintPicture(painter, fitted, source);
+        paintPicture(painter, fitted, box, source);
 
     if (focus != fitted) {
         QPainterPath hole;
@@ -195,7 +199,8 @@ void ImagePreview::paintEvent(QPaintEvent*)
     painter.fillPath(ring, Style::accent(palette()));
 }
 
-void ImagePreview::paintPicture(QPainter& painter, const QRectF& fitted, const QImage& source)
+void ImagePreview::paintPicture(QPainter& painter, const QRectF& fitted, const QPainterPath& box,
+                                const QImage& source)
 {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = devicePixels(fitted.size(), dpr);
@@ -217,8 +222,6 @@ void ImagePreview::paintPicture(QPainter& painter, const QRectF& fitted, const Q
             .scale(fitted.width() / m_picture.width(), fitted.height() / m_picture.height()));
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_picture.size() != pixels);
-    QPainterPath box;
-    box.addRoundedRect(fitted, kBoxRadius, kBoxRadius);
     painter.fillPath(box, brush);
     painter.restore();
 }

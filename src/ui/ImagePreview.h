@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class CropModel;
+class QPainterPath;
 
 // The active image fitted into the widget on a checkerboard with a soft
 // shadow; what trimming removes is dimmed and the artwork rectangle is
@@ -56,7 +57,8 @@ private:
     // The picture scaled to the box, and the shadow under it: made again
     // for a new image at once, for a new size once the size has settled
     // (until then the stale one is stretched).
-    void paintPicture(QPainter& painter, const QRectF& fitted, const QImage& source);
+    void paintPicture(QPainter& painter, const QRectF& fitted, const QPainterPath& box,
+                      const QImage& source);
     void paintShadow(QPainter& painter, const QRectF& fitted);
     void rebuildForSize();
 
