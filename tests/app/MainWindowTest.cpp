@@ -140,7 +140,8 @@ private Q_SLOTS:
         QCOMPARE(view->drawerSlide()->isShown(), drawer);
         QCOMPARE(view->drawerSlide()->width() > 0 && view->drawerSlide()->isVisible(), drawer);
         QCOMPARE(view->headerSlide()->isShown(), header);
-        QCOMPARE(view->controls()->isSliderRowShown(), sliderRow);
+        QCOMPARE(view->controls()->findChild<QWidget*>("sliderRow")->isVisibleTo(view->controls()),
+                 sliderRow);
         const WindowActions* actions = view->actions();
         QCOMPARE(actions->saveOverOriginal()->isEnabled(), header);
         QCOMPARE(actions->saveAsNew()->isEnabled(), header);
