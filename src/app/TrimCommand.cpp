@@ -20,11 +20,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CommandLine", text);
-}
-
 // A trimmed image on its way from a worker to the file: encoded there, so
 // only the bytes wait for their turn.
 struct Pending
@@ -101,9 +96,9 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         source = image.source;
     }
     outcome.target = targetPath(path, type, options);
-    const ImageFile::Encoded encoded = trimmed
-                                           ? ImageFile::encode(*trimmed, type, source)
-                                           : ImageFile::Encoded{{}, tr("couldn’t crop the image")};
+    const ImageFile::Encoded encoded =
+        trimmed ? ImageFile::encode(*trimmed, type, source)
+                : ImageFile::Encoded{{}, CommandLine::tr("couldn’t crop the image")};
     if (!encoded.error.isEmpty()) {
         outcome.kind = TrimOutcome::Kind::WriteFailed;
         outcome.reason = encoded.error;
@@ -122,7 +117,7 @@ void writeOut(Pending& pending, const TrimOptions& options, QSet<QString>& writt
     const QString identity = identityOf(outcome.target, mode);
     if (written.contains(identity)) {
         outcome.kind = TrimOutcome::Kind::AlreadyWritten;
-        outcome.reason = tr("already written in this run");
+        outcome.reason = CommandLine::tr("already written in this run");
         return;
     }
     const WriteResult result = writeAtomically(outcome.target, pending.encoded, mode);
@@ -133,8 +128,8 @@ void writeOut(Pending& pending, const TrimOptions& options, QSet<QString>& writt
     }
     outcome.kind = TrimOutcome::Kind::WriteFailed;
     outcome.reason = result.error == EEXIST && mode == WriteMode::CreateNew
-                         ? tr("already exists; use --overwrite to replace it")
-                         : tr("couldn’t write: %1").arg(result.reason);
+                         ? CommandLine::tr("already exists; use --overwrite to replace it")
+                         : CommandLine::tr("couldn’t write: %1").arg(result.reason);
 }
 
 } // namespace
@@ -145,7 +140,7 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err)
     if (options.destination == TrimOptions::Destination::Folder &&
         (!NativePath::isNameable(options.outputFolder) ||
          !QFileInfo(options.outputFolder).isDir())) {
-        err << tr("trimlet: The output folder “%1” does not exist or is no folder.")
+        err << CommandLine::tr("trimlet: The output folder “%1” does not exist or is no folder.")
                    .arg(TrimReport::escaped(options.outputFolder))
             << Qt::endl;
         return 2;

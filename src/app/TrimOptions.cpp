@@ -6,11 +6,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CommandLine", text);
-}
-
 // The parser names the program by the path it was started with, or not at
 // all before the application object exists; the usage shows the command's
 // own name however it was reached.
@@ -46,33 +41,39 @@ CommandLine usageError(CommandLine line, const QString& error)
 CommandLine parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(tr("Trims the empty margins off images."));
+    parser.setApplicationDescription(CommandLine::tr("Trims the empty margins off images."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption trim(QStringLiteral("trim"),
-                                  tr("Trim the images at PATH without opening the window."));
+    const QCommandLineOption trim(
+        QStringLiteral("trim"),
+        CommandLine::tr("Trim the images at PATH without opening the window."));
     const QCommandLineOption tolerance(
         QStringLiteral("tolerance"),
-        tr("How far from empty a pixel must be to count as artwork, 0 to 100 (default 25)."),
+        CommandLine::tr(
+            "How far from empty a pixel must be to count as artwork, 0 to 100 (default 25)."),
         QStringLiteral("N"), QStringLiteral("25"));
     const QCommandLineOption inPlace(QStringLiteral("in-place"),
-                                     tr("Write each trimmed image over its source."));
+                                     CommandLine::tr("Write each trimmed image over its source."));
     const QCommandLineOption output(
         QStringLiteral("output"),
-        tr("Write the trimmed images into the existing folder DIR instead of next to their "
-           "sources."),
+        CommandLine::tr(
+            "Write the trimmed images into the existing folder DIR instead of next to their "
+            "sources."),
         QStringLiteral("DIR"));
-    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
-                                    tr("Report what would be trimmed; write nothing."));
+    const QCommandLineOption dryRun(
+        QStringLiteral("dry-run"), CommandLine::tr("Report what would be trimmed; write nothing."));
     const QCommandLineOption overwrite(
         QStringLiteral("overwrite"),
-        tr("Replace files already at the new names (never symbolic links); without it they are "
-           "left alone."));
+        CommandLine::tr(
+            "Replace files already at the new names (never symbolic links); without it they are "
+            "left alone."));
     const QCommandLineOption json(
         QStringLiteral("json"),
-        tr("Report each image as one JSON object per line instead of the text lines."));
+        CommandLine::tr(
+            "Report each image as one JSON object per line instead of the text lines."));
     parser.addOptions({trim, tolerance, inPlace, output, overwrite, dryRun, json});
-    parser.addPositionalArgument(QStringLiteral("PATH"), tr("Image files and folders of images."),
+    parser.addPositionalArgument(QStringLiteral("PATH"),
+                                 CommandLine::tr("Image files and folders of images."),
                                  QStringLiteral("PATH..."));
 
     CommandLine line;
@@ -105,11 +106,13 @@ CommandLine parseCommandLine(const QStringList& arguments)
     TrimOptions& options = line.options;
     const auto value = toleranceFrom(parser.value(tolerance));
     if (!value)
-        return usageError(line, tr("The tolerance must be a number from 0 to 100, not “%1”.")
-                                    .arg(parser.value(tolerance)));
+        return usageError(line,
+                          CommandLine::tr("The tolerance must be a number from 0 to 100, not “%1”.")
+                              .arg(parser.value(tolerance)));
     options.tolerance = *value;
     if (parser.isSet(inPlace) && parser.isSet(output))
-        return usageError(line, tr("--in-place and --output cannot be used together."));
+        return usageError(line,
+                          CommandLine::tr("--in-place and --output cannot be used together."));
     if (parser.isSet(inPlace))
         options.destination = TrimOptions::Destination::Source;
     if (parser.isSet(output)) {
@@ -121,7 +124,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     options.json = parser.isSet(json);
     options.paths = parser.positionalArguments();
     if (options.paths.isEmpty())
-        return usageError(line, tr("No PATH given: name the images or folders to trim."));
+        return usageError(line,
+                          CommandLine::tr("No PATH given: name the images or folders to trim."));
     line.action = CommandLine::Action::Trim;
     return line;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,9 @@ struct CommandLine
     QString error;
     // The usage and option list, with "trimlet" as the program name.
     QString helpText;
+
+    // The context of every text the command line shows.
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
 };
 
 // arguments is the whole argument list, the program itself first.

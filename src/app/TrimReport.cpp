@@ -1,6 +1,7 @@
 #include "TrimReport.h"
 
 #include "NativePath.h"
+#include "TrimOptions.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -101,7 +102,7 @@ QString errorLine(const QString& path, const TrimOutcome& outcome)
     case Kind::WriteFailed:
         return escaped(outcome.target) + QStringLiteral(": ") + outcome.reason;
     case Kind::AlreadyWritten:
-        return QCoreApplication::translate("CommandLine", "%1: %2; %3 not written")
+        return CommandLine::tr("%1: %2; %3 not written")
             .arg(escaped(outcome.target), outcome.reason, escaped(path));
     case Kind::NoArtwork:
     case Kind::Unchanged:

@@ -57,8 +57,7 @@ int runHeadless(const CommandLine& command)
     case CommandLine::Action::UsageError:
         err << "trimlet: " << command.error << '\n'
             << command.helpText.section(QLatin1Char('\n'), 0, 0) << '\n'
-            << QCoreApplication::translate("CommandLine", "Run “trimlet --help” for the options.")
-            << Qt::endl;
+            << CommandLine::tr("Run “trimlet --help” for the options.") << Qt::endl;
         return 2;
     case CommandLine::Action::OpenWindow:
         break;

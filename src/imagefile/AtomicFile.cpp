@@ -17,11 +17,6 @@ constexpr int kMaxLinkHops = 40;
 // Tries at a free temporary name before giving up; a clash is already rare.
 constexpr int kNameAttempts = 64;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("AtomicFile", text);
-}
-
 QByteArray folderOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');

@@ -3,6 +3,7 @@
 #include <optional>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QString>
 #include <sys/stat.h>
 
@@ -41,6 +42,8 @@ enum class WriteMode {
 // removed on every failure. Destroyed before commit, it changes nothing.
 class AtomicFile
 {
+    Q_DECLARE_TR_FUNCTIONS(AtomicFile)
+
 public:
     enum class Temporary {
         Unnamed, // falls back to Named where the file system has none

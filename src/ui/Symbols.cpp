@@ -1,132 +1,82 @@
 #include "Symbols.h"
 
+#include <cmath>
 #include <QApplication>
+#include <QIconEngine>
+#include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
+#include <QSvgRenderer>
+#include <QtMath>
 
 namespace {
 
-// Drawn on a 24 × 24 grid, then scaled to the rect.
-void draw(QPainter& p, Symbol symbol, const QColor& c)
+// The drawings are SVG files in the resources, black where the symbol is and
+// white where it has holes (the tick in the saved mark), so one file serves
+// every colour.
+QString resourceOf(Symbol symbol)
 {
-    QPen pen(c, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
+    const char* name = "";
     switch (symbol) {
-    case Symbol::PhotoOnRectangle: {
-        p.drawRoundedRect(QRectF(5, 6, 16, 13), 2, 2);
-        p.drawLine(QPointF(3, 16), QPointF(3, 5));
-        p.drawLine(QPointF(3, 5), QPointF(16, 3.5));
-        QPainterPath hill;
-        hill.moveTo(6.5, 17.5);
-        hill.lineTo(11, 12.5);
-        hill.lineTo(14, 15.5);
-        hill.lineTo(16, 13.5);
-        hill.lineTo(19.5, 17.5);
-        p.drawPath(hill);
-        p.setBrush(c);
-        p.drawEllipse(QPointF(16.5, 9.5), 1.3, 1.3);
+    case Symbol::PhotoOnRectangle:
+        name = "photo-on-rectangle";
         break;
-    }
     case Symbol::ArrowRight:
-        p.drawLine(QPointF(4, 12), QPointF(20, 12));
-        p.drawLine(QPointF(14, 6), QPointF(20, 12));
-        p.drawLine(QPointF(14, 18), QPointF(20, 12));
+        name = "arrow-right";
         break;
     case Symbol::CircleDashed:
-    case Symbol::CircleDashedInsetFilled: {
-        QPen dashed = pen;
-        dashed.setCapStyle(Qt::FlatCap);
-        dashed.setDashPattern({2.2, 1.6});
-        p.setPen(dashed);
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        if (symbol == Symbol::CircleDashedInsetFilled) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(c);
-            p.drawEllipse(QPointF(12, 12), 5.5, 5.5);
-        }
+        name = "circle-dashed";
         break;
-    }
-    case Symbol::CheckmarkCircleFill: {
-        QPainterPath circle;
-        circle.addEllipse(QPointF(12, 12), 10, 10);
-        QPainterPath tick;
-        tick.moveTo(7, 12.5);
-        tick.lineTo(10.5, 16);
-        tick.lineTo(17, 8.5);
-        QPainterPathStroker stroker;
-        stroker.setWidth(2.4);
-        stroker.setCapStyle(Qt::RoundCap);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        p.fillPath(circle.subtracted(stroker.createStroke(tick)), c);
+    case Symbol::CircleDashedInsetFilled:
+        name = "circle-dashed-inset-filled";
         break;
-    }
-    case Symbol::ExclamationTriangleFill: {
-        QPainterPath triangle;
-        triangle.moveTo(12, 2.5);
-        triangle.lineTo(22.5, 20.5);
-        triangle.lineTo(1.5, 20.5);
-        triangle.closeSubpath();
-        QPainterPath mark;
-        mark.addRoundedRect(QRectF(10.9, 8, 2.2, 7.5), 1.1, 1.1);
-        mark.addEllipse(QPointF(12, 17.6), 1.3, 1.3);
-        p.fillPath(triangle.subtracted(mark), c);
+    case Symbol::CheckmarkCircleFill:
+        name = "checkmark-circle-fill";
         break;
-    }
+    case Symbol::ExclamationTriangleFill:
+        name = "exclamationmark-triangle-fill";
+        break;
     case Symbol::Plus:
-        p.drawLine(QPointF(12, 5), QPointF(12, 19));
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        name = "plus";
         break;
     case Symbol::Trash:
-        p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
-        p.drawLine(QPointF(9.5, 6.5), QPointF(10, 3.5));
-        p.drawLine(QPointF(10, 3.5), QPointF(14, 3.5));
-        p.drawLine(QPointF(14, 3.5), QPointF(14.5, 6.5));
-        p.drawRoundedRect(QRectF(6, 6.5, 12, 14), 2, 2);
-        p.drawLine(QPointF(10, 10), QPointF(10, 17));
-        p.drawLine(QPointF(14, 10), QPointF(14, 17));
+        name = "trash";
         break;
     case Symbol::ArrowsCirclePath:
-        p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 150 * 16);
-        p.drawArc(QRectF(4, 4, 16, 16), 210 * 16, 150 * 16);
-        p.drawLine(QPointF(18.9, 8), QPointF(19.5, 3.8));
-        p.drawLine(QPointF(18.9, 8), QPointF(15, 7.5));
-        p.drawLine(QPointF(5.1, 16), QPointF(4.5, 20.2));
-        p.drawLine(QPointF(5.1, 16), QPointF(9, 16.5));
+        name = "arrows-circle-path";
         break;
     case Symbol::DocumentOpen:
-        p.drawRoundedRect(QRectF(3, 5, 18, 14), 2, 2);
-        p.drawLine(QPointF(3, 9), QPointF(21, 9));
+        name = "document-open";
         break;
     case Symbol::DocumentSave:
+        name = "document-save";
+        break;
     case Symbol::DocumentSaveAs:
-        p.drawRoundedRect(QRectF(4, 4, 16, 16), 2, 2);
-        p.drawRect(QRectF(8, 4, 8, 5));
-        if (symbol == Symbol::DocumentSaveAs)
-            p.drawLine(QPointF(9, 15), QPointF(15, 15));
+        name = "document-save-as";
         break;
     case Symbol::Quit:
-        p.drawArc(QRectF(4, 5, 16, 16), 120 * 16, 300 * 16);
-        p.drawLine(QPointF(12, 3), QPointF(12, 12));
+        name = "quit";
         break;
     case Symbol::Help:
-    case Symbol::About: {
-        p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
-        QFont font = QApplication::font();
-        font.setPixelSize(13);
-        font.setBold(true);
-        p.setFont(font);
-        p.drawText(QRectF(2, 2, 20, 20), Qt::AlignCenter,
-                   symbol == Symbol::Help ? QStringLiteral("?") : QStringLiteral("i"));
+        name = "help";
+        break;
+    case Symbol::About:
+        name = "about";
         break;
     }
-    }
+    return QStringLiteral(":/symbols/%1.svg").arg(QLatin1String(name));
 }
 
+// The freedesktop name of the same picture, where the standard has one.
 const char* themeName(Symbol symbol)
 {
     switch (symbol) {
+    case Symbol::PhotoOnRectangle:
+        return "image-x-generic";
+    case Symbol::ArrowRight:
+        return "go-next";
+    case Symbol::ExclamationTriangleFill:
+        return "dialog-warning";
     case Symbol::Plus:
         return "list-add";
     case Symbol::Trash:
@@ -145,10 +95,71 @@ const char* themeName(Symbol symbol)
         return "help-about";
     case Symbol::ArrowsCirclePath:
         return "view-refresh";
-    default:
-        return nullptr;
+    case Symbol::CircleDashed:
+    case Symbol::CircleDashedInsetFilled:
+    case Symbol::CheckmarkCircleFill:
+        break;
     }
+    return nullptr;
 }
+
+// The drawing at size device pixels, in colour: black becomes colour, white
+// and transparent become transparent, and the edges in between keep their
+// share. In premultiplied pixels the coverage left is alpha minus the white.
+QImage render(Symbol symbol, QSize size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QSvgRenderer renderer(resourceOf(symbol));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(QPointF(0, 0), size));
+    }
+    const QRgb tint = colour.rgba();
+    const int r = qRed(tint), g = qGreen(tint), b = qBlue(tint), a = qAlpha(tint);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int coverage = (qAlpha(line[x]) - qGreen(line[x])) * a / 255;
+            line[x] = qRgba(r * coverage / 255, g * coverage / 255, b * coverage / 255, coverage);
+        }
+    }
+    return image;
+}
+
+// Menu and button icons in the palette's text colour at the moment they are
+// drawn, so they follow a change between light and dark.
+class SymbolIconEngine : public QIconEngine
+{
+public:
+    explicit SymbolIconEngine(Symbol symbol) : m_symbol(symbol) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const QPalette palette = QApplication::palette();
+        QColor colour = palette.color(QPalette::Active, QPalette::WindowText);
+        if (mode == QIcon::Disabled)
+            colour = palette.color(QPalette::Disabled, QPalette::WindowText);
+        else if (mode == QIcon::Selected)
+            colour = palette.color(QPalette::Active, QPalette::HighlightedText);
+        Symbols::paint(*painter, m_symbol, rect, colour);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap result(size);
+        result.fill(Qt::transparent);
+        QPainter painter(&result);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return result;
+    }
+
+    QIconEngine* clone() const override { return new SymbolIconEngine(m_symbol); }
+
+private:
+    Symbol m_symbol;
+};
 
 } // namespace
 
@@ -156,33 +167,28 @@ namespace Symbols {
 
 void paint(QPainter& painter, Symbol symbol, const QRectF& rect, const QColor& colour)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(rect.topLeft());
-    painter.scale(rect.width() / 24.0, rect.height() / 24.0);
-    draw(painter, symbol, colour);
-    painter.restore();
+    if (rect.isEmpty())
+        return;
+    // Rendered at the pixels the rect really covers, so it stays crisp when
+    // the painter is scaled or the screen has a high pixel ratio.
+    const QTransform& transform = painter.worldTransform();
+    const qreal scale = std::sqrt(std::abs(transform.determinant())) *
+                        (painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    const QSize pixels(qMax(1, qCeil(rect.width() * scale)), qMax(1, qCeil(rect.height() * scale)));
+    painter.drawImage(rect, render(symbol, pixels, colour));
 }
 
 QPixmap pixmap(Symbol symbol, int size, const QColor& colour, qreal devicePixelRatio)
 {
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
-    QPixmap result(pixels, pixels);
-    result.fill(Qt::transparent);
-    {
-        QPainter painter(&result);
-        paint(painter, symbol, QRectF(0, 0, pixels, pixels), colour);
-    }
+    QPixmap result = QPixmap::fromImage(render(symbol, QSize(pixels, pixels), colour));
     result.setDevicePixelRatio(devicePixelRatio);
     return result;
 }
 
 QIcon icon(Symbol symbol)
 {
-    QIcon fallback;
-    const QColor text = QApplication::palette().color(QPalette::WindowText);
-    for (int size : {16, 22, 24, 32, 48})
-        fallback.addPixmap(pixmap(symbol, size, text, 1.0));
+    const QIcon fallback(new SymbolIconEngine(symbol));
     const char* name = themeName(symbol);
     return name ? QIcon::fromTheme(QString::fromLatin1(name), fallback) : fallback;
 }

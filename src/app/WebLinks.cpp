@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WebLinks.h"
+
+#include <QDesktopServices>
+
+QUrl appPagesBaseURL()
+{
+    return QUrl(QStringLiteral(TRIMLET_WEB_BASE_URL));
+}
+
+QUrl helpPageURL()
+{
+    return appPageURL(QStringLiteral("trimlet"));
+}
+
+QUrl appPageURL(const QString& slug)
+{
+    return appPagesBaseURL().resolved(QUrl(slug + QStringLiteral(".html")));
+}
+
+void openExternal(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    // Only web pages: a file: or custom-scheme address would hand the
+    // browser's job to whatever program claims it.
+    const bool web =
+        url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+    if (!url.isValid() || !web || url.host().isEmpty())
+        return;
+    QDesktopServices::openUrl(url);
+}

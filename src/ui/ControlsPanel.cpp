@@ -1,0 +1,252 @@
+#include "ControlsPanel.h"
+
+#include "CropModel.h"
+#include "StatusRow.h"
+#include "Style.h"
+#include "Symbols.h"
+#include "WindowActions.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyleOptionButton>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int Padding = 16;
+constexpr int Spacing = 14;
+constexpr int SliderRowDuration = 180;
+
+// The button filled with the accent colour: the one the window expects.
+class ProminentButton : public QPushButton
+{
+public:
+    explicit ProminentButton(QWidget* parent) : QPushButton(parent) { setAttribute(Qt::WA_Hover); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPalette& colours = palette();
+        QColor fill = Style::accent(colours);
+        if (!isEnabled())
+            fill.setAlphaF(0.35f);
+        else if (isDown())
+            fill = fill.darker(115);
+        else if (underMouse())
+            fill = fill.lighter(108);
+        const QRectF shape = QRectF(rect()).adjusted(1, 1, -1, -1);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(shape, 6, 6);
+        if (hasFocus()) {
+            QColor ring = colours.color(QPalette::HighlightedText);
+            ring.setAlphaF(0.7f);
+            painter.setPen(QPen(ring, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(shape.adjusted(2, 2, -2, -2), 4, 4);
+        }
+        QColor text = colours.color(QPalette::HighlightedText);
+        if (!isEnabled())
+            text.setAlphaF(0.6f);
+        painter.setPen(text);
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, option.text);
+    }
+};
+
+// The button stands for the action: same title, enabled with it, and a
+// click triggers it. The shortcut stays with the action alone.
+void follow(QPushButton* button, QAction* action)
+{
+    const auto sync = [button, action] {
+        button->setText(action->text());
+        button->setAccessibleName(action->text().remove(QLatin1Char('&')));
+        button->setEnabled(action->isEnabled());
+    };
+    sync();
+    QObject::connect(action, &QAction::changed, button, sync);
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+}
+
+void setForeground(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+double thresholdOf(int sliderValue)
+{
+    return sliderValue * 100.0 / ControlsPanel::SliderSteps;
+}
+
+int sliderValueOf(double threshold)
+{
+    return qRound(std::clamp(threshold, 0.0, 100.0) * ControlsPanel::SliderSteps / 100.0);
+}
+
+} // namespace
+
+ControlsPanel::ControlsPanel(CropModel* model, WindowActions* actions, QWidget* parent)
+    : QWidget(parent), m_model(model), m_status(new StatusRow(model, this)),
+      m_sliderAnimation(new QVariantAnimation(this))
+{
+    m_status->setObjectName(QStringLiteral("status"));
+    // Each row carries the spacing under it, so a hidden one leaves none.
+    m_status->setContentsMargins(0, 0, 0, Spacing);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Padding, Padding, Padding, Padding);
+    layout->setSpacing(0);
+    layout->addWidget(m_status);
+    layout->addWidget(makeSliderRow());
+    layout->addWidget(makeButtonRow(actions));
+    applyLook();
+
+    m_sliderAnimation->setObjectName(QStringLiteral("sliderRowAnimation"));
+    m_sliderAnimation->setDuration(SliderRowDuration);
+    m_sliderAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_sliderAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_sliderRow->setMaximumHeight(qRound(v.toReal() * m_sliderRow->sizeHint().height()));
+    });
+    connect(m_sliderAnimation, &QVariantAnimation::finished, this, [this] {
+        m_sliderRow->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_sliderRow->setVisible(m_sliderShown);
+    });
+
+    connect(m_model, &CropModel::thresholdChanged, this, &ControlsPanel::followThreshold);
+    connect(m_model, &CropModel::activeIDChanged, this,
+            [this] { showSliderRow(m_model->active().has_value()); });
+    connect(m_model, &CropModel::itemsChanged, this,
+            [this] { showSliderRow(m_model->active().has_value()); });
+    followThreshold();
+    m_sliderShown = m_model->active().has_value();
+    m_sliderRow->setVisible(m_sliderShown);
+}
+
+QWidget* ControlsPanel::makeSliderRow()
+{
+    m_sliderRow = new QWidget(this);
+    m_sliderRow->setObjectName(QStringLiteral("sliderRow"));
+    m_sliderRow->setContentsMargins(0, 0, 0, Spacing);
+    m_caption = new QLabel(tr("Trim tolerance"), m_sliderRow);
+    m_caption->setTextFormat(Qt::PlainText);
+    m_lowSymbol = new QLabel(m_sliderRow);
+    m_highSymbol = new QLabel(m_sliderRow);
+    m_slider = new QSlider(Qt::Horizontal, m_sliderRow);
+    m_slider->setObjectName(QStringLiteral("tolerance"));
+    m_slider->setRange(0, SliderSteps);
+    m_slider->setSingleStep(SliderSteps / 100);
+    m_slider->setPageStep(SliderSteps / 10);
+    m_slider->setTracking(true);
+    m_slider->setFocusPolicy(Qt::StrongFocus);
+    m_slider->setAccessibleName(tr("Trim tolerance"));
+    m_caption->setBuddy(m_slider);
+    connect(m_slider, &QSlider::valueChanged, this,
+            [this](int value) { m_model->setThreshold(thresholdOf(value)); });
+
+    auto* row = new QHBoxLayout(m_sliderRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(m_caption);
+    row->addWidget(m_lowSymbol);
+    row->addWidget(m_slider, 1);
+    row->addWidget(m_highSymbol);
+    return m_sliderRow;
+}
+
+QWidget* ControlsPanel::makeButtonRow(WindowActions* actions)
+{
+    auto* buttons = new QWidget(this);
+    auto* open = new QPushButton(buttons);
+    auto* saveAsNew = new QPushButton(buttons);
+    auto* saveOver = new ProminentButton(buttons);
+    open->setObjectName(QStringLiteral("open"));
+    saveAsNew->setObjectName(QStringLiteral("saveAsNew"));
+    saveOver->setObjectName(QStringLiteral("saveOverOriginal"));
+    follow(open, actions->open());
+    follow(saveAsNew, actions->saveAsNew());
+    follow(saveOver, actions->saveOverOriginal());
+    for (QPushButton* button : {open, saveAsNew, static_cast<QPushButton*>(saveOver)}) {
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::StrongFocus);
+    }
+
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(open);
+    row->addStretch(1);
+    row->addWidget(saveAsNew);
+    row->addWidget(saveOver);
+
+    setTabOrder(open, m_slider);
+    setTabOrder(m_slider, saveAsNew);
+    setTabOrder(saveAsNew, saveOver);
+    return buttons;
+}
+
+void ControlsPanel::followThreshold()
+{
+    // The model's value, shown without being assigned back.
+    const QSignalBlocker blocker(m_slider);
+    m_slider->setValue(sliderValueOf(m_model->threshold()));
+}
+
+void ControlsPanel::showSliderRow(bool shown)
+{
+    if (shown == m_sliderShown)
+        return;
+    m_sliderShown = shown;
+    if (!isVisible()) {
+        m_sliderAnimation->stop();
+        m_sliderRow->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_sliderRow->setVisible(shown);
+        return;
+    }
+    // From where a running animation is, so a quick reversal does not jump.
+    const qreal from = m_sliderAnimation->state() == QAbstractAnimation::Running
+                           ? m_sliderAnimation->currentValue().toReal()
+                           : (shown ? 0.0 : 1.0);
+    m_sliderAnimation->stop();
+    m_sliderAnimation->setStartValue(from);
+    m_sliderAnimation->setEndValue(shown ? 1.0 : 0.0);
+    m_sliderRow->setMaximumHeight(qRound(from * m_sliderRow->sizeHint().height()));
+    m_sliderRow->setVisible(true);
+    m_sliderAnimation->start();
+}
+
+void ControlsPanel::applyLook()
+{
+    const QPalette& colours = palette();
+    setForeground(m_caption, Style::secondary(colours));
+    const int size = qRound(m_caption->fontMetrics().height() * 0.85);
+    const QColor tertiary = Style::tertiary(colours);
+    m_lowSymbol->setPixmap(
+        Symbols::pixmap(Symbol::CircleDashed, size, tertiary, devicePixelRatioF()));
+    m_highSymbol->setPixmap(
+        Symbols::pixmap(Symbol::CircleDashedInsetFilled, size, tertiary, devicePixelRatioF()));
+}
+
+void ControlsPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Style::bar(palette()));
+}
+
+void ControlsPanel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyLook();
+    QWidget::changeEvent(event);
+}

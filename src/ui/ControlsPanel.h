@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class CropModel;
+class QLabel;
+class QSlider;
+class QVariantAnimation;
+class StatusRow;
+class WindowActions;
+
+// The bar under the preview: the status line, the "Trim tolerance" slider
+// while an image is active, and the open and save buttons, which trigger
+// the window's actions and are enabled with them. Children, for tests:
+// "status" (a StatusRow), "sliderRow", "tolerance" (the QSlider),
+// "sliderRowAnimation", and the buttons "open", "saveAsNew", "saveOverOriginal".
+class ControlsPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ControlsPanel(CropModel* model, WindowActions* actions, QWidget* parent = nullptr);
+
+    // The slider's resolution: tenths of the 0…100 tolerance.
+    static constexpr int SliderSteps = 1000;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* makeSliderRow();
+    QWidget* makeButtonRow(WindowActions* actions);
+    void applyLook();
+    void followThreshold();
+    void showSliderRow(bool shown);
+
+    CropModel* m_model;
+    StatusRow* m_status;
+    QWidget* m_sliderRow = nullptr;
+    QSlider* m_slider = nullptr;
+    QLabel* m_caption = nullptr;
+    QLabel* m_lowSymbol = nullptr;
+    QLabel* m_highSymbol = nullptr;
+    QVariantAnimation* m_sliderAnimation;
+    bool m_sliderShown = false;
+};

@@ -1,0 +1,216 @@
+#include "DropZone.h"
+
+#include "CropModel.h"
+#include "Style.h"
+#include "Symbols.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr qreal OuterPadding = 28;
+constexpr qreal HorizontalPadding = 44;
+constexpr qreal Spacing = 14;
+constexpr qreal ButtonExtraSpace = 6;
+constexpr qreal SymbolSize = 52;
+constexpr qreal SentenceWidth = 380;
+constexpr qreal Radius = 16;
+constexpr qreal LineWidth = 2;
+constexpr qreal TargetedScale = 1.01;
+constexpr int TargetedDuration = 120;
+constexpr int SentenceFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+
+QString sentence()
+{
+    return DropZone::tr("Transparent and white edges get trimmed to the artwork. Drop several "
+                        "images — or a folder — to queue them up.");
+}
+
+QFont titleFont()
+{
+    QFont font = Style::title3();
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QColor blend(const QColor& from, const QColor& to, qreal t)
+{
+    const auto mixed = [t](float a, float b) { return float(a + (b - a) * t); };
+    return QColor::fromRgbF(mixed(from.redF(), to.redF()), mixed(from.greenF(), to.greenF()),
+                            mixed(from.blueF(), to.blueF()), mixed(from.alphaF(), to.alphaF()));
+}
+
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
+}
+
+// A push button of the larger control size.
+class LargeButton : public QPushButton
+{
+public:
+    LargeButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+    QSize sizeHint() const override { return QPushButton::sizeHint() + QSize(28, 10); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
+
+DropZone::DropZone(CropModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_button(new LargeButton(tr("Choose Images…"), this)),
+      m_animation(new QVariantAnimation(this))
+{
+    setAccessibleName(tr("Drop images here"));
+    setAccessibleDescription(sentence());
+    m_button->setObjectName(QStringLiteral("chooseImages"));
+    m_button->setAccessibleName(tr("Choose Images…"));
+    m_button->setAutoDefault(false);
+    connect(m_button, &QPushButton::clicked, m_model, &CropModel::openPanel);
+
+    m_animation->setObjectName(QStringLiteral("targetedAnimation"));
+    m_animation->setDuration(TargetedDuration);
+    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_amount = value.toReal();
+        placeButton();
+        update();
+    });
+}
+
+void DropZone::setTargeted(bool targeted)
+{
+    if (targeted == m_targeted)
+        return;
+    m_targeted = targeted;
+    m_animation->stop();
+    m_animation->setStartValue(m_amount);
+    m_animation->setEndValue(targeted ? 1.0 : 0.0);
+    m_animation->start();
+}
+
+qreal DropZone::contentHeight(qreal textWidth) const
+{
+    const QFontMetricsF title(titleFont());
+    const QRectF text = QFontMetricsF(Style::callout())
+                            .boundingRect(QRectF(0, 0, textWidth, 1e6), SentenceFlags, sentence());
+    return SymbolSize + Spacing + title.height() + Spacing + text.height() + Spacing +
+           ButtonExtraSpace + m_button->sizeHint().height();
+}
+
+DropZone::Layout DropZone::layoutFor(const QRectF& area) const
+{
+    Layout layout;
+    layout.frame = area.adjusted(OuterPadding, OuterPadding, -OuterPadding, -OuterPadding);
+    const qreal inner = std::max<qreal>(0, layout.frame.width() - 2 * HorizontalPadding);
+    const qreal textWidth = std::min(SentenceWidth, inner);
+    const qreal centreX = layout.frame.center().x();
+    qreal y = layout.frame.center().y() - contentHeight(textWidth) / 2;
+
+    layout.symbol = QRectF(centreX - SymbolSize / 2, y, SymbolSize, SymbolSize);
+    y += SymbolSize + Spacing;
+    const qreal titleHeight = QFontMetricsF(titleFont()).height();
+    layout.title = QRectF(layout.frame.left(), y, layout.frame.width(), titleHeight);
+    y += titleHeight + Spacing;
+    const QRectF text = QFontMetricsF(Style::callout())
+                            .boundingRect(QRectF(0, 0, textWidth, 1e6), SentenceFlags, sentence());
+    layout.sentence = QRectF(centreX - textWidth / 2, y, textWidth, text.height());
+    y += text.height() + Spacing + ButtonExtraSpace;
+    const QSizeF button = m_button->sizeHint();
+    layout.button = QRectF(QPointF(centreX - button.width() / 2, y), button);
+    return layout;
+}
+
+void DropZone::placeButton()
+{
+    // The button follows the growing frame: its centre moves with the scale.
+    const Layout layout = layoutFor(QRectF(rect()));
+    const QPointF centre = layout.frame.center();
+    const qreal scale = 1 + (TargetedScale - 1) * m_amount;
+    const QPointF buttonCentre = centre + (layout.button.center() - centre) * scale;
+    QRectF button = layout.button;
+    button.moveCenter(buttonCentre);
+    m_button->setGeometry(button.toRect());
+}
+
+void DropZone::paintEvent(QPaintEvent*)
+{
+    const Layout layout = layoutFor(QRectF(rect()));
+    const QPalette& colours = palette();
+    const QColor accent = Style::accent(colours);
+    const QColor secondary = Style::secondary(colours);
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = layout.frame.center();
+    const qreal scale = 1 + (TargetedScale - 1) * m_amount;
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+
+    // Stroked inside its edge: inset by half the line.
+    const QRectF edge =
+        layout.frame.adjusted(LineWidth / 2, LineWidth / 2, -LineWidth / 2, -LineWidth / 2);
+    if (m_amount > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(accent, 0.06 * m_amount));
+        painter.drawRoundedRect(layout.frame, Radius, Radius);
+    }
+    QPen dashes(blend(withAlpha(secondary, 0.35), accent, m_amount), LineWidth, Qt::CustomDashLine,
+                Qt::FlatCap, Qt::MiterJoin);
+    // Qt counts dashes in line widths: 9 drawn, 7 left out.
+    dashes.setDashPattern({9 / LineWidth, 7 / LineWidth});
+    dashes.setMiterLimit(10);
+    painter.setPen(dashes);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(edge, Radius - LineWidth / 2, Radius - LineWidth / 2);
+
+    Symbols::paint(painter, Symbol::PhotoOnRectangle, layout.symbol,
+                   blend(secondary, accent, m_amount));
+    painter.setFont(titleFont());
+    painter.setPen(Style::primary(colours));
+    painter.drawText(layout.title, Qt::AlignCenter | Qt::TextSingleLine, tr("Drop images here"));
+    painter.setFont(Style::callout());
+    painter.setPen(secondary);
+    painter.drawText(layout.sentence, SentenceFlags, sentence());
+}
+
+void DropZone::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeButton();
+}
+
+void DropZone::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void DropZone::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (click)
+        m_model->openPanel();
+}
+
+QSize DropZone::sizeHint() const
+{
+    const qreal width = 2 * (OuterPadding + HorizontalPadding) + SentenceWidth;
+    return QSizeF(width, 2 * OuterPadding + 2 * Spacing + contentHeight(SentenceWidth)).toSize();
+}
+
+QSize DropZone::minimumSizeHint() const
+{
+    const qreal textWidth = 240;
+    const qreal width = 2 * (OuterPadding + HorizontalPadding) + textWidth;
+    return QSizeF(width, 2 * OuterPadding + contentHeight(textWidth)).toSize();
+}

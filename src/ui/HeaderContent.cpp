@@ -1,0 +1,36 @@
+#include "HeaderContent.h"
+
+#include "CropModel.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+QString size(std::int64_t width, std::int64_t height)
+{
+    return QCoreApplication::translate("HeaderView", "%1×%2").arg(width).arg(height);
+}
+
+} // namespace
+
+HeaderContent HeaderContent::of(const CropModel& model)
+{
+    HeaderContent content;
+    const std::optional<CropModel::Item> active = model.active();
+    if (!active)
+        return content;
+    content.name = QFileInfo(active->path).fileName();
+    const qsizetype count = model.items().size();
+    if (const auto position = model.activePosition(); position && count >= 2)
+        content.badge =
+            QCoreApplication::translate("HeaderView", "%1 of %2").arg(*position).arg(count);
+    if (const auto rect = model.activeContentRect()) {
+        content.dimensions = Dimensions{
+            size(active->width(), active->height()),
+            size(std::int64_t(rect->width()), std::int64_t(rect->height())),
+            model.willTrim(),
+        };
+    }
+    return content;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <QString>
+
+class CropModel;
+
+// What the header shows for the model's state, worded; the header view
+// only lays it out and paints it.
+struct HeaderContent
+{
+    struct Dimensions
+    {
+        QString untrimmed; // "1200×800"
+        QString trimmed;   // "1000×640", the artwork's size
+        bool willTrim = false;
+        friend bool operator==(const Dimensions&, const Dimensions&) = default;
+    };
+
+    // The active file's name; empty without an active item.
+    QString name;
+    // "2 of 5", with two or more images queued.
+    std::optional<QString> badge;
+    // Without artwork at this tolerance, none.
+    std::optional<Dimensions> dimensions;
+
+    bool isEmpty() const { return name.isEmpty(); }
+    friend bool operator==(const HeaderContent&, const HeaderContent&) = default;
+
+    static HeaderContent of(const CropModel& model);
+};

@@ -1,0 +1,259 @@
+#include "ControlsPanel.h"
+
+#include "CropModel.h"
+#include "ModelFixtures.h"
+#include "StatusRow.h"
+#include "TestRunner.h"
+#include "WindowActions.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStyleOptionSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVariantAnimation>
+
+class ControlsPanelTest : public QObject
+{
+    Q_OBJECT
+
+    struct Window
+    {
+        FakeDialogs dialogs;
+        CropModel model{&dialogs};
+        WindowActions actions{&model};
+        ControlsPanel panel{&model, &actions};
+
+        template <typename T = QWidget> T* child(const char* name)
+        {
+            return panel.findChild<T*>(QString::fromLatin1(name));
+        }
+        QPushButton* button(const char* name) { return child<QPushButton>(name); }
+        QSlider* slider() { return child<QSlider>("tolerance"); }
+        void finishSliderAnimation()
+        {
+            auto* animation = child<QVariantAnimation>("sliderRowAnimation");
+            animation->setCurrentTime(animation->duration());
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(ModelFixtures::writeFramed(dir.filePath("a.png"), {400, 300}, {40, 30, 300, 200}));
+    }
+
+    void emptyQueue()
+    {
+        Window w;
+        w.panel.show();
+        QVERIFY(w.button("open")->isEnabled());
+        QVERIFY(!w.button("saveAsNew")->isEnabled());
+        QVERIFY(!w.button("saveOverOriginal")->isEnabled());
+        QVERIFY(!w.child("sliderRow")->isVisible());
+        QVERIFY(!w.child("status")->isVisible());
+        // A disabled button ignores its click.
+        QTest::mouseClick(w.button("saveAsNew"), Qt::LeftButton);
+        QCOMPARE(w.dialogs.saveCalls, 0);
+    }
+
+    void buttonsTriggerTheActions()
+    {
+        Window w;
+        w.panel.show();
+        QTest::mouseClick(w.button("open"), Qt::LeftButton);
+        QCOMPARE(w.dialogs.openCalls, 1);
+
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
+        QVERIFY(w.button("saveAsNew")->isEnabled());
+        QVERIFY(w.button("saveOverOriginal")->isEnabled());
+        QTest::mouseClick(w.button("saveAsNew"), Qt::LeftButton);
+        QCOMPARE(w.dialogs.saveCalls, 1);
+
+        QSignalSpy triggered(w.actions.saveOverOriginal(), &QAction::triggered);
+        w.actions.saveOverOriginal()->setEnabled(false); // as the model might
+        QVERIFY(!w.button("saveOverOriginal")->isEnabled());
+        w.actions.saveOverOriginal()->setEnabled(true);
+        QTest::mouseClick(w.button("saveOverOriginal"), Qt::LeftButton);
+        QCOMPARE(triggered.count(), 1);
+        // Ctrl+S belongs to the action; a second one on the button would be ambiguous.
+        QVERIFY(w.button("saveOverOriginal")->shortcut().isEmpty());
+    }
+
+    void sliderRowShowsWithAnActiveItem()
+    {
+        Window w;
+        w.panel.show();
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
+        QWidget* row = w.child("sliderRow");
+        auto* animation = w.child<QVariantAnimation>("sliderRowAnimation");
+        QCOMPARE(animation->duration(), 180);
+        QVERIFY(row->isVisible());
+        animation->setCurrentTime(90);
+        QVERIFY(row->maximumHeight() > 0);
+        QVERIFY(row->maximumHeight() < row->sizeHint().height());
+        w.finishSliderAnimation();
+        QVERIFY(row->isVisible());
+        QVERIFY(row->maximumHeight() >= row->sizeHint().height());
+
+        w.model.remove(*w.model.activeID());
+        QVERIFY(row->isVisible()); // still closing
+        w.finishSliderAnimation();
+        QVERIFY(!row->isVisible());
+    }
+
+    void dragAssignsEveryStep()
+    {
+        Window w;
+        w.panel.resize(600, 200);
+        w.panel.show();
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
+        w.finishSliderAnimation();
+        QSlider* slider = w.slider();
+        QCOMPARE(slider->value(), 250);
+
+        const QRect handle = handleOf(slider);
+        QSignalSpy assigned(&w.model, &CropModel::thresholdChanged);
+        QPoint at = handle.center();
+        QTest::mousePress(slider, Qt::LeftButton, {}, at);
+        QList<double> seen;
+        for (int step = 0; step < 8; ++step) {
+            at.rx() += 20;
+            QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(slider, &move);
+            seen.append(w.model.threshold());
+        }
+        // Every step of the drag reached the model, each further than the last.
+        QCOMPARE(assigned.count(), 8);
+        for (qsizetype i = 1; i < seen.size(); ++i)
+            QVERIFY(seen[i] > seen[i - 1]);
+        QCOMPARE(w.model.threshold(), slider->value() / 10.0);
+
+        // Far past the end: the knob stops at 100.
+        at.rx() += 2000;
+        QMouseEvent beyond(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton,
+                           Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &beyond);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+        QCOMPARE(w.model.threshold(), 100.0);
+        at.rx() = -2000;
+        QTest::mousePress(slider, Qt::LeftButton, {}, handleOf(slider).center());
+        QMouseEvent below(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &below);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+        QCOMPARE(w.model.threshold(), 0.0);
+    }
+
+    void sliderFollowsTheModel()
+    {
+        Window w;
+        QSlider* slider = w.slider();
+        QSignalSpy assigned(&w.model, &CropModel::thresholdChanged);
+        w.model.setThreshold(60.25);
+        QCOMPARE(slider->value(), 603);
+        // Showing the value assigns nothing back.
+        QCOMPARE(assigned.count(), 1);
+        QCOMPARE(w.model.threshold(), 60.25);
+        w.model.setThreshold(150);
+        QCOMPARE(slider->value(), 1000);
+        QCOMPARE(w.model.threshold(), 150.0);
+
+        slider->setValue(1);
+        QCOMPARE(w.model.threshold(), 0.1);
+        slider->triggerAction(QAbstractSlider::SliderToMaximum);
+        slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(w.model.threshold(), 100.0);
+    }
+
+    void statusShowsErrorsAsPlainText()
+    {
+        Window w;
+        w.panel.show();
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("<i>missing</i>.png")}));
+        auto* status = w.child<StatusRow>("status");
+        QVERIFY(status->isVisible());
+        QCOMPARE(int(status->status().kind), int(StatusLine::Kind::Error));
+        auto* text = w.child<QLabel>("statusText");
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QCOMPARE(text->text(), *w.model.errorMessage());
+        QVERIFY(!w.child("openProgress")->isVisible());
+    }
+
+    void progressWhileOpening()
+    {
+        for (int i = 0; i < 24; ++i)
+            QVERIFY(ModelFixtures::writeFramed(dir.filePath(QStringLiteral("many-%1.png").arg(i)),
+                                               {300, 200}, {10, 10, 200, 100}));
+        Window w;
+        w.panel.show();
+        w.model.setMaxParallelDecodes(1);
+        QStringList paths;
+        for (int i = 0; i < 24; ++i)
+            paths.append(dir.filePath(QStringLiteral("many-%1.png").arg(i)));
+
+        auto* bar = w.child<QProgressBar>("openProgress");
+        auto* text = w.child<QLabel>("statusText");
+        int checked = 0;
+        connect(&w.model, &CropModel::openProgressChanged, this, [&] {
+            const auto progress = w.model.openProgress();
+            if (!progress || progress->found == 0 || progress->done == progress->found)
+                return;
+            ++checked;
+            QVERIFY(bar->isVisible());
+            QCOMPARE(bar->maximum(), 24);
+            QCOMPARE(bar->value(), int(progress->done));
+            QCOMPARE(text->text(), QStringLiteral("Opening %1 of 24…").arg(progress->done + 1));
+        });
+        QVERIFY(ModelFixtures::open(w.model, paths));
+        QVERIFY(checked > 0);
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!w.child("status")->isVisible());
+    }
+
+    void focusOrderAndNames()
+    {
+        Window w;
+        w.panel.show();
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
+        w.finishSliderAnimation();
+        const QList<QWidget*> expected{w.button("open"), w.slider(), w.button("saveAsNew"),
+                                       w.button("saveOverOriginal")};
+        QList<QWidget*> order;
+        QWidget* next = expected.first();
+        do {
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled())
+                order.append(next);
+            next = next->nextInFocusChain();
+        } while (next != expected.first());
+        QCOMPARE(order, expected);
+        for (QWidget* control : expected)
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+        QCOMPARE(w.slider()->accessibleName(), QStringLiteral("Trim tolerance"));
+    }
+
+private:
+    static QRect handleOf(QSlider* slider)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Horizontal;
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->value();
+        option.sliderValue = slider->value();
+        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                               slider);
+    }
+
+    QTemporaryDir dir;
+};
+
+TRIMLET_TEST(ControlsPanelTest)
+#include "ControlsPanelTest.moc"

@@ -1,0 +1,205 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>AtomicFile</name>
+    <message>
+        <source>already exists</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is a symbolic link</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>couldn’t keep its owner and group: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>couldn’t keep its permissions: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>couldn’t crop the image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>already written in this run</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>already exists; use --overwrite to replace it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>couldn’t write: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>trimlet: The output folder “%1” does not exist or is no folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trims the empty margins off images.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trim the images at PATH without opening the window.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>How far from empty a pixel must be to count as artwork, 0 to 100 (default 25).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write each trimmed image over its source.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write the trimmed images into the existing folder DIR instead of next to their sources.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report what would be trimmed; write nothing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace files already at the new names (never symbolic links); without it they are left alone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report each image as one JSON object per line instead of the text lines.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image files and folders of images.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The tolerance must be a number from 0 to 100, not “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--in-place and --output cannot be used together.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No PATH given: name the images or folders to trim.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2; %3 not written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Run “trimlet --help” for the options.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CropModel</name>
+    <message>
+        <source>Couldn’t write to “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No supported images found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 file couldn’t be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 files couldn’t be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” changed on disk and was reloaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” changed on disk and couldn’t be opened again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing to save.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogs</name>
+    <message>
+        <source>Images</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImageFile</name>
+    <message>
+        <source>no such file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unreadable: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>damaged or incomplete image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>larger than the decode limit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not an image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>couldn’t encode the image: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MoreAppsMenu</name>
+    <message>
+        <source>More Apps</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WindowActions</name>
+    <message>
+        <source>Open…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Over Original</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save as New…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the selected image (⌫)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
