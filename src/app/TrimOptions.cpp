@@ -96,8 +96,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
         for (const QCommandLineOption& option :
              {tolerance, inPlace, output, overwrite, dryRun, json})
             if (parser.isSet(option))
-                return usageError(line,
-                                  tr("--%1 only works with --trim.").arg(option.names().first()));
+                return usageError(
+                    line,
+                    CommandLine::tr("--%1 only works with --trim.").arg(option.names().first()));
         line.action = CommandLine::Action::OpenWindow;
         line.options.paths = parser.positionalArguments();
         return line;

@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
 #include <QTextStream>
+#include <QTranslator>
 
 namespace {
 
@@ -94,8 +96,11 @@ int runWindow(int argc, char** argv)
 {
     QApplication app(argc, argv);
     describeApplication();
-    QGuiApplication::setApplicationDisplayName(QApplication::translate("MainWindow", "Trimlet"));
-    QGuiApplication::setDesktopFileName(appId());
+    applyAppIdentity();
+    QTranslator translator;
+    if (translator.load(QLocale(), QStringLiteral("trimlet"), QStringLiteral("_"),
+                        QStringLiteral(":/i18n")))
+        QApplication::installTranslator(&translator);
     // The application object took out its own options (-platform and the
     // like); what is left are ours.
     const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
