@@ -1,0 +1,189 @@
+#include "QueueDrawer.h"
+
+#include "CropModel.h"
+#include "QueueListModel.h"
+#include "QueueRowDelegate.h"
+#include "Style.h"
+#include "Symbols.h"
+#include "WindowActions.h"
+
+#include <algorithm>
+#include <QAction>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QToolButton>
+
+namespace {
+
+// A one-pixel rule between the drawer's parts.
+class Divider : public QWidget
+{
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Style::separator(palette()));
+    }
+};
+
+QToolButton* borderlessButton(QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+} // namespace
+
+QueueDrawer::QueueDrawer(CropModel* model, WindowActions* actions, QWidget* parent)
+    : QWidget(parent), m_model(model), m_rows(new QueueListModel(model, this)),
+      m_list(new QListView(this)), m_title(new QLabel(tr("Queue"), this)),
+      m_savedCount(new QLabel(this)), m_add(borderlessButton(this)),
+      m_remove(borderlessButton(this))
+{
+    setFixedWidth(kWidth);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 10, 12, 10);
+    m_title->setFont(Style::headline());
+    m_savedCount->setFont(Style::withTabularDigits(Style::caption()));
+    m_savedCount->setTextFormat(Qt::PlainText);
+    header->addWidget(m_title);
+    header->addStretch(1);
+    header->addWidget(m_savedCount);
+
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(new QueueRowDelegate(m_list));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setUniformItemSizes(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The drawer scrolls the list itself, on changes of the active item
+    // only; the view's own scrolling to its current row would also move it
+    // when rows come and go.
+    m_list->setAutoScroll(false);
+    m_list->viewport()->setAutoFillBackground(false);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(12, 8, 12, 8);
+    footer->setSpacing(8);
+    m_add->setText(tr("Add"));
+    m_add->setIcon(Symbols::icon(Symbol::Plus));
+    m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_add->setEnabled(actions->open()->isEnabled());
+    connect(m_add, &QToolButton::clicked, actions->open(), &QAction::trigger);
+    connect(actions->open(), &QAction::enabledChanged, m_add, &QToolButton::setEnabled);
+    // Enabled, tooltip and icon follow the action, which is enabled only
+    // with an active item.
+    m_remove->setDefaultAction(actions->remove());
+    m_remove->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_remove->setAccessibleName(tr("Remove"));
+    footer->addWidget(m_add);
+    footer->addStretch(1);
+    footer->addWidget(m_remove);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(header);
+    column->addWidget(new Divider(this));
+    column->addWidget(m_list, 1);
+    column->addWidget(new Divider(this));
+    column->addLayout(footer);
+
+    // On the drawer, the shortcut lives exactly as long as the drawer is
+    // shown. The list never sees the key: the shortcut takes it first, so
+    // one press removes one image.
+    addAction(actions->remove());
+
+    connect(m_model, &CropModel::itemsChanged, this, &QueueDrawer::updateSavedCount);
+    connect(m_model, &CropModel::itemsChanged, this, &QueueDrawer::syncSelection);
+    connect(m_model, &CropModel::activeIDChanged, this, &QueueDrawer::activeChanged);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &QueueDrawer::userPicked);
+
+    applyLook();
+    updateSavedCount();
+    syncSelection();
+}
+
+void QueueDrawer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Style::bar(palette()));
+}
+
+void QueueDrawer::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyLook();
+    QWidget::changeEvent(event);
+}
+
+void QueueDrawer::applyLook()
+{
+    QPalette dimmed = m_savedCount->palette();
+    dimmed.setColor(QPalette::WindowText, Style::secondary(palette()));
+    m_savedCount->setPalette(dimmed);
+}
+
+void QueueDrawer::updateSavedCount()
+{
+    const QList<CropModel::Item>& items = m_model->items();
+    const auto saved =
+        std::count_if(items.begin(), items.end(), [](const auto& item) { return item.saved; });
+    m_savedCount->setText(tr("%1/%2").arg(saved).arg(items.size()));
+}
+
+void QueueDrawer::activeChanged()
+{
+    syncSelection();
+    const auto id = m_model->activeID();
+    if (!id || !isVisible())
+        return;
+    const QModelIndex index = m_rows->indexOf(*id);
+    if (index.isValid())
+        m_list->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+// The highlighted row is the active item's, or none.
+void QueueDrawer::syncSelection()
+{
+    const QScopedValueRollback syncing(m_syncing, true);
+    QItemSelectionModel* selection = m_list->selectionModel();
+    const auto id = m_model->activeID();
+    const QModelIndex index = id ? m_rows->indexOf(*id) : QModelIndex();
+    if (!index.isValid()) {
+        selection->clear();
+        return;
+    }
+    if (selection->currentIndex() != index || !selection->isSelected(index))
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+// A row the user picked becomes the active item. A pick of nothing (a click
+// below the rows, or on the selected row with Ctrl) changes nothing: the
+// active row is highlighted again.
+void QueueDrawer::userPicked()
+{
+    if (m_syncing || m_rows->isUpdating())
+        return;
+    const QModelIndexList picked = m_list->selectionModel()->selectedIndexes();
+    if (!picked.isEmpty())
+        m_model->select(picked.first().data(QueueListModel::IdRole).toUuid());
+    syncSelection();
+}

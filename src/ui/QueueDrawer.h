@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+class CropModel;
+class QLabel;
+class QListView;
+class QToolButton;
+class QueueListModel;
+class WindowActions;
+
+// The side panel that lists the queue: a header with the saved count, one
+// row per image, and Add and Remove buttons. It keeps no state of its own:
+// the highlighted row is the model's active item, picking a row selects it,
+// and whenever the active item changes while the drawer is shown the list
+// scrolls just enough to show it. While the drawer is shown, the Remove
+// action's Delete shortcut works anywhere in the window.
+class QueueDrawer : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 208;
+
+    // Neither the model nor the actions are owned; both must outlive the
+    // drawer.
+    QueueDrawer(CropModel* model, WindowActions* actions, QWidget* parent = nullptr);
+
+    QListView* list() const { return m_list; }
+    QLabel* savedCount() const { return m_savedCount; }
+    QToolButton* addButton() const { return m_add; }
+    QToolButton* removeButton() const { return m_remove; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateSavedCount();
+    void activeChanged();
+    void syncSelection();
+    void userPicked();
+    void applyLook();
+
+    CropModel* m_model;
+    QueueListModel* m_rows;
+    QListView* m_list;
+    QLabel* m_title;
+    QLabel* m_savedCount;
+    QToolButton* m_add;
+    QToolButton* m_remove;
+    bool m_syncing = false;
+};

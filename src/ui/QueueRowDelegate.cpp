@@ -1,0 +1,131 @@
+#include "QueueRowDelegate.h"
+
+#include "QueueListModel.h"
+#include "Style.h"
+#include "Symbols.h"
+
+#include <QAbstractItemView>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr qreal kHighlightInset = 6; // the tint's distance from the list's edges
+constexpr qreal kContentInset = 6;   // the parts' distance from the tint's edges
+constexpr qreal kVerticalInset = 2;
+constexpr qreal kThumbnailSide = 34;
+constexpr qreal kThumbnailRadius = 5;
+constexpr qreal kHighlightRadius = 6;
+constexpr qreal kSpacing = 9;
+constexpr qreal kMinimumGap = 4;
+constexpr qreal kMarkSide = 14;
+
+QColor highlightColour(const QPalette& palette, bool focused)
+{
+    QColor colour = Style::accent(palette);
+    const qreal strength = Style::isDark(palette) ? 0.38 : 0.24;
+    // Brighter while the list takes the keys, so the keyboard's place shows.
+    colour.setAlphaF(float(focused ? strength : strength * 0.7));
+    return colour;
+}
+
+void paintThumbnail(QPainter& painter, const QRectF& frame, const QImage& image,
+                    const QPalette& palette)
+{
+    QPainterPath rounded;
+    rounded.addRoundedRect(frame, kThumbnailRadius, kThumbnailRadius);
+    painter.fillPath(rounded, Style::quaternary(palette));
+    if (image.isNull())
+        return;
+    const QRectF target = QueueRowDelegate::fitted(image.size(), frame);
+    // Scaled here from the small thumbnail to the pixels it covers: a
+    // smooth scale looks better than the painter's sampling, and costs
+    // little at this size.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (target.size() * ratio).toSize().expandedTo(QSize(1, 1));
+    const QImage scaled = image.size() == pixels ? image
+                                                 : image.scaled(pixels, Qt::IgnoreAspectRatio,
+                                                                Qt::SmoothTransformation);
+    painter.save();
+    painter.setClipPath(rounded);
+    painter.drawImage(target, scaled);
+    painter.restore();
+}
+
+} // namespace
+
+QueueRowDelegate::Layout QueueRowDelegate::layout(const QRectF& row, bool saved)
+{
+    Layout parts;
+    parts.highlight = row.adjusted(kHighlightInset, 0, -kHighlightInset, 0);
+    const QRectF content =
+        parts.highlight.adjusted(kContentInset, kVerticalInset, -kContentInset, -kVerticalInset);
+    const qreal middle = content.center().y();
+    parts.thumbnail =
+        QRectF(content.left(), middle - kThumbnailSide / 2, kThumbnailSide, kThumbnailSide);
+    qreal nameRight = content.right() - kMinimumGap;
+    if (saved) {
+        parts.mark =
+            QRectF(content.right() - kMarkSide, middle - kMarkSide / 2, kMarkSide, kMarkSide);
+        nameRight = parts.mark.left() - kMinimumGap;
+    }
+    const qreal nameLeft = parts.thumbnail.right() + kSpacing;
+    parts.name =
+        QRectF(nameLeft, content.top(), qMax<qreal>(0, nameRight - nameLeft), content.height());
+    return parts;
+}
+
+QRectF QueueRowDelegate::fitted(const QSizeF& size, const QRectF& frame)
+{
+    if (size.isEmpty())
+        return {};
+    const QSizeF scaled = size.scaled(frame.size(), Qt::KeepAspectRatio);
+    QRectF rect(QPointF(), scaled);
+    rect.moveCenter(frame.center());
+    return rect;
+}
+
+QString QueueRowDelegate::elidedName(const QString& name, const QFontMetricsF& metrics, qreal width)
+{
+    return metrics.elidedText(name, Qt::ElideMiddle, width);
+}
+
+void QueueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
+{
+    const bool saved = index.data(QueueListModel::SavedRole).toBool();
+    const Layout parts = layout(option.rect, saved);
+    const QPalette& palette = option.palette;
+
+    painter->save();
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (option.state & QStyle::State_Selected) {
+        const bool focused = option.widget && option.widget->hasFocus();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(highlightColour(palette, focused));
+        painter->drawRoundedRect(parts.highlight, kHighlightRadius, kHighlightRadius);
+    }
+
+    paintThumbnail(*painter, parts.thumbnail, index.data(Qt::DecorationRole).value<QImage>(),
+                   palette);
+
+    const QFont font = Style::callout();
+    const QString name =
+        elidedName(index.data(Qt::DisplayRole).toString(), QFontMetricsF(font), parts.name.width());
+    painter->setFont(font);
+    painter->setPen(Style::primary(palette));
+    painter->drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+
+    if (saved)
+        Symbols::paint(*painter, Symbol::CheckmarkCircleFill, parts.mark, Style::green(palette));
+    painter->restore();
+}
+
+QSize QueueRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    // As wide as the list makes it; never wider, so the list never scrolls
+    // sideways.
+    return QSize(1, kRowHeight);
+}

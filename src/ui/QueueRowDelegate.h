@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStyledItemDelegate>
+
+class QFontMetricsF;
+
+// Paints a queue row: the thumbnail letterboxed in a faint rounded square,
+// the file name on one line shortened in the middle, and a green check mark
+// once the image is saved; the selected row gets a rounded accent tint, as
+// in a sidebar. Reads QueueListModel's roles.
+class QueueRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    // Where a row's parts go inside its rect.
+    struct Layout
+    {
+        QRectF highlight;
+        QRectF thumbnail; // the 34 × 34 frame
+        QRectF name;      // the room the name may take
+        QRectF mark;      // the check mark, when saved
+    };
+
+    static constexpr int kRowHeight = 38;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static Layout layout(const QRectF& row, bool saved);
+    // An image of size scaled to fit frame with its aspect kept, centred.
+    static QRectF fitted(const QSizeF& size, const QRectF& frame);
+    // The name as it fits width: its start and its extension kept.
+    static QString elidedName(const QString& name, const QFontMetricsF& metrics, qreal width);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};

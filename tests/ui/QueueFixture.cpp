@@ -1,0 +1,29 @@
+#include "QueueFixture.h"
+
+bool QueueFixture::open(int count, const QString& prefix)
+{
+    QStringList paths;
+    for (int i = 1; i <= count; ++i) {
+        const QString path = write(prefix + QString::number(i) + QStringLiteral(".png"));
+        if (path.isEmpty())
+            return false;
+        paths << path;
+    }
+    const qsizetype before = model.items().size();
+    return ModelFixtures::open(model, paths) && model.items().size() == before + count;
+}
+
+QString QueueFixture::write(const QString& name, QSize size)
+{
+    const QString path = dir.filePath(name);
+    const QRect art(4, 4, size.width() - 8, size.height() - 8);
+    return ModelFixtures::writeFramed(path, size, art) ? path : QString();
+}
+
+QList<QUuid> QueueFixture::ids() const
+{
+    QList<QUuid> ids;
+    for (const CropModel::Item& item : model.items())
+        ids << item.id;
+    return ids;
+}

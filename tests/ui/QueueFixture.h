@@ -1,0 +1,23 @@
+#pragma once
+
+#include "CropModel.h"
+#include "ModelFixtures.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A model with a queue of small framed PNGs in a temporary folder: each
+// trims, so a save over the original writes it.
+struct QueueFixture
+{
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    CropModel model{&dialogs};
+
+    // Writes count files named prefix1.png, prefix2.png, … and opens them;
+    // false when writing or opening failed.
+    bool open(int count, const QString& prefix = QStringLiteral("image"));
+    // The path of a new file name in the folder, written as a framed PNG.
+    QString write(const QString& name, QSize size = QSize(40, 30));
+    QList<QUuid> ids() const;
+};

@@ -1,0 +1,173 @@
+#include "QueueListModel.h"
+
+#include "QueueFixture.h"
+#include "TestRunner.h"
+
+#include <QAbstractItemModelTester>
+#include <QListView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QList<QUuid> rowIds(const QueueListModel& rows)
+{
+    QList<QUuid> ids;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        ids << rows.index(row).data(QueueListModel::IdRole).toUuid();
+    return ids;
+}
+
+// The rows over a model, checked by Qt's model tester, with every signal
+// that tells a view of changes recorded.
+struct WatchedRows
+{
+    explicit WatchedRows(CropModel* model) : rows(model) {}
+
+    QueueListModel rows;
+    QAbstractItemModelTester tester{&rows, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    QSignalSpy inserted{&rows, &QAbstractItemModel::rowsInserted};
+    QSignalSpy removed{&rows, &QAbstractItemModel::rowsRemoved};
+    QSignalSpy changed{&rows, &QAbstractItemModel::dataChanged};
+    QSignalSpy layout{&rows, &QAbstractItemModel::layoutChanged};
+    QSignalSpy reset{&rows, &QAbstractItemModel::modelReset};
+};
+
+} // namespace
+
+class QueueListModelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rowsShowTheItems()
+    {
+        QueueFixture queue;
+        QVERIFY(queue.open(2, QStringLiteral("beach")));
+        QueueListModel rows(&queue.model);
+        QCOMPARE(rowIds(rows), queue.ids());
+        const QModelIndex first = rows.index(0);
+        QCOMPARE(first.data(Qt::DisplayRole).toString(), QStringLiteral("beach1.png"));
+        QCOMPARE(first.data(QueueListModel::SavedRole).toBool(), false);
+        const QImage thumbnail = first.data(Qt::DecorationRole).value<QImage>();
+        QCOMPARE(thumbnail.cacheKey(), queue.model.items().first().thumbnail.cacheKey());
+    }
+
+    void appendInsertsOnlyTheNewRows()
+    {
+        QueueFixture queue;
+        QVERIFY(queue.open(2));
+        WatchedRows watched(&queue.model);
+        const QueueListModel& rows = watched.rows;
+
+        QVERIFY(queue.open(3, QStringLiteral("more")));
+        QCOMPARE(watched.inserted.size(), 1);
+        QCOMPARE(watched.inserted.first().at(1).toInt(), 2);
+        QCOMPARE(watched.inserted.first().at(2).toInt(), 4);
+        QCOMPARE(watched.removed.size(), 0);
+        QCOMPARE(watched.reset.size(), 0);
+        QCOMPARE(rowIds(rows), queue.ids());
+        QCOMPARE(rows.index(4).data().toString(), QStringLiteral("more3.png"));
+    }
+
+    void removalRemovesOneRow_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::newRow("first") << 0;
+        QTest::newRow("middle") << 2;
+        QTest::newRow("last") << 4;
+    }
+
+    void removalRemovesOneRow()
+    {
+        QFETCH(int, position);
+        QueueFixture queue;
+        QVERIFY(queue.open(5));
+        WatchedRows watched(&queue.model);
+        const QueueListModel& rows = watched.rows;
+
+        queue.model.remove(queue.ids().at(position));
+        QCOMPARE(watched.removed.size(), 1);
+        QCOMPARE(watched.removed.first().at(1).toInt(), position);
+        QCOMPARE(watched.removed.first().at(2).toInt(), position);
+        QCOMPARE(watched.inserted.size(), 0);
+        QCOMPARE(watched.reset.size(), 0);
+        QCOMPARE(rowIds(rows), queue.ids());
+    }
+
+    // A save marks the row saved and gives it the thumbnail of the file as
+    // written; nothing else changes.
+    void saveChangesTheSavedRow()
+    {
+        QueueFixture queue;
+        QVERIFY(queue.open(3));
+        WatchedRows watched(&queue.model);
+        const QueueListModel& rows = watched.rows;
+
+        queue.model.saveOverOriginal();
+        QVERIFY(queue.model.items().first().saved);
+        QCOMPARE(watched.changed.size(), 1);
+        QCOMPARE(watched.changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(watched.changed.first().at(1).toModelIndex().row(), 0);
+        const auto roles = watched.changed.first().at(2).value<QList<int>>();
+        QVERIFY(roles.contains(QueueListModel::SavedRole));
+        QVERIFY(roles.contains(Qt::DecorationRole));
+        QVERIFY(!roles.contains(Qt::DisplayRole));
+        QCOMPARE(rows.index(0).data(QueueListModel::SavedRole).toBool(), true);
+        QCOMPARE(rows.index(0).data(Qt::DecorationRole).value<QImage>().cacheKey(),
+                 queue.model.items().first().thumbnail.cacheKey());
+        QCOMPARE(rows.index(1).data(QueueListModel::SavedRole).toBool(), false);
+        QCOMPARE(watched.layout.size(), 0);
+        QCOMPARE(watched.reset.size(), 0);
+    }
+
+    // Opening more files when the only image is saved replaces it: one row
+    // goes and the new ones come, still without a reset.
+    void replacedQueueIsRemovalAndInsertion()
+    {
+        QueueFixture queue;
+        QVERIFY(queue.open(1));
+        queue.model.saveOverOriginal();
+        QVERIFY(queue.model.items().first().saved);
+        WatchedRows watched(&queue.model);
+        const QueueListModel& rows = watched.rows;
+
+        QVERIFY(ModelFixtures::open(queue.model, {queue.write(QStringLiteral("a.png")),
+                                                  queue.write(QStringLiteral("b.png"))}));
+        QCOMPARE(queue.model.items().size(), 2);
+        QCOMPARE(watched.removed.size(), 1);
+        QCOMPARE(watched.inserted.size(), 1);
+        QCOMPARE(watched.reset.size(), 0);
+        QCOMPARE(rowIds(rows), queue.ids());
+    }
+
+    void selectionAndScrollSurviveAnAppend()
+    {
+        QueueFixture queue;
+        QVERIFY(queue.open(30));
+        QueueListModel rows(&queue.model);
+        QListView view;
+        view.setModel(&rows);
+        view.setUniformItemSizes(true);
+        view.resize(200, 150);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QModelIndex picked = rows.index(12);
+        view.selectionModel()->setCurrentIndex(picked, QItemSelectionModel::ClearAndSelect);
+        view.scrollTo(picked, QAbstractItemView::PositionAtTop);
+        const int scrolled = view.verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+
+        QVERIFY(queue.open(4, QStringLiteral("late")));
+        QCOMPARE(rows.rowCount(), 34);
+        QCOMPARE(view.verticalScrollBar()->value(), scrolled);
+        const QModelIndexList selected = view.selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().row(), 12);
+        QCOMPARE(view.selectionModel()->currentIndex().row(), 12);
+    }
+};
+
+TRIMLET_TEST(QueueListModelTest)
+#include "QueueListModelTest.moc"

@@ -1,0 +1,160 @@
+#include "QueueRowDelegate.h"
+
+#include "ImageFixtures.h"
+#include "QueueFixture.h"
+#include "QueueListModel.h"
+#include "Style.h"
+#include "TestRunner.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+constexpr QRect kRow(0, 0, 208, QueueRowDelegate::kRowHeight);
+const QColor kBackground(250, 250, 250);
+
+QImage render(const QModelIndex& index, QStyle::State state = QStyle::State_Enabled)
+{
+    QImage canvas(kRow.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(kBackground);
+    QStyleOptionViewItem option;
+    option.rect = kRow;
+    option.state = state;
+    option.palette = QPalette(QColor(236, 236, 236));
+    QueueRowDelegate delegate;
+    QPainter painter(&canvas);
+    delegate.paint(&painter, option, index);
+    return canvas;
+}
+
+bool isBlue(QRgb pixel)
+{
+    return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60;
+}
+
+bool isGreen(QRgb pixel)
+{
+    return qGreen(pixel) > qRed(pixel) + 40 && qGreen(pixel) > qBlue(pixel) + 40;
+}
+
+} // namespace
+
+class QueueRowDelegateTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void longNamesKeepStartAndExtension_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("unsaved") << false;
+        QTest::newRow("saved") << true;
+    }
+
+    void longNamesKeepStartAndExtension()
+    {
+        QFETCH(bool, saved);
+        const QString name =
+            QStringLiteral("summer-holiday-at-the-beach-with-the-whole-family-2024-08-17.png");
+        const auto parts = QueueRowDelegate::layout(kRow, saved);
+        const QFontMetricsF metrics(Style::callout());
+        const QString shown = QueueRowDelegate::elidedName(name, metrics, parts.name.width());
+        QVERIFY2(shown.startsWith(QStringLiteral("summer")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(".png")), qPrintable(shown));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(metrics.horizontalAdvance(shown) <= parts.name.width());
+        if (saved)
+            QVERIFY(parts.name.right() + 4 <= parts.mark.left());
+        QVERIFY(parts.name.left() >= parts.thumbnail.right() + 9);
+        QCOMPARE(QueueRowDelegate::elidedName(QStringLiteral("a.png"), metrics, parts.name.width()),
+                 QStringLiteral("a.png"));
+    }
+
+    void thumbnailFrameIs34Square()
+    {
+        const auto parts = QueueRowDelegate::layout(kRow, false);
+        QCOMPARE(parts.thumbnail.size(), QSizeF(34, 34));
+        QCOMPARE(parts.thumbnail.top(), 2.0);
+        QCOMPARE(parts.thumbnail.bottom(), qreal(kRow.height() - 2));
+    }
+
+    // A very wide or tall image fills the frame one way only, centred, with
+    // the faint background above and below (or beside) it.
+    void oddShapesAreLetterboxed_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(400, 40);
+        QTest::newRow("tall") << QSize(40, 400);
+    }
+
+    void oddShapesAreLetterboxed()
+    {
+        QFETCH(QSize, size);
+        QueueFixture queue;
+        QImage blue(size, QImage::Format_ARGB32);
+        blue.fill(QColor(0, 0, 255));
+        const QString path = queue.dir.filePath(QStringLiteral("blue.png"));
+        QVERIFY(ImageFixtures::write(blue, path, "png"));
+        QVERIFY(ModelFixtures::open(queue.model, {path}));
+        QueueListModel rows(&queue.model);
+
+        const QImage canvas = render(rows.index(0));
+        const QRectF frame = QueueRowDelegate::layout(kRow, false).thumbnail;
+        const QPoint centre = frame.center().toPoint();
+        const bool wide = size.width() > size.height();
+        // Along the long side the image reaches the frame's edges...
+        const QPoint alongEnd = wide ? QPoint(int(frame.left()) + 3, centre.y())
+                                     : QPoint(centre.x(), int(frame.top()) + 3);
+        // ...across it the faint background shows.
+        const QPoint across = wide ? QPoint(centre.x(), int(frame.top()) + 4)
+                                   : QPoint(int(frame.left()) + 4, centre.y());
+        QVERIFY(isBlue(canvas.pixel(centre)));
+        QVERIFY(isBlue(canvas.pixel(alongEnd)));
+        const QRgb faint = canvas.pixel(across);
+        QVERIFY(!isBlue(faint));
+        QVERIFY2(qGray(faint) < qGray(kBackground.rgb()) - 10, "the rounded background is drawn");
+        // Outside the frame nothing is drawn.
+        QCOMPARE(canvas.pixelColor(int(frame.left()) - 3, centre.y()), kBackground);
+        // Its corners are rounded.
+        QCOMPARE(canvas.pixelColor(frame.topLeft().toPoint()), kBackground);
+    }
+
+    void onlySavedRowsShowTheMark()
+    {
+        QueueFixture queue;
+        QVERIFY(queue.open(2));
+        queue.model.saveOverOriginal();
+        QVERIFY(queue.model.items().first().saved);
+        QueueListModel rows(&queue.model);
+        const QRect mark = QueueRowDelegate::layout(kRow, true).mark.toAlignedRect();
+        const auto greenPixels = [&](const QImage& canvas) {
+            int count = 0;
+            for (int y = mark.top(); y <= mark.bottom(); ++y) {
+                for (int x = mark.left(); x <= mark.right(); ++x)
+                    count += isGreen(canvas.pixel(x, y)) ? 1 : 0;
+            }
+            return count;
+        };
+        QVERIFY(greenPixels(render(rows.index(0))) > mark.width() * mark.height() / 3);
+        QCOMPARE(greenPixels(render(rows.index(1))), 0);
+    }
+
+    void selectedRowIsTinted()
+    {
+        QueueFixture queue;
+        QVERIFY(queue.open(1));
+        QueueListModel rows(&queue.model);
+        const QPoint between(kRow.width() - 10, kRow.height() / 2);
+        QCOMPARE(render(rows.index(0)).pixelColor(between), kBackground);
+        const QImage selected =
+            render(rows.index(0), QStyle::State_Enabled | QStyle::State_Selected);
+        QVERIFY(selected.pixelColor(between) != kBackground);
+        // The tint stays off the list's edges.
+        QCOMPARE(selected.pixelColor(2, kRow.height() / 2), kBackground);
+    }
+};
+
+TRIMLET_TEST(QueueRowDelegateTest)
+#include "QueueRowDelegateTest.moc"
