@@ -1,0 +1,212 @@
+// One frame of the image preview during its reveal, for a 24-megapixel and
+// a 1-megapixel image: a frame must cost the same whatever the image's size,
+// since it paints a copy already scaled to the box. Against it, the plain
+// way of drawing the full image scaled into the box every frame, and the
+// scaling itself, which the preview does once per image and size. And one
+// slider step on the 24-megapixel image: the scan and a repaint of the
+// preview area, which has to fit in one 60 Hz frame. Also the stripes behind
+// the preview from their tile against stroking each line, and the shadow's
+// blur, made once per settled size.
+
+#include "BenchSupport.h"
+#include "CropModel.h"
+#include "DiagonalStripes.h"
+#include "DropShadow.h"
+#include "ImagePreview.h"
+#include "PreviewArea.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <QCoreApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPalette>
+#include <QTemporaryDir>
+
+namespace {
+
+const QSize kView(1200, 800);
+constexpr int kInset = 28;
+
+// A photo with white margins on every side, so the reveal has edges to
+// dim and an outline to move.
+QImage framedPhoto(QSize size, std::uint32_t seed)
+{
+    QImage image = BenchSupport::photo(size, seed);
+    QPainter painter(&image);
+    const int mx = size.width() / 10;
+    const int my = size.height() / 8;
+    painter.fillRect(0, 0, size.width(), my, Qt::white);
+    painter.fillRect(0, size.height() - my, size.width(), my, Qt::white);
+    painter.fillRect(0, 0, mx, size.height(), Qt::white);
+    painter.fillRect(size.width() - mx, 0, mx, size.height(), Qt::white);
+    return image;
+}
+
+struct Scene
+{
+    QTemporaryDir dir;
+    BenchSupport::NoDialogs dialogs;
+    std::unique_ptr<CropModel> model;
+};
+
+// One opened model per image size, kept for the whole run.
+Scene& scene(QSize size)
+{
+    static std::map<int, std::unique_ptr<Scene>> scenes;
+    auto& slot = scenes[size.width()];
+    if (!slot) {
+        slot = std::make_unique<Scene>();
+        const QString path = slot->dir.filePath(QStringLiteral("photo.png"));
+        QImageWriter writer(path, "png");
+        writer.setCompression(1);
+        writer.write(framedPhoto(size, 7));
+        slot->model = std::make_unique<CropModel>(&slot->dialogs);
+        BenchSupport::openAndWait(*slot->model, {path});
+        while (!slot->model->activeImageIsFull())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return *slot;
+}
+
+QSize sizeOf(const benchmark::State& state)
+{
+    return {int(state.range(0)), int(state.range(1))};
+}
+
+void midReveal(ImagePreview& preview)
+{
+    preview.triggerReveal();
+    QCoreApplication::processEvents();
+    SpringAnimation* animation = preview.focusAnimation();
+    animation->pause();
+    animation->setCurrentTime(animation->duration() / 2);
+}
+
+void previewFrame(benchmark::State& state)
+{
+    Scene& s = scene(sizeOf(state));
+    ImagePreview preview(s.model.get());
+    preview.resize(kView);
+    preview.show();
+    midReveal(preview);
+    QImage frame(kView, QImage::Format_ARGB32_Premultiplied);
+    preview.render(&frame); // warm-up: scales the picture, blurs the shadow
+    for (auto _ : state) {
+        preview.render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+
+// The reference: the full image smoothly scaled into the box on every frame.
+void scaledEveryFrame(benchmark::State& state)
+{
+    Scene& s = scene(sizeOf(state));
+    const QImage image = s.model->activeImage();
+    QImage frame(kView, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(0, 0), kView), image);
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+
+// What the preview pays once per image and once per settled size.
+void scaleOnce(benchmark::State& state)
+{
+    Scene& s = scene(sizeOf(state));
+    const QImage image = s.model->activeImage();
+    for (auto _ : state) {
+        QImage copy = image.scaled(kView, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(copy.constBits());
+    }
+}
+
+// The shadow's blur, the rest of what a settled size costs.
+void shadowOnce(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage shadow = DropShadow::render(kView, 10, 16, QColor(0, 0, 0, 71), 1);
+        benchmark::DoNotOptimize(shadow.constBits());
+    }
+}
+
+// The preview area's stripes from their tile, against stroking every line.
+void stripesTiled(benchmark::State& state)
+{
+    QImage frame(kView, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&frame);
+        DiagonalStripes::paint(painter, QRectF(QPointF(0, 0), kView), QPalette());
+    }
+}
+
+void stripesStroked(benchmark::State& state)
+{
+    QImage frame(kView, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(frame.rect(), QPalette().color(QPalette::Window));
+        QColor grey = QColor::fromRgbF(0.56f, 0.56f, 0.58f, 0.05f);
+        painter.setPen(QPen(grey, 1.5, Qt::SolidLine, Qt::FlatCap));
+        const qreal h = kView.height();
+        for (qreal x = -h; x < kView.width(); x += 10)
+            painter.drawLine(QPointF(x, 0), QPointF(x + h, h));
+    }
+}
+
+void sliderStep(benchmark::State& state)
+{
+    Scene& s = scene(sizeOf(state));
+    PreviewArea area(s.model.get());
+    area.resize(kView + QSize(2 * kInset, 2 * kInset));
+    area.show();
+    QCoreApplication::processEvents();
+    QImage frame(area.size(), QImage::Format_ARGB32_Premultiplied);
+    area.render(&frame);
+    bool high = false;
+    for (auto _ : state) {
+        high = !high;
+        s.model->setThreshold(high ? 60 : 25);
+        area.render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    s.model->setThreshold(25);
+}
+
+} // namespace
+
+BENCHMARK(previewFrame)
+    ->Name("paint/preview24mp")
+    ->Args({6000, 4000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(previewFrame)
+    ->Name("paint/preview1mp")
+    ->Args({1224, 816})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(scaledEveryFrame)
+    ->Name("paint/scaledEveryFrame24mp")
+    ->Args({6000, 4000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(scaleOnce)
+    ->Name("paint/scaleOnce24mp")
+    ->Args({6000, 4000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(shadowOnce)->Name("paint/shadowOnce")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(stripesTiled)->Name("paint/stripesTiled")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(stripesStroked)
+    ->Name("paint/stripesStroked")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(sliderStep)
+    ->Name("paint/sliderStep24mp")
+    ->Args({6000, 4000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

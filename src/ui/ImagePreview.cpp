@@ -1,0 +1,255 @@
+#include "ImagePreview.h"
+
+#include "CheckerboardBackground.h"
+#include "CropModel.h"
+#include "DropShadow.h"
+#include "PreviewGeometry.h"
+#include "Style.h"
+
+#include <cmath>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShowEvent>
+
+namespace {
+
+constexpr qreal kBoxRadius = 10;
+constexpr qreal kOutlineWidth = 1.5;
+constexpr qreal kDimming = 0.45;
+constexpr qreal kShadowOpacity = 0.28;
+constexpr qreal kShadowBlur = 16;
+constexpr qreal kShadowOffsetY = 6;
+// How long a size must hold before the picture is scaled for it again.
+constexpr int kSettleMs = 150;
+
+QSize devicePixels(QSizeF size, qreal dpr)
+{
+    return QSize(std::max(1, int(std::lround(size.width() * dpr))),
+                 std::max(1, int(std::lround(size.height() * dpr))));
+}
+
+qreal snap(qreal value, qreal dpr)
+{
+    return std::round(value * dpr) / dpr;
+}
+
+} // namespace
+
+ImagePreview::ImagePreview(CropModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_animation(this)
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &ImagePreview::rebuildForSize);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_focus = value.toRectF();
+        update();
+    });
+    connect(m_model, &CropModel::activeIDChanged, this, &ImagePreview::modelChanged);
+    connect(m_model, &CropModel::itemsChanged, this, &ImagePreview::modelChanged);
+    connect(m_model, &CropModel::activeContentRectChanged, this, &ImagePreview::modelChanged);
+    connect(m_model, &CropModel::activeImageChanged, this, qOverload<>(&QWidget::update));
+    m_revealKey = m_model->revealKey();
+    m_contentRect = m_model->activeContentRect();
+    m_focus = wholeImage();
+}
+
+void ImagePreview::triggerReveal()
+{
+    m_animation.stop();
+    m_revealed = false;
+    m_focus = wholeImage();
+    update();
+    // Later calls in the same turn replace this one.
+    const quint64 generation = ++m_revealGeneration;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != m_revealGeneration)
+            return;
+        m_revealed = true;
+        animateFocus(target(), kRevealSpring);
+    });
+}
+
+QRectF ImagePreview::fittedRect() const
+{
+    const auto item = m_model->active();
+    return item ? PreviewGeometry::fittedRect(item->width(), item->height(), size()) : QRectF();
+}
+
+QRectF ImagePreview::focusRect() const
+{
+    const auto item = m_model->active();
+    return item ? PreviewGeometry::toView(fittedRect(), item->width(), m_focus) : QRectF();
+}
+
+void ImagePreview::modelChanged()
+{
+    const QString key = m_model->revealKey();
+    const auto rect = m_model->activeContentRect();
+    if (key != m_revealKey) {
+        m_revealKey = key;
+        m_contentRect = rect;
+        if (isVisible()) {
+            triggerReveal();
+        } else {
+            m_animation.stop();
+            m_revealed = false;
+            m_focus = wholeImage();
+        }
+        return;
+    }
+    if (rect != m_contentRect) {
+        m_contentRect = rect;
+        // Before the reveal has begun it will find the new rectangle itself.
+        if (m_revealed)
+            animateFocus(target(), kFollowSpring);
+    }
+    update();
+}
+
+QRectF ImagePreview::wholeImage() const
+{
+    const auto item = m_model->active();
+    return item ? QRectF(0, 0, qreal(item->width()), qreal(item->height())) : QRectF();
+}
+
+QRectF ImagePreview::target() const
+{
+    return m_contentRect.value_or(wholeImage());
+}
+
+void ImagePreview::animateFocus(const QRectF& to, Spring spring)
+{
+    m_animation.stop();
+    m_animation.setSpring(spring);
+    m_animation.setStartValue(m_focus);
+    m_animation.setEndValue(to);
+    m_animation.start();
+}
+
+void ImagePreview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        triggerReveal();
+}
+
+void ImagePreview::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        m_animation.stop();
+        m_revealed = false;
+        ++m_revealGeneration;
+    }
+}
+
+void ImagePreview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Scale again once the user has stopped resizing.
+    if (!m_picture.isNull() || !m_shadow.isNull())
+        m_settle.start();
+}
+
+void ImagePreview::paintEvent(QPaintEvent*)
+{
+    const auto item = m_model->active();
+    if (!item)
+        return;
+    const QRectF fitted = PreviewGeometry::fittedRect(item->width(), item->height(), size());
+    if (fitted.isEmpty())
+        return;
+    const QRectF focus = PreviewGeometry::toView(fitted, item->width(), m_focus);
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintShadow(painter, fitted);
+
+    QPainterPath box;
+    box.addRoundedRect(fitted, kBoxRadius, kBoxRadius);
+    const QImage source = m_model->activeImage();
+    if (source.isNull() || source.hasAlphaChannel())
+        CheckerboardBackground::paint(painter, box, fitted.topLeft());
+    if (!source.isNull())
+        paintPicture(painter, fitted, source);
+
+    if (focus != fitted) {
+        QPainterPath hole;
+        hole.addRect(focus);
+        painter.fillPath(box.subtracted(hole), QColor::fromRgbF(0, 0, 0, kDimming));
+    }
+
+    const qreal radius = m_model->willTrim() ? 0 : kBoxRadius;
+    QPainterPath outer;
+    outer.addRoundedRect(focus, radius, radius);
+    QPainterPath ring = outer.intersected(box);
+    const QRectF inside =
+        focus.adjusted(kOutlineWidth, kOutlineWidth, -kOutlineWidth, -kOutlineWidth);
+    if (inside.isValid()) {
+        QPainterPath inner;
+        const qreal innerRadius = std::max<qreal>(radius - kOutlineWidth, 0);
+        inner.addRoundedRect(inside, innerRadius, innerRadius);
+        ring = ring.subtracted(inner);
+    }
+    painter.fillPath(ring, Style::accent(palette()));
+}
+
+void ImagePreview::paintPicture(QPainter& painter, const QRectF& fitted, const QImage& source)
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = devicePixels(fitted.size(), dpr);
+    if (m_picture.isNull() || m_pictureSource != source.cacheKey()) {
+        const QImage::Format format =
+            source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        m_picture = source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(format);
+        m_pictureSource = source.cacheKey();
+    } else if (m_picture.size() != pixels && !m_settle.isActive()) {
+        m_settle.start();
+    }
+
+    // One picture pixel per device pixel unless the size is settling.
+    const QPointF origin(snap(fitted.x(), dpr), snap(fitted.y(), dpr));
+    QBrush brush(m_picture);
+    brush.setTransform(
+        QTransform::fromTranslate(origin.x(), origin.y())
+            .scale(fitted.width() / m_picture.width(), fitted.height() / m_picture.height()));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_picture.size() != pixels);
+    QPainterPath box;
+    box.addRoundedRect(fitted, kBoxRadius, kBoxRadius);
+    painter.fillPath(box, brush);
+    painter.restore();
+}
+
+void ImagePreview::paintShadow(QPainter& painter, const QRectF& fitted)
+{
+    const qreal dpr = devicePixelRatioF();
+    if (m_shadow.isNull() || m_shadow.devicePixelRatio() != dpr) {
+        m_shadow = DropShadow::render(fitted.size(), kBoxRadius, kShadowBlur,
+                                      QColor::fromRgbF(0, 0, 0, kShadowOpacity), dpr);
+        m_shadowSize = fitted.size();
+    } else if (m_shadowSize != fitted.size() && !m_settle.isActive()) {
+        m_settle.start();
+    }
+    const qreal m = DropShadow::margin(kShadowBlur);
+    const QRectF target = fitted.adjusted(-m, -m, m, m).translated(0, kShadowOffsetY);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_shadowSize != fitted.size());
+    painter.drawImage(target, m_shadow);
+    painter.restore();
+}
+
+void ImagePreview::rebuildForSize()
+{
+    const QRectF fitted = fittedRect();
+    if (fitted.isEmpty())
+        return;
+    const qreal dpr = devicePixelRatioF();
+    if (m_shadowSize != fitted.size())
+        m_shadow = {};
+    if (!m_picture.isNull() && m_picture.size() != devicePixels(fitted.size(), dpr))
+        m_picture = {};
+    update();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Spring.h"
+
+#include <optional>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+class CropModel;
+
+// The active image fitted into the widget on a checkerboard with a soft
+// shadow; what trimming removes is dimmed and the artwork rectangle is
+// outlined in the accent colour. Each new image reveals its rectangle with a
+// spring from the image's edges; tolerance changes glide the outline there
+// with a shorter one.
+//
+// The focus rectangle (where dimming and outline sit) is kept in image
+// pixels, so a resize in the middle of an animation keeps it in place.
+class ImagePreview : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The model stays owned by the caller and must outlive the view.
+    explicit ImagePreview(CropModel* model, QWidget* parent = nullptr);
+
+    static constexpr Spring kRevealSpring{0.55, 0.72};
+    static constexpr Spring kFollowSpring{0.4, 0.8};
+
+    // Puts the focus back on the image's edges at once and, on the next turn
+    // of the event loop, springs it in to the artwork rectangle.
+    void triggerReveal();
+
+    bool isRevealed() const { return m_revealed; }
+    // In widget coordinates; empty without an active image.
+    QRectF fittedRect() const;
+    QRectF focusRect() const;
+    // The animation that moves the focus; tests set its time.
+    SpringAnimation* focusAnimation() { return &m_animation; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void modelChanged();
+    QRectF wholeImage() const;
+    QRectF target() const;
+    void animateFocus(const QRectF& to, Spring spring);
+
+    // The picture scaled to the box, and the shadow under it: made again
+    // for a new image at once, for a new size once the size has settled
+    // (until then the stale one is stretched).
+    void paintPicture(QPainter& painter, const QRectF& fitted, const QImage& source);
+    void paintShadow(QPainter& painter, const QRectF& fitted);
+    void rebuildForSize();
+
+    CropModel* m_model;
+    bool m_revealed = false;
+    QRectF m_focus; // image pixels
+    SpringAnimation m_animation;
+    QString m_revealKey;
+    std::optional<QRectF> m_contentRect;
+    quint64 m_revealGeneration = 0;
+
+    QImage m_picture;
+    qint64 m_pictureSource = 0;
+    QImage m_shadow;
+    QSizeF m_shadowSize;
+    QTimer m_settle;
+};

@@ -1,0 +1,127 @@
+#include "PreviewArea.h"
+
+#include "CropModel.h"
+#include "DiagonalStripes.h"
+#include "ImagePreview.h"
+#include "Style.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kPreviewInset = 28;
+constexpr qreal kRingInset = 6;
+constexpr qreal kRingWidth = 3;
+constexpr qreal kRingRadius = 10;
+constexpr int kFadeMs = 120;
+
+// The drop ring over the preview; it never takes the mouse.
+class DropRing : public QWidget
+{
+public:
+    DropRing(const QVariantAnimation* fade, QWidget* parent) : QWidget(parent), m_fade(fade)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const qreal opacity = m_fade->currentValue().toReal();
+        if (opacity <= 0)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(opacity);
+        // Stroked inside its edge: the path runs half the width in.
+        const qreal half = kRingWidth / 2;
+        const QRectF ring = QRectF(rect()).adjusted(kRingInset + half, kRingInset + half,
+                                                    -kRingInset - half, -kRingInset - half);
+        painter.setPen(
+            QPen(Style::accent(palette()), kRingWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(ring, kRingRadius - half, kRingRadius - half);
+    }
+
+private:
+    const QVariantAnimation* m_fade;
+};
+
+} // namespace
+
+PreviewArea::PreviewArea(CropModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_preview(new ImagePreview(model, this)),
+      m_ring(new DropRing(&m_ringFade, this))
+{
+    m_ringFade.setDuration(kFadeMs);
+    m_ringFade.setEasingCurve(QEasingCurve::InOutQuad);
+    m_ringFade.setStartValue(0.0);
+    m_ringFade.setEndValue(0.0);
+    connect(&m_ringFade, &QVariantAnimation::valueChanged, m_ring, qOverload<>(&QWidget::update));
+    connect(m_model, &CropModel::activeIDChanged, this, &PreviewArea::activeChanged);
+    connect(m_model, &CropModel::itemsChanged, this, &PreviewArea::activeChanged);
+    activeChanged();
+}
+
+void PreviewArea::setDropZone(QWidget* dropZone)
+{
+    if (dropZone == m_dropZone)
+        return;
+    delete m_dropZone;
+    m_dropZone = dropZone;
+    if (m_dropZone) {
+        m_dropZone->setParent(this);
+        m_ring->raise();
+    }
+    layoutChildren();
+    activeChanged();
+}
+
+void PreviewArea::setTargeted(bool targeted)
+{
+    if (targeted == m_targeted)
+        return;
+    m_targeted = targeted;
+    // From wherever the fade is now, so a quick in and out does not jump.
+    const QVariant from = m_ringFade.currentValue();
+    m_ringFade.stop();
+    m_ringFade.setStartValue(from);
+    m_ringFade.setEndValue(targeted ? 1.0 : 0.0);
+    m_ringFade.start();
+}
+
+qreal PreviewArea::ringOpacity() const
+{
+    return m_model->active() ? m_ringFade.currentValue().toReal() : 0.0;
+}
+
+void PreviewArea::activeChanged()
+{
+    const bool active = m_model->active().has_value();
+    m_preview->setVisible(active);
+    m_ring->setVisible(active);
+    if (m_dropZone)
+        m_dropZone->setVisible(!active);
+}
+
+void PreviewArea::layoutChildren()
+{
+    m_preview->setGeometry(
+        rect().adjusted(kPreviewInset, kPreviewInset, -kPreviewInset, -kPreviewInset));
+    m_ring->setGeometry(rect());
+    if (m_dropZone)
+        m_dropZone->setGeometry(rect());
+}
+
+void PreviewArea::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void PreviewArea::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    DiagonalStripes::paint(painter, rect(), palette());
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QVariantAnimation>
+#include <QWidget>
+
+class CropModel;
+class ImagePreview;
+
+// The large middle of the window: hatched stripes behind either the image
+// preview (inset 28 on every side) or, without an active image, the drop
+// zone. While files are dragged over the window and an image is shown, an
+// accent ring is drawn just inside the area.
+class PreviewArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The model stays owned by the caller and must outlive the area.
+    explicit PreviewArea(CropModel* model, QWidget* parent = nullptr);
+
+    // Takes over dropZone as a child that fills the area while no image is
+    // active; a previous drop zone is deleted.
+    void setDropZone(QWidget* dropZone);
+    QWidget* dropZone() const { return m_dropZone; }
+
+    // Whether a drag carrying files hovers over the window.
+    void setTargeted(bool targeted);
+    bool isTargeted() const { return m_targeted; }
+
+    ImagePreview* imagePreview() const { return m_preview; }
+    // How far the ring has faded in, 0 to 1, and the fade itself.
+    qreal ringOpacity() const;
+    QVariantAnimation* ringFade() { return &m_ringFade; }
+    QWidget* ring() const { return m_ring; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void activeChanged();
+    void layoutChildren();
+
+    CropModel* m_model;
+    ImagePreview* m_preview;
+    QWidget* m_dropZone = nullptr;
+    QWidget* m_ring;
+    QVariantAnimation m_ringFade;
+    bool m_targeted = false;
+};

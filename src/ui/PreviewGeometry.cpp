@@ -1,0 +1,54 @@
+#include "PreviewGeometry.h"
+
+#include <algorithm>
+
+namespace PreviewGeometry {
+
+QRectF fittedRect(qint64 imageW, qint64 imageH, QSizeF available)
+{
+    const qreal w = available.width();
+    const qreal h = available.height();
+    if (imageW < 1 || imageH < 1 || !(w > 0) || !(h > 0))
+        return {};
+    const qreal s = std::min(w / qreal(imageW), h / qreal(imageH));
+    const qreal fittedW = s * qreal(imageW);
+    const qreal fittedH = s * qreal(imageH);
+    return {(w - fittedW) * 0.5, (h - fittedH) * 0.5, fittedW, fittedH};
+}
+
+QRectF toView(const QRectF& fitted, qint64 imageW, const QRectF& imageRect)
+{
+    if (imageW < 1)
+        return fitted;
+    const qreal k = fitted.width() / qreal(imageW);
+    return {fitted.x() + k * imageRect.x(), fitted.y() + k * imageRect.y(), k * imageRect.width(),
+            k * imageRect.height()};
+}
+
+QRectF contentRect(const QRectF& fitted, qint64 imageW, const std::optional<QRectF>& content)
+{
+    if (!content || fitted.width() <= 0)
+        return fitted;
+    return toView(fitted, imageW, *content);
+}
+
+QList<QRectF> checkerboardDarkSquares(QSizeF area)
+{
+    QList<QRectF> squares;
+    for (int row = 0; kCheckerSquare * row < area.height(); ++row) {
+        const qreal y = kCheckerSquare * row;
+        for (qreal x = row % 2 == 0 ? 0 : kCheckerSquare; x < area.width(); x += 2 * kCheckerSquare)
+            squares.append({x, y, kCheckerSquare, kCheckerSquare});
+    }
+    return squares;
+}
+
+QList<qreal> stripeStarts(QSizeF area)
+{
+    QList<qreal> starts;
+    for (qreal x = -area.height(); x < area.width(); x += kStripeSpacing)
+        starts.append(x);
+    return starts;
+}
+
+} // namespace PreviewGeometry

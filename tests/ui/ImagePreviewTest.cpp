@@ -1,0 +1,251 @@
+#include "ImagePreview.h"
+
+#include "CropModel.h"
+#include "ImageFixtures.h"
+#include "ModelFixtures.h"
+#include "PreviewArea.h"
+#include "TestRunner.h"
+
+#include <optional>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr QRgb kArt = qRgb(150, 20, 30);
+const QColor kAccent(0, 122, 255);
+
+// 1200 × 800 in a 600 × 400 view: scale 0.5 with the box filling the view,
+// so the artwork at 100, 50, 1000 × 640 shows at 50, 25, 500 × 320.
+const QSize kImage(1200, 800);
+const QRect kArtRect(100, 50, 1000, 640);
+const QRectF kFitted(0, 0, 600, 400);
+const QRectF kContent(50, 25, 500, 320);
+
+bool near(QRgb pixel, QRgb expected, int slack = 3)
+{
+    return std::abs(qRed(pixel) - qRed(expected)) <= slack &&
+           std::abs(qGreen(pixel) - qGreen(expected)) <= slack &&
+           std::abs(qBlue(pixel) - qBlue(expected)) <= slack;
+}
+
+QString describe(QRgb pixel)
+{
+    return QStringLiteral("%1,%2,%3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel));
+}
+
+} // namespace
+
+class ImagePreviewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        dir.emplace();
+        QVERIFY(dir->isValid());
+        for (int i = 0; i < 4; ++i) {
+            // White margins, so a dimmed margin shows as grey.
+            const QImage image =
+                ImageFixtures::framed(kImage, kArtRect.translated(i, 0), Qt::white);
+            QVERIFY(ImageFixtures::write(image, path(i), "png"));
+        }
+        model.emplace(&dialogs);
+        QVERIFY(ModelFixtures::open(*model, {path(0), path(1), path(2), path(3)}));
+        preview.emplace(&*model);
+        QPalette palette = preview->palette();
+        palette.setColor(QPalette::Highlight, kAccent);
+        preview->setPalette(palette);
+        preview->resize(600, 400);
+    }
+
+    void cleanup()
+    {
+        preview.reset();
+        model.reset();
+        dir.reset();
+    }
+
+    void revealStartsAtTheImageEdgeAndEndsAtTheArtwork()
+    {
+        preview->show();
+        // At once, the focus is back on the image's edges.
+        QVERIFY(!preview->isRevealed());
+        QCOMPARE(preview->fittedRect(), kFitted);
+        QCOMPARE(preview->focusRect(), kFitted);
+
+        // The spring starts on the next turn of the event loop.
+        QCoreApplication::processEvents();
+        QVERIFY(preview->isRevealed());
+        SpringAnimation* animation = preview->focusAnimation();
+        QCOMPARE(animation->state(), QAbstractAnimation::Running);
+        QCOMPARE(animation->spring().response, ImagePreview::kRevealSpring.response);
+        animation->pause();
+        animation->setCurrentTime(0);
+        QCOMPARE(preview->focusRect(), kFitted);
+        animation->setCurrentTime(animation->duration() / 4);
+        const QRectF moving = preview->focusRect();
+        QVERIFY(moving.x() > 0 && moving.width() < kFitted.width());
+        animation->setCurrentTime(animation->duration());
+        QCOMPARE(preview->focusRect(), kContent);
+    }
+
+    void aFrameDimsTheMarginsAndOutlinesTheArtwork()
+    {
+        revealFully();
+        const QImage frame = preview->grab().toImage();
+        QCOMPARE(frame.size(), QSize(600, 400));
+        // Inside the artwork: the image itself.
+        QVERIFY2(near(frame.pixel(300, 200), kArt), qPrintable(describe(frame.pixel(300, 200))));
+        // A white margin under 0.45 black.
+        const int dimmed = qRound(255 * 0.55);
+        const QRgb margin = frame.pixel(20, 200);
+        QVERIFY2(near(margin, qRgb(dimmed, dimmed, dimmed)), qPrintable(describe(margin)));
+        // The 1.5-wide outline just inside the artwork's edges, square cornered.
+        for (const QPoint at :
+             {QPoint(50, 200), QPoint(549, 200), QPoint(300, 25), QPoint(300, 344), QPoint(50, 25)})
+            QVERIFY2(near(frame.pixel(at), kAccent.rgb()), qPrintable(describe(frame.pixel(at))));
+        // Inside the outline the artwork is not dimmed.
+        QVERIFY(near(frame.pixel(53, 200), kArt));
+    }
+
+    void aResizedFrameKeepsEverythingInPlace()
+    {
+        revealFully();
+        preview->grab();
+        // Half the size: until the size settles the picture is stretched.
+        preview->resize(300, 200);
+        QCOMPARE(preview->focusRect(), QRectF(25, 12.5, 250, 160));
+        const QImage frame = preview->grab().toImage();
+        QVERIFY(near(frame.pixel(150, 100), kArt));
+        QVERIFY(near(frame.pixel(25, 100), kAccent.rgb()));
+        QVERIFY(near(frame.pixel(10, 100), qRgb(140, 140, 140)));
+        QVERIFY(near(frame.pixel(28, 100), kArt, 8));
+    }
+
+    void theSliderGlidesWithoutRestartingTheReveal()
+    {
+        revealFully();
+        SpringAnimation* animation = preview->focusAnimation();
+        // Tolerance 0 takes the whole image as artwork.
+        model->setThreshold(0);
+        QVERIFY(preview->isRevealed());
+        QCOMPARE(animation->state(), QAbstractAnimation::Running);
+        QCOMPARE(animation->spring().response, ImagePreview::kFollowSpring.response);
+        animation->pause();
+        animation->setCurrentTime(0);
+        QCOMPARE(preview->focusRect(), kContent);
+        animation->setCurrentTime(animation->duration());
+        QCOMPARE(preview->focusRect(), kFitted);
+
+        // A step while the glide runs starts from where the outline is.
+        model->setThreshold(25);
+        animation->setCurrentTime(animation->duration() / 5);
+        model->setThreshold(0);
+        animation->setCurrentTime(animation->duration() / 5);
+        const QRectF between = preview->focusRect();
+        model->setThreshold(25);
+        QVERIFY(preview->isRevealed());
+        animation->pause();
+        animation->setCurrentTime(0);
+        QCOMPARE(preview->focusRect(), between);
+        QCoreApplication::processEvents();
+        QVERIFY(preview->isRevealed());
+    }
+
+    void anotherImageRestartsTheReveal()
+    {
+        revealFully();
+        model->select(model->items()[1].id);
+        QVERIFY(!preview->isRevealed());
+        QCOMPARE(preview->focusRect(), kFitted);
+        QCoreApplication::processEvents();
+        QVERIFY(preview->isRevealed());
+        QCOMPARE(preview->focusAnimation()->spring().response,
+                 ImagePreview::kRevealSpring.response);
+    }
+
+    void theThumbnailIsPaintedWhileTheImageDecodes()
+    {
+        // A budget of one byte holds only what is shown and the next image.
+        CropModel tiny(&dialogs, 1);
+        QVERIFY(ModelFixtures::open(tiny, {path(0), path(1), path(2), path(3)}));
+        ImagePreview view(&tiny);
+        view.resize(600, 400);
+        const QUuid id = tiny.items()[3].id;
+        tiny.select(id);
+        QVERIFY(!tiny.activeImageIsFull());
+        QVERIFY(tiny.activeImage().width() < 200);
+        const QImage early = view.grab().toImage();
+        QVERIFY2(near(early.pixel(300, 200), kArt, 8), qPrintable(describe(early.pixel(300, 200))));
+
+        QVERIFY(ModelFixtures::waitForFullImage(tiny, id));
+        QCoreApplication::processEvents();
+        const QImage late = view.grab().toImage();
+        QVERIFY(near(late.pixel(300, 200), kArt));
+        // The full image's sharp edge: the art starts at image x 103, view x 51.5.
+        QVERIFY(near(late.pixel(52, 100), kArt));
+        QVERIFY(near(late.pixel(50, 100), qRgb(255, 255, 255)));
+    }
+
+    void theAreaShowsTheDropZoneOnlyWithoutAnImage()
+    {
+        PreviewArea area(&*model);
+        area.setPalette(preview->palette());
+        auto* zone = new QWidget;
+        area.setDropZone(zone);
+        area.resize(656, 456);
+        area.show();
+        QCOMPARE(zone->parentWidget(), &area);
+        QVERIFY(area.imagePreview()->isVisible());
+        QVERIFY(!zone->isVisible());
+        QCOMPARE(area.imagePreview()->geometry(), QRect(28, 28, 600, 400));
+
+        area.setTargeted(true);
+        area.ringFade()->pause();
+        area.ringFade()->setCurrentTime(120);
+        QCOMPARE(area.ringOpacity(), 1.0);
+        QVERIFY(area.ring()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        const QImage frame = area.grab().toImage();
+        // The 3-wide ring, 6 in from the edges.
+        QVERIFY2(near(frame.pixel(7, 228), kAccent.rgb()),
+                 qPrintable(describe(frame.pixel(7, 228))));
+        QVERIFY(!near(frame.pixel(4, 228), kAccent.rgb()));
+        QVERIFY(!near(frame.pixel(10, 228), kAccent.rgb()));
+        area.setTargeted(false);
+        area.ringFade()->setCurrentTime(60);
+        QVERIFY(area.ringOpacity() > 0 && area.ringOpacity() < 1);
+
+        const QList<CropModel::Item> items = model->items();
+        for (const auto& item : items)
+            model->remove(item.id);
+        QVERIFY(!area.imagePreview()->isVisible());
+        QVERIFY(zone->isVisible());
+        QCOMPARE(zone->geometry(), area.rect());
+        QCOMPARE(area.ringOpacity(), 0.0);
+    }
+
+private:
+    QString path(int i) const { return dir->filePath(QStringLiteral("%1.png").arg(i)); }
+
+    void revealFully()
+    {
+        preview->show();
+        QCoreApplication::processEvents();
+        QVERIFY(preview->isRevealed());
+        SpringAnimation* animation = preview->focusAnimation();
+        animation->pause();
+        animation->setCurrentTime(animation->duration());
+        QCOMPARE(preview->focusRect(), kContent);
+    }
+
+    std::optional<QTemporaryDir> dir;
+    FakeDialogs dialogs;
+    std::optional<CropModel> model;
+    std::optional<ImagePreview> preview;
+};
+
+TRIMLET_TEST(ImagePreviewTest)
+#include "ImagePreviewTest.moc"
