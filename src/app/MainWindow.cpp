@@ -27,8 +27,6 @@ void MainWindow::build()
     setWindowTitle(tr("Trimlet"));
     setWindowIcon(appIcon());
     setCentralWidget(m_content);
-    // 720 × 540 of content; the content view keeps its own minimum.
-    resize(720, 540 + menuBar()->sizeHint().height());
 
     const WindowActions* actions = m_content->actions();
     m_fileMenu = menuBar()->addMenu(tr("&File"));
@@ -38,7 +36,8 @@ void MainWindow::build()
     m_fileMenu->addAction(actions->saveAsNew());
     m_fileMenu->addSeparator();
     m_quit = m_fileMenu->addAction(Symbols::icon(Symbol::Quit), tr("&Quit"));
-    m_quit->setShortcut(QKeySequence::Quit);
+    // Not QKeySequence::Quit: some platform themes have none.
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
     connect(m_quit, &QAction::triggered, this, &QWidget::close);
 
@@ -56,6 +55,12 @@ void MainWindow::build()
     m_about = m_helpMenu->addAction(Symbols::icon(Symbol::About), tr("About Trimlet"));
     m_about->setMenuRole(QAction::AboutRole);
     connect(m_about, &QAction::triggered, this, &MainWindow::showAbout);
+
+    // 720 × 540 of content (its size hint) under the menu bar as it will be
+    // drawn; the content view keeps its own minimum.
+    ensurePolished();
+    menuBar()->ensurePolished();
+    resize(720, 540 + menuBar()->heightForWidth(720));
 }
 
 void MainWindow::showAbout()

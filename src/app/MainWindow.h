@@ -28,7 +28,6 @@ public:
     QAction* aboutAction() const { return m_about; }
     QAction* quitAction() const { return m_quit; }
 
-    QSize sizeHint() const override { return {720, 540}; }
 
 private:
     void build();

@@ -15,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QListView>
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
@@ -132,6 +133,9 @@ void ContentView::updateRegions()
 {
     const int ms = isVisible() ? regionMs : 0;
     const bool several = m_model->items().size() > 1;
+    // A drawer shown again starts at the top, as a new one would.
+    if (several && !m_drawerSlide->isShown())
+        m_drawer->list()->scrollToTop();
     m_drawerSlide->setShown(several, ms);
     m_headerSlide->setShown(m_model->active().has_value(), ms);
 }

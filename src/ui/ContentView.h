@@ -9,6 +9,7 @@ class CropModel;
 class DropZone;
 class FileDialogs;
 class HeaderView;
+class QMimeData;
 class PreviewArea;
 class QueueDrawer;
 class SlideContainer;
