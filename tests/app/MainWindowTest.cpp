@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +149,9 @@ private Q_SLOTS:
         QCOMPARE(actions->saveOverOriginal()->isEnabled(), header);
         QCOMPARE(actions->saveAsNew()->isEnabled(), header);
         QVERIFY(actions->open()->isEnabled());
+        // The menu items and the buttons are one state.
+        for (const char* name : {"saveOverOriginal", "saveAsNew"})
+            QCOMPARE(view->controls()->findChild<QPushButton*>(name)->isEnabled(), header);
     }
 
     // The drawer slides in over its 0.18 s once a second image arrives.
