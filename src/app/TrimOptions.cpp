@@ -91,7 +91,16 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return line;
     }
     if (!parser.isSet(trim)) {
-        line.action = CommandLine::Action::NoMode;
+        // The window has no use for the trim's options; saying so beats
+        // opening it as if they had been read.
+        for (const QCommandLineOption& option :
+             {tolerance, inPlace, output, overwrite, dryRun, json})
+            if (parser.isSet(option))
+                return usageError(
+                    line,
+                    CommandLine::tr("--%1 only works with --trim.").arg(option.names().first()));
+        line.action = CommandLine::Action::OpenWindow;
+        line.options.paths = parser.positionalArguments();
         return line;
     }
 

@@ -34,10 +34,10 @@ struct CommandLine
         ShowHelp,
         ShowVersion,
         UsageError, // error says why
-        NoMode,     // no --trim: the window's part, once it exists
+        OpenWindow, // no --trim: the window, with options.paths opened
     };
 
-    Action action = Action::NoMode;
+    Action action = Action::OpenWindow;
     TrimOptions options;
     QString error;
     // The usage and option list, with "trimlet" as the program name.

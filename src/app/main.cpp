@@ -1,3 +1,7 @@
+#include "AppIdentity.h"
+#include "ContentView.h"
+#include "CropModel.h"
+#include "MainWindow.h"
 #include "MemoryBudget.h"
 #include "MessageFilter.h"
 #include "NativePath.h"
@@ -6,8 +10,12 @@
 #include "TrimOptions.h"
 
 #include <cstdio>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
 #include <QTextStream>
+#include <QTranslator>
 
 namespace {
 
@@ -53,12 +61,62 @@ int runHeadless(const CommandLine& command)
             << command.helpText.section(QLatin1Char('\n'), 0, 0) << '\n'
             << CommandLine::tr("Run “trimlet --help” for the options.") << Qt::endl;
         return 2;
-    case CommandLine::Action::NoMode:
+    case CommandLine::Action::OpenWindow:
         break;
     }
-    // Until the window exists, starting without a mode only shows the usage.
-    err << command.helpText;
     return 2;
+}
+
+bool asksForTrim(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--trim") == 0)
+            return true;
+        if (qstrcmp(argv[i], "--") == 0)
+            break;
+    }
+    return false;
+}
+
+bool hasDisplay()
+{
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
+void describeApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Trimlet"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TRIMLET_VERSION));
+}
+
+// The window, with the files and folders named on the command line opened
+// as one drop.
+int runWindow(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    describeApplication();
+    applyAppIdentity();
+    QTranslator translator;
+    if (translator.load(QLocale(), QStringLiteral("trimlet"), QStringLiteral("_"),
+                        QStringLiteral(":/i18n")))
+        QApplication::installTranslator(&translator);
+    // The application object took out its own options (-platform and the
+    // like); what is left are ours.
+    const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
+    if (command.action != CommandLine::Action::OpenWindow)
+        return runHeadless(command);
+
+    MainWindow window;
+    window.show();
+    window.raise();
+    window.activateWindow();
+    QStringList paths;
+    for (const QString& path : command.options.paths)
+        paths << QDir::current().absoluteFilePath(path);
+    if (!paths.isEmpty())
+        window.contentView()->model()->open(paths);
+    return app.exec();
 }
 
 } // namespace
@@ -67,12 +125,19 @@ int main(int argc, char** argv)
 {
     MemoryBudget::returnFreedMemoryPromptly();
     MessageFilter::install();
-    // Read before the application object exists: the window, once there,
-    // needs a different one.
+    // Read before the application object exists: the window needs a
+    // different one from the headless modes.
     const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
 
+    // The window also takes Qt's own options (-platform and the like), which
+    // the first reading does not know: without --trim, a usage error is read
+    // again once the application object has taken them out.
+    if (command.action == CommandLine::Action::OpenWindow ||
+        (command.action == CommandLine::Action::UsageError && !asksForTrim(argc, argv) &&
+         hasDisplay()))
+        return runWindow(argc, argv);
+
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Trimlet"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TRIMLET_VERSION));
+    describeApplication();
     return runHeadless(command);
 }

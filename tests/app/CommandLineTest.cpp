@@ -22,8 +22,8 @@ private Q_SLOTS:
         QVERIFY(QDir(dir->path()).mkpath("out"));
     }
 
-    // Errors name themselves; starting without a mode shows the usage, as
-    // the window will start there later.
+    // Errors name themselves; the trim's options alone do not start the
+    // window.
     void refusedArguments_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -48,10 +48,8 @@ private Q_SLOTS:
             << QStringList{"--trim", "--output", "nowhere", "photo.png"} << error;
         QTest::newRow("output is a file")
             << QStringList{"--trim", "--output", "photo.png", "photo.png"} << error;
-        const QString usage = QStringLiteral("Usage: trimlet ");
-        QTest::newRow("nothing") << QStringList{} << usage;
-        QTest::newRow("only a path") << QStringList{"photo.png"} << usage;
-        QTest::newRow("options without --trim") << QStringList{"--in-place", "photo.png"} << usage;
+        QTest::newRow("in place without --trim") << QStringList{"--in-place", "photo.png"} << error;
+        QTest::newRow("json without --trim") << QStringList{"--json"} << error;
     }
 
     void refusedArguments()

@@ -1,0 +1,78 @@
+#include "MainWindow.h"
+
+#include "AppIdentity.h"
+#include "ContentView.h"
+#include "MoreAppsMenu.h"
+#include "Symbols.h"
+#include "WebLinks.h"
+#include "WindowActions.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_content(new ContentView(this))
+{
+    build();
+}
+
+MainWindow::MainWindow(FileDialogs* dialogs, QWidget* parent)
+    : QMainWindow(parent), m_content(new ContentView(dialogs, this))
+{
+    build();
+}
+
+void MainWindow::build()
+{
+    setWindowTitle(tr("Trimlet"));
+    setWindowIcon(appIcon());
+    setCentralWidget(m_content);
+
+    const WindowActions* actions = m_content->actions();
+    m_fileMenu = menuBar()->addMenu(tr("&File"));
+    m_fileMenu->addAction(actions->open());
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(actions->saveOverOriginal());
+    m_fileMenu->addAction(actions->saveAsNew());
+    m_fileMenu->addSeparator();
+    m_quit = m_fileMenu->addAction(Symbols::icon(Symbol::Quit), tr("&Quit"));
+    // Not QKeySequence::Quit: some platform themes have none.
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quit->setMenuRole(QAction::QuitRole);
+    connect(m_quit, &QAction::triggered, this, &QWidget::close);
+
+    m_moreAppsMenu = createMoreAppsMenu(this);
+    menuBar()->addMenu(m_moreAppsMenu);
+
+    m_helpMenu = menuBar()->addMenu(tr("&Help"));
+    m_help = m_helpMenu->addAction(Symbols::icon(Symbol::Help), tr("Trimlet Help"));
+    m_help->setShortcut(QKeySequence::HelpContents);
+    connect(m_help, &QAction::triggered, this,
+            [] { openExternal(helpPageURL().toString(QUrl::FullyEncoded)); });
+    m_helpMenu->addSeparator();
+    m_checkForUpdates =
+        m_helpMenu->addAction(Symbols::icon(Symbol::ArrowsCirclePath), tr("Check for Updates…"));
+    m_about = m_helpMenu->addAction(Symbols::icon(Symbol::About), tr("About Trimlet"));
+    m_about->setMenuRole(QAction::AboutRole);
+    connect(m_about, &QAction::triggered, this, &MainWindow::showAbout);
+
+    // 720 × 540 of content (its size hint) under the menu bar as it will be
+    // drawn; the content view keeps its own minimum.
+    ensurePolished();
+    menuBar()->ensurePolished();
+    resize(720, 540 + menuBar()->heightForWidth(720));
+}
+
+void MainWindow::showAbout()
+{
+    QMessageBox box(this);
+    box.setWindowTitle(tr("About Trimlet"));
+    box.setIconPixmap(appIcon().pixmap(64, 64));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(tr("Trimlet %1").arg(QApplication::applicationVersion()));
+    box.setInformativeText(tr("Trims the empty margins off images.\n\n"
+                              "Free software under the GNU General Public License, "
+                              "version 3 or later."));
+    box.setStandardButtons(QMessageBox::Close);
+    box.exec();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+class ContentView;
+class FileDialogs;
+class QAction;
+class QMenu;
+
+// The program's one window: the content view with the menus around it.
+// Closing it quits the program; nothing opens a second one.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    // With the given dialogs, which must outlive the window (tests).
+    explicit MainWindow(FileDialogs* dialogs, QWidget* parent = nullptr);
+
+    ContentView* contentView() const { return m_content; }
+    QMenu* fileMenu() const { return m_fileMenu; }
+    QMenu* moreAppsMenu() const { return m_moreAppsMenu; }
+    QMenu* helpMenu() const { return m_helpMenu; }
+    QAction* helpAction() const { return m_help; }
+    QAction* checkForUpdatesAction() const { return m_checkForUpdates; }
+    QAction* aboutAction() const { return m_about; }
+    QAction* quitAction() const { return m_quit; }
+
+
+private:
+    void build();
+    void showAbout();
+
+    ContentView* m_content;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_moreAppsMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QAction* m_help = nullptr;
+    QAction* m_checkForUpdates = nullptr;
+    QAction* m_about = nullptr;
+    QAction* m_quit = nullptr;
+};

@@ -1,0 +1,200 @@
+#include "ContentView.h"
+
+#include "ControlsPanel.h"
+#include "CropModel.h"
+#include "DropZone.h"
+#include "HeaderView.h"
+#include "NativePath.h"
+#include "PreviewArea.h"
+#include "QtFileDialogs.h"
+#include "QueueDrawer.h"
+#include "SlideContainer.h"
+#include "Style.h"
+#include "WindowActions.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int regionMs = 180;
+
+// A hairline between regions, in the separator colour of the palette.
+class Divider : public QWidget
+{
+public:
+    explicit Divider(Qt::Orientation orientation, QWidget* parent = nullptr)
+        : QWidget(parent), m_orientation(orientation)
+    {
+        if (orientation == Qt::Horizontal)
+            setFixedHeight(1);
+        else
+            setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Style::separator(palette()));
+    }
+
+private:
+    Qt::Orientation m_orientation;
+};
+
+// A dropped file:// address names a file here only without a host or with
+// this machine's.
+bool isLocal(const QUrl& url)
+{
+    return url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1String("localhost"));
+}
+
+} // namespace
+
+ContentView::ContentView(QWidget* parent)
+    : QWidget(parent), m_ownDialogs(std::make_unique<QtFileDialogs>(this)),
+      m_model(new CropModel(m_ownDialogs.get(), this))
+{
+    build();
+}
+
+ContentView::ContentView(FileDialogs* dialogs, QWidget* parent)
+    : QWidget(parent), m_model(new CropModel(dialogs, this))
+{
+    build();
+}
+
+// The views go first, since they read the model to the end; then the model,
+// which waits for its workers, while the dialogs it was given still exist.
+ContentView::~ContentView()
+{
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    delete m_model;
+}
+
+void ContentView::build()
+{
+    setAcceptDrops(true);
+    setMinimumSize(480, 360);
+    m_actions = new WindowActions(m_model, this);
+
+    m_drawer = new QueueDrawer(m_model, m_actions);
+    auto* drawerBlock = new QWidget;
+    auto* drawerRow = new QHBoxLayout(drawerBlock);
+    drawerRow->setContentsMargins(0, 0, 0, 0);
+    drawerRow->setSpacing(0);
+    drawerRow->addWidget(m_drawer);
+    drawerRow->addWidget(new Divider(Qt::Vertical));
+    m_drawerSlide = new SlideContainer(Qt::Horizontal, drawerBlock, this);
+
+    m_header = new HeaderView(m_model);
+    auto* headerBlock = new QWidget;
+    auto* headerColumn = new QVBoxLayout(headerBlock);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(0);
+    headerColumn->addWidget(m_header);
+    headerColumn->addWidget(new Divider(Qt::Horizontal));
+    m_headerSlide = new SlideContainer(Qt::Vertical, headerBlock, this);
+
+    m_previewArea = new PreviewArea(m_model, this);
+    m_dropZone = new DropZone(m_model);
+    m_previewArea->setDropZone(m_dropZone);
+    m_controls = new ControlsPanel(m_model, m_actions, this);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_headerSlide);
+    column->addWidget(m_previewArea, 1);
+    column->addWidget(new Divider(Qt::Horizontal, this));
+    column->addWidget(m_controls);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_drawerSlide);
+    row->addLayout(column, 1);
+
+    connect(m_model, &CropModel::itemsChanged, this, &ContentView::updateRegions);
+    connect(m_model, &CropModel::activeIDChanged, this, &ContentView::updateRegions);
+    connect(this, &ContentView::targetedChanged, m_previewArea, &PreviewArea::setTargeted);
+    connect(this, &ContentView::targetedChanged, m_dropZone, &DropZone::setTargeted);
+    updateRegions();
+}
+
+void ContentView::updateRegions()
+{
+    const int ms = isVisible() ? regionMs : 0;
+    const bool several = m_model->items().size() > 1;
+    // A drawer shown again starts at the top, as a new one would.
+    if (several && !m_drawerSlide->isShown())
+        m_drawer->list()->scrollToTop();
+    m_drawerSlide->setShown(several, ms);
+    m_headerSlide->setShown(m_model->active().has_value(), ms);
+}
+
+QStringList ContentView::localPaths(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!isLocal(url))
+            continue;
+        // Decoded to bytes first: a name that is not UTF-8 keeps its bytes
+        // instead of becoming another file's name with U+FFFD in it.
+        const QByteArray bytes =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (!bytes.isEmpty())
+            paths << NativePath::fromBytes(bytes);
+    }
+    return paths;
+}
+
+void ContentView::setTargeted(bool targeted)
+{
+    if (m_targeted == targeted)
+        return;
+    m_targeted = targeted;
+    Q_EMIT targetedChanged(targeted);
+}
+
+void ContentView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (localPaths(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setTargeted(true);
+}
+
+void ContentView::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->acceptProposedAction();
+}
+
+void ContentView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setTargeted(false);
+    event->accept();
+}
+
+void ContentView::dropEvent(QDropEvent* event)
+{
+    setTargeted(false);
+    const QStringList paths = localPaths(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_model->open(paths);
+}

@@ -1,0 +1,96 @@
+#include "SlideContainer.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QVariantAnimation>
+
+SlideContainer::SlideContainer(Qt::Orientation orientation, QWidget* content, QWidget* parent)
+    : QWidget(parent), m_orientation(orientation), m_content(content),
+      m_animation(new QVariantAnimation(this))
+{
+    m_content->setParent(this);
+    m_content->installEventFilter(this);
+    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setFraction(value.toReal()); });
+    if (orientation == Qt::Horizontal)
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    else
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFraction(0.0);
+}
+
+void SlideContainer::setShown(bool shown, int durationMs)
+{
+    if (shown == m_shown && m_animation->state() != QAbstractAnimation::Running)
+        return;
+    m_shown = shown;
+    m_animation->stop();
+    const qreal target = shown ? 1.0 : 0.0;
+    if (durationMs <= 0) {
+        setFraction(target);
+        return;
+    }
+    m_animation->setDuration(durationMs);
+    m_animation->setStartValue(m_fraction);
+    m_animation->setEndValue(target);
+    m_animation->start();
+}
+
+void SlideContainer::setFraction(qreal fraction)
+{
+    m_fraction = fraction;
+    // A hidden container is out of the focus chain and of the layout.
+    setVisible(fraction > 0.0);
+    if (m_orientation == Qt::Horizontal)
+        setFixedWidth(scaled(m_content->sizeHint()).width());
+    else
+        setFixedHeight(scaled(m_content->sizeHint()).height());
+    updateGeometry();
+    placeContent();
+}
+
+QSize SlideContainer::scaled(QSize size) const
+{
+    if (m_orientation == Qt::Horizontal)
+        size.setWidth(qRound(size.width() * m_fraction));
+    else
+        size.setHeight(qRound(size.height() * m_fraction));
+    return size;
+}
+
+QSize SlideContainer::sizeHint() const
+{
+    return scaled(m_content->sizeHint());
+}
+
+QSize SlideContainer::minimumSizeHint() const
+{
+    QSize size = m_content->minimumSizeHint();
+    return m_orientation == Qt::Horizontal ? QSize(sizeHint().width(), size.height())
+                                           : QSize(size.width(), sizeHint().height());
+}
+
+void SlideContainer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeContent();
+}
+
+bool SlideContainer::eventFilter(QObject* watched, QEvent* event)
+{
+    // The content's natural size can change (a second line in the header).
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        setFraction(m_fraction);
+    return QWidget::eventFilter(watched, event);
+}
+
+void SlideContainer::placeContent()
+{
+    // The content slides in from the leading or top edge, full size.
+    const QSize full = m_content->sizeHint();
+    if (m_orientation == Qt::Horizontal)
+        m_content->setGeometry(width() - full.width(), 0, full.width(), height());
+    else
+        m_content->setGeometry(0, height() - full.height(), width(), full.height());
+}

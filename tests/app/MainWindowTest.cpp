@@ -1,0 +1,350 @@
+#include "MainWindow.h"
+
+#include "ContentView.h"
+#include "ControlsPanel.h"
+#include "CropModel.h"
+#include "HeaderView.h"
+#include "ModelFixtures.h"
+#include "QueueDrawer.h"
+#include "SlideContainer.h"
+#include "TestRunner.h"
+#include "WindowActions.h"
+
+#include <optional>
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDropEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QVariantAnimation>
+
+namespace {
+
+// Delivers a drag and drop to the widget as the window system would.
+struct DragResult
+{
+    bool enterAccepted = false;
+    bool targetedWhileOver = false;
+    bool dropAccepted = false;
+};
+
+DragResult dragAndDrop(ContentView& view, QWidget* target, const QList<QUrl>& urls,
+                       const QString& text = {})
+{
+    QMimeData data;
+    if (!urls.isEmpty())
+        data.setUrls(urls);
+    if (!text.isEmpty())
+        data.setText(text);
+    const QPoint at = target->rect().center();
+    DragResult result;
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    result.enterAccepted = enter.isAccepted();
+    if (!result.enterAccepted)
+        return result;
+    result.targetedWhileOver = view.isTargeted();
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    result.dropAccepted = drop.isAccepted();
+    return result;
+}
+
+QUrl fileUrl(const QString& path)
+{
+    return QUrl::fromLocalFile(path);
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Catches the pages the window asks the desktop to open.
+    Q_INVOKABLE void openUrl(const QUrl& url) { opened << url; }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir.emplace();
+        QVERIFY(dir->isValid());
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            QVERIFY(ModelFixtures::writeFramed(dir->filePath(name), {40, 30}, {5, 5, 20, 10}));
+        QVERIFY(QDir(dir->path()).mkdir("folder"));
+        for (const char* name : {"folder/x.png", "folder/y.png"})
+            QVERIFY(ModelFixtures::writeFramed(dir->filePath(name), {40, 30}, {5, 5, 20, 10}));
+        window.emplace(&dialogs);
+        opened.clear();
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+    }
+
+    void cleanup()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        window.reset();
+        dir.reset();
+    }
+
+    void startsAsOneWindowOfItsSize()
+    {
+        QCOMPARE(window->windowTitle(), QStringLiteral("Trimlet"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.operator->()));
+        QCOMPARE(window->contentView()->size(), QSize(720, 540));
+        window->resize(200, 100);
+        QVERIFY(window->contentView()->width() >= 480);
+        QVERIFY(window->contentView()->height() >= 360);
+        // Nothing in the menus makes a second window.
+        for (QAction* action : window->findChildren<QAction*>())
+            QVERIFY2(action->shortcut() != QKeySequence(QKeySequence::New),
+                     qPrintable(action->text()));
+    }
+
+    // The one window is what keeps the program running.
+    void closingQuits()
+    {
+        QVERIFY(QApplication::quitOnLastWindowClosed());
+        QVERIFY(window->testAttribute(Qt::WA_QuitOnClose));
+    }
+
+    void regionsFollowTheQueue_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("drawer");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<bool>("sliderRow");
+        QTest::newRow("empty") << QStringList{} << false << false << false;
+        QTest::newRow("one image") << QStringList{"a.png"} << false << true << true;
+        QTest::newRow("several") << QStringList{"a.png", "b.png", "c.png"} << true << true << true;
+    }
+
+    void regionsFollowTheQueue()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, drawer);
+        QFETCH(bool, header);
+        QFETCH(bool, sliderRow);
+        ContentView* view = window->contentView();
+        if (!names.isEmpty())
+            QVERIFY(ModelFixtures::open(*view->model(), paths(names)));
+        settle(view);
+        QCOMPARE(view->drawerSlide()->isShown(), drawer);
+        QCOMPARE(view->drawerSlide()->isVisibleTo(view), drawer);
+        QCOMPARE(view->drawerSlide()->fraction(), drawer ? 1.0 : 0.0);
+        QCOMPARE(view->headerSlide()->isShown(), header);
+        QCOMPARE(view->controls()->findChild<QWidget*>("sliderRow")->isVisibleTo(view->controls()),
+                 sliderRow);
+        const WindowActions* actions = view->actions();
+        QCOMPARE(actions->saveOverOriginal()->isEnabled(), header);
+        QCOMPARE(actions->saveAsNew()->isEnabled(), header);
+        QVERIFY(actions->open()->isEnabled());
+        // The menu items and the buttons are one state.
+        for (const char* name : {"saveOverOriginal", "saveAsNew"})
+            QCOMPARE(view->controls()->findChild<QPushButton*>(name)->isEnabled(), header);
+    }
+
+    // The drawer slides in over its 0.18 s once a second image arrives.
+    void drawerSlidesIn()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.operator->()));
+        ContentView* view = window->contentView();
+        QVERIFY(ModelFixtures::open(*view->model(), paths({"a.png"})));
+        QVERIFY(ModelFixtures::open(*view->model(), paths({"b.png"})));
+        QVariantAnimation* slide = view->drawerSlide()->animation();
+        QCOMPARE(slide->duration(), 180);
+        slide->pause();
+        slide->setCurrentTime(90);
+        QVERIFY(view->drawerSlide()->fraction() > 0.2 && view->drawerSlide()->fraction() < 0.8);
+        slide->setCurrentTime(180);
+        QCOMPARE(view->drawerSlide()->fraction(), 1.0);
+    }
+
+    void dropsOpenInDropOrder()
+    {
+        ContentView* view = window->contentView();
+        const DragResult result =
+            dragAndDrop(*view, view,
+                        {fileUrl(dir->filePath("c.png")), fileUrl(dir->filePath("a.png")),
+                         fileUrl(dir->filePath("b.png"))});
+        QVERIFY(result.enterAccepted);
+        QVERIFY(result.targetedWhileOver);
+        QVERIFY(result.dropAccepted);
+        QVERIFY(!view->isTargeted());
+        QSignalSpy finished(view->model(), &CropModel::openFinished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(names(*view->model()), (QStringList{"c.png", "a.png", "b.png"}));
+    }
+
+    void dropOfAFolderExpandsIt()
+    {
+        ContentView* view = window->contentView();
+        QVERIFY(dragAndDrop(*view, view, {fileUrl(dir->filePath("folder"))}).dropAccepted);
+        QSignalSpy finished(view->model(), &CropModel::openFinished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(names(*view->model()), (QStringList{"x.png", "y.png"}));
+    }
+
+    // Text, web addresses and another machine's files are not ours to open.
+    void dragsWithoutLocalFilesAreRefused_data()
+    {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain text") << QList<QUrl>{} << QStringLiteral("hello");
+        QTest::newRow("web address")
+            << QList<QUrl>{QUrl(QStringLiteral("https://example.com/a.png"))} << QString();
+        QTest::newRow("remote file")
+            << QList<QUrl>{QUrl(QStringLiteral("file://elsewhere/tmp/a.png"))} << QString();
+    }
+
+    void dragsWithoutLocalFilesAreRefused()
+    {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QString, text);
+        ContentView* view = window->contentView();
+        QSignalSpy targeted(view, &ContentView::targetedChanged);
+        QSignalSpy progress(view->model(), &CropModel::openProgressChanged);
+        const DragResult result = dragAndDrop(*view, view, urls, text);
+        QVERIFY(!result.enterAccepted);
+        QCOMPARE(targeted.count(), 0);
+        QTest::qWait(50);
+        QCOMPARE(progress.count(), 0);
+        QVERIFY(view->model()->items().isEmpty());
+    }
+
+    // Percent-escapes are bytes: a name that is not UTF-8 stays that file.
+    void droppedNamesKeepTheirBytes()
+    {
+        QMimeData data;
+        data.setUrls({QUrl(QStringLiteral("file:///tmp/caf%E9.png")),
+                      QUrl(QStringLiteral("file:///tmp/a%20b.png"))});
+        const QStringList paths = ContentView::localPaths(&data);
+        QCOMPARE(paths.size(), 2);
+        QCOMPARE(paths.at(1), QStringLiteral("/tmp/a b.png"));
+        QCOMPARE(QFile::encodeName(paths.at(1)), QByteArray("/tmp/a b.png"));
+        QVERIFY(!paths.at(0).contains(QChar(0xFFFD)));
+    }
+
+    // The drawer is part of the window's drop target too.
+    void dropOnTheDrawerReachesTheWindow()
+    {
+        ContentView* view = window->contentView();
+        QVERIFY(ModelFixtures::open(*view->model(), paths({"a.png", "b.png"})));
+        settle(view);
+        QListView* list = view->drawer()->findChild<QListView*>();
+        QVERIFY(list);
+        QVERIFY(
+            dragAndDrop(*view, list->viewport(), {fileUrl(dir->filePath("c.png"))}).dropAccepted);
+        QSignalSpy finished(view->model(), &CropModel::openFinished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(names(*view->model()), (QStringList{"a.png", "b.png", "c.png"}));
+    }
+
+    void menusHoldTheirCommands()
+    {
+        const QStringList file = texts(window->fileMenu());
+        QCOMPARE(file, (QStringList{"Open…", "Save Over Original", "Save as New…", "&Quit"}));
+        const WindowActions* actions = window->contentView()->actions();
+        QCOMPARE(actions->open()->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(actions->saveOverOriginal()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(actions->saveAsNew()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+        QCOMPARE(window->quitAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QCOMPARE(texts(window->helpMenu()),
+                 (QStringList{"Trimlet Help", "Check for Updates…", "About Trimlet"}));
+        QCOMPARE(window->helpAction()->shortcut(), QKeySequence(QStringLiteral("F1")));
+        QVERIFY(window->checkForUpdatesAction()->isEnabled());
+        // More Apps sits before Help.
+        const QList<QAction*> top = window->menuBar()->actions();
+        QCOMPARE(top.size(), 3);
+        QCOMPARE(top.at(1)->menu(), window->moreAppsMenu());
+        QCOMPARE(top.at(2)->menu(), window->helpMenu());
+    }
+
+    void saveItemsFollowTheActiveImage()
+    {
+        ContentView* view = window->contentView();
+        const WindowActions* actions = view->actions();
+        QVERIFY(!actions->saveOverOriginal()->isEnabled());
+        QVERIFY(ModelFixtures::open(*view->model(), paths({"a.png"})));
+        QVERIFY(actions->saveOverOriginal()->isEnabled());
+        view->model()->remove(*view->model()->activeID());
+        QVERIFY(!actions->saveOverOriginal()->isEnabled());
+        QVERIFY(!actions->saveAsNew()->isEnabled());
+    }
+
+    // Ctrl+S saves over the original, and does nothing without an image.
+    void ctrlSSaves()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.operator->()));
+        ContentView* view = window->contentView();
+        QTest::keyClick(window.operator->(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!view->model()->saveConfirmation());
+        QVERIFY(ModelFixtures::open(*view->model(), paths({"a.png"})));
+        QTest::keyClick(window.operator->(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(view->model()->saveConfirmation(),
+                 std::optional<QString>(QStringLiteral("a.png")));
+        QCOMPARE(QImage(dir->filePath("a.png")).size(), QSize(20, 10));
+    }
+
+    void helpOpensItsPage()
+    {
+        window->helpAction()->trigger();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().scheme(), QStringLiteral("https"));
+        QVERIFY(opened.first().path().endsWith(QStringLiteral("/apps/trimlet.html")));
+    }
+
+private:
+    QStringList paths(const QStringList& names) const
+    {
+        QStringList result;
+        for (const QString& name : names)
+            result << dir->filePath(name);
+        return result;
+    }
+
+    static QStringList names(const CropModel& model)
+    {
+        QStringList result;
+        for (const CropModel::Item& item : model.items())
+            result << QFileInfo(item.path).fileName();
+        return result;
+    }
+
+    static QStringList texts(QMenu* menu)
+    {
+        QStringList result;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                result << action->text();
+        return result;
+    }
+
+    // Lets the slides finish at once.
+    static void settle(ContentView* view)
+    {
+        for (SlideContainer* slide : {view->drawerSlide(), view->headerSlide()})
+            if (slide->animation()->state() == QAbstractAnimation::Running)
+                slide->animation()->setCurrentTime(slide->animation()->duration());
+    }
+
+    FakeDialogs dialogs;
+    std::optional<QTemporaryDir> dir;
+    std::optional<MainWindow> window;
+    QList<QUrl> opened;
+};
+
+TRIMLET_TEST(MainWindowTest)
+#include "MainWindowTest.moc"
