@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model delivers its results through the event loop, so the benchmarks
 // run inside an application object; a widget one, offscreen unless told
 // otherwise, since some paint text and widgets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The artwork scan on 24-megapixel buffers, against the plain single pass it
 // must agree with and against the fastest plain read of the same bytes; and
 // the same answer from a tolerance profile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a 24-megapixel file, and making the analysable buffer and the
 // tolerance profile from the decoded image: both must cost well under the
 // decode they follow.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a folder of 16 photos of 12 megapixels, decoding one file at a
 // time against the shipped one decode per core. Both must build the same
 // queue; the parallel open should take a quarter of the time or less.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One frame of the image preview during its reveal, for a 24-megapixel and
 // a 1-megapixel image: a frame must cost the same whatever the image's size,
 // since it paints a copy already scaled to the box. Against it, the plain

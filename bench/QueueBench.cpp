@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A queue of 300 photos of 24 megapixels (one JPEG under 300 names) opened
 // by the model under a 1 GiB budget, against the same open of one of them:
 // memory must follow the budget, not the length of the queue. Reports the

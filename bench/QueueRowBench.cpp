@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The queue drawer paints each visible row from the item's 128-pixel
 // thumbnail, scaled down smoothly on every paint. The reference is the same
 // row with a thumbnail already at the painted size, as a cache would hand

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a trimmed 24-megapixel photo with its Exif and XMP, against Qt's
 // writer putting the same pixels into a file with nothing carried over:
 // encoding into memory and inserting the metadata should add little to

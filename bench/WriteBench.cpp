@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a 4 MB file over an existing one: our atomic writer (unnamed
 // temporary file, kept owner and mode, fsync before the rename) against
 // QSaveFile, which the program used before and which does not fsync. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ControlsPanel.h"
 
 #include "CropModel.h"
