@@ -16,6 +16,7 @@ constexpr qreal kRingInset = 6;
 constexpr qreal kRingWidth = 3;
 constexpr qreal kRingRadius = 10;
 constexpr int kFadeMs = 120;
+constexpr int kSwitchMs = 180;
 
 // The drop ring over the preview; it never takes the mouse.
 class DropRing : public QWidget
@@ -49,12 +50,57 @@ private:
     const QVariantAnimation* m_fade;
 };
 
+// What the area showed before the image came or went, fading out over the
+// new view: one picture taken at the switch, nothing redrawn behind it.
+class SwitchFade : public QWidget
+{
+public:
+    SwitchFade(const QVariantAnimation* fade, QWidget* parent) : QWidget(parent), m_fade(fade)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+    void start(QPixmap before)
+    {
+        m_before = std::move(before);
+        show();
+        raise();
+    }
+
+    void finish()
+    {
+        hide();
+        m_before = QPixmap();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_fade->currentValue().toReal());
+        painter.drawPixmap(0, 0, m_before);
+    }
+
+private:
+    const QVariantAnimation* m_fade;
+    QPixmap m_before;
+};
+
 } // namespace
 
 PreviewArea::PreviewArea(CropModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_preview(new ImagePreview(model, this)),
-      m_ring(new DropRing(&m_ringFade, this))
+      m_ring(new DropRing(&m_ringFade, this)), m_switchOverlay(new SwitchFade(&m_switchFade, this))
 {
+    m_switchFade.setDuration(kSwitchMs);
+    m_switchFade.setEasingCurve(QEasingCurve::InOutQuad);
+    m_switchFade.setStartValue(1.0);
+    m_switchFade.setEndValue(0.0);
+    connect(&m_switchFade, &QVariantAnimation::valueChanged, m_switchOverlay,
+            qOverload<>(&QWidget::update));
+    connect(&m_switchFade, &QVariantAnimation::finished, this,
+            [this] { static_cast<SwitchFade*>(m_switchOverlay)->finish(); });
     m_ringFade.setDuration(kFadeMs);
     m_ringFade.setEasingCurve(QEasingCurve::InOutQuad);
     m_ringFade.setStartValue(0.0);
@@ -100,6 +146,14 @@ qreal PreviewArea::ringOpacity() const
 void PreviewArea::activeChanged()
 {
     const bool active = m_model->active().has_value();
+    // The drop zone and the image take each other's place with a short
+    // cross-fade, once the window is on screen.
+    if (m_shownActive && *m_shownActive != active && isVisible() && !size().isEmpty()) {
+        m_switchFade.stop();
+        static_cast<SwitchFade*>(m_switchOverlay)->start(grab());
+        m_switchFade.start();
+    }
+    m_shownActive = active;
     m_preview->setVisible(active);
     m_ring->setVisible(active);
     if (m_dropZone)
@@ -111,6 +165,7 @@ void PreviewArea::layoutChildren()
     m_preview->setGeometry(
         rect().adjusted(kPreviewInset, kPreviewInset, -kPreviewInset, -kPreviewInset));
     m_ring->setGeometry(rect());
+    m_switchOverlay->setGeometry(rect());
     if (m_dropZone)
         m_dropZone->setGeometry(rect());
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -33,6 +34,9 @@ public:
     qreal ringOpacity() const;
     QVariantAnimation* ringFade() { return &m_ringFade; }
     QWidget* ring() const { return m_ring; }
+    // The cross-fade between the drop zone and the image.
+    QVariantAnimation* switchFade() { return &m_switchFade; }
+    QWidget* switchOverlay() const { return m_switchOverlay; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,5 +51,8 @@ private:
     QWidget* m_dropZone = nullptr;
     QWidget* m_ring;
     QVariantAnimation m_ringFade;
+    QWidget* m_switchOverlay;
+    QVariantAnimation m_switchFade;
+    std::optional<bool> m_shownActive;
     bool m_targeted = false;
 };

@@ -5,7 +5,9 @@
 #include "ControlsPanel.h"
 #include "CropModel.h"
 #include "HeaderView.h"
+#include "ImagePreview.h"
 #include "ModelFixtures.h"
+#include "PreviewArea.h"
 #include "QueueDrawer.h"
 #include "SlideContainer.h"
 #include "TestRunner.h"
@@ -170,6 +172,26 @@ private Q_SLOTS:
         QVERIFY(view->drawerSlide()->fraction() > 0.2 && view->drawerSlide()->fraction() < 0.8);
         slide->setCurrentTime(180);
         QCOMPARE(view->drawerSlide()->fraction(), 1.0);
+    }
+
+    // The drop zone gives way to the first image with a 0.18 s cross-fade.
+    void dropZoneFadesIntoTheImage()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.operator->()));
+        PreviewArea* area = window->contentView()->previewArea();
+        QVERIFY(!area->switchOverlay()->isVisible());
+        QVERIFY(ModelFixtures::open(*window->contentView()->model(), paths({"a.png"})));
+        QVariantAnimation* fade = area->switchFade();
+        QCOMPARE(fade->duration(), 180);
+        QVERIFY(area->switchOverlay()->isVisible());
+        fade->pause();
+        fade->setCurrentTime(90);
+        QVERIFY(fade->currentValue().toReal() > 0.2 && fade->currentValue().toReal() < 0.8);
+        fade->setCurrentTime(180);
+        fade->resume();
+        QTRY_VERIFY(!area->switchOverlay()->isVisible());
+        QVERIFY(area->imagePreview()->isVisible());
     }
 
     void dropsOpenInDropOrder()
