@@ -50,6 +50,20 @@ private:
     Qt::Orientation m_orientation;
 };
 
+// The content followed by its divider, in a row or a column: the two come
+// and go together.
+QWidget* withDivider(QWidget* content, Qt::Orientation direction)
+{
+    auto* block = new QWidget;
+    auto* layout = new QBoxLayout(
+        direction == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+    layout->addWidget(new Divider(direction == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal));
+    return block;
+}
+
 // A dropped file:// address names a file here only without a host or with
 // this machine's.
 bool isLocal(const QUrl& url)
@@ -87,22 +101,9 @@ void ContentView::build()
     m_actions = new WindowActions(m_model, this);
 
     m_drawer = new QueueDrawer(m_model, m_actions);
-    auto* drawerBlock = new QWidget;
-    auto* drawerRow = new QHBoxLayout(drawerBlock);
-    drawerRow->setContentsMargins(0, 0, 0, 0);
-    drawerRow->setSpacing(0);
-    drawerRow->addWidget(m_drawer);
-    drawerRow->addWidget(new Divider(Qt::Vertical));
-    m_drawerSlide = new SlideContainer(Qt::Horizontal, drawerBlock, this);
-
+    m_drawerSlide = new SlideContainer(Qt::Horizontal, withDivider(m_drawer, Qt::Horizontal), this);
     m_header = new HeaderView(m_model);
-    auto* headerBlock = new QWidget;
-    auto* headerColumn = new QVBoxLayout(headerBlock);
-    headerColumn->setContentsMargins(0, 0, 0, 0);
-    headerColumn->setSpacing(0);
-    headerColumn->addWidget(m_header);
-    headerColumn->addWidget(new Divider(Qt::Horizontal));
-    m_headerSlide = new SlideContainer(Qt::Vertical, headerBlock, this);
+    m_headerSlide = new SlideContainer(Qt::Vertical, withDivider(m_header, Qt::Vertical), this);
 
     m_previewArea = new PreviewArea(m_model, this);
     m_dropZone = new DropZone(m_model);
