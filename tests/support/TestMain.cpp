@@ -7,6 +7,7 @@ int main(int argc, char** argv)
 {
     // Offscreen, so the tests run without a display (CI has none).
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const TestRunner::RuntimeFolder runtime;
     QGuiApplication app(argc, argv);
     return TestRunner::runAll(argc, argv);
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestRunner.h"
 
+#include <cstdlib>
 #include <memory>
+#include <QDir>
 #include <QTest>
 #include <utility>
 #include <vector>
@@ -45,6 +47,23 @@ int runAll(int argc, char** argv)
         failures += QTest::qExec(test.get(), int(args.size()), args.data());
     }
     return failures == 0 ? 0 : 1;
+}
+
+RuntimeFolder::RuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/trimlet-tests-XXXXXX";
+    if (mkdtemp(pattern.data())) {
+        m_made = pattern;
+        qputenv("XDG_RUNTIME_DIR", m_made);
+    }
+}
+
+RuntimeFolder::~RuntimeFolder()
+{
+    if (!m_made.isEmpty())
+        QDir(QString::fromLocal8Bit(m_made)).removeRecursively();
 }
 
 } // namespace TestRunner

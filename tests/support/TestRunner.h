@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <QByteArray>
 #include <QObject>
 
 // Lets one test executable per module hold several Qt Test classes: each
@@ -12,6 +13,20 @@ namespace TestRunner {
 
 void add(const char* name, std::function<QObject*()> make);
 int runAll(int argc, char** argv);
+
+// Gives the tests a private XDG_RUNTIME_DIR where the session has none (CI),
+// so Qt has no reason to warn about it; removed again with the object.
+class RuntimeFolder
+{
+public:
+    RuntimeFolder();
+    ~RuntimeFolder();
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+private:
+    QByteArray m_made;
+};
 
 } // namespace TestRunner
 

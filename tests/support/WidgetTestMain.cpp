@@ -8,6 +8,7 @@ int main(int argc, char** argv)
     // Offscreen, so the tests run without a display (CI has none); widgets
     // need a QApplication rather than a QGuiApplication.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const TestRunner::RuntimeFolder runtime;
     QApplication app(argc, argv);
     return TestRunner::runAll(argc, argv);
 }
