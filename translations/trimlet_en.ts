@@ -106,6 +106,10 @@
         <source>--%1 only works with --trim.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>trimlet: There is no display to show the window on; “trimlet --trim PATH...” trims without one.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>

@@ -95,6 +95,14 @@ void describeApplication()
 // as one drop.
 int runWindow(int argc, char** argv)
 {
+    // Qt would abort with advice to reinstall; say what is missing instead.
+    if (!hasDisplay()) {
+        QTextStream(stderr) << CommandLine::tr(
+                                   "trimlet: There is no display to show the window on; "
+                                   "“trimlet --trim PATH...” trims without one.")
+                            << Qt::endl;
+        return 2;
+    }
     QApplication app(argc, argv);
     describeApplication();
     applyAppIdentity();

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +91,25 @@ private Q_SLOTS:
         QCOMPARE(run.err, QString());
         const QRegularExpression expected(pattern, QRegularExpression::DotMatchesEverythingOption);
         QVERIFY2(expected.match(run.out).hasMatch(), qPrintable(run.out));
+    }
+
+    // Without a display the window cannot start; the user hears why, and
+    // how to trim without one, instead of Qt's advice to reinstall.
+    void windowWithoutDisplay()
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir->path());
+        process.start(QStringLiteral(TRIMLET_EXE), {QStringLiteral("photo.png")});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 2);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.startsWith(QStringLiteral("trimlet: There is no display")), qPrintable(err));
+        QVERIFY(err.contains(QStringLiteral("--trim")));
     }
 
 private:
