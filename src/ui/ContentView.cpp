@@ -3,6 +3,7 @@
 
 #include "ControlsPanel.h"
 #include "CropModel.h"
+#include "Divider.h"
 #include "DropZone.h"
 #include "HeaderView.h"
 #include "NativePath.h"
@@ -10,7 +11,6 @@
 #include "QtFileDialogs.h"
 #include "QueueDrawer.h"
 #include "SlideContainer.h"
-#include "Style.h"
 #include "WindowActions.h"
 
 #include <QDragEnterEvent>
@@ -18,37 +18,12 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMimeData>
-#include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int regionMs = 180;
-
-// A hairline between regions, in the separator colour of the palette.
-class Divider : public QWidget
-{
-public:
-    explicit Divider(Qt::Orientation orientation, QWidget* parent = nullptr)
-        : QWidget(parent), m_orientation(orientation)
-    {
-        if (orientation == Qt::Horizontal)
-            setFixedHeight(1);
-        else
-            setFixedWidth(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Style::separator(palette()));
-    }
-
-private:
-    Qt::Orientation m_orientation;
-};
 
 // The content followed by its divider, in a row or a column: the two come
 // and go together.
