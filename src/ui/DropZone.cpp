@@ -38,13 +38,6 @@ QFont titleFont()
     return font;
 }
 
-QColor blend(const QColor& from, const QColor& to, qreal t)
-{
-    const auto mixed = [t](float a, float b) { return float(a + (b - a) * t); };
-    return QColor::fromRgbF(mixed(from.redF(), to.redF()), mixed(from.greenF(), to.greenF()),
-                            mixed(from.blueF(), to.blueF()), mixed(from.alphaF(), to.alphaF()));
-}
-
 QColor withAlpha(QColor colour, qreal alpha)
 {
     colour.setAlphaF(float(colour.alphaF() * alpha));
@@ -162,8 +155,8 @@ void DropZone::paintEvent(QPaintEvent*)
         painter.setBrush(withAlpha(accent, 0.06 * m_amount));
         painter.drawRoundedRect(layout.frame, Radius, Radius);
     }
-    QPen dashes(blend(withAlpha(secondary, 0.35), accent, m_amount), LineWidth, Qt::CustomDashLine,
-                Qt::FlatCap, Qt::MiterJoin);
+    QPen dashes(Style::mix(withAlpha(secondary, 0.35), accent, m_amount), LineWidth,
+                Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
     // Qt counts dashes in line widths: 9 drawn, 7 left out.
     dashes.setDashPattern({9 / LineWidth, 7 / LineWidth});
     dashes.setMiterLimit(10);
@@ -172,7 +165,7 @@ void DropZone::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(edge, Radius - LineWidth / 2, Radius - LineWidth / 2);
 
     Symbols::paint(painter, Symbol::PhotoOnRectangle, layout.symbol,
-                   blend(secondary, accent, m_amount));
+                   Style::mix(secondary, accent, m_amount));
     painter.setFont(titleFont());
     painter.setPen(Style::primary(colours));
     painter.drawText(layout.title, Qt::AlignCenter | Qt::TextSingleLine, tr("Drop images here"));
