@@ -48,6 +48,7 @@ QueueDrawer::QueueDrawer(CropModel* model, WindowActions* actions, QWidget* pare
     header->addStretch(1);
     header->addWidget(m_savedCount);
 
+    m_list->setAccessibleName(tr("Queue"));
     m_list->setModel(m_rows);
     m_list->setItemDelegate(new QueueRowDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
