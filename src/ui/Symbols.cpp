@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Symbols.h"
 
+#include "ImageStore.h"
+
 #include <cmath>
-#include <map>
 #include <QApplication>
 #include <QIconEngine>
 #include <QImage>
@@ -138,15 +139,9 @@ QImage render(Symbol symbol, QSize size, const QColor& colour)
 // colours make new entries, so the store is emptied when it grows large.
 QImage cachedRender(Symbol symbol, QSize size, const QColor& colour)
 {
-    using Key = std::tuple<int, int, int, QRgb>;
-    constexpr std::size_t kMaxEntries = 256;
-    static std::map<Key, QImage> rendered;
-    const Key key{int(symbol), size.width(), size.height(), colour.rgba()};
-    if (const auto found = rendered.find(key); found != rendered.end())
-        return found->second;
-    if (rendered.size() >= kMaxEntries)
-        rendered.clear();
-    return rendered.emplace(key, render(symbol, size, colour)).first->second;
+    static ImageStore<std::tuple<int, int, int, QRgb>> rendered(256);
+    return rendered.get({int(symbol), size.width(), size.height(), colour.rgba()},
+                        [&] { return render(symbol, size, colour); });
 }
 
 // Menu and button icons in the palette's text colour at the moment they are
