@@ -188,8 +188,8 @@ private Q_SLOTS:
         fade->pause();
         fade->setCurrentTime(90);
         QVERIFY(fade->currentValue().toReal() > 0.2 && fade->currentValue().toReal() < 0.8);
+        // The end of a paused animation stops it, and finishes the fade.
         fade->setCurrentTime(180);
-        fade->resume();
         QTRY_VERIFY(!area->switchOverlay()->isVisible());
         QVERIFY(area->imagePreview()->isVisible());
     }
