@@ -2,6 +2,7 @@
 #include "DropZone.h"
 
 #include "CropModel.h"
+#include "Fade.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -68,8 +69,7 @@ DropZone::DropZone(CropModel* model, QWidget* parent)
     connect(m_button, &QPushButton::clicked, m_model, &CropModel::openPanel);
 
     m_animation->setObjectName(QStringLiteral("targetedAnimation"));
-    m_animation->setDuration(TargetedDuration);
-    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+    Fade::setUp(*m_animation, TargetedDuration);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_amount = value.toReal();
         placeButton();
@@ -82,10 +82,7 @@ void DropZone::setTargeted(bool targeted)
     if (targeted == m_targeted)
         return;
     m_targeted = targeted;
-    m_animation->stop();
-    m_animation->setStartValue(m_amount);
-    m_animation->setEndValue(targeted ? 1.0 : 0.0);
-    m_animation->start();
+    Fade::retarget(*m_animation, m_amount, targeted ? 1.0 : 0.0);
 }
 
 qreal DropZone::contentHeight(qreal textWidth) const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SlideContainer.h"
 
+#include "Fade.h"
+
 #include <QEasingCurve>
 #include <QEvent>
 #include <QVariantAnimation>
@@ -11,7 +13,6 @@ SlideContainer::SlideContainer(Qt::Orientation orientation, QWidget* content, QW
 {
     m_content->setParent(this);
     m_content->installEventFilter(this);
-    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setFraction(value.toReal()); });
     if (orientation == Qt::Horizontal)
@@ -32,10 +33,8 @@ void SlideContainer::setShown(bool shown, int durationMs)
         setFraction(target);
         return;
     }
-    m_animation->setDuration(durationMs);
-    m_animation->setStartValue(m_fraction);
-    m_animation->setEndValue(target);
-    m_animation->start();
+    Fade::setUp(*m_animation, durationMs);
+    Fade::retarget(*m_animation, m_fraction, target);
 }
 
 void SlideContainer::setFraction(qreal fraction)
