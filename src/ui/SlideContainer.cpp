@@ -5,6 +5,7 @@
 
 #include <QEasingCurve>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QVariantAnimation>
 
 SlideContainer::SlideContainer(Qt::Orientation orientation, QWidget* content, QWidget* parent)
@@ -43,9 +44,9 @@ void SlideContainer::setFraction(qreal fraction)
     // A hidden container is out of the focus chain and of the layout.
     setVisible(fraction > 0.0);
     if (m_orientation == Qt::Horizontal)
-        setFixedWidth(scaled(m_content->sizeHint()).width());
+        setFixedWidth(scaled(natural()).width());
     else
-        setFixedHeight(scaled(m_content->sizeHint()).height());
+        setFixedHeight(scaled(natural()).height());
     updateGeometry();
     placeContent();
 }
@@ -59,9 +60,19 @@ QSize SlideContainer::scaled(QSize size) const
     return size;
 }
 
+QSize SlideContainer::natural() const
+{
+    QSize size = m_content->sizeHint();
+    // Content whose height depends on its width (the header on two lines
+    // when narrow) gets the height for the width it is given.
+    if (m_orientation == Qt::Vertical && m_content->hasHeightForWidth() && width() > 0)
+        size.setHeight(m_content->heightForWidth(width()));
+    return size;
+}
+
 QSize SlideContainer::sizeHint() const
 {
-    return scaled(m_content->sizeHint());
+    return scaled(natural());
 }
 
 QSize SlideContainer::minimumSizeHint() const
@@ -74,7 +85,11 @@ QSize SlideContainer::minimumSizeHint() const
 void SlideContainer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeContent();
+    if (m_orientation == Qt::Vertical && event->size().width() != event->oldSize().width() &&
+        m_content->hasHeightForWidth())
+        setFraction(m_fraction);
+    else
+        placeContent();
 }
 
 bool SlideContainer::eventFilter(QObject* watched, QEvent* event)
@@ -88,7 +103,7 @@ bool SlideContainer::eventFilter(QObject* watched, QEvent* event)
 void SlideContainer::placeContent()
 {
     // The content slides in from the leading or top edge, full size.
-    const QSize full = m_content->sizeHint();
+    const QSize full = natural();
     if (m_orientation == Qt::Horizontal)
         m_content->setGeometry(width() - full.width(), 0, full.width(), height());
     else
