@@ -72,7 +72,6 @@ ContentView::~ContentView()
 void ContentView::build()
 {
     setAcceptDrops(true);
-    setMinimumSize(480, 360);
     m_actions = new WindowActions(m_model, this);
 
     m_drawer = new QueueDrawer(m_model, m_actions);
@@ -104,6 +103,13 @@ void ContentView::build()
     connect(this, &ContentView::targetedChanged, m_previewArea, &PreviewArea::setTargeted);
     connect(this, &ContentView::targetedChanged, m_dropZone, &DropZone::setTargeted);
     updateRegions();
+}
+
+QSize ContentView::minimumSizeHint() const
+{
+    // 480 × 360 at the least, and more where the parts need it: the drawer
+    // beside the buttons would otherwise cut them off.
+    return QWidget::minimumSizeHint().expandedTo(QSize(480, 360));
 }
 
 void ContentView::updateRegions()

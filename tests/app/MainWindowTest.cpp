@@ -174,27 +174,25 @@ private Q_SLOTS:
         QCOMPARE(view->drawerSlide()->fraction(), 1.0);
     }
 
-    // Beside the drawer in the narrowest window, long sizes go under the
-    // name, and the header's region grows to show both lines.
-    void narrowHeaderShowsBothLines()
+    // At the narrowest, the window grows past its 480 rather than cut off
+    // the buttons when the drawer comes in beside them.
+    void drawerBesideTheButtonsKeepsThemWhole()
     {
-        const QString wide = dir->filePath(QStringLiteral("wide.png"));
-        QVERIFY(ModelFixtures::writeFramed(wide, {12345, 20}, {5, 5, 10000, 10}));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.operator->()));
+        window->resize(200, 200);
         ContentView* view = window->contentView();
-        QVERIFY(ModelFixtures::open(*view->model(), {wide, dir->filePath("a.png")}));
+        QTRY_COMPARE(view->width(), 480);
+        QVERIFY(ModelFixtures::open(*view->model(), paths({"a.png", "b.png"})));
         settle(view);
-        window->resize(480, window->height());
-        HeaderView* header = view->header();
-        QTRY_VERIFY(header->isTwoLines());
-        QCoreApplication::processEvents();
-        const QWidget* dimensions = header->findChild<QWidget*>("dimensions");
-        const QRect shown(dimensions->mapTo(view->headerSlide(), QPoint()), dimensions->size());
-        QVERIFY2(view->headerSlide()->rect().contains(shown),
-                 qPrintable(QStringLiteral("%1 high, the sizes end at %2")
-                                .arg(view->headerSlide()->height())
-                                .arg(shown.bottom())));
+        const auto whole = [view](const QPushButton* button) {
+            const QRect at(button->mapTo(view, QPoint()), button->size());
+            return button->width() >= button->minimumSizeHint().width() &&
+                   view->rect().contains(at);
+        };
+        for (const char* name : {"open", "saveAsNew", "saveOverOriginal"})
+            QTRY_VERIFY2(whole(view->controls()->findChild<QPushButton*>(name)), name);
+        QVERIFY(view->height() >= 360);
     }
 
     // The drop zone gives way to the first image with a 0.18 s cross-fade.
