@@ -85,13 +85,17 @@ void DropZone::setTargeted(bool targeted)
     Fade::retarget(*m_animation, m_amount, targeted ? 1.0 : 0.0);
 }
 
-qreal DropZone::contentHeight(qreal textWidth) const
+qreal DropZone::sentenceHeight(qreal textWidth)
 {
-    const QFontMetricsF title(titleFont());
-    const QRectF text = QFontMetricsF(Style::callout())
-                            .boundingRect(QRectF(0, 0, textWidth, 1e6), SentenceFlags, sentence());
-    return SymbolSize + Spacing + title.height() + Spacing + text.height() + Spacing +
-           ButtonExtraSpace + m_button->sizeHint().height();
+    return QFontMetricsF(Style::callout())
+        .boundingRect(QRectF(0, 0, textWidth, 1e6), SentenceFlags, sentence())
+        .height();
+}
+
+qreal DropZone::contentHeight(qreal sentenceHeight) const
+{
+    return SymbolSize + Spacing + QFontMetricsF(titleFont()).height() + Spacing + sentenceHeight +
+           Spacing + ButtonExtraSpace + m_button->sizeHint().height();
 }
 
 DropZone::Layout DropZone::layoutFor(const QRectF& area) const
@@ -101,17 +105,17 @@ DropZone::Layout DropZone::layoutFor(const QRectF& area) const
     const qreal inner = std::max<qreal>(0, layout.frame.width() - 2 * HorizontalPadding);
     const qreal textWidth = std::min(SentenceWidth, inner);
     const qreal centreX = layout.frame.center().x();
-    qreal y = layout.frame.center().y() - contentHeight(textWidth) / 2;
+    // The wrapped sentence is laid out once: its height places everything.
+    const qreal textHeight = sentenceHeight(textWidth);
+    qreal y = layout.frame.center().y() - contentHeight(textHeight) / 2;
 
     layout.symbol = QRectF(centreX - SymbolSize / 2, y, SymbolSize, SymbolSize);
     y += SymbolSize + Spacing;
     const qreal titleHeight = QFontMetricsF(titleFont()).height();
     layout.title = QRectF(layout.frame.left(), y, layout.frame.width(), titleHeight);
     y += titleHeight + Spacing;
-    const QRectF text = QFontMetricsF(Style::callout())
-                            .boundingRect(QRectF(0, 0, textWidth, 1e6), SentenceFlags, sentence());
-    layout.sentence = QRectF(centreX - textWidth / 2, y, textWidth, text.height());
-    y += text.height() + Spacing + ButtonExtraSpace;
+    layout.sentence = QRectF(centreX - textWidth / 2, y, textWidth, textHeight);
+    y += textHeight + Spacing + ButtonExtraSpace;
     const QSizeF button = m_button->sizeHint();
     layout.button = QRectF(QPointF(centreX - button.width() / 2, y), button);
     return layout;
@@ -196,12 +200,14 @@ void DropZone::mouseReleaseEvent(QMouseEvent* event)
 QSize DropZone::sizeHint() const
 {
     const qreal width = 2 * (OuterPadding + HorizontalPadding) + SentenceWidth;
-    return QSizeF(width, 2 * OuterPadding + 2 * Spacing + contentHeight(SentenceWidth)).toSize();
+    return QSizeF(width,
+                  2 * OuterPadding + 2 * Spacing + contentHeight(sentenceHeight(SentenceWidth)))
+        .toSize();
 }
 
 QSize DropZone::minimumSizeHint() const
 {
     const qreal textWidth = 240;
     const qreal width = 2 * (OuterPadding + HorizontalPadding) + textWidth;
-    return QSizeF(width, 2 * OuterPadding + contentHeight(textWidth)).toSize();
+    return QSizeF(width, 2 * OuterPadding + contentHeight(sentenceHeight(textWidth))).toSize();
 }
