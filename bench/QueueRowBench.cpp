@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The queue drawer paints each visible row from the item's 128-pixel
-// thumbnail, scaled down smoothly on every paint. The reference is the same
-// row with a thumbnail already at the painted size, as a cache would hand
-// it over: the difference is what the scaling costs. Reports the time to
-// paint one screenful of 20 rows.
+// thumbnail, scaled down smoothly once per thumbnail and size and then
+// kept. The reference is the same row with a thumbnail already at the
+// painted size: the difference is what finding the kept copy costs.
+// Reports the time to paint one screenful of 20 rows.
 
 #include "BenchSupport.h"
 #include "CropModel.h"
@@ -60,9 +60,9 @@ void paintRows(benchmark::State& state, QSize imageSize)
 
 } // namespace
 
-// Photos of 3:2, whose thumbnails are 128 × 85, scaled to 34 × 23 per paint.
+// Photos of 3:2, whose thumbnails are 128 × 85, shown at 34 × 23.
 BENCHMARK_CAPTURE(paintRows, scaled, QSize(600, 400))
-    ->Name("drawer/paint20Rows/scaledPerPaint")
+    ->Name("drawer/paint20Rows/scaledThumbnails")
     ->Unit(benchmark::kMicrosecond);
 // Images at the painted size already: nothing to scale.
 BENCHMARK_CAPTURE(paintRows, reference, QSize(34, 23))

@@ -3,6 +3,7 @@
 
 #include "ControlsPanel.h"
 #include "CropModel.h"
+#include "Divider.h"
 #include "DropZone.h"
 #include "HeaderView.h"
 #include "NativePath.h"
@@ -10,7 +11,6 @@
 #include "QtFileDialogs.h"
 #include "QueueDrawer.h"
 #include "SlideContainer.h"
-#include "Style.h"
 #include "WindowActions.h"
 
 #include <QDragEnterEvent>
@@ -18,37 +18,12 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMimeData>
-#include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int regionMs = 180;
-
-// A hairline between regions, in the separator colour of the palette.
-class Divider : public QWidget
-{
-public:
-    explicit Divider(Qt::Orientation orientation, QWidget* parent = nullptr)
-        : QWidget(parent), m_orientation(orientation)
-    {
-        if (orientation == Qt::Horizontal)
-            setFixedHeight(1);
-        else
-            setFixedWidth(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Style::separator(palette()));
-    }
-
-private:
-    Qt::Orientation m_orientation;
-};
 
 // The content followed by its divider, in a row or a column: the two come
 // and go together.
@@ -97,7 +72,6 @@ ContentView::~ContentView()
 void ContentView::build()
 {
     setAcceptDrops(true);
-    setMinimumSize(480, 360);
     m_actions = new WindowActions(m_model, this);
 
     m_drawer = new QueueDrawer(m_model, m_actions);
@@ -129,6 +103,13 @@ void ContentView::build()
     connect(this, &ContentView::targetedChanged, m_previewArea, &PreviewArea::setTargeted);
     connect(this, &ContentView::targetedChanged, m_dropZone, &DropZone::setTargeted);
     updateRegions();
+}
+
+QSize ContentView::minimumSizeHint() const
+{
+    // 480 × 360 at the least, and more where the parts need it: the drawer
+    // beside the buttons would otherwise cut them off.
+    return QWidget::minimumSizeHint().expandedTo(QSize(480, 360));
 }
 
 void ContentView::updateRegions()

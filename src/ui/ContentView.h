@@ -48,6 +48,8 @@ public:
     // it carries none.
     static QStringList localPaths(const QMimeData* data);
 
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void targetedChanged(bool targeted);
 

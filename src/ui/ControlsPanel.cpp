@@ -2,6 +2,7 @@
 #include "ControlsPanel.h"
 
 #include "CropModel.h"
+#include "Fade.h"
 #include "StatusRow.h"
 #include "Style.h"
 #include "Symbols.h"
@@ -115,8 +116,7 @@ ControlsPanel::ControlsPanel(CropModel* model, WindowActions* actions, QWidget* 
     applyLook();
 
     m_sliderAnimation->setObjectName(QStringLiteral("sliderRowAnimation"));
-    m_sliderAnimation->setDuration(SliderRowDuration);
-    m_sliderAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    Fade::setUp(*m_sliderAnimation, SliderRowDuration);
     connect(m_sliderAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_sliderRow->setMaximumHeight(qRound(v.toReal() * m_sliderRow->sizeHint().height()));
     });
@@ -220,11 +220,9 @@ void ControlsPanel::showSliderRow(bool shown)
                            ? m_sliderAnimation->currentValue().toReal()
                            : (shown ? 0.0 : 1.0);
     m_sliderAnimation->stop();
-    m_sliderAnimation->setStartValue(from);
-    m_sliderAnimation->setEndValue(shown ? 1.0 : 0.0);
     m_sliderRow->setMaximumHeight(qRound(from * m_sliderRow->sizeHint().height()));
     m_sliderRow->setVisible(true);
-    m_sliderAnimation->start();
+    Fade::retarget(*m_sliderAnimation, from, shown ? 1.0 : 0.0);
 }
 
 void ControlsPanel::applyLook()

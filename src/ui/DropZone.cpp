@@ -2,6 +2,7 @@
 #include "DropZone.h"
 
 #include "CropModel.h"
+#include "Fade.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -38,13 +39,6 @@ QFont titleFont()
     return font;
 }
 
-QColor blend(const QColor& from, const QColor& to, qreal t)
-{
-    const auto mixed = [t](float a, float b) { return float(a + (b - a) * t); };
-    return QColor::fromRgbF(mixed(from.redF(), to.redF()), mixed(from.greenF(), to.greenF()),
-                            mixed(from.blueF(), to.blueF()), mixed(from.alphaF(), to.alphaF()));
-}
-
 QColor withAlpha(QColor colour, qreal alpha)
 {
     colour.setAlphaF(float(colour.alphaF() * alpha));
@@ -75,8 +69,7 @@ DropZone::DropZone(CropModel* model, QWidget* parent)
     connect(m_button, &QPushButton::clicked, m_model, &CropModel::openPanel);
 
     m_animation->setObjectName(QStringLiteral("targetedAnimation"));
-    m_animation->setDuration(TargetedDuration);
-    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+    Fade::setUp(*m_animation, TargetedDuration);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_amount = value.toReal();
         placeButton();
@@ -89,19 +82,20 @@ void DropZone::setTargeted(bool targeted)
     if (targeted == m_targeted)
         return;
     m_targeted = targeted;
-    m_animation->stop();
-    m_animation->setStartValue(m_amount);
-    m_animation->setEndValue(targeted ? 1.0 : 0.0);
-    m_animation->start();
+    Fade::retarget(*m_animation, m_amount, targeted ? 1.0 : 0.0);
 }
 
-qreal DropZone::contentHeight(qreal textWidth) const
+qreal DropZone::sentenceHeight(qreal textWidth)
 {
-    const QFontMetricsF title(titleFont());
-    const QRectF text = QFontMetricsF(Style::callout())
-                            .boundingRect(QRectF(0, 0, textWidth, 1e6), SentenceFlags, sentence());
-    return SymbolSize + Spacing + title.height() + Spacing + text.height() + Spacing +
-           ButtonExtraSpace + m_button->sizeHint().height();
+    return QFontMetricsF(Style::callout())
+        .boundingRect(QRectF(0, 0, textWidth, 1e6), SentenceFlags, sentence())
+        .height();
+}
+
+qreal DropZone::contentHeight(qreal sentenceHeight) const
+{
+    return SymbolSize + Spacing + QFontMetricsF(titleFont()).height() + Spacing + sentenceHeight +
+           Spacing + ButtonExtraSpace + m_button->sizeHint().height();
 }
 
 DropZone::Layout DropZone::layoutFor(const QRectF& area) const
@@ -111,17 +105,17 @@ DropZone::Layout DropZone::layoutFor(const QRectF& area) const
     const qreal inner = std::max<qreal>(0, layout.frame.width() - 2 * HorizontalPadding);
     const qreal textWidth = std::min(SentenceWidth, inner);
     const qreal centreX = layout.frame.center().x();
-    qreal y = layout.frame.center().y() - contentHeight(textWidth) / 2;
+    // The wrapped sentence is laid out once: its height places everything.
+    const qreal textHeight = sentenceHeight(textWidth);
+    qreal y = layout.frame.center().y() - contentHeight(textHeight) / 2;
 
     layout.symbol = QRectF(centreX - SymbolSize / 2, y, SymbolSize, SymbolSize);
     y += SymbolSize + Spacing;
     const qreal titleHeight = QFontMetricsF(titleFont()).height();
     layout.title = QRectF(layout.frame.left(), y, layout.frame.width(), titleHeight);
     y += titleHeight + Spacing;
-    const QRectF text = QFontMetricsF(Style::callout())
-                            .boundingRect(QRectF(0, 0, textWidth, 1e6), SentenceFlags, sentence());
-    layout.sentence = QRectF(centreX - textWidth / 2, y, textWidth, text.height());
-    y += text.height() + Spacing + ButtonExtraSpace;
+    layout.sentence = QRectF(centreX - textWidth / 2, y, textWidth, textHeight);
+    y += textHeight + Spacing + ButtonExtraSpace;
     const QSizeF button = m_button->sizeHint();
     layout.button = QRectF(QPointF(centreX - button.width() / 2, y), button);
     return layout;
@@ -162,8 +156,8 @@ void DropZone::paintEvent(QPaintEvent*)
         painter.setBrush(withAlpha(accent, 0.06 * m_amount));
         painter.drawRoundedRect(layout.frame, Radius, Radius);
     }
-    QPen dashes(blend(withAlpha(secondary, 0.35), accent, m_amount), LineWidth, Qt::CustomDashLine,
-                Qt::FlatCap, Qt::MiterJoin);
+    QPen dashes(Style::mix(withAlpha(secondary, 0.35), accent, m_amount), LineWidth,
+                Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
     // Qt counts dashes in line widths: 9 drawn, 7 left out.
     dashes.setDashPattern({9 / LineWidth, 7 / LineWidth});
     dashes.setMiterLimit(10);
@@ -172,7 +166,7 @@ void DropZone::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(edge, Radius - LineWidth / 2, Radius - LineWidth / 2);
 
     Symbols::paint(painter, Symbol::PhotoOnRectangle, layout.symbol,
-                   blend(secondary, accent, m_amount));
+                   Style::mix(secondary, accent, m_amount));
     painter.setFont(titleFont());
     painter.setPen(Style::primary(colours));
     painter.drawText(layout.title, Qt::AlignCenter | Qt::TextSingleLine, tr("Drop images here"));
@@ -206,12 +200,14 @@ void DropZone::mouseReleaseEvent(QMouseEvent* event)
 QSize DropZone::sizeHint() const
 {
     const qreal width = 2 * (OuterPadding + HorizontalPadding) + SentenceWidth;
-    return QSizeF(width, 2 * OuterPadding + 2 * Spacing + contentHeight(SentenceWidth)).toSize();
+    return QSizeF(width,
+                  2 * OuterPadding + 2 * Spacing + contentHeight(sentenceHeight(SentenceWidth)))
+        .toSize();
 }
 
 QSize DropZone::minimumSizeHint() const
 {
     const qreal textWidth = 240;
     const qreal width = 2 * (OuterPadding + HorizontalPadding) + textWidth;
-    return QSizeF(width, 2 * OuterPadding + contentHeight(textWidth)).toSize();
+    return QSizeF(width, 2 * OuterPadding + contentHeight(sentenceHeight(textWidth))).toSize();
 }

@@ -45,7 +45,10 @@ private:
         QRectF button;
     };
     Layout layoutFor(const QRectF& area) const;
-    qreal contentHeight(qreal textWidth) const;
+    static qreal sentenceHeight(qreal textWidth);
+    // From the symbol's top to the button's bottom, around a sentence that
+    // high.
+    qreal contentHeight(qreal sentenceHeight) const;
     void placeButton();
 
     CropModel* m_model;

@@ -90,6 +90,10 @@ void ImagePreview::modelChanged()
     if (key != m_revealKey) {
         m_revealKey = key;
         m_contentRect = rect;
+        // Another image's box: its shadow is made now, not stretched from
+        // the last one's until a resize would settle.
+        if (fittedRect().size() != m_shadowSize)
+            m_shadow = {};
         if (isVisible()) {
             triggerReveal();
         } else {

@@ -3,6 +3,7 @@
 
 #include "CropModel.h"
 #include "DiagonalStripes.h"
+#include "Fade.h"
 #include "ImagePreview.h"
 #include "Style.h"
 
@@ -93,16 +94,14 @@ PreviewArea::PreviewArea(CropModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_preview(new ImagePreview(model, this)),
       m_ring(new DropRing(&m_ringFade, this)), m_switchOverlay(new SwitchFade(&m_switchFade, this))
 {
-    m_switchFade.setDuration(kSwitchMs);
-    m_switchFade.setEasingCurve(QEasingCurve::InOutQuad);
+    Fade::setUp(m_switchFade, kSwitchMs);
     m_switchFade.setStartValue(1.0);
     m_switchFade.setEndValue(0.0);
     connect(&m_switchFade, &QVariantAnimation::valueChanged, m_switchOverlay,
             qOverload<>(&QWidget::update));
     connect(&m_switchFade, &QVariantAnimation::finished, this,
             [this] { static_cast<SwitchFade*>(m_switchOverlay)->finish(); });
-    m_ringFade.setDuration(kFadeMs);
-    m_ringFade.setEasingCurve(QEasingCurve::InOutQuad);
+    Fade::setUp(m_ringFade, kFadeMs);
     m_ringFade.setStartValue(0.0);
     m_ringFade.setEndValue(0.0);
     connect(&m_ringFade, &QVariantAnimation::valueChanged, m_ring, qOverload<>(&QWidget::update));
@@ -130,12 +129,7 @@ void PreviewArea::setTargeted(bool targeted)
     if (targeted == m_targeted)
         return;
     m_targeted = targeted;
-    // From wherever the fade is now, so a quick in and out does not jump.
-    const QVariant from = m_ringFade.currentValue();
-    m_ringFade.stop();
-    m_ringFade.setStartValue(from);
-    m_ringFade.setEndValue(targeted ? 1.0 : 0.0);
-    m_ringFade.start();
+    Fade::retarget(m_ringFade, m_ringFade.currentValue().toReal(), targeted ? 1.0 : 0.0);
 }
 
 qreal PreviewArea::ringOpacity() const

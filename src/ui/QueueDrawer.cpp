@@ -2,6 +2,7 @@
 #include "QueueDrawer.h"
 
 #include "CropModel.h"
+#include "Divider.h"
 #include "QueueListModel.h"
 #include "QueueRowDelegate.h"
 #include "Style.h"
@@ -19,24 +20,6 @@
 #include <QToolButton>
 
 namespace {
-
-// A one-pixel rule between the drawer's parts.
-class Divider : public QWidget
-{
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Style::separator(palette()));
-    }
-};
 
 QToolButton* borderlessButton(QWidget* parent)
 {
@@ -65,6 +48,7 @@ QueueDrawer::QueueDrawer(CropModel* model, WindowActions* actions, QWidget* pare
     header->addStretch(1);
     header->addWidget(m_savedCount);
 
+    m_list->setAccessibleName(tr("Queue"));
     m_list->setModel(m_rows);
     m_list->setItemDelegate(new QueueRowDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -101,9 +85,9 @@ QueueDrawer::QueueDrawer(CropModel* model, WindowActions* actions, QWidget* pare
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(header);
-    column->addWidget(new Divider(this));
+    column->addWidget(new Divider(Qt::Horizontal, this));
     column->addWidget(m_list, 1);
-    column->addWidget(new Divider(this));
+    column->addWidget(new Divider(Qt::Horizontal, this));
     column->addLayout(footer);
 
     // On the drawer, the shortcut lives exactly as long as the drawer is

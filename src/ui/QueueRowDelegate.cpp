@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QueueRowDelegate.h"
 
+#include "ImageStore.h"
 #include "QueueListModel.h"
 #include "Style.h"
 #include "Symbols.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <tuple>
 
 namespace {
 
@@ -32,6 +34,17 @@ QColor highlightColour(const QPalette& palette, bool focused)
     return colour;
 }
 
+// The thumbnail scaled from its 128 pixels to those it covers in the row:
+// a smooth scale looks better than the painter's sampling. Made once per
+// thumbnail and size, not on every paint of the list.
+QImage scaledThumbnail(const QImage& image, QSize pixels)
+{
+    static ImageStore<std::tuple<qint64, int, int>> scaled(512);
+    return scaled.get({image.cacheKey(), pixels.width(), pixels.height()}, [&] {
+        return image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    });
+}
+
 void paintThumbnail(QPainter& painter, const QRectF& frame, const QImage& image,
                     const QPalette& palette)
 {
@@ -41,17 +54,11 @@ void paintThumbnail(QPainter& painter, const QRectF& frame, const QImage& image,
     if (image.isNull())
         return;
     const QRectF target = QueueRowDelegate::fitted(image.size(), frame);
-    // Scaled here from the small thumbnail to the pixels it covers: a
-    // smooth scale looks better than the painter's sampling, and costs
-    // little at this size.
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize pixels = (target.size() * ratio).toSize().expandedTo(QSize(1, 1));
-    const QImage scaled = image.size() == pixels ? image
-                                                 : image.scaled(pixels, Qt::IgnoreAspectRatio,
-                                                                Qt::SmoothTransformation);
     painter.save();
     painter.setClipPath(rounded);
-    painter.drawImage(target, scaled);
+    painter.drawImage(target, image.size() == pixels ? image : scaledThumbnail(image, pixels));
     painter.restore();
 }
 

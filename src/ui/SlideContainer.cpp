@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SlideContainer.h"
 
+#include "Fade.h"
+
 #include <QEasingCurve>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QVariantAnimation>
 
 SlideContainer::SlideContainer(Qt::Orientation orientation, QWidget* content, QWidget* parent)
@@ -11,7 +14,6 @@ SlideContainer::SlideContainer(Qt::Orientation orientation, QWidget* content, QW
 {
     m_content->setParent(this);
     m_content->installEventFilter(this);
-    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setFraction(value.toReal()); });
     if (orientation == Qt::Horizontal)
@@ -32,10 +34,8 @@ void SlideContainer::setShown(bool shown, int durationMs)
         setFraction(target);
         return;
     }
-    m_animation->setDuration(durationMs);
-    m_animation->setStartValue(m_fraction);
-    m_animation->setEndValue(target);
-    m_animation->start();
+    Fade::setUp(*m_animation, durationMs);
+    Fade::retarget(*m_animation, m_fraction, target);
 }
 
 void SlideContainer::setFraction(qreal fraction)
@@ -44,9 +44,9 @@ void SlideContainer::setFraction(qreal fraction)
     // A hidden container is out of the focus chain and of the layout.
     setVisible(fraction > 0.0);
     if (m_orientation == Qt::Horizontal)
-        setFixedWidth(scaled(m_content->sizeHint()).width());
+        setFixedWidth(scaled(natural()).width());
     else
-        setFixedHeight(scaled(m_content->sizeHint()).height());
+        setFixedHeight(scaled(natural()).height());
     updateGeometry();
     placeContent();
 }
@@ -60,9 +60,19 @@ QSize SlideContainer::scaled(QSize size) const
     return size;
 }
 
+QSize SlideContainer::natural() const
+{
+    QSize size = m_content->sizeHint();
+    // Content whose height depends on its width (the header on two lines
+    // when narrow) gets the height for the width it is given.
+    if (m_orientation == Qt::Vertical && m_content->hasHeightForWidth() && width() > 0)
+        size.setHeight(m_content->heightForWidth(width()));
+    return size;
+}
+
 QSize SlideContainer::sizeHint() const
 {
-    return scaled(m_content->sizeHint());
+    return scaled(natural());
 }
 
 QSize SlideContainer::minimumSizeHint() const
@@ -75,7 +85,11 @@ QSize SlideContainer::minimumSizeHint() const
 void SlideContainer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeContent();
+    if (m_orientation == Qt::Vertical && event->size().width() != event->oldSize().width() &&
+        m_content->hasHeightForWidth())
+        setFraction(m_fraction);
+    else
+        placeContent();
 }
 
 bool SlideContainer::eventFilter(QObject* watched, QEvent* event)
@@ -89,7 +103,7 @@ bool SlideContainer::eventFilter(QObject* watched, QEvent* event)
 void SlideContainer::placeContent()
 {
     // The content slides in from the leading or top edge, full size.
-    const QSize full = m_content->sizeHint();
+    const QSize full = natural();
     if (m_orientation == Qt::Horizontal)
         m_content->setGeometry(width() - full.width(), 0, full.width(), height());
     else

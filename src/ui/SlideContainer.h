@@ -33,6 +33,9 @@ protected:
 
 private:
     void setFraction(qreal fraction);
+    // The content's full size: its size hint, or for a column its height
+    // at this width.
+    QSize natural() const;
     QSize scaled(QSize size) const;
     void placeContent();
 

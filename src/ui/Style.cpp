@@ -13,13 +13,6 @@ QColor withAlpha(QColor colour, qreal alpha)
     return colour;
 }
 
-QColor mix(const QColor& a, const QColor& b, qreal t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
-}
-
 QFont scaled(qreal factor, QFont::Weight weight)
 {
     QFont font = QApplication::font();
@@ -32,6 +25,13 @@ QFont scaled(qreal factor, QFont::Weight weight)
 }
 
 } // namespace
+
+QColor mix(const QColor& from, const QColor& to, qreal t)
+{
+    const auto mixed = [t](float a, float b) { return float(a + (b - a) * t); };
+    return QColor::fromRgbF(mixed(from.redF(), to.redF()), mixed(from.greenF(), to.greenF()),
+                            mixed(from.blueF(), to.blueF()), mixed(from.alphaF(), to.alphaF()));
+}
 
 bool isDark(const QPalette& palette)
 {

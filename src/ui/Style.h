@@ -24,6 +24,8 @@ QColor separator(const QPalette& palette);
 QColor orange(const QPalette& palette);
 QColor green(const QPalette& palette);
 bool isDark(const QPalette& palette);
+// From one colour to the other by t (0 to 1), alpha included.
+QColor mix(const QColor& from, const QColor& to, qreal t);
 
 // Text styles relative to the application font.
 QFont headline();

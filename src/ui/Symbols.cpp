@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Symbols.h"
 
+#include "ImageStore.h"
+
 #include <cmath>
 #include <QApplication>
 #include <QIconEngine>
@@ -9,6 +11,7 @@
 #include <QPalette>
 #include <QSvgRenderer>
 #include <QtMath>
+#include <tuple>
 
 namespace {
 
@@ -129,6 +132,18 @@ QImage render(Symbol symbol, QSize size, const QColor& colour)
     return image;
 }
 
+// Painting asks for the same few drawings again and again: the header's
+// arrow on every tolerance step, a check mark per saved row, every icon of
+// a button or menu. Each is rendered once per size and colour and then only
+// drawn. Painting happens on the GUI thread only; the drop zone's easing
+// colours make new entries, so the store is emptied when it grows large.
+QImage cachedRender(Symbol symbol, QSize size, const QColor& colour)
+{
+    static ImageStore<std::tuple<int, int, int, QRgb>> rendered(256);
+    return rendered.get({int(symbol), size.width(), size.height(), colour.rgba()},
+                        [&] { return render(symbol, size, colour); });
+}
+
 // Menu and button icons in the palette's text colour at the moment they are
 // drawn, so they follow a change between light and dark.
 class SymbolIconEngine : public QIconEngine
@@ -176,7 +191,7 @@ void paint(QPainter& painter, Symbol symbol, const QRectF& rect, const QColor& c
     const qreal scale = std::sqrt(std::abs(transform.determinant())) *
                         (painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
     const QSize pixels(qMax(1, qCeil(rect.width() * scale)), qMax(1, qCeil(rect.height() * scale)));
-    painter.drawImage(rect, render(symbol, pixels, colour));
+    painter.drawImage(rect, cachedRender(symbol, pixels, colour));
 }
 
 QPixmap pixmap(Symbol symbol, int size, const QColor& colour, qreal devicePixelRatio)

@@ -174,6 +174,27 @@ private Q_SLOTS:
         QCOMPARE(view->drawerSlide()->fraction(), 1.0);
     }
 
+    // At the narrowest, the window grows past its 480 rather than cut off
+    // the buttons when the drawer comes in beside them.
+    void drawerBesideTheButtonsKeepsThemWhole()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.operator->()));
+        window->resize(200, 200);
+        ContentView* view = window->contentView();
+        QTRY_COMPARE(view->width(), 480);
+        QVERIFY(ModelFixtures::open(*view->model(), paths({"a.png", "b.png"})));
+        settle(view);
+        const auto whole = [view](const QPushButton* button) {
+            const QRect at(button->mapTo(view, QPoint()), button->size());
+            return button->width() >= button->minimumSizeHint().width() &&
+                   view->rect().contains(at);
+        };
+        for (const char* name : {"open", "saveAsNew", "saveOverOriginal"})
+            QTRY_VERIFY2(whole(view->controls()->findChild<QPushButton*>(name)), name);
+        QVERIFY(view->height() >= 360);
+    }
+
     // The drop zone gives way to the first image with a 0.18 s cross-fade.
     void dropZoneFadesIntoTheImage()
     {
@@ -188,8 +209,8 @@ private Q_SLOTS:
         fade->pause();
         fade->setCurrentTime(90);
         QVERIFY(fade->currentValue().toReal() > 0.2 && fade->currentValue().toReal() < 0.8);
+        // The end of a paused animation stops it, and finishes the fade.
         fade->setCurrentTime(180);
-        fade->resume();
         QTRY_VERIFY(!area->switchOverlay()->isVisible());
         QVERIFY(area->imagePreview()->isVisible());
     }

@@ -5,6 +5,7 @@
 #include "ElidedLabel.h"
 #include "ImageFixtures.h"
 #include "ModelFixtures.h"
+#include "SlideContainer.h"
 #include "TestRunner.h"
 
 #include <cmath>
@@ -189,6 +190,23 @@ private Q_SLOTS:
 
         header.resize(oneLine + 200, oneLineHeight);
         QVERIFY(!header.isTwoLines());
+    }
+
+    // In the window the header sits in a sliding region: on two lines, the
+    // region is as high as both lines at its width.
+    void itsRegionHoldsBothLines()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        auto* header = new HeaderView(&model);
+        SlideContainer slide(Qt::Vertical, header);
+        slide.show();
+        QVERIFY(ModelFixtures::open(model, {path("framed.png"), path("full.png")}));
+        slide.setShown(true, 0);
+        slide.resize(240, slide.height());
+        QVERIFY(header->isTwoLines());
+        QCOMPARE(slide.height(), header->heightForWidth(240));
+        QCOMPARE(header->geometry(), slide.rect());
     }
 
     // A name longer than the header keeps its start and its extension.

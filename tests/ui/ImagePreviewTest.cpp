@@ -216,6 +216,36 @@ private Q_SLOTS:
         QVERIFY(near(late.pixel(50, 100), qRgb(255, 255, 255)));
     }
 
+    // The shadow is made for the box it lies under: a new image of another
+    // shape gets its own at once, not the last one's stretched.
+    void anotherImageGetsItsOwnShadow()
+    {
+        const QString wide = dir->filePath(QStringLiteral("wide.png"));
+        const QString tall = dir->filePath(QStringLiteral("tall.png"));
+        QVERIFY(ImageFixtures::write(
+            ImageFixtures::framed({800, 200}, {100, 50, 600, 100}, Qt::white), wide, "png"));
+        QVERIFY(ImageFixtures::write(
+            ImageFixtures::framed({200, 800}, {50, 100, 100, 600}, Qt::white), tall, "png"));
+        CropModel alone(&dialogs);
+        QVERIFY(ModelFixtures::open(alone, {tall}));
+        ImagePreview fresh(&alone);
+        fresh.resize(400, 400);
+        const QImage expected = fresh.grab().toImage();
+
+        CropModel queue(&dialogs);
+        QVERIFY(ModelFixtures::open(queue, {wide, tall}));
+        ImagePreview view(&queue);
+        view.resize(400, 400);
+        view.grab();
+        queue.select(queue.items()[1].id);
+        const QImage frame = view.grab().toImage();
+        // The tall box runs from x 150 to 250; its shadow fades out beside it.
+        for (const QPoint at : {QPoint(144, 200), QPoint(140, 200), QPoint(256, 200)})
+            QVERIFY2(
+                near(frame.pixel(at), expected.pixel(at), 2),
+                qPrintable(describe(frame.pixel(at)) + " for " + describe(expected.pixel(at))));
+    }
+
     void theAreaShowsTheDropZoneOnlyWithoutAnImage()
     {
         PreviewArea area(&*model);

@@ -6,6 +6,7 @@
 #include "TestRunner.h"
 #include "WindowActions.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
@@ -216,6 +217,21 @@ private Q_SLOTS:
         QCOMPARE(ui.queue.dialogs.openCalls, 1);
         QVERIFY(finished.wait());
         QCOMPARE(ui.queue.model.items().size(), 2);
+    }
+
+    // What a screen reader says for each of the drawer's controls.
+    void controlsHaveAccessibleNames()
+    {
+        DrawerWindow ui;
+        QVERIFY(ui.queue.open(2));
+        QVERIFY(ui.show());
+        const auto name = [](QWidget* widget) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+            return face ? face->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(name(ui.list()), QStringLiteral("Queue"));
+        QCOMPARE(name(ui.drawer->addButton()), QStringLiteral("Add"));
+        QCOMPARE(name(ui.drawer->removeButton()), QStringLiteral("Remove"));
     }
 
     // A tall list in a short drawer: shown, it starts at the top even with
