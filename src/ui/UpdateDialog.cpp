@@ -43,6 +43,7 @@ UpdateDialog::UpdateDialog(QWidget* parent)
     m_notes->setReadOnly(true);
     m_notes->setAccessibleName(tr("Release notes"));
     m_notes->setMinimumHeight(120);
+    m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* icon = new QLabel(this);
     icon->setPixmap(QApplication::windowIcon().pixmap(64, 64));
@@ -65,6 +66,8 @@ UpdateDialog::UpdateDialog(QWidget* parent)
     text->addWidget(m_detail);
     text->addWidget(m_busy);
     text->addWidget(m_notes, 1);
+    // Takes the room the notes leave when there are none.
+    text->addStretch(0);
     auto* body = new QHBoxLayout;
     body->setSpacing(16);
     body->addWidget(icon, 0, Qt::AlignTop);
