@@ -191,7 +191,8 @@ FetchResult UpdateFetcher::resultOf(QNetworkReply* reply) const
     if (error == QNetworkReply::NoError) {
         if (status >= 200 && status < 300)
             return {FetchFailure::None, status, {}};
-        return {FetchFailure::ServerError, status, {}};
+        // No status at all is no HTTP answer.
+        return {status > 0 ? FetchFailure::ServerError : FetchFailure::Unreadable, status, {}};
     }
     if (status >= 400)
         return {FetchFailure::ServerError, status, {}};
