@@ -39,8 +39,8 @@ UpdaterController::UpdaterController() : m_controller(std::make_unique<Updater>(
 UpdaterController& UpdaterController::shared()
 {
     // Made once even when two threads ask at the same time. Never deleted:
-    // the updater's objects must not outlive the application object, which
-    // ends before static objects do.
+    // a static object ends after the application object, and deleting the
+    // updater's window and network objects then would crash.
     static UpdaterController* const instance = new UpdaterController;
     return *instance;
 }

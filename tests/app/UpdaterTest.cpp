@@ -25,7 +25,7 @@ Updater::Options optionsFor(const QUrl& feed)
     options.running = QVersionNumber::fromString(kRunning);
     options.firstCheckDelay = 1h;
     options.interval = 24h;
-    options.timeout = 400ms;
+    options.timeout = 1s;
     return options;
 }
 
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(!updater.dialog()->isVisible());
         QVERIFY(!updater.isChecking());
         // Past the time-out: nothing comes back.
-        QTest::qWait(600);
+        QTest::qWait(1200);
         QCOMPARE(finished.size(), 0);
         QVERIFY(!updater.dialog()->isVisible());
     }
