@@ -5,6 +5,7 @@
 #include "ContentView.h"
 #include "MoreAppsMenu.h"
 #include "Symbols.h"
+#include "UpdaterController.h"
 #include "WebLinks.h"
 #include "WindowActions.h"
 
@@ -53,6 +54,8 @@ void MainWindow::build()
     m_helpMenu->addSeparator();
     m_checkForUpdates =
         m_helpMenu->addAction(Symbols::icon(Symbol::ArrowsCirclePath), tr("Check for Updates…"));
+    connect(m_checkForUpdates, &QAction::triggered, this,
+            [] { UpdaterController::shared().controller().checkForUpdates(); });
     m_about = m_helpMenu->addAction(Symbols::icon(Symbol::About), tr("About Trimlet"));
     m_about->setMenuRole(QAction::AboutRole);
     connect(m_about, &QAction::triggered, this, &MainWindow::showAbout);

@@ -2,6 +2,7 @@
 #include "AppIdentity.h"
 #include "ContentView.h"
 #include "CropModel.h"
+#include "Launch.h"
 #include "MainWindow.h"
 #include "MemoryBudget.h"
 #include "MessageFilter.h"
@@ -117,9 +118,7 @@ int runWindow(int argc, char** argv)
         return runHeadless(command);
 
     MainWindow window;
-    window.show();
-    window.raise();
-    window.activateWindow();
+    launch(window);
     QStringList paths;
     for (const QString& path : command.options.paths)
         paths << QDir::current().absoluteFilePath(path);
