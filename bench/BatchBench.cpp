@@ -3,11 +3,13 @@
 // decoding each file and encoding its trimmed rectangle at quality 92. The
 // pipeline's cost beyond that floor is what the scan, the copies and the
 // memory it touches add. The minor page faults per run are a counter, since
-// fresh memory for every image shows up there first.
+// fresh memory for every image shows up there first, and so is the peak
+// resident memory beside the decode budget it must stay within.
 
 #include "BenchSupport.h"
 #include "CropEngine.h"
 #include "ImageOpening.h"
+#include "MemoryBudget.h"
 #include "OrderedParallel.h"
 #include "TrimCommand.h"
 
@@ -99,6 +101,7 @@ void batchPhotos(benchmark::State& state)
     for (const Photo& photo : photos())
         options.paths.append(photo.path);
     long faults = 0;
+    BenchSupport::resetPeakResident();
     for (auto _ : state) {
         state.PauseTiming();
         auto output = std::make_unique<QTemporaryDir>();
@@ -120,6 +123,8 @@ void batchPhotos(benchmark::State& state)
     }
     state.counters["minflt"] =
         benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+    state.counters["peakMiB"] = BenchSupport::peakResidentMiB();
+    state.counters["budgetMiB"] = double(MemoryBudget::defaultCapacity()) / (1024 * 1024);
 }
 
 // The file's pixels as four bytes each, BGRX, as the decoder writes them.
