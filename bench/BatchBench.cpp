@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <jpeglib.h>
+#include <memory>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
@@ -127,10 +128,11 @@ void batchPhotos(benchmark::State& state)
     state.counters["budgetMiB"] = double(MemoryBudget::defaultCapacity()) / (1024 * 1024);
 }
 
-// The file's pixels as four bytes each, BGRX, as the decoder writes them.
+// The file's pixels as four bytes each, BGRX, as the decoder writes them;
+// left uninitialised, as a decoder needs them.
 struct Pixels
 {
-    std::vector<JSAMPLE> bytes;
+    std::unique_ptr<JSAMPLE[]> bytes;
     int width = 0;
     int height = 0;
 };
@@ -151,9 +153,9 @@ bool decodeJpeg(const QString& path, Pixels& pixels)
     pixels.width = int(info.output_width);
     pixels.height = int(info.output_height);
     const std::size_t stride = std::size_t(pixels.width) * 4;
-    pixels.bytes.resize(stride * std::size_t(pixels.height));
+    pixels.bytes.reset(new JSAMPLE[stride * std::size_t(pixels.height)]);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels.bytes.data() + stride * info.output_scanline;
+        JSAMPROW row = pixels.bytes.get() + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -180,9 +182,9 @@ bool encodeJpeg(const Pixels& pixels, QRect rect, const QString& path)
     jpeg_start_compress(&info, TRUE);
     const std::size_t stride = std::size_t(pixels.width) * 4;
     while (info.next_scanline < info.image_height) {
-        auto* row = const_cast<JSAMPLE*>(pixels.bytes.data()) +
-                    stride * std::size_t(rect.y() + int(info.next_scanline)) +
-                    std::size_t(rect.x()) * 4;
+        JSAMPROW row = pixels.bytes.get() +
+                       stride * std::size_t(rect.y() + int(info.next_scanline)) +
+                       std::size_t(rect.x()) * 4;
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -206,11 +208,13 @@ void batchPhotosFloor(benchmark::State& state)
     QList<int> indices;
     for (int i = 0; i < kPhotos; ++i)
         indices.append(i);
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto output = std::make_unique<QTemporaryDir>();
         state.ResumeTiming();
 
+        const long before = minorFaults();
         std::atomic<int> failures = 0;
         QtConcurrent::blockingMap(&pool, indices, [&](int i) {
             const Photo& photo = photos()[std::size_t(i)];
@@ -222,11 +226,14 @@ void batchPhotosFloor(benchmark::State& state)
         });
         if (failures > 0)
             state.SkipWithError("a codec failed");
+        faults += minorFaults() - before;
 
         state.PauseTiming();
         output.reset();
         state.ResumeTiming();
     }
+    state.counters["minflt"] =
+        benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
 
 } // namespace
