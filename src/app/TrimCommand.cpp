@@ -70,8 +70,8 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     FileType type = FileType::png();
     ImageFile::SourceTraits source;
     {
-        // Scoped so the decoded image is released before the encoder
-        // allocates its own memory.
+        // The trimmed image is a view into the decoded one and keeps its
+        // pixels until it is encoded; nothing else opened outlives this.
         auto opened = openImageWithReason(path);
         if (const auto* failure = std::get_if<ImageFile::LoadFailure>(&opened)) {
             outcome.reason = failure->reason();

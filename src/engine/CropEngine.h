@@ -96,7 +96,8 @@ private:
 std::optional<QRectF> contentRect(const Profile& profile, double threshold);
 
 // The part of image inside rect, in the image's own format, depth and colour
-// space; the image itself when rect has the full size.
+// space; the image itself when rect has the full size. The part reads the
+// image's own pixels (it keeps them alive) rather than a copy of them.
 std::optional<QImage> crop(const QImage& image, const QRectF& rect);
 // The same for the buffer's image.
 std::optional<QImage> crop(const Buffer& buffer, const QRectF& rect);

@@ -99,9 +99,11 @@ std::int64_t trimCost(const QString& path)
     const auto header = readHeader(path);
     if (!header)
         return 0;
-    // The decoded image stays while its trimmed copy is made and encoded;
-    // the copy is at most the size of the image.
-    return decodeCostOf(*header) + header->decodedBytes +
+    // The trimmed image is a view into the decoded one; but for JPEG, whose
+    // writer converts a row at a time, an encoder may convert the whole of
+    // it first, at most the size of the image.
+    const bool convertsWhole = !header->type || *header->type != FileType::jpeg();
+    return decodeCostOf(*header) + (convertsWhole ? header->decodedBytes : 0) +
            header->width * header->height * encoderBytesPerPixel(header->type);
 }
 

@@ -13,8 +13,8 @@ namespace ImageFile {
 // early or is small).
 std::int64_t decodeCost(const QString& path);
 
-// The same for trimming the file: the decode, the trimmed copy and what the
-// encoder of its format needs to write it.
+// The same for trimming the file: the decode, and what the encoder of its
+// format needs to write the trimmed image.
 std::int64_t trimCost(const QString& path);
 
 } // namespace ImageFile

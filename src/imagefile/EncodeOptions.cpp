@@ -21,6 +21,15 @@ bool carriesMetadataThroughExiv2(const FileType& type)
            type == FileType::webp();
 }
 
+// Qt 6.4's WebP writer hands the rows of an image already in its input
+// layout (RGB888, RGBA8888) to the coder as if they were a fresh image's,
+// ignoring a wider stride: a view into a larger image gets its own rows.
+QImage withStrideWebPReads(const QImage& image)
+{
+    const qsizetype fresh = ((qsizetype(image.width()) * image.depth() + 31) >> 5) << 2;
+    return image.bytesPerLine() == fresh ? image : image.copy();
+}
+
 } // namespace
 
 namespace ImageFile {
@@ -62,7 +71,9 @@ std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& ou
             return std::nullopt;
         QImageWriter writer(&buffer, writerFormat(image, output));
         configureWriter(writer, output, source, image.size());
-        if (!writer.write(image)) {
+        const bool written = output == FileType::webp() ? writer.write(withStrideWebPReads(image))
+                                                        : writer.write(image);
+        if (!written) {
             if (error)
                 *error = writer.errorString();
             return std::nullopt;

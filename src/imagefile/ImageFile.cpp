@@ -3,6 +3,7 @@
 
 #include "CodecAccess.h"
 #include "EncodeOptions.h"
+#include "JpegDecode.h"
 #include "SourceReading.h"
 #include "WritableType.h"
 
@@ -126,8 +127,15 @@ std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
     // Asked first: a reader that refuses an image over the limit forgets its
     // size. Reading the header here costs nothing; the decode reads it anyway.
     const QSize size = reader.size();
+    // A JPEG is decoded here when it can be, straight into RGB32; the rest,
+    // and every JPEG this cannot take, through Qt's reader.
+    std::optional<QImage> direct;
+    if (format == "jpeg")
+        direct = JpegDecode::decode(path, qint64(kDecodeLimitMegabytes) * 1024 * 1024);
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (direct)
+        image = std::move(*direct);
+    else if (!reader.read(&image) || image.isNull())
         return diagnose(path, format, size);
 
     std::optional<FileType> type = FileType::fromQtFormat(format);

@@ -14,6 +14,8 @@
 
 // Reading and writing image files. Every codec sits behind QImageReader and
 // QImageWriter; HEIC/HEIF and GIF writing come from handlers compiled in here.
+// JPEG files are decoded with libjpeg-turbo directly where it can give the
+// same image (see JpegDecode), since Qt's reader widens every row after.
 namespace ImageFile {
 
 struct Loaded

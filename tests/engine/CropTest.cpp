@@ -2,6 +2,7 @@
 #include "CropEngine.h"
 #include "TestRunner.h"
 
+#include <optional>
 #include <QColorSpace>
 #include <QTest>
 
@@ -76,6 +77,55 @@ private Q_SLOTS:
                 QCOMPARE(cropped->pixelColor(x, y).rgba64(),
                          source.pixelColor(x + 2, y + 1).rgba64());
         }
+    }
+
+    // The part is a view: its rows start inside the source's own memory and
+    // it keeps that memory when the source is dropped. Mono pixels do not
+    // start on a byte, so those are copied.
+    void partReadsTheSourcePixels_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<bool>("view");
+        QTest::newRow("rgb32") << QImage::Format_RGB32 << true;
+        QTest::newRow("argb32 premultiplied") << QImage::Format_ARGB32_Premultiplied << true;
+        QTest::newRow("rgb888") << QImage::Format_RGB888 << true;
+        QTest::newRow("rgba64") << QImage::Format_RGBA64 << true;
+        QTest::newRow("grayscale") << QImage::Format_Grayscale8 << true;
+        QTest::newRow("indexed") << QImage::Format_Indexed8 << true;
+        QTest::newRow("mono") << QImage::Format_Mono << false;
+        // Qt converts these to their alpha twins writing whole source rows.
+        QTest::newRow("rgbx8888") << QImage::Format_RGBX8888 << false;
+        QTest::newRow("rgbx64") << QImage::Format_RGBX64 << false;
+    }
+
+    void partReadsTheSourcePixels()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(bool, view);
+        auto source = std::make_optional(
+            format == QImage::Format_Mono
+                ? pattern(QImage::Format_ARGB32).convertToFormat(format, Qt::ThresholdDither)
+                : pattern(format));
+        source->setDotsPerMeterX(3780);
+        source->setDotsPerMeterY(2000);
+        source->setText(QStringLiteral("Description"), QStringLiteral("kept"));
+        const QImage expected = source->copy(3, 1, 4, 3);
+        const QImage whole = source->copy();
+        const QImage sharing = *source;
+        const uchar* first = source->constScanLine(1) + 3 * source->depth() / 8;
+        auto part = CropEngine::crop(*source, QRectF(3, 1, 4, 3));
+        QVERIFY(part);
+        QCOMPARE(part->constBits() == first, view);
+        source.reset();
+        QCOMPARE(*part, expected);
+        QCOMPARE(part->format(), expected.format());
+        QCOMPARE(part->colorSpace(), expected.colorSpace());
+        QCOMPARE(part->dotsPerMeterX(), 3780);
+        QCOMPARE(part->dotsPerMeterY(), 2000);
+        QCOMPARE(part->text(QStringLiteral("Description")), QStringLiteral("kept"));
+        // Writing to the part gives it pixels of its own, as a copy has.
+        part->fill(0);
+        QCOMPARE(sharing, whole);
     }
 
     void rectOutsideGivesNone_data()

@@ -26,6 +26,8 @@ private Q_SLOTS:
         // these overrun the budget.
         QTest::newRow("HEIC") << "a.heic" << 16.0 << 30.0;
         QTest::newRow("WebP") << "a.webp" << 4.0 << 30.0;
+        // Trimmed to a view of its pixels, and encoded a row at a time.
+        QTest::newRow("JPEG") << "a.jpg" << 4.0 << 5.0;
     }
 
     void costs()

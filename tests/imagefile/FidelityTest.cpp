@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CropEngine.h"
 #include "FileType.h"
 #include "ImageFile.h"
 #include "ImageFixtures.h"
@@ -354,7 +355,9 @@ private Q_SLOTS:
         QVERIFY(loaded);
         QCOMPARE(loaded->type.identifier(), identifier);
         const QRect kept = loaded->image.rect().adjusted(1, 2, -1, -1);
-        const QImage trimmed = loaded->image.copy(kept);
+        const auto cropped = CropEngine::crop(loaded->image, kept);
+        QVERIFY(cropped);
+        const QImage trimmed = *cropped;
         QVERIFY(ImageFile::save(trimmed, outPath, loaded->type, loaded->source));
 
         const auto back = ImageFile::load(outPath);

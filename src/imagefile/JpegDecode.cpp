@@ -1,0 +1,158 @@
+#include "JpegDecode.h"
+
+#include "PixelMemory.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <QColorSpace>
+#include <QFile>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not
+// return: it jumps back to the decode that failed. Warnings (a truncated
+// file, corrupt data) are not printed, and the decode goes on, as Qt's does.
+struct ErrorJump
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+extern "C" void jumpOnError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
+}
+
+extern "C" void stayQuiet(j_common_ptr) {}
+
+constexpr J_COLOR_SPACE kRgb32Layout =
+    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
+// The decompressor and its file, torn down however the decode ends.
+struct Decompression
+{
+    jpeg_decompress_struct info{};
+    ErrorJump errors{};
+    std::FILE* file = nullptr;
+
+    explicit Decompression(std::FILE* opened) : file(opened)
+    {
+        info.err = jpeg_std_error(&errors.manager);
+        errors.manager.error_exit = jumpOnError;
+        errors.manager.output_message = stayQuiet;
+        jpeg_create_decompress(&info);
+    }
+    ~Decompression()
+    {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+    }
+    Decompression(const Decompression&) = delete;
+    Decompression& operator=(const Decompression&) = delete;
+};
+
+// Only plain C data lives between setjmp and a jump back to it.
+bool readHeader(Decompression& d)
+{
+    if (setjmp(d.errors.jump) != 0)
+        return false;
+    jpeg_stdio_src(&d.info, d.file);
+    jpeg_save_markers(&d.info, JPEG_COM, 0xFFFF);
+    jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
+    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    switch (d.info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        d.info.out_color_space = JCS_GRAYSCALE;
+        break;
+    case JCS_YCbCr:
+    case JCS_RGB:
+        d.info.out_color_space = kRgb32Layout;
+        break;
+    default:
+        // CMYK and YCCK: Qt's reader has its own conversion for those.
+        return false;
+    }
+    jpeg_calc_output_dimensions(&d.info);
+    return true;
+}
+
+bool readRows(Decompression& d, uchar* pixels, std::size_t bytesPerLine)
+{
+    if (setjmp(d.errors.jump) != 0)
+        return false;
+    jpeg_start_decompress(&d.info);
+    while (d.info.output_scanline < d.info.output_height) {
+        JSAMPROW row = pixels + bytesPerLine * d.info.output_scanline;
+        if (jpeg_read_scanlines(&d.info, &row, 1) != 1)
+            return false;
+    }
+    jpeg_finish_decompress(&d.info);
+    return true;
+}
+
+// What Qt's reader takes from the header besides the pixels: the colour
+// profile (its chunks in file order), the resolution and the comments, as
+// "Key: value" texts or else as the description.
+void takeMetadata(const jpeg_decompress_struct& info, QImage& image)
+{
+    constexpr qsizetype kIccHeader = 14; // "ICC_PROFILE\0", sequence, count
+    constexpr qsizetype kShortestIccChunk = 128 + 4 + kIccHeader;
+    QByteArray icc;
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+        const auto* data = reinterpret_cast<const char*>(marker->data);
+        const qsizetype length = qsizetype(marker->data_length);
+        if (marker->marker == JPEG_COM) {
+            const QString text = QString::fromLatin1(data, length);
+            const qsizetype colon = text.indexOf(QLatin1String(": "));
+            if (colon == -1 || text.indexOf(QLatin1Char(' ')) < colon)
+                image.setText(QStringLiteral("Description"), text);
+            else
+                image.setText(text.left(colon), text.mid(colon + 2));
+        } else if (marker->marker == JPEG_APP0 + 2 && length > kShortestIccChunk &&
+                   QByteArrayView(data, 12) == QByteArrayView("ICC_PROFILE\0", 12)) {
+            icc.append(data + kIccHeader, length - kIccHeader);
+        }
+    }
+    if (!icc.isEmpty())
+        image.setColorSpace(QColorSpace::fromIccProfile(icc));
+    if (info.density_unit == 1) {
+        image.setDotsPerMeterX(int(100. * info.X_density / 2.54));
+        image.setDotsPerMeterY(int(100. * info.Y_density / 2.54));
+    } else if (info.density_unit == 2) {
+        image.setDotsPerMeterX(int(100. * info.X_density));
+        image.setDotsPerMeterY(int(100. * info.Y_density));
+    }
+}
+
+} // namespace
+
+namespace ImageFile::JpegDecode {
+
+std::optional<QImage> decode(const QString& path, std::int64_t limitBytes)
+{
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    if (!file)
+        return std::nullopt;
+    Decompression d(file);
+    if (!readHeader(d))
+        return std::nullopt;
+    const QImage::Format format =
+        d.info.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    const QSize size(int(d.info.output_width), int(d.info.output_height));
+    const std::optional<std::int64_t> bytes = PixelMemory::bytesFor(size, format);
+    if (!bytes || *bytes > limitBytes)
+        return std::nullopt;
+    QImage image = PixelMemory::image(size, format);
+    if (image.isNull())
+        return std::nullopt;
+    // Before the rows: finishing the decode frees the saved markers.
+    takeMetadata(d.info, image);
+    if (!readRows(d, image.bits(), std::size_t(image.bytesPerLine())))
+        return std::nullopt;
+    return image;
+}
+
+} // namespace ImageFile::JpegDecode

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <QImage>
+#include <QSize>
+
+// Memory for decoded pixels. A photo's pixels are a fresh mapping of a
+// hundred megabytes; faulted in a 4 KiB page at a time that is tens of
+// thousands of page faults per image, which contend for the process's
+// memory map when every core decodes. Large images get a mapping of their
+// own backed by transparent huge pages where the kernel allows them.
+namespace ImageFile::PixelMemory {
+
+// The bytes an image of size and format holds (rows padded as QImage pads
+// them); none when the size is empty or the count overflows.
+std::optional<std::int64_t> bytesFor(QSize size, QImage::Format format);
+
+// An uninitialised image of size and format; null when there is no memory
+// for it. Released when its last copy goes, like any QImage.
+QImage image(QSize size, QImage::Format format);
+
+} // namespace ImageFile::PixelMemory
