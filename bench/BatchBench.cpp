@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's trim over a folder of 24-megapixel photos, against
 // the codecs alone doing the same work on the same threads: libjpeg-turbo
 // decoding each file and encoding its trimmed rectangle at quality 92. The
