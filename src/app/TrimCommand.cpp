@@ -158,13 +158,10 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err)
     QSet<QString> written;
     MemoryBudget budget(MemoryBudget::defaultCapacity());
     OrderedParallel::map(
-        paths, OrderedParallel::coreCount(),
+        paths, OrderedParallel::coreCount(), budget,
+        [](const QString& path) { return ImageFile::trimCost(path); },
         [&options, &budget](const QString& path) {
-            Pending pending;
-            {
-                const MemoryBudget::Lease lease(budget, ImageFile::trimCost(path));
-                pending = trimOne(path, options);
-            }
+            Pending pending = trimOne(path, options);
             // The bytes wait for their turn to be written: they count against
             // the decodes until then.
             budget.hold(pending.encoded.size());
