@@ -4,11 +4,10 @@
 // comes to, so the time saved can be weighed against the size given up.
 
 #include "BenchSupport.h"
+#include "ImageFixtures.h"
 #include "PngWriter.h"
 
 #include <benchmark/benchmark.h>
-#include <QBuffer>
-#include <QImageWriter>
 #include <QList>
 
 namespace {
@@ -31,18 +30,14 @@ const QList<QImage>& screenshots()
     return set;
 }
 
-// Photos as a camera's JPEG decodes, so the detail is a photo's, not noise.
+// Photos as their JPEG decodes, so the detail is a photo's, not noise.
 const QList<QImage>& photos()
 {
     static const QList<QImage> set = [] {
         QList<QImage> images;
         for (std::uint32_t seed = 1; seed <= 2; ++seed) {
-            QByteArray jpeg;
-            QBuffer buffer(&jpeg);
-            buffer.open(QIODevice::WriteOnly);
-            QImageWriter writer(&buffer, "jpeg");
-            writer.setQuality(90);
-            writer.write(BenchSupport::photo(QSize(3000, 2000), seed));
+            const QByteArray jpeg =
+                ImageFixtures::encodedByQt(BenchSupport::photo(QSize(3000, 2000), seed), "jpeg");
             images << trimmed(QImage::fromData(jpeg, "jpeg"));
         }
         return images;
@@ -52,11 +47,7 @@ const QList<QImage>& photos()
 
 QByteArray qtPng(const QImage& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return bytes;
+    return ImageFixtures::encodedByQt(image, "png");
 }
 
 QByteArray ourPng(const QImage& image)

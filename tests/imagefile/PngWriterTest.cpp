@@ -2,11 +2,10 @@
 
 #include "FileType.h"
 #include "ImageFile.h"
+#include "ImageFixtures.h"
 #include "TestRunner.h"
 
-#include <QBuffer>
 #include <QColorSpace>
-#include <QImageWriter>
 #include <QtEndian>
 #include <QTest>
 #include <zlib.h>
@@ -66,11 +65,7 @@ bool samePixels(const QImage& a, const QImage& b)
 
 QByteArray qtPng(const QImage& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return bytes;
+    return ImageFixtures::encodedByQt(image, "png");
 }
 
 struct Chunk
