@@ -1,9 +1,9 @@
 // The command line's pipeline over a hundred mixed files (PNG, JPEG, WebP,
 // TIFF, GIF, small and large), all cores, written to a folder. batch/mixed
 // has the three slowest files, large PNG photos, first; batch/mixed-sorted
-// the same files with them last. Output goes in input order, so the slow
-// head must not stop the files behind it from being worked on meanwhile:
-// the two should take about the same time.
+// the same files with them last. The report goes in input order, so the
+// slow head must not stop the files behind it from being worked on and
+// written meanwhile: batch/mixed should take no longer than the other.
 
 #include "BenchSupport.h"
 #include "ImageFile.h"
