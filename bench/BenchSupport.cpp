@@ -6,6 +6,7 @@
 #include <fstream>
 #include <QEventLoop>
 #include <QImageWriter>
+#include <QPainter>
 #include <string>
 
 namespace BenchSupport {
@@ -26,6 +27,52 @@ QImage photo(QSize size, std::uint32_t seed)
                           (x / 17 + grain * 2) & 0xff);
         }
     }
+    return image;
+}
+
+QImage screenshot(QSize size, std::uint32_t seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(236, 236, 236));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const int w = size.width();
+    const int h = size.height();
+    const int bar = h / 18;
+    const int sidebar = w / 5 + int(seed % 7) * 10;
+    QLinearGradient title(0, 0, 0, bar);
+    title.setColorAt(0, QColor(250, 250, 250));
+    title.setColorAt(1, QColor(214, 214, 218));
+    painter.fillRect(0, 0, w, bar, title);
+    painter.fillRect(0, bar, sidebar, h - bar, QColor(222, 226, 232));
+    painter.fillRect(sidebar, bar, w - sidebar, h - bar, Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(std::max(8, h / 70));
+    painter.setFont(font);
+    const int line = font.pixelSize() * 3 / 2;
+    const QString words = QStringLiteral(
+        "Trim margins folder queue export tolerance preview window image photo screen "
+        "grab document archive settings colour profile metadata layout ");
+    for (int y = bar + line; y < h - line; y += line * 2) {
+        painter.setPen(QColor(40, 40, 48));
+        painter.drawText(line, y, words.mid(int((seed + y) % 40), 18));
+        // Buttons, an accent on a few.
+        const QRectF button(sidebar + line, y - line, w / 9, line * 1.4);
+        painter.setPen(QColor(180, 180, 186));
+        painter.setBrush((y / line + seed) % 5 == 0 ? QColor(10, 120, 230) : QColor(246, 246, 248));
+        painter.drawRoundedRect(button, line / 3, line / 3);
+        painter.setPen(QColor(30, 30, 30));
+        painter.drawText(button.translated(line / 2, 0), Qt::AlignVCenter, words.mid(6, 6));
+        for (int x = sidebar + w / 9 + 2 * line; x < w - 4 * line; x += 40 * line)
+            painter.drawText(x, y, words.mid(int((x + y + seed) % 90), 60));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromHsv(int((y + seed * 40) % 360), 140, 220));
+        painter.drawEllipse(QPointF(w - 2 * line, y - line / 3), line / 2.5, line / 2.5);
+    }
+    const QSize thumbnail(w / 4, h / 4);
+    painter.drawImage(QPoint(w - thumbnail.width() - line * 4, h - thumbnail.height() - line * 3),
+                      photo(thumbnail, seed));
     return image;
 }
 

@@ -18,6 +18,11 @@ namespace BenchSupport {
 // different seed per photo: JPEG gets detail everywhere, as in a photo.
 QImage photo(QSize size, std::uint32_t seed);
 
+// A desktop window as a screen grab shows it: flat panels, lines of
+// antialiased text, rounded buttons, a gradient bar and a photo thumbnail,
+// laid out differently per seed. What PNG holds most in practice.
+QImage screenshot(QSize size, std::uint32_t seed);
+
 // Writes photo(size, seed) as a JPEG at quality 90; false when that fails.
 bool writeJpeg(const QString& path, QSize size, std::uint32_t seed);
 

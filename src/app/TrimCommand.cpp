@@ -14,10 +14,16 @@
 #include "TrimReport.h"
 
 #include <cerrno>
+#include <deque>
+#include <functional>
+#include <optional>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
+#include <QFuture>
+#include <QHash>
+#include <QtConcurrent>
+#include <QThreadPool>
 
 namespace {
 
@@ -109,29 +115,98 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     return pending;
 }
 
-// Writes a trimmed image, in input order so the first path to a name is
-// the one written, and never twice to one file in a run.
-void writeOut(Pending& pending, const TrimOptions& options, QSet<QString>& written)
+TrimOutcome failedWrite(TrimOutcome outcome, const WriteResult& result, WriteMode mode)
 {
-    TrimOutcome& outcome = pending.outcome;
-    const WriteMode mode = writeMode(options);
-    const QString identity = identityOf(outcome.target, mode);
-    if (written.contains(identity)) {
-        outcome.kind = TrimOutcome::Kind::AlreadyWritten;
-        outcome.reason = CommandLine::tr("already written in this run");
-        return;
-    }
-    const WriteResult result = writeAtomically(outcome.target, pending.encoded, mode);
-    pending.encoded.clear();
-    if (result) {
-        written.insert(identity);
-        return;
-    }
     outcome.kind = TrimOutcome::Kind::WriteFailed;
     outcome.reason = result.error == EEXIST && mode == WriteMode::CreateNew
                          ? CommandLine::tr("already exists; use --overwrite to replace it")
                          : CommandLine::tr("couldn’t write: %1").arg(result.reason);
+    return outcome;
 }
+
+// Writes trimmed files on threads of their own, so that one slow image does
+// not hold back the files behind it once they are ready, and reports every
+// image in input order once its file is written. Who gets a name is still
+// decided in input order: of two paths to one file the first is written,
+// and nothing is written twice to one file in a run.
+class Writes
+{
+public:
+    using Report = std::function<void(const QString& path, const TrimOutcome& outcome)>;
+
+    Writes(const TrimOptions& options, MemoryBudget& budget, Report report)
+        : m_options(options), m_mode(writeMode(options)), m_budget(budget),
+          m_report(std::move(report))
+    {
+        m_pool.setMaxThreadCount(OrderedParallel::coreCount());
+    }
+
+    // The next image in input order; the budget holds its encoded bytes
+    // until they are written.
+    void add(const QString& path, Pending pending)
+    {
+        Entry entry{path, std::move(pending.outcome), std::nullopt};
+        qsizetype heldBytes = pending.encoded.size();
+        if (entry.outcome.kind == TrimOutcome::Kind::Trimmed && !m_options.dryRun) {
+            const QString identity = identityOf(entry.outcome.target, m_mode);
+            // An earlier path to this file keeps it if its write succeeds:
+            // wait to hear. Rare, and only this file's report waits on it.
+            const auto earlier = m_lastWrite.constFind(identity);
+            if (earlier != m_lastWrite.cend() && earlier->result()) {
+                entry.outcome.kind = TrimOutcome::Kind::AlreadyWritten;
+                entry.outcome.reason = CommandLine::tr("already written in this run");
+            } else {
+                entry.write = QtConcurrent::run(&m_pool, [target = entry.outcome.target,
+                                                          bytes = std::move(pending.encoded),
+                                                          mode = m_mode, &budget = m_budget] {
+                    const WriteResult result = writeAtomically(target, bytes, mode);
+                    budget.hold(-bytes.size());
+                    return result;
+                });
+                m_lastWrite.insert(identity, *entry.write);
+                heldBytes = 0; // the write gives them back
+            }
+        }
+        m_budget.hold(-heldBytes);
+        m_entries.push_back(std::move(entry));
+        reportWritten(false);
+    }
+
+    // Reports the rest, each once written.
+    void finish() { reportWritten(true); }
+
+private:
+    struct Entry
+    {
+        QString path;
+        TrimOutcome outcome;
+        std::optional<QFuture<WriteResult>> write;
+    };
+
+    void reportWritten(bool waiting)
+    {
+        while (!m_entries.empty()) {
+            Entry& entry = m_entries.front();
+            if (entry.write && !waiting && !entry.write->isFinished())
+                return;
+            if (entry.write) {
+                if (const WriteResult result = entry.write->result(); !result)
+                    entry.outcome = failedWrite(std::move(entry.outcome), result, m_mode);
+            }
+            m_report(entry.path, entry.outcome);
+            m_entries.pop_front();
+        }
+    }
+
+    const TrimOptions& m_options;
+    const WriteMode m_mode;
+    MemoryBudget& m_budget;
+    const Report m_report;
+    std::deque<Entry> m_entries; // added, not yet reported
+    // By file identity, the latest write to it, finished or not.
+    QHash<QString, QFuture<WriteResult>> m_lastWrite;
+    QThreadPool m_pool; // last: its threads finish before the rest goes
+};
 
 } // namespace
 
@@ -156,40 +231,34 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err)
     }
     qsizetype skipped = 0;
     qsizetype failed = 0;
-    QSet<QString> written;
     MemoryBudget budget(MemoryBudget::defaultCapacity());
+    Writes writes(options, budget, [&](const QString& path, const TrimOutcome& outcome) {
+        if (outcome.kind == TrimOutcome::Kind::Skipped)
+            ++skipped;
+        else if (outcome.kind == TrimOutcome::Kind::WriteFailed ||
+                 outcome.kind == TrimOutcome::Kind::AlreadyWritten)
+            ++failed;
+        if (const QString line = TrimReport::errorLine(path, outcome); !line.isEmpty())
+            err << line << Qt::endl;
+        if (options.json)
+            out << TrimReport::jsonLine(path, outcome) << Qt::endl;
+        else if (const QString line = TrimReport::textLine(path, outcome); !line.isEmpty())
+            out << line << Qt::endl;
+    });
     OrderedParallel::map(
-        paths, OrderedParallel::coreCount(),
+        paths, OrderedParallel::coreCount(), budget,
+        [](const QString& path) { return ImageFile::trimCost(path); },
         [&options, &budget](const QString& path) {
-            Pending pending;
-            {
-                const MemoryBudget::Lease lease(budget, ImageFile::trimCost(path));
-                pending = trimOne(path, options);
-            }
+            Pending pending = trimOne(path, options);
             // The bytes wait for their turn to be written: they count against
             // the decodes until then.
             budget.hold(pending.encoded.size());
             return std::make_pair(path, std::move(pending));
         },
-        [&](std::pair<QString, Pending> result) {
-            auto& [path, pending] = result;
-            const qsizetype encodedBytes = pending.encoded.size();
-            const TrimOutcome& outcome = pending.outcome;
-            if (outcome.kind == TrimOutcome::Kind::Trimmed && !options.dryRun)
-                writeOut(pending, options, written);
-            budget.hold(-encodedBytes);
-            if (outcome.kind == TrimOutcome::Kind::Skipped)
-                ++skipped;
-            else if (outcome.kind == TrimOutcome::Kind::WriteFailed ||
-                     outcome.kind == TrimOutcome::Kind::AlreadyWritten)
-                ++failed;
-            if (const QString line = TrimReport::errorLine(path, outcome); !line.isEmpty())
-                err << line << Qt::endl;
-            if (options.json)
-                out << TrimReport::jsonLine(path, outcome) << Qt::endl;
-            else if (const QString line = TrimReport::textLine(path, outcome); !line.isEmpty())
-                out << line << Qt::endl;
+        [&writes](std::pair<QString, Pending> result) {
+            writes.add(result.first, std::move(result.second));
         });
+    writes.finish();
 
     if (skipped > 0)
         err << CropModel::skipMessage(skipped) << Qt::endl;

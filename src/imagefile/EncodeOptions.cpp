@@ -4,6 +4,7 @@
 #include "bmp/BmpAlphaWritePlugin.h"
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
+#include "PngWriter.h"
 
 #include <QBuffer>
 
@@ -65,7 +66,12 @@ std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& ou
                                          const SourceTraits& source, QString* error)
 {
     QByteArray bytes;
-    {
+    if (output == FileType::png() && PngWriter::handles(image)) {
+        auto written = PngWriter::encode(image, PngWriter::RowFilter::Up, error);
+        if (!written)
+            return std::nullopt;
+        bytes = std::move(*written);
+    } else {
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::WriteOnly))
             return std::nullopt;

@@ -24,7 +24,8 @@ void configureWriter(QImageWriter& writer, const FileType& output, const SourceT
 
 // image encoded as output into memory, with the source's metadata carried
 // over where the format holds it; none when the encoder fails, with the
-// encoder's reason in error.
+// encoder's reason in error. PNG is written by PngWriter, with one fixed
+// row filter, wherever it handles the layout.
 std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
                                          const SourceTraits& source, QString* error = nullptr);
 

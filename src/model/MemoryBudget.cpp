@@ -82,6 +82,17 @@ bool MemoryBudget::acquire(std::int64_t bytes, Priority priority)
     return true;
 }
 
+bool MemoryBudget::tryAcquire(std::int64_t bytes)
+{
+    bytes = std::max<std::int64_t>(bytes, 0);
+    const QMutexLocker lock(&m_mutex);
+    if (m_cancelled || m_foregroundWaiting > 0 || m_decoding + m_held + bytes > m_capacity)
+        return false;
+    m_decoding += bytes;
+    ++m_decodes;
+    return true;
+}
+
 void MemoryBudget::release(std::int64_t bytes)
 {
     {

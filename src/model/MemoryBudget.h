@@ -35,6 +35,9 @@ public:
     // Blocks until bytes fit, or until no other decode holds any; false
     // when the budget was cancelled meanwhile (nothing is then held).
     bool acquire(std::int64_t bytes, Priority priority = Priority::Background);
+    // The same without waiting: true when bytes fit beside everything held
+    // now, decodes and caches alike, and nobody waits ahead of it.
+    bool tryAcquire(std::int64_t bytes);
     void release(std::int64_t bytes);
 
     // Bytes held without waiting, by what keeps decoded images (a cache):

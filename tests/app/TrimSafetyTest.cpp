@@ -139,6 +139,35 @@ private Q_SLOTS:
         QCOMPARE(sizeOf(path("out/x-cropped.png")), kArt.size());
     }
 
+    // Files are written side by side while later ones are worked on, yet
+    // the first path to a name still gets it, whichever is ready first.
+    void manySourcesOneName()
+    {
+        QStringList arguments{"--trim", "--output", "out"};
+        QString expectedErr;
+        for (int i = 0; i < 12; ++i) {
+            const QString folder = QStringLiteral("s%1").arg(i);
+            QVERIFY(QDir(dir->path()).mkpath(folder));
+            // The first is the largest, so the slowest to trim.
+            const QRect art(2, 2, 90 - i * 4, 70 - i * 3);
+            QVERIFY(writeFramed(path(folder + "/x.png"), FileType::png(), kSize, art));
+            const QString own = folder + "/" + folder + ".png";
+            QVERIFY(writeFramed(path(own), FileType::png(), kSize, kArt));
+            arguments << folder + "/x.png" << own;
+            if (i > 0)
+                expectedErr += QStringLiteral("out/x-cropped.png: already written in this run; "
+                                              "%1/x.png not written\n")
+                                   .arg(folder);
+        }
+        const Run run = trimlet(arguments, dir->path());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, expectedErr);
+        QCOMPARE(run.out.count(QLatin1Char('\n')), 13);
+        QVERIFY(run.out.startsWith(QStringLiteral("s0/x.png: 96x80 -> 90x70+2+2\n")));
+        QCOMPARE(listing(path("out")).size(), 13);
+        QCOMPARE(sizeOf(path("out/x-cropped.png")), QSize(90, 70));
+    }
+
     void inPlaceKeepsModeOwnerAndGroup_data()
     {
         QTest::addColumn<int>("permissions");

@@ -52,6 +52,24 @@ private Q_SLOTS:
         delete waiting;
     }
 
+    // Unlike acquire, a try never runs alone past the budget: held bytes
+    // and running decodes both keep it out.
+    void aTryTakesOnlyWhatFits()
+    {
+        MemoryBudget budget(100);
+        QVERIFY(!budget.tryAcquire(101));
+        budget.hold(50);
+        QVERIFY(!budget.tryAcquire(60));
+        QVERIFY(budget.tryAcquire(50));
+        QCOMPARE(budget.inUse(), 100);
+        QVERIFY(!budget.tryAcquire(1));
+        budget.release(50);
+        budget.hold(-50);
+        QVERIFY(budget.tryAcquire(100));
+        budget.release(100);
+        QCOMPARE(budget.inUse(), 0);
+    }
+
     void aDecodeTheUserWaitsForGoesFirst()
     {
         MemoryBudget budget(100);

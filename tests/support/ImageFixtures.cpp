@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -113,6 +114,14 @@ bool write(const QImage& image, const QString& path, const char* qtFormat)
 {
     QImageWriter writer(path, qtFormat);
     return writer.write(image);
+}
+
+QByteArray encodedByQt(const QImage& image, const char* qtFormat)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return QImageWriter(&buffer, qtFormat).write(image) ? bytes : QByteArray();
 }
 
 QByteArray readAll(const QString& path)

@@ -21,6 +21,10 @@ QImage framed(QSize size, QRect art, QColor margin = Qt::transparent);
 // Writes image at path in the Qt format given; false when that fails.
 bool write(const QImage& image, const QString& path, const char* qtFormat);
 
+// image as Qt's own writer encodes it in the Qt format given, with its
+// default settings; empty when that fails.
+QByteArray encodedByQt(const QImage& image, const char* qtFormat);
+
 // A complete PNG whose header claims width × height RGBA pixels while its
 // data holds almost none: a decoder learns the size, then fails.
 QByteArray pngClaiming(quint32 width, quint32 height);

@@ -1,0 +1,163 @@
+#include "OrderedParallel.h"
+
+#include "TestRunner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <QElapsedTimer>
+#include <QList>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+QList<int> range(int count)
+{
+    QList<int> values;
+    for (int i = 0; i < count; ++i)
+        values << i;
+    return values;
+}
+
+// Raises peak to value if value is higher.
+void raise(std::atomic<std::int64_t>& peak, std::int64_t value)
+{
+    std::int64_t seen = peak.load();
+    while (value > seen && !peak.compare_exchange_weak(seen, value)) {
+    }
+}
+
+} // namespace
+
+class OrderedParallelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void resultsArriveInInputOrder_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<qint64>("capacity");
+        QTest::newRow("on the calling thread") << 1 << qint64(1000);
+        QTest::newRow("four threads") << 4 << qint64(1000);
+        QTest::newRow("more threads than inputs fit") << 16 << qint64(35);
+    }
+
+    // Random delays make the works finish in any order.
+    void resultsArriveInInputOrder()
+    {
+        QFETCH(int, threads);
+        QFETCH(qint64, capacity);
+        const QList<int> inputs = range(120);
+        QList<int> delays;
+        for (int i = 0; i < inputs.size(); ++i)
+            delays << QRandomGenerator::global()->bounded(3000);
+        MemoryBudget budget(capacity);
+        QList<int> sunk;
+        OrderedParallel::map(
+            inputs, threads, budget, [](int) { return std::int64_t(10); },
+            [&](int input) {
+                QThread::usleep(delays[input]);
+                return input * 3;
+            },
+            [&](int result) { sunk << result; });
+        QCOMPARE(sunk.size(), inputs.size());
+        for (int i = 0; i < inputs.size(); ++i)
+            QCOMPARE(sunk[i], i * 3);
+        QCOMPARE(budget.inUse(), 0);
+    }
+
+    // The first input blocks until every other one has finished, or gives
+    // up after a while: its result waits in front of all the others, and
+    // the threads must go on to new inputs meanwhile.
+    void aSlowFirstInputDoesNotHoldUpTheOthers()
+    {
+        constexpr int kThreads = 4;
+        const QList<int> inputs = range(60);
+        std::atomic<int> finishedOthers = 0;
+        int finishedBeforeTheFirstWasSunk = -1;
+        MemoryBudget budget(1 << 20);
+        QList<int> sunk;
+        OrderedParallel::map(
+            inputs, kThreads, budget, [](int) { return std::int64_t(1000); },
+            [&](int input) {
+                if (input == 0) {
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (finishedOthers < inputs.size() - 1 && waited.elapsed() < 5000)
+                        QThread::msleep(1);
+                } else {
+                    QThread::usleep(200);
+                    ++finishedOthers;
+                }
+                return input;
+            },
+            [&](int result) {
+                if (result == 0)
+                    finishedBeforeTheFirstWasSunk = finishedOthers;
+                sunk << result;
+            });
+        QCOMPARE(finishedBeforeTheFirstWasSunk, inputs.size() - 1);
+        QCOMPARE(sunk, inputs);
+    }
+
+    void memoryStaysWithinTheBudget_data()
+    {
+        QTest::addColumn<qint64>("capacity");
+        QTest::addColumn<qint64>("cost");
+        QTest::addColumn<qint64>("waitingBytes");
+        QTest::addColumn<int>("mostAtOnce");
+        QTest::newRow("two fit at once") << qint64(100) << qint64(40) << qint64(0) << 2;
+        QTest::newRow("waiting results take room") << qint64(100) << qint64(40) << qint64(20) << 2;
+        QTest::newRow("waiting results fill the budget")
+            << qint64(100) << qint64(40) << qint64(40) << 2;
+        QTest::newRow("each needs more than the budget")
+            << qint64(10) << qint64(40) << qint64(5) << 1;
+    }
+
+    // A slow first input makes results pile up behind it; their bytes
+    // count against the budget until sunk, so later inputs wait for memory,
+    // and the run still finishes.
+    void memoryStaysWithinTheBudget()
+    {
+        QFETCH(qint64, capacity);
+        QFETCH(qint64, cost);
+        QFETCH(qint64, waitingBytes);
+        QFETCH(int, mostAtOnce);
+        QVERIFY(waitingBytes <= cost); // as an encoder's output is within its work's bytes
+        const QList<int> inputs = range(40);
+        MemoryBudget budget(capacity);
+        std::atomic<int> atOnce = 0;
+        std::atomic<std::int64_t> peakAtOnce = 0;
+        std::atomic<std::int64_t> peakInUse = 0;
+        QList<int> sunk;
+        OrderedParallel::map(
+            inputs, 8, budget, [&](int) { return std::int64_t(cost); },
+            [&](int input) {
+                raise(peakAtOnce, ++atOnce);
+                raise(peakInUse, budget.inUse());
+                QThread::msleep(input % 10 == 0 ? 20 : 1);
+                --atOnce;
+                budget.hold(waitingBytes);
+                return input;
+            },
+            [&](int result) {
+                raise(peakInUse, budget.inUse());
+                budget.hold(-waitingBytes);
+                sunk << result;
+            });
+        QCOMPARE(sunk, inputs);
+        QCOMPARE(budget.inUse(), 0);
+        QCOMPARE(peakAtOnce.load(), std::int64_t(mostAtOnce));
+        // Whatever started beside another one fitted; what ran alone holds
+        // its own bytes, and its result, on top of nothing else.
+        const std::int64_t alone = cost + waitingBytes;
+        QVERIFY2(peakInUse <= std::max<std::int64_t>(capacity, alone),
+                 qPrintable(QString::number(peakInUse.load())));
+    }
+};
+
+TRIMLET_TEST(OrderedParallelTest)
+#include "OrderedParallelTest.moc"
