@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's pipeline over a hundred mixed files (PNG, JPEG, WebP,
 // TIFF, GIF, small and large), all cores, written to a folder. batch/mixed
 // has the three slowest files, large PNG photos, first; batch/mixed-sorted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG encoding of trimmed screenshots and photos: Qt's writer, which has
 // libpng try all five row filters on every row, against ours with one fixed
 // filter, both at the same zlib level. The bytes counter is what each set
