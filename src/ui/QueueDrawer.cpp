@@ -17,9 +17,14 @@
 #include <QListView>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 namespace {
+
+// Long enough to see where the list went, short enough not to wait for.
+constexpr int kScrollMs = 250;
 
 QToolButton* borderlessButton(QWidget* parent)
 {
@@ -35,9 +40,14 @@ QueueDrawer::QueueDrawer(CropModel* model, WindowActions* actions, QWidget* pare
     : QWidget(parent), m_model(model), m_rows(new QueueListModel(model, this)),
       m_list(new QListView(this)), m_title(new QLabel(tr("Queue"), this)),
       m_savedCount(new QLabel(this)), m_add(borderlessButton(this)),
-      m_remove(borderlessButton(this))
+      m_remove(borderlessButton(this)), m_scroll(new QVariantAnimation(this))
 {
     setFixedWidth(kWidth);
+    m_scroll->setDuration(kScrollMs);
+    m_scroll->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_list->verticalScrollBar()->setValue(value.toInt());
+    });
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 10, 12, 10);
@@ -141,8 +151,21 @@ void QueueDrawer::activeChanged()
     if (!id || !isVisible())
         return;
     const QModelIndex index = m_rows->indexOf(*id);
-    if (index.isValid())
-        m_list->scrollTo(index, QAbstractItemView::EnsureVisible);
+    if (!index.isValid())
+        return;
+    // The view works out the least scroll that shows the row; the list then
+    // glides there from where it stands.
+    QScrollBar* bar = m_list->verticalScrollBar();
+    m_scroll->stop();
+    const int from = bar->value();
+    m_list->scrollTo(index, QAbstractItemView::EnsureVisible);
+    const int to = bar->value();
+    if (to == from)
+        return;
+    bar->setValue(from);
+    m_scroll->setStartValue(from);
+    m_scroll->setEndValue(to);
+    m_scroll->start();
 }
 
 // The highlighted row is the active item's, or none.

@@ -7,6 +7,7 @@ class CropModel;
 class QLabel;
 class QListView;
 class QToolButton;
+class QVariantAnimation;
 class QueueListModel;
 class WindowActions;
 
@@ -31,6 +32,8 @@ public:
     QLabel* savedCount() const { return m_savedCount; }
     QToolButton* addButton() const { return m_add; }
     QToolButton* removeButton() const { return m_remove; }
+    // The glide that brings the active row into view.
+    QVariantAnimation* scrollAnimation() const { return m_scroll; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,5 +53,6 @@ private:
     QLabel* m_savedCount;
     QToolButton* m_add;
     QToolButton* m_remove;
+    QVariantAnimation* m_scroll;
     bool m_syncing = false;
 };

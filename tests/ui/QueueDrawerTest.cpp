@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -47,7 +48,18 @@ struct DrawerWindow
 
     QListView* list() const { return drawer->list(); }
     QModelIndex row(int position) const { return list()->model()->index(position, 0); }
-    int scroll() const { return list()->verticalScrollBar()->value(); }
+    // Where the list stands once its glide to the active row is over.
+    int scroll() const
+    {
+        settle();
+        return list()->verticalScrollBar()->value();
+    }
+    void settle() const
+    {
+        QVariantAnimation* glide = drawer->scrollAnimation();
+        if (glide->state() == QAbstractAnimation::Running)
+            glide->setCurrentTime(glide->duration());
+    }
     std::optional<int> highlighted() const
     {
         const QModelIndexList selected = list()->selectionModel()->selectedIndexes();
@@ -249,6 +261,7 @@ private Q_SLOTS:
         QVERIFY(!ui.fullyVisible(20));
 
         ui.queue.model.select(ids.at(25));
+        QCOMPARE(ui.drawer->scrollAnimation()->state(), QAbstractAnimation::Running);
         QVERIFY(ui.scroll() > 0);
         QVERIFY(ui.fullyVisible(25));
         // The least scroll puts the row at the bottom edge.
@@ -275,10 +288,12 @@ private Q_SLOTS:
         QVERIFY(ui.show());
         const QList<QUuid> ids = ui.queue.ids();
         ui.queue.model.select(ids.at(29));
+        ui.settle();
         QVERIFY(ui.fullyVisible(29));
         ui.list()->verticalScrollBar()->setValue(0);
         ui.queue.model.remove(ids.at(29));
         QCOMPARE(ui.queue.model.activeID(), ids.at(28));
+        ui.settle();
         QVERIFY(ui.fullyVisible(28));
         QCOMPARE(ui.highlighted(), 28);
     }
