@@ -128,6 +128,10 @@ private Q_SLOTS:
         QVERIFY(coverageOf(normal, QColor(10, 20, 200)).pixels > 0);
         const QImage disabled = icon.pixmap(32, 32, QIcon::Disabled).toImage();
         QVERIFY(coverageOf(disabled, QColor(150, 150, 150)).onlyColour);
+        // On a high-DPI screen the icon is drawn at its pixels, not scaled up.
+        const QPixmap sharp = icon.pixmap(QSize(32, 32), 2.0);
+        QCOMPARE(sharp.size(), QSize(64, 64));
+        QCOMPARE(sharp.devicePixelRatio(), 2.0);
         QApplication::setPalette(saved);
     }
 };
