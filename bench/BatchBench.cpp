@@ -92,6 +92,28 @@ long minorFaults()
     return usage.ru_minflt;
 }
 
+// Times run(folder) once per iteration, each into a fresh output folder made
+// and removed outside the timing, and counts its minor page faults.
+template <typename Run> void timeIntoFreshFolders(benchmark::State& state, Run run)
+{
+    long faults = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto output = std::make_unique<QTemporaryDir>();
+        state.ResumeTiming();
+
+        const long before = minorFaults();
+        run(*output);
+        faults += minorFaults() - before;
+
+        state.PauseTiming();
+        output.reset();
+        state.ResumeTiming();
+    }
+    state.counters["minflt"] =
+        benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+}
+
 void batchPhotos(benchmark::State& state)
 {
     if (photos().empty()) {
@@ -102,29 +124,16 @@ void batchPhotos(benchmark::State& state)
     options.destination = TrimOptions::Destination::Folder;
     for (const Photo& photo : photos())
         options.paths.append(photo.path);
-    long faults = 0;
     BenchSupport::resetPeakResident();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto output = std::make_unique<QTemporaryDir>();
-        options.outputFolder = output->path();
+    timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
+        options.outputFolder = output.path();
         QString outText;
         QString errText;
         QTextStream out(&outText);
         QTextStream err(&errText);
-        state.ResumeTiming();
-
-        const long before = minorFaults();
         if (runTrim(options, out, err) != 0)
             state.SkipWithError("the trim failed");
-        faults += minorFaults() - before;
-
-        state.PauseTiming();
-        output.reset();
-        state.ResumeTiming();
-    }
-    state.counters["minflt"] =
-        benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+    });
     state.counters["peakMiB"] = BenchSupport::peakResidentMiB();
     state.counters["budgetMiB"] = double(MemoryBudget::defaultCapacity()) / (1024 * 1024);
 }
@@ -209,32 +218,19 @@ void batchPhotosFloor(benchmark::State& state)
     QList<int> indices;
     for (int i = 0; i < kPhotos; ++i)
         indices.append(i);
-    long faults = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto output = std::make_unique<QTemporaryDir>();
-        state.ResumeTiming();
-
-        const long before = minorFaults();
+    timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
         std::atomic<int> failures = 0;
         QtConcurrent::blockingMap(&pool, indices, [&](int i) {
             const Photo& photo = photos()[std::size_t(i)];
             Pixels pixels;
             if (!decodeJpeg(photo.path, pixels) ||
                 !encodeJpeg(pixels, photo.kept,
-                            output->filePath(QStringLiteral("photo-%1.jpg").arg(i))))
+                            output.filePath(QStringLiteral("photo-%1.jpg").arg(i))))
                 ++failures;
         });
         if (failures > 0)
             state.SkipWithError("a codec failed");
-        faults += minorFaults() - before;
-
-        state.PauseTiming();
-        output.reset();
-        state.ResumeTiming();
-    }
-    state.counters["minflt"] =
-        benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+    });
 }
 
 } // namespace
