@@ -94,6 +94,9 @@ void UpdateFetcher::request(const QUrl& url)
     m_current = url;
     m_body.clear();
     m_reply = network()->get(request);
+    // Qt stops reading from the socket once this much waits unread, so a
+    // server sending fast cannot fill memory between two readyRead calls.
+    m_reply->setReadBufferSize(kMaxBodyBytes + 1);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &UpdateFetcher::checkDeclaredLength);
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdateFetcher::readSome);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateFetcher::complete);
@@ -120,10 +123,17 @@ void UpdateFetcher::checkDeclaredLength()
         stop(FetchFailure::TooLarge);
 }
 
+// Takes at most one byte past the cap: that byte is enough to know the body
+// is too large.
+bool UpdateFetcher::takeBytes(QNetworkReply* reply)
+{
+    m_body += reply->read(kMaxBodyBytes + 1 - m_body.size());
+    return m_body.size() > kMaxBodyBytes;
+}
+
 void UpdateFetcher::readSome()
 {
-    m_body += m_reply->readAll();
-    if (m_body.size() > kMaxBodyBytes)
+    if (takeBytes(m_reply))
         stop(FetchFailure::TooLarge);
 }
 
@@ -143,11 +153,8 @@ void UpdateFetcher::complete()
         return;
     // The last bytes may arrive with the end; the reply has finished, so
     // passing the cap now only changes the outcome.
-    if (m_stopReason == FetchFailure::None) {
-        m_body += reply->readAll();
-        if (m_body.size() > kMaxBodyBytes)
-            m_stopReason = FetchFailure::TooLarge;
-    }
+    if (m_stopReason == FetchFailure::None && takeBytes(reply))
+        m_stopReason = FetchFailure::TooLarge;
     const QUrl target = redirectTarget(reply);
     FetchResult result = resultOf(reply);
     m_reply = nullptr;

@@ -69,6 +69,7 @@ private:
     void request(const QUrl& url);
     void checkDeclaredLength();
     void readSome();
+    bool takeBytes(QNetworkReply* reply);
     void stop(FetchFailure reason);
     void complete();
     QUrl redirectTarget(QNetworkReply* reply) const;

@@ -115,6 +115,9 @@ private Q_SLOTS:
         QTest::newRow("over the cap, length undeclared")
             << FeedServer::response(200, overCap + overCap, {}, false)
             << int(FetchFailure::TooLarge) << 0 << QByteArray() << once;
+        QTest::newRow("far over the cap, length undeclared")
+            << FeedServer::response(200, QByteArray(8 << 20, ' '), {}, false)
+            << int(FetchFailure::TooLarge) << 0 << QByteArray() << once;
         QTest::newRow("declared over the cap, short body")
             << FeedServer::response(200, feed, {"Content-Length: 1000000"}, false)
             << int(FetchFailure::TooLarge) << 0 << QByteArray() << once;
