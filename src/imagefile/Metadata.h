@@ -12,6 +12,10 @@
 // is left out, and nothing is thrown or printed.
 namespace ImageFile::Metadata {
 
+// The most metadata of one file that is read: a larger block is left out
+// (or, where its decoder cannot be kept from holding it, the file refused).
+inline constexpr qsizetype kMaxMetadataBytes = qsizetype(16) << 20;
+
 // The Exif and XMP of the JPEG, PNG, TIFF or WebP file at path; empty for
 // any other file or when it holds none.
 EmbeddedMetadata read(const QString& path);
