@@ -24,7 +24,9 @@ EmbeddedMetadata read(const QString& path);
 int orientation(const QByteArray& exif);
 
 // The metadata as it belongs with upright pixels of the given size: the
-// orientation set to 1, the pixel dimensions updated, and the thumbnail and
+// orientation set to 1 (in XMP too when the Exif orientation turned the
+// pixels; an XMP orientation alone, which no reader applies, is kept with
+// the pixels as they are), the pixel dimensions updated, and the thumbnail and
 // the tags that describe the old file's pixel layout or colour profile
 // (the encoder writes its own) dropped.
 EmbeddedMetadata upright(const EmbeddedMetadata& metadata, QSize size);
