@@ -35,9 +35,8 @@ qsizetype freshBytesPerLine(const QImage& image)
 // one; copying a rectangle copies the pixels row by row.
 QImage withClearedPadding(const QImage& image)
 {
+    // Null when there is no memory for it, which the writer then reports.
     QImage tight = image.copy(image.rect());
-    if (tight.isNull())
-        return image;
     const qsizetype bits = qsizetype(tight.width()) * tight.depth();
     const qsizetype used = (bits + 7) / 8;
     const int spareBits = int(used * 8 - bits);
