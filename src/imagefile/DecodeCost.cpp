@@ -3,6 +3,7 @@
 
 #include "CodecAccess.h"
 #include "FileType.h"
+#include "PngChunks.h"
 
 #include <optional>
 #include <QImage>
@@ -16,12 +17,20 @@ namespace {
 // A strip of RGBA rows and its colour-converted twin, generously.
 constexpr std::int64_t kStripRows = 64;
 
+// A PNG's text is held by libpng as read and as kept, by Qt as UTF-16 text
+// on the image, and by exiv2 as read and parsed: 7.5 times its size at the
+// peak, measured on a 16-pixel image with 15 MB of text (peak resident
+// memory of a dry-run trim against the same image without the text).
+constexpr std::int64_t kMetadataCopies = 8;
+
 // What the header says, read once.
 struct Header
 {
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::int64_t decodedBytes = 0;
+    // What the file's metadata costs its decoders, where it is known.
+    std::int64_t metadataBytes = 0;
     QImageIOHandler::Transformations transformation;
     std::optional<FileType> type;
 };
@@ -33,6 +42,15 @@ std::optional<Header> readHeader(const QString& path)
     createPluginsOnce();
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
+    // A PNG's chunks are looked at before its header is decoded: the load
+    // refuses what this refuses, and the size is read after the text
+    // chunks that come before the pixels.
+    PngChunks::Walk chunks;
+    if (reader.format() == "png") {
+        chunks = PngChunks::walk(path);
+        if (chunks.refusal)
+            return std::nullopt;
+    }
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
         return std::nullopt;
@@ -43,6 +61,7 @@ std::optional<Header> readHeader(const QString& path)
     header.width = size.width();
     header.height = size.height();
     header.decodedBytes = (header.width * header.height * bits + 7) / 8;
+    header.metadataBytes = chunks.metadataBytes;
     header.transformation = reader.transformation();
     header.type = FileType::fromQtFormat(reader.format());
     return header;
@@ -68,7 +87,8 @@ std::int64_t decodeCostOf(const Header& header)
     // about four times the pixels, measured on 24-megapixel photos.
     if (isHeif(header.type))
         copies += 3;
-    return header.decodedBytes * copies + header.width * 4 * kStripRows * 2;
+    return header.decodedBytes * copies + header.width * 4 * kStripRows * 2 +
+           header.metadataBytes * kMetadataCopies;
 }
 
 // The encoder's working memory per pixel written, measured on a

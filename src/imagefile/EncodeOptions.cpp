@@ -6,6 +6,7 @@
 #include "Metadata.h"
 #include "PngWriter.h"
 
+#include <cstring>
 #include <QBuffer>
 
 namespace {
@@ -22,13 +23,54 @@ bool carriesMetadataThroughExiv2(const FileType& type)
            type == FileType::webp();
 }
 
-// Qt 6.4's WebP writer hands the rows of an image already in its input
-// layout (RGB888, RGBA8888) to the coder as if they were a fresh image's,
-// ignoring a wider stride: a view into a larger image gets its own rows.
-QImage withStrideWebPReads(const QImage& image)
+qsizetype freshBytesPerLine(const QImage& image)
 {
-    const qsizetype fresh = ((qsizetype(image.width()) * image.depth() + 31) >> 5) << 2;
-    return image.bytesPerLine() == fresh ? image : image.copy();
+    return ((qsizetype(image.width()) * image.depth() + 31) >> 5) << 2;
+}
+
+// A fresh copy of image whose rows hold nothing but its pixels: the bytes
+// past the last pixel of a row, and a packed row's bits past the width,
+// cleared. copy() of the whole image would copy bytesPerLine() * height
+// bytes from the first pixel, which for a view runs past the source's last
+// one; copying a rectangle copies the pixels row by row.
+QImage withClearedPadding(const QImage& image)
+{
+    // Null when there is no memory for it, which the writer then reports.
+    QImage tight = image.copy(image.rect());
+    const qsizetype bits = qsizetype(tight.width()) * tight.depth();
+    const qsizetype used = (bits + 7) / 8;
+    const int spareBits = int(used * 8 - bits);
+    // Mono packs its first pixel into a byte's high bit, MonoLSB into its low.
+    const uchar lastByteMask = tight.format() == QImage::Format_MonoLSB ? uchar(0xff >> spareBits)
+                                                                        : uchar(0xff << spareBits);
+    for (int y = 0; y < tight.height(); ++y) {
+        uchar* row = tight.scanLine(y);
+        if (spareBits)
+            row[used - 1] &= lastByteMask;
+        std::memset(row + used, 0, std::size_t(tight.bytesPerLine() - used));
+    }
+    return tight;
+}
+
+// Whether the writer of output reads more of image than its pixels, so that
+// it must be given withClearedPadding instead:
+// - a packed 1-bit row ends in bits past the width, which every writer
+//   stores;
+// - Qt's BMP writer stores indexed rows as they lie in memory, padding and
+//   all, read at the width a fresh image's rows have: from a view that runs
+//   into the next row and, at the last one, past the pixels;
+// - Qt 6.4's WebP writer hands the rows of an image already in its input
+//   layout (RGB888, RGBA8888) to the coder as if they were a fresh image's,
+//   ignoring a wider stride, and the GIF writer's colour conversion copies
+//   a view as if its rows were its own.
+bool readsPastThePixels(const QImage& image, const FileType& output, const QByteArray& format)
+{
+    if (image.depth() < 8)
+        return true;
+    if (output == FileType::bmp() && format == output.qtFormat() && image.depth() == 8)
+        return true;
+    const bool isView = image.bytesPerLine() != freshBytesPerLine(image);
+    return isView && (output == FileType::webp() || output == FileType::gif());
 }
 
 } // namespace
@@ -75,10 +117,11 @@ std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& ou
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::WriteOnly))
             return std::nullopt;
-        QImageWriter writer(&buffer, writerFormat(image, output));
+        const QByteArray format = writerFormat(image, output);
+        QImageWriter writer(&buffer, format);
         configureWriter(writer, output, source, image.size());
-        const bool written = output == FileType::webp() ? writer.write(withStrideWebPReads(image))
-                                                        : writer.write(image);
+        const bool written = writer.write(
+            readsPastThePixels(image, output, format) ? withClearedPadding(image) : image);
         if (!written) {
             if (error)
                 *error = writer.errorString();

@@ -4,6 +4,7 @@
 #include "CodecAccess.h"
 #include "EncodeOptions.h"
 #include "JpegDecode.h"
+#include "PngChunks.h"
 #include "SourceReading.h"
 #include "WritableType.h"
 
@@ -124,6 +125,10 @@ std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
+    if (format == "png") {
+        if (auto refusal = PngChunks::walk(path).refusal)
+            return *refusal;
+    }
     // Asked first: a reader that refuses an image over the limit forgets its
     // size. Reading the header here costs nothing; the decode reads it anyway.
     const QSize size = reader.size();

@@ -51,7 +51,8 @@ const QList<FileType>& acceptedTypes();
 // content says, else what the lower-cased extension says, else PNG. None when
 // the file is missing, is no image, or is larger than the decode limit; a
 // pipe or device, and a name Qt cannot name (see NativePath), are refused
-// without being opened.
+// without being opened, and a PNG that claims more than it holds or holds
+// too much metadata (see PngChunks) before it is decoded.
 std::optional<Loaded> load(const QString& path);
 // The same, saying why when there is no image.
 std::variant<Loaded, LoadFailure> loadWithReason(const QString& path);

@@ -114,12 +114,17 @@ void setIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value
         xmp[key] = value;
 }
 
-QByteArray uprightXmp(const QByteArray& packet, QSize size)
+// turned: whether the pixels were turned upright by the Exif orientation.
+// Without one they are as the file stored them, which is how Qt's readers
+// and most viewers show them; viewers that read the XMP orientation then go
+// on seeing the file as they saw the source.
+QByteArray uprightXmp(const QByteArray& packet, QSize size, bool turned)
 {
     Exiv2::XmpData xmp;
     if (Exiv2::XmpParser::decode(xmp, packet.toStdString()) != 0 || xmp.empty())
         return {};
-    setIfPresent(xmp, "Xmp.tiff.Orientation", "1");
+    if (turned)
+        setIfPresent(xmp, "Xmp.tiff.Orientation", "1");
     setIfPresent(xmp, "Xmp.tiff.ImageWidth", std::to_string(size.width()));
     setIfPresent(xmp, "Xmp.tiff.ImageLength", std::to_string(size.height()));
     setIfPresent(xmp, "Xmp.exif.PixelXDimension", std::to_string(size.width()));
@@ -189,7 +194,7 @@ EmbeddedMetadata upright(const EmbeddedMetadata& metadata, QSize size)
     }
     try {
         if (!metadata.xmp.isEmpty())
-            result.xmp = uprightXmp(metadata.xmp, size);
+            result.xmp = uprightXmp(metadata.xmp, size, orientation(metadata.exif) != 1);
     } catch (...) {
         result.xmp.clear();
     }

@@ -12,6 +12,10 @@
 // is left out, and nothing is thrown or printed.
 namespace ImageFile::Metadata {
 
+// The most metadata of one file that is read: a larger block is left out
+// (or, where its decoder cannot be kept from holding it, the file refused).
+inline constexpr qsizetype kMaxMetadataBytes = qsizetype(16) << 20;
+
 // The Exif and XMP of the JPEG, PNG, TIFF or WebP file at path; empty for
 // any other file or when it holds none.
 EmbeddedMetadata read(const QString& path);
@@ -20,7 +24,9 @@ EmbeddedMetadata read(const QString& path);
 int orientation(const QByteArray& exif);
 
 // The metadata as it belongs with upright pixels of the given size: the
-// orientation set to 1, the pixel dimensions updated, and the thumbnail and
+// orientation set to 1 (in XMP too when the Exif orientation turned the
+// pixels; an XMP orientation alone, which no reader applies, is kept with
+// the pixels as they are), the pixel dimensions updated, and the thumbnail and
 // the tags that describe the old file's pixel layout or colour profile
 // (the encoder writes its own) dropped.
 EmbeddedMetadata upright(const EmbeddedMetadata& metadata, QSize size);

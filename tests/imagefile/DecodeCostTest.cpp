@@ -54,6 +54,17 @@ private Q_SLOTS:
         QVERIFY(ImageFile::decodeCost(path) >= std::int64_t(40000) * 40000 * 4);
     }
 
+    void aPngsTextCounts()
+    {
+        // Its decoders hold several copies of it, next to a few pixels.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("text.png");
+        QImage image = ImageFixtures::sample(8, 8);
+        image.setText("Comment", QString(4 << 20, QLatin1Char('t')));
+        QVERIFY(ImageFile::save(image, path, FileType::png()));
+        QVERIFY(ImageFile::decodeCost(path) >= 4 * (4 << 20));
+    }
+
     void whatIsNoImageCostsNothing()
     {
         QTemporaryDir dir;

@@ -439,6 +439,33 @@ private Q_SLOTS:
         QCOMPARE(loaded->image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
     }
 
+    // Qt's readers and most viewers turn an image by its Exif orientation
+    // alone: with an XMP orientation only, the pixels stay as stored, and so
+    // does the value that viewers reading XMP follow.
+    void xmpOrientationAloneIsKept_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("png") << "png";
+        QTest::newRow("jpeg") << "jpeg";
+        QTest::newRow("webp") << "webp";
+    }
+
+    void xmpOrientationAloneIsKept()
+    {
+        QFETCH(QString, format);
+        const QImage source = sourceImage(Kind::Opaque);
+        const QString path = dir.filePath("xmp-turned." + format);
+        QVERIFY(source.save(path, format.toLatin1().constData()));
+        QVERIFY(setXmpOrientation(path, "6"));
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->image.size(), source.size());
+        const QString saved = dir.filePath("xmp-turned-saved." + format);
+        QVERIFY(
+            ImageFile::save(loaded->image.copy(2, 2, 16, 10), saved, loaded->type, loaded->source));
+        QCOMPARE(xmpOrientation(saved), std::string("6"));
+    }
+
     void lossyWebPIsWrittenAtQuality92()
     {
         const QImage source = sourceImage(Kind::Opaque);
@@ -490,6 +517,33 @@ private Q_SLOTS:
     }
 
 private:
+    static bool setXmpOrientation(const QString& path, const char* value)
+    {
+        try {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            image->readMetadata();
+            Exiv2::XmpData xmp;
+            xmp["Xmp.tiff.Orientation"] = value;
+            image->setXmpData(xmp);
+            image->writeMetadata();
+            return true;
+        } catch (const Exiv2::AnyError&) {
+            return false;
+        }
+    }
+
+    static std::string xmpOrientation(const QString& path)
+    {
+        try {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            image->readMetadata();
+            const auto it = image->xmpData().findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+            return it == image->xmpData().end() ? std::string() : it->toString();
+        } catch (const Exiv2::AnyError&) {
+            return {};
+        }
+    }
+
     void verifyMetadata(const QString& path, QSize size)
     {
         Exiv2::ExifData exif;

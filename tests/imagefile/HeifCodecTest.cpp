@@ -55,10 +55,11 @@ double meanColourDifference(const QImage& expected, const QImage& actual)
 }
 
 // Writes image as HEIC straight through libheif, for what our writer never
-// makes: irot/imir boxes that say orientation, or samples of more than
-// 8 bits (stored little-endian in 16, from the 8-bit values scaled up).
+// makes: irot/imir boxes that say orientation, samples of more than 8 bits
+// (stored little-endian in 16, from the 8-bit values scaled up), or an XMP
+// block of any size.
 bool writeWithLibheif(const QImage& image, const QString& path, heif_orientation orientation,
-                      int bitDepth = 8)
+                      int bitDepth = 8, const QByteArray& xmp = {})
 {
     const QImage pixels = image.convertToFormat(QImage::Format_RGB888);
     std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
@@ -94,10 +95,16 @@ bool writeWithLibheif(const QImage& image, const QString& path, heif_orientation
     std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options*)> options(
         heif_encoding_options_alloc(), heif_encoding_options_free);
     options->image_orientation = orientation;
+    heif_image_handle* handle = nullptr;
     const heif_error encoded =
-        heif_context_encode_image(context.get(), raw, encoder, options.get(), nullptr);
+        heif_context_encode_image(context.get(), raw, encoder, options.get(), &handle);
     heif_encoder_release(encoder);
-    return encoded.code == heif_error_Ok &&
+    const bool described =
+        xmp.isEmpty() ||
+        heif_context_add_XMP_metadata(context.get(), handle, xmp.constData(), int(xmp.size()))
+                .code == heif_error_Ok;
+    heif_image_handle_release(handle);
+    return encoded.code == heif_error_Ok && described &&
            heif_context_write_to_file(context.get(), path.toLocal8Bit().constData()).code ==
                heif_error_Ok;
 }
@@ -301,6 +308,25 @@ private Q_SLOTS:
         const auto loaded = ImageFile::load(path);
         QVERIFY(loaded);
         QCOMPARE(loaded->image.colorSpace(), colorSpace);
+    }
+
+    void oversizedMetadataIsLeftOut()
+    {
+        // Not copied out of the file at all; the image loads without it.
+        const QByteArray packet("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+        const QString small = dir.filePath(QStringLiteral("small-xmp.heic"));
+        const QString large = dir.filePath(QStringLiteral("large-xmp.heic"));
+        const QImage source = ImageFixtures::sample(16, 16);
+        QVERIFY(writeWithLibheif(source, small, heif_orientation_normal, 8, packet));
+        QVERIFY(writeWithLibheif(source, large, heif_orientation_normal, 8,
+                                 packet + QByteArray(17 << 20, ' ')));
+        const auto kept = ImageFile::load(small);
+        QVERIFY(kept);
+        QCOMPARE(kept->source.metadata.xmp, packet);
+        const auto dropped = ImageFile::load(large);
+        QVERIFY(dropped);
+        QCOMPARE(dropped->image.size(), source.size());
+        QVERIFY(dropped->source.metadata.xmp.isEmpty());
     }
 
     void sizeWithoutDecoding()

@@ -14,9 +14,21 @@
 namespace {
 
 // Every pixel different, some of them half transparent, with an odd width so
-// the source's stride differs from the part's by more than padding.
-QImage source(QImage::Format format)
+// the source's stride differs from the part's by more than padding. An
+// indexed image's palette has the colours it uses, or 256 opaque entries
+// (BMP writes fewer than 17 colours at 4 bits a pixel, more at 8).
+QImage source(QImage::Format format, bool fullPalette)
 {
+    if (fullPalette) {
+        QImage indexed(37, 23, QImage::Format_Indexed8);
+        for (int i = 0; i < 256; ++i)
+            indexed.setColor(i, qRgb(i, 255 - i, (i * 3) & 255));
+        for (int y = 0; y < indexed.height(); ++y) {
+            for (int x = 0; x < indexed.width(); ++x)
+                indexed.setPixel(x, y, uint(x * 7 + y * 11) & 255);
+        }
+        return indexed;
+    }
     QImage image(37, 23, QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
@@ -54,7 +66,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<FileType>("type");
         QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<bool>("fullPalette");
         QTest::addColumn<bool>("lossy");
+        QTest::addColumn<QRect>("kept");
         const QList<QPair<const char*, FileType>> types{
             {"png", FileType::png()},   {"jpeg", FileType::jpeg()}, {"tiff", FileType::tiff()},
             {"bmp", FileType::bmp()},   {"gif", FileType::gif()},   {"webp", FileType::webp()},
@@ -72,12 +86,24 @@ private Q_SLOTS:
             {"grey", QImage::Format_Grayscale8},
             {"grey16", QImage::Format_Grayscale16},
             {"indexed", QImage::Format_Indexed8},
+            {"indexed256", QImage::Format_Indexed8},
+        };
+        // Inside the image, and reaching its last pixel, past which a writer
+        // that reads whole rows of its own width would run off the pixels.
+        const QList<QPair<const char*, QRect>> parts{
+            {"inner", QRect(3, 2, 29, 17)},
+            {"corner", QRect(14, 6, 23, 17)},
         };
         for (const auto& [typeName, type] : types) {
             for (const auto& [formatName, format] : formats) {
-                QTest::addRow("%s %s", typeName, formatName) << type << format << false;
-                if (type == FileType::webp())
-                    QTest::addRow("%s %s lossy", typeName, formatName) << type << format << true;
+                const bool fullPalette = QByteArrayView(formatName) == "indexed256";
+                for (const auto& [partName, part] : parts) {
+                    QTest::addRow("%s %s %s", typeName, formatName, partName)
+                        << type << format << fullPalette << false << part;
+                    if (type == FileType::webp())
+                        QTest::addRow("%s %s %s lossy", typeName, formatName, partName)
+                            << type << format << fullPalette << true << part;
+                }
             }
         }
     }
@@ -86,9 +112,10 @@ private Q_SLOTS:
     {
         QFETCH(FileType, type);
         QFETCH(QImage::Format, format);
+        QFETCH(bool, fullPalette);
         QFETCH(bool, lossy);
-        const QImage image = source(format);
-        const QRect kept(3, 2, 29, 17);
+        QFETCH(QRect, kept);
+        const QImage image = source(format, fullPalette);
         const auto view = CropEngine::crop(image, kept);
         QVERIFY(view);
         const ImageFile::Encoded fromView = ImageFile::encode(*view, type, traits(lossy));

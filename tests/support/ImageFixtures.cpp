@@ -12,18 +12,6 @@
 
 namespace {
 
-QByteArray pngChunk(const QByteArray& type, const QByteArray& body)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian(quint32(body.size()), chunk.data());
-    const QByteArray typed = type + body;
-    QByteArray crc(4, '\0');
-    qToBigEndian(
-        quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))),
-        crc.data());
-    return chunk + typed + crc;
-}
-
 // The signature and an IHDR for width × height 8-bit RGBA pixels.
 QByteArray pngHeader(quint32 width, quint32 height)
 {
@@ -32,12 +20,25 @@ QByteArray pngHeader(quint32 width, quint32 height)
     qToBigEndian(height, header.data() + 4);
     header[8] = 8; // bit depth
     header[9] = 6; // RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + ImageFixtures::pngChunk("IHDR", header);
 }
 
 } // namespace
 
 namespace ImageFixtures {
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& body,
+                    std::optional<quint32> statedLength)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian(statedLength.value_or(quint32(body.size())), chunk.data());
+    const QByteArray typed = type + body;
+    QByteArray crc(4, '\0');
+    qToBigEndian(
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))),
+        crc.data());
+    return chunk + typed + crc;
+}
 
 QByteArray pngClaiming(quint32 width, quint32 height)
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -24,6 +25,11 @@ bool write(const QImage& image, const QString& path, const char* qtFormat);
 // image as Qt's own writer encodes it in the Qt format given, with its
 // default settings; empty when that fails.
 QByteArray encodedByQt(const QImage& image, const char* qtFormat);
+
+// A PNG chunk of type holding body, its CRC right; its length field says
+// statedLength when given, else the body's size.
+QByteArray pngChunk(const QByteArray& type, const QByteArray& body,
+                    std::optional<quint32> statedLength = std::nullopt);
 
 // A complete PNG whose header claims width × height RGBA pixels while its
 // data holds almost none: a decoder learns the size, then fails.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeifHandler.h"
 
+#include "Metadata.h"
+
 #include <array>
 #include <cstring>
 #include <libheif/heif.h>
@@ -202,8 +204,12 @@ QByteArray metadataBlock(const heif_image_handle* handle, const char* type,
         if (contentType &&
             std::strcmp(heif_image_handle_get_metadata_content_type(handle, id), contentType) != 0)
             continue;
-        QByteArray data(qsizetype(heif_image_handle_get_metadata_size(handle, id)),
-                        Qt::Uninitialized);
+        // libheif checks the size against the file, which is all in memory
+        // already; a copy of a block that large is not made.
+        const std::size_t size = heif_image_handle_get_metadata_size(handle, id);
+        if (size > std::size_t(ImageFile::Metadata::kMaxMetadataBytes))
+            continue;
+        QByteArray data(qsizetype(size), Qt::Uninitialized);
         if (!data.isEmpty() && succeeded(heif_image_handle_get_metadata(handle, id, data.data())))
             return data;
     }

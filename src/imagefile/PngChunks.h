@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ImageFile.h"
+
+#include <cstdint>
+#include <optional>
+#include <QString>
+
+// A walk over a PNG file's chunk headers before any decoder reads it. libpng
+// 1.6 allocates and clears a buffer of a text chunk's stated length before
+// reading it, also when the file ends long before (its own size check is a
+// warning only), and keeps the inflated text of every compressed chunk, up
+// to 8 MB each and a thousand chunks; exiv2 reads the same chunks again.
+// Qt's reader gives no way to set libpng's limits, so the file is judged
+// here first, at the cost of reading its chunk headers.
+namespace ImageFile::PngChunks {
+
+struct Walk
+{
+    // Why no decoder may read the file: Damaged when a chunk runs past the
+    // end of the file, TooLarge when its metadata (text, colour profile,
+    // Exif), counted as its decoders hold it, is over
+    // Metadata::kMaxMetadataBytes.
+    std::optional<LoadFailure> refusal;
+    // The metadata's bytes as the decoders hold them, when not refused.
+    std::int64_t metadataBytes = 0;
+};
+
+// The walk over the file at path. A file that is not a PNG, or cannot be
+// read, is not refused: its decoder says what it is.
+Walk walk(const QString& path);
+
+} // namespace ImageFile::PngChunks
