@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstring>
-#include <libheif/heif.h>
 #include <map>
 #include <memory>
 #include <QTemporaryDir>
@@ -177,36 +176,6 @@ std::vector<QByteArray> rawDataOf(const QString& path, int page)
     return parts;
 }
 
-// Two top-level images, each coded by libheif's HEVC encoder.
-bool writeTwoImageHeif(const QString& path)
-{
-    std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
-                                                                   heif_context_free);
-    heif_encoder* encoder = nullptr;
-    if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &encoder).code !=
-        heif_error_Ok)
-        return false;
-    std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> owned(encoder, heif_encoder_release);
-    for (const QSize size : {QSize(32, 24), QSize(16, 16)}) {
-        heif_image* raw = nullptr;
-        if (heif_image_create(size.width(), size.height(), heif_colorspace_RGB,
-                              heif_chroma_interleaved_RGB, &raw)
-                .code != heif_error_Ok)
-            return false;
-        std::unique_ptr<heif_image, void (*)(const heif_image*)> image(raw, heif_image_release);
-        heif_image_add_plane(raw, heif_channel_interleaved, size.width(), size.height(), 8);
-        int stride = 0;
-        uint8_t* plane = heif_image_get_plane(raw, heif_channel_interleaved, &stride);
-        for (int y = 0; y < size.height(); ++y)
-            std::memset(plane + y * stride, 40 + y * 5, size_t(size.width() * 3));
-        if (heif_context_encode_image(context.get(), raw, encoder, nullptr, nullptr).code !=
-            heif_error_Ok)
-            return false;
-    }
-    return heif_context_write_to_file(context.get(), QFile::encodeName(path).constData()).code ==
-           heif_error_Ok;
-}
-
 // A one-bit image whose rows carry set bits past their last pixel, as a
 // reused heap block may.
 QImage monoWithPadding(uchar padding)
@@ -326,7 +295,7 @@ private Q_SLOTS:
     void heifWithSeveralImagesIsRefused()
     {
         const QString path = dir.filePath("two.heic");
-        QVERIFY(writeTwoImageHeif(path));
+        QVERIFY(ImageFixtures::writeHeifImages(path, {QSize(32, 24), QSize(16, 16)}));
         const QByteArray before = ImageFixtures::readAll(path);
         const auto loaded = ImageFile::load(path);
         QVERIFY(loaded);
