@@ -460,7 +460,9 @@ bool bigEndianFile(const QByteArray& file)
 // keeps in fields of its own by name, and every other ("custom") one as
 // libtiff reports it. Pointers into the source (sub-directories, free
 // space, old-style JPEG parts) would point nowhere in the new file and are
-// left out; so are ink names, which libtiff hands out without their length.
+// left out (the Exif and GPS directories are copied on their own, see
+// copySubDirectory); so are ink names, which libtiff hands out without
+// their length.
 class TagCopier
 {
 public:
@@ -503,6 +505,13 @@ public:
         copyColorMap();
         copyTransferFunction();
         copyJpegTables();
+        return copyCustomTags();
+    }
+
+    // Only the tags libtiff keeps as custom ones: all there is in an Exif
+    // or GPS directory.
+    bool copyCustomTags()
+    {
         for (int i = 0, n = TIFFGetTagListCount(m_in); i < n; ++i)
             copyCustom(TIFFGetTagListEntry(m_in, i));
         return m_ok;
@@ -692,6 +701,49 @@ bool copyData(TIFF* in, TIFF* out)
     return true;
 }
 
+// The Exif or GPS directory of in's current page (at offset) written into
+// out as a directory of its own; its offset in out, or 0 when it could not
+// be copied. Leaves in back on page and out on a fresh page directory.
+uint64_t copySubDirectory(TIFF* in, TIFF* out, tdir_t page, uint32_t tag, uint64_t offset,
+                          std::deque<std::string>& names)
+{
+    const bool exif = tag == TIFFTAG_EXIFIFD;
+    const bool read = exif ? TIFFReadEXIFDirectory(in, offset) : TIFFReadGPSDirectory(in, offset);
+    const bool created =
+        read && (exif ? TIFFCreateEXIFDirectory(out) : TIFFCreateGPSDirectory(out)) == 0;
+    uint64_t written = 0;
+    if (!created || !TagCopier(in, out, names).copyCustomTags() ||
+        !TIFFWriteCustomDirectory(out, &written))
+        written = 0;
+    TIFFFreeDirectory(out);
+    if (!TIFFSetDirectory(in, page) || TIFFCreateDirectory(out) != 0)
+        return 0;
+    return written;
+}
+
+// Copies in's current page, its Exif and GPS directories first, to a new
+// directory at the end of out.
+bool copyPage(TIFF* in, TIFF* out, tdir_t page, std::deque<std::string>& names)
+{
+    std::array<std::pair<uint32_t, uint64_t>, 2> subDirectories{
+        {{TIFFTAG_EXIFIFD, 0}, {TIFFTAG_GPSIFD, 0}}};
+    for (auto& [tag, offset] : subDirectories) {
+        uint64_t sourceOffset = 0;
+        if (TIFFGetField(in, tag, &sourceOffset) && sourceOffset) {
+            offset = copySubDirectory(in, out, page, tag, sourceOffset, names);
+            if (!offset)
+                return false;
+        }
+    }
+    if (!TagCopier(in, out, names).copy())
+        return false;
+    for (const auto& [tag, offset] : subDirectories) {
+        if (offset && !TIFFSetField(out, tag, offset))
+            return false;
+    }
+    return copyData(in, out) && TIFFWriteDirectory(out);
+}
+
 QString pageFailure(int page, const Messages& messages)
 {
     const QString base =
@@ -732,9 +784,8 @@ bool appendLaterPages(QByteArray& file, TIFF* source, int pageCount, Messages& s
                     .arg(page + 1);
             return false;
         }
-        TagCopier copier(source, out.get(), names);
-        if (!copier.copy() || !copyData(source, out.get()) || !TIFFWriteDirectory(out.get()) ||
-            !messages.error.isEmpty() || !sourceMessages.error.isEmpty()) {
+        if (!copyPage(source, out.get(), tdir_t(page), names) || !messages.error.isEmpty() ||
+            !sourceMessages.error.isEmpty()) {
             *error = pageFailure(page + 1, messages.error.isEmpty() ? sourceMessages : messages);
             return false;
         }

@@ -59,12 +59,27 @@ void setCommon(TIFF* tiff, uint32_t width, uint32_t height, uint16_t bits, uint1
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 150.0);
 }
 
+// An Exif directory, written on its own; its offset, 0 on failure.
+uint64_t writeExif(TIFF* tiff)
+{
+    uint64_t offset = 0;
+    if (TIFFCreateEXIFDirectory(tiff) != 0)
+        return 0;
+    TIFFSetField(tiff, EXIFTAG_DATETIMEORIGINAL, "2021:06:05 14:03:09");
+    TIFFSetField(tiff, EXIFTAG_EXPOSURETIME, 0.125);
+    if (!TIFFWriteCustomDirectory(tiff, &offset))
+        return 0;
+    TIFFFreeDirectory(tiff);
+    TIFFCreateDirectory(tiff);
+    return offset;
+}
+
 // Three pages of different sizes and layouts: 8-bit RGB in strips with
 // colorimetry tags, 1-bit CCITT Group 4 of an odd width, and 16-bit grey in
 // Deflate-coded tiles with private tags.
-bool writeThreePages(const QString& path)
+bool writeThreePages(const QString& path, bool bigEndian = false)
 {
-    TiffPtr tiff(TIFFOpen(QFile::encodeName(path).constData(), "wl"));
+    TiffPtr tiff(TIFFOpen(QFile::encodeName(path).constData(), bigEndian ? "wb" : "wl"));
     if (!tiff)
         return false;
     TIFF* t = tiff.get();
@@ -73,6 +88,7 @@ bool writeThreePages(const QString& path)
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 8);
     TIFFSetField(t, TIFFTAG_WHITEPOINT, kWhitePoint.data());
     TIFFSetField(t, TIFFTAG_PRIMARYCHROMATICITIES, kPrimaries.data());
+    TIFFSetField(t, TIFFTAG_ARTIST, "Fixture");
     std::vector<uint8_t> rgb(40 * 3);
     for (uint32_t y = 0; y < 30; ++y) {
         for (uint32_t x = 0; x < 40; ++x) {
@@ -87,7 +103,12 @@ bool writeThreePages(const QString& path)
     if (!TIFFWriteDirectory(t))
         return false;
 
+    // Its own Exif directory, written first so the page can point to it.
+    const uint64_t exifOffset = writeExif(t);
+    if (!exifOffset)
+        return false;
     setCommon(t, 37, 21, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, 1);
+    TIFFSetField(t, TIFFTAG_EXIFIFD, exifOffset);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 21);
     TIFFSetField(t, TIFFTAG_PAGENAME, "second");
     std::vector<uint8_t> bits(5);
@@ -122,7 +143,7 @@ bool writeThreePages(const QString& path)
 }
 
 // One directory's entries as the file holds them: tag to type, count and
-// value bytes, for a little-endian classic TIFF.
+// value bytes, for a classic TIFF.
 struct Entry
 {
     uint16_t type = 0;
@@ -131,27 +152,52 @@ struct Entry
     bool operator==(const Entry&) const = default;
 };
 
-std::map<uint16_t, Entry> entriesOf(const QByteArray& file, int page)
+// The entries of a page, and those of its Exif directory under their tag
+// plus kInExif; the pointer to that directory is left out, like the strip
+// and tile offsets, since where things are may change.
+constexpr uint32_t kInExif = 0x10000;
+
+std::map<uint32_t, Entry> entriesOf(const QByteArray& file, int page)
 {
-    const auto u16 = [&](qint64 at) { return qFromLittleEndian<quint16>(file.constData() + at); };
-    const auto u32 = [&](qint64 at) { return qFromLittleEndian<quint32>(file.constData() + at); };
+    const bool big = file.startsWith("MM");
+    const auto u16 = [&](qint64 at) {
+        const char* from = file.constData() + at;
+        return big ? qFromBigEndian<quint16>(from) : qFromLittleEndian<quint16>(from);
+    };
+    const auto u32 = [&](qint64 at) {
+        const char* from = file.constData() + at;
+        return big ? qFromBigEndian<quint32>(from) : qFromLittleEndian<quint32>(from);
+    };
     static constexpr std::array<int, 19> kTypeBytes{0, 1, 1, 2, 4, 8, 1, 1, 2, 4,
                                                     8, 4, 8, 4, 0, 0, 8, 8, 8};
-    std::map<uint16_t, Entry> entries;
-    if (file.size() < 8 || !file.startsWith("II"))
+    std::map<uint32_t, Entry> entries;
+    if (file.size() < 8 || !(big || file.startsWith("II")))
         return entries;
+    qint64 exifIfd = 0;
+    const auto read = [&](qint64 ifd, uint32_t keyBase) {
+        for (int i = 0; i < u16(ifd); ++i) {
+            const qint64 at = ifd + 2 + qint64(i) * 12;
+            const uint16_t tag = u16(at);
+            if (tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_TILEOFFSETS)
+                continue;
+            if (tag == TIFFTAG_EXIFIFD) {
+                exifIfd = u32(at + 8);
+                continue;
+            }
+            Entry entry{u16(at + 2), u32(at + 4), {}};
+            const qint64 bytes = qint64(entry.count) * kTypeBytes.at(entry.type);
+            entry.value = bytes <= 4 ? file.mid(at + 8, bytes) : file.mid(u32(at + 8), bytes);
+            entries[keyBase + tag] = entry;
+        }
+    };
     qint64 ifd = u32(4);
     for (int i = 0; i < page && ifd; ++i)
         ifd = u32(ifd + 2 + qint64(u16(ifd)) * 12);
     if (!ifd)
         return entries;
-    for (int i = 0; i < u16(ifd); ++i) {
-        const qint64 at = ifd + 2 + qint64(i) * 12;
-        Entry entry{u16(at + 2), u32(at + 4), {}};
-        const qint64 bytes = qint64(entry.count) * kTypeBytes.at(entry.type);
-        entry.value = bytes <= 4 ? file.mid(at + 8, bytes) : file.mid(u32(at + 8), bytes);
-        entries[u16(at)] = entry;
-    }
+    read(ifd, 0);
+    if (exifIfd)
+        read(exifIfd, kInExif);
     return entries;
 }
 
@@ -205,10 +251,20 @@ private Q_SLOTS:
         TIFFSetWarningHandler(nullptr);
     }
 
+    // In either byte order: the later pages' 16-bit samples are stored in
+    // their file's.
+    void laterTiffPagesAreCopiedUnchanged_data()
+    {
+        QTest::addColumn<bool>("bigEndian");
+        QTest::newRow("little-endian") << false;
+        QTest::newRow("big-endian") << true;
+    }
+
     void laterTiffPagesAreCopiedUnchanged()
     {
-        const QString path = dir.filePath("pages.tif");
-        QVERIFY(writeThreePages(path));
+        QFETCH(bool, bigEndian);
+        const QString path = dir.filePath(QStringLiteral("pages-%1.tif").arg(bigEndian));
+        QVERIFY(writeThreePages(path, bigEndian));
         const QByteArray before = ImageFixtures::readAll(path);
         const std::vector<std::vector<QByteArray>> dataBefore{rawDataOf(path, 1),
                                                               rawDataOf(path, 2)};
@@ -220,22 +276,24 @@ private Q_SLOTS:
         QVERIFY(ImageFile::save(*cropped, path, loaded->type, loaded->source));
 
         const QByteArray after = ImageFixtures::readAll(path);
+        QCOMPARE(after.left(2), before.left(2));
         TiffPtr tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"));
         QVERIFY(tiff);
         QCOMPARE(int(TIFFNumberOfDirectories(tiff.get())), 3);
+        // Carried over as Exif, as on any TIFF.
+        char* artist = nullptr;
+        QVERIFY(TIFFGetField(tiff.get(), TIFFTAG_ARTIST, &artist));
+        QCOMPARE(artist, "Fixture");
         const auto back = ImageFile::load(path);
         QVERIFY(back);
         QCOMPARE(back->image.convertToFormat(QImage::Format_RGB32),
                  cropped->convertToFormat(QImage::Format_RGB32));
         for (const int page : {1, 2}) {
-            auto expected = entriesOf(before, page);
+            const auto expected = entriesOf(before, page);
             auto actual = entriesOf(after, page);
             QVERIFY(!expected.empty());
-            // Where the strips and tiles now start is all that may differ.
-            for (auto* entries : {&expected, &actual}) {
-                entries->erase(TIFFTAG_STRIPOFFSETS);
-                entries->erase(TIFFTAG_TILEOFFSETS);
-            }
+            if (page == 1)
+                QVERIFY(expected.count(kInExif + EXIFTAG_DATETIMEORIGINAL));
             QCOMPARE(actual.size(), expected.size());
             for (const auto& [tag, entry] : expected)
                 QVERIFY2(actual[tag] == entry, qPrintable(QString::number(tag)));
