@@ -144,7 +144,8 @@ TiffPtr openMemory(MemoryFile& file, const char* mode, Messages& messages)
 TiffPtr openFile(const QString& path, Messages& messages)
 {
     const Options options(messages);
-    return TiffPtr(TIFFOpenExt(QFile::encodeName(path).constData(), "r", options.options));
+    // Read, not mapped: a file cut short under a mapping kills the process.
+    return TiffPtr(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", options.options));
 }
 
 // ---- The first page ----
@@ -371,7 +372,7 @@ bool setTags(TIFF* tiff, const QImage& image, const Layout& layout, const Hints&
     if (ok && predictor != PREDICTOR_NONE)
         ok = TIFFSetField(tiff, TIFFTAG_PREDICTOR, predictor);
     if (ok && layout.palette)
-        ok = setPalette(tiff, image.convertToFormat(QImage::Format_Indexed8).colorTable());
+        ok = setPalette(tiff, image.colorTable());
     // Strips of about 4 MB, as Qt's writer makes them.
     const tmsize_t rowBytes = std::max<tmsize_t>(1, TIFFScanlineSize(tiff));
     if (ok)
@@ -418,7 +419,8 @@ bool writeRows(TIFF* tiff, const QImage& image, const Layout& layout)
         const int rows = std::min(band, image.height() - top);
         QImage converted(image.constScanLine(top), image.width(), rows, image.bytesPerLine(),
                          image.format());
-        converted.setColorTable(image.colorTable());
+        if (!image.colorTable().isEmpty())
+            converted.setColorTable(image.colorTable());
         if (converted.format() != layout.rowFormat)
             converted = converted.convertToFormat(layout.rowFormat);
         for (int y = 0; y < rows; ++y) {
