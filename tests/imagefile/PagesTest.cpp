@@ -329,6 +329,60 @@ private Q_SLOTS:
         QCOMPARE(predictor, uint16_t(PREDICTOR_HORIZONTAL));
     }
 
+    // Each layout Qt's reader decodes a TIFF into comes back as it went.
+    void firstPageKeepsItsLayout_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("sampleFormat");
+        QTest::newRow("1-bit") << int(QImage::Format_Mono) << 1 << 1 << SAMPLEFORMAT_UINT;
+        QTest::newRow("16-bit grey")
+            << int(QImage::Format_Grayscale16) << 16 << 1 << SAMPLEFORMAT_UINT;
+        QTest::newRow("16-bit RGB") << int(QImage::Format_RGBX64) << 16 << 3 << SAMPLEFORMAT_UINT;
+        QTest::newRow("16-bit RGBA")
+            << int(QImage::Format_RGBA64_Premultiplied) << 16 << 4 << SAMPLEFORMAT_UINT;
+        QTest::newRow("half float RGB")
+            << int(QImage::Format_RGBX16FPx4) << 16 << 3 << SAMPLEFORMAT_IEEEFP;
+        QTest::newRow("float RGBA")
+            << int(QImage::Format_RGBA32FPx4) << 32 << 4 << SAMPLEFORMAT_IEEEFP;
+        QTest::newRow("8-bit RGBA")
+            << int(QImage::Format_ARGB32_Premultiplied) << 8 << 4 << SAMPLEFORMAT_UINT;
+    }
+
+    void firstPageKeepsItsLayout()
+    {
+        QFETCH(int, format);
+        QFETCH(int, bits);
+        QFETCH(int, samples);
+        QFETCH(int, sampleFormat);
+        QImage image(23, 9, QImage::Format_RGBA64);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixelColor(x, y,
+                                    QColor::fromRgba64(quint16(x * 2801), quint16(y * 7001),
+                                                       quint16((x * y) & 1 ? 65535 : 0),
+                                                       quint16(x < 4 ? 30000 : 65535)));
+        }
+        image = image.convertToFormat(QImage::Format(format));
+        const ImageFile::Encoded encoded = ImageFile::encode(image, FileType::tiff());
+        QVERIFY(encoded.error.isEmpty());
+        const QString path = dir.filePath(QStringLiteral("layout-%1.tif").arg(format));
+        QVERIFY(ImageFixtures::writeAll(path, encoded.bytes));
+        TiffPtr tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"));
+        QVERIFY(tiff);
+        uint16_t fileBits = 0, fileSamples = 0, fileSampleFormat = 0;
+        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &fileBits);
+        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &fileSamples);
+        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLEFORMAT, &fileSampleFormat);
+        QCOMPARE(int(fileBits), bits);
+        QCOMPARE(int(fileSamples), samples);
+        QCOMPARE(int(fileSampleFormat), sampleFormat);
+        const QImage back = QImage::fromData(encoded.bytes, "tiff");
+        QCOMPARE(back.format(), image.format());
+        QCOMPARE(back, image);
+    }
+
     void oneBitRowsCarryNoPadding()
     {
         const ImageFile::Encoded clean = ImageFile::encode(monoWithPadding(0x00), FileType::tiff());
