@@ -4,8 +4,10 @@
 #include "CodecAccess.h"
 #include "FileType.h"
 #include "PngChunks.h"
+#include "TiffWriter.h"
 
 #include <optional>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -106,6 +108,16 @@ std::int64_t encoderBytesPerPixel(const std::optional<FileType>& type)
     return 4;
 }
 
+// A TIFF's later pages are copied into the saved file, which is built in
+// memory (room for the whole source is reserved at once), a strip or tile
+// at a time (at most the whole file again).
+std::int64_t laterPagesCost(const QString& path, const std::optional<FileType>& type)
+{
+    if (!type || *type != FileType::tiff() || TiffWriter::pageCount(path) < 2)
+        return 0;
+    return 2 * QFileInfo(path).size();
+}
+
 } // namespace
 
 std::int64_t decodeCost(const QString& path)
@@ -124,7 +136,8 @@ std::int64_t trimCost(const QString& path)
     // it first, at most the size of the image.
     const bool convertsWhole = !header->type || *header->type != FileType::jpeg();
     return decodeCostOf(*header) + (convertsWhole ? header->decodedBytes : 0) +
-           header->width * header->height * encoderBytesPerPixel(header->type);
+           header->width * header->height * encoderBytesPerPixel(header->type) +
+           laterPagesCost(path, header->type);
 }
 
 } // namespace ImageFile

@@ -14,7 +14,8 @@ namespace ImageFile {
 std::int64_t decodeCost(const QString& path);
 
 // The same for trimming the file: the decode, and what the encoder of its
-// format needs to write the trimmed image.
+// format needs to write the trimmed image and the pages after the first
+// that it copies.
 std::int64_t trimCost(const QString& path);
 
 } // namespace ImageFile

@@ -5,6 +5,7 @@
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
 #include "PngWriter.h"
+#include "TiffWriter.h"
 
 #include <cstring>
 #include <QBuffer>
@@ -14,13 +15,11 @@ namespace {
 constexpr int kLossyQuality = 92;
 // Qt's WebP writer switches to the lossless coder at quality 100.
 constexpr int kWebPLossless = 100;
-// Qt's TIFF writer: 0 is uncompressed, 1 is LZW.
-constexpr int kTiffLzw = 1;
 
+// TiffWriter adds the metadata itself, before the pages it copies.
 bool carriesMetadataThroughExiv2(const FileType& type)
 {
-    return type == FileType::jpeg() || type == FileType::png() || type == FileType::tiff() ||
-           type == FileType::webp();
+    return type == FileType::jpeg() || type == FileType::png() || type == FileType::webp();
 }
 
 qsizetype freshBytesPerLine(const QImage& image)
@@ -91,8 +90,6 @@ void configureWriter(QImageWriter& writer, const FileType& output, const SourceT
         writer.setQuality(kLossyQuality);
     } else if (output == FileType::webp()) {
         writer.setQuality(source.lossy ? kLossyQuality : kWebPLossless);
-    } else if (output == FileType::tiff()) {
-        writer.setCompression(kTiffLzw);
     } else if (output == FileType::heic() || output == FileType::heif()) {
         const EmbeddedMetadata metadata = Metadata::upright(source.metadata, size);
         if (!metadata.exif.isEmpty())
@@ -107,6 +104,8 @@ void configureWriter(QImageWriter& writer, const FileType& output, const SourceT
 std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
                                          const SourceTraits& source, QString* error)
 {
+    if (output == FileType::tiff())
+        return TiffWriter::encode(image, source, error);
     QByteArray bytes;
     if (output == FileType::png() && PngWriter::handles(image)) {
         auto written = PngWriter::encode(image, PngWriter::RowFilter::Up, error);

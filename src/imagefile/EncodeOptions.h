@@ -17,15 +17,16 @@ namespace ImageFile {
 QByteArray writerFormat(const QImage& image, const FileType& output);
 
 // Sets what output needs to keep what source held: JPEG and lossy WebP at
-// quality 92, a lossless WebP without loss, TIFF with LZW compression, and
-// for HEIF the metadata, which its encoder writes itself.
+// quality 92, a lossless WebP without loss, and for HEIF the metadata,
+// which its encoder writes itself.
 void configureWriter(QImageWriter& writer, const FileType& output, const SourceTraits& source,
                      QSize size);
 
 // image encoded as output into memory, with the source's metadata carried
 // over where the format holds it; none when the encoder fails, with the
 // encoder's reason in error. PNG is written by PngWriter, with one fixed
-// row filter, wherever it handles the layout.
+// row filter, wherever it handles the layout, and TIFF by TiffWriter, with
+// the source's later pages.
 std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
                                          const SourceTraits& source, QString* error = nullptr);
 

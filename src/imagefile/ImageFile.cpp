@@ -167,6 +167,15 @@ Encoded encode(const QImage& image, const FileType& type, const SourceTraits& so
     createPluginsOnce();
     const FileType output = writableType(type, writableIdentifiers());
     Encoded encoded;
+    // Only TiffWriter carries a source's later pages over; no writer here
+    // can copy a HEIF's other images without coding them again, with loss.
+    if (source.pageCount > 1 && output != FileType::tiff()) {
+        encoded.error =
+            QCoreApplication::translate(
+                "ImageFile", "it holds %1 images and only the first can be written again")
+                .arg(source.pageCount);
+        return encoded;
+    }
     QString error;
     if (auto bytes = encodeInMemory(image, output, source, &error)) {
         encoded.bytes = std::move(*bytes);

@@ -68,7 +68,8 @@ struct Encoded
 // keeping what source says the image's file held wherever the written format
 // can hold it: losslessness, and Exif and XMP (set upright for image's size).
 // Metadata that cannot be carried over is left out; it never fails the
-// encoding.
+// encoding. A source of several pages or images is written whole (TIFF) or
+// not at all, error saying why.
 Encoded encode(const QImage& image, const FileType& type, const SourceTraits& source = {});
 
 // Encodes image and writes it at path as mode allows (see WriteMode); the

@@ -3,7 +3,9 @@
 
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
+#include "TiffWriter.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QtEndian>
 
@@ -107,6 +109,12 @@ SourceTraits inspectSource(const QString& path, const FileType& type, QImageRead
                type == FileType::webp()) {
         traits.metadata = Metadata::read(path);
     }
+    // The file identity checked before saving keeps this the file read.
+    traits.path = path;
+    if (type == FileType::tiff())
+        traits.pageCount = TiffWriter::pageCount(path);
+    else if (type == FileType::heic() || type == FileType::heif())
+        traits.pageCount = std::max(1, reader.imageCount());
     return traits;
 }
 

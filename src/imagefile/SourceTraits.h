@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace ImageFile {
 
@@ -26,6 +27,12 @@ struct SourceTraits
     // lossless source is written back without loss where the format can.
     bool lossy = false;
     EmbeddedMetadata metadata;
+    // The file the image was read from, for a writer that copies from it
+    // what a trim leaves alone (a TIFF's later pages); empty for none.
+    QString path;
+    // The pages of a TIFF, the top-level images of a HEIF: a save keeps
+    // those after the first, or refuses and says why.
+    int pageCount = 1;
 };
 
 } // namespace ImageFile

@@ -279,6 +279,11 @@ QString CropModel::writeFailureMessage(const QString& path)
     return tr("Couldn’t write to “%1”.").arg(fileName(path));
 }
 
+QString CropModel::writeRefusalMessage(const QString& path, const QString& reason)
+{
+    return tr("Couldn’t write to “%1”: %2.").arg(fileName(path), reason);
+}
+
 QString CropModel::noImagesMessage()
 {
     return tr("No supported images found.");
@@ -490,9 +495,13 @@ void CropModel::takePixels(Item& item, ItemReading::Read read)
 
 bool CropModel::write(const SaveJob& job, const QString& path, WriteMode mode)
 {
-    if (ImageFile::save(job.trimmed, path, job.item.type, job.item.source, mode))
+    const WriteResult result =
+        ImageFile::save(job.trimmed, path, job.item.type, job.item.source, mode);
+    if (result)
         return true;
-    setErrorMessage(writeFailureMessage(path));
+    // A system error says nothing the user can act on; a reason of ours does.
+    setErrorMessage(result.error == 0 ? writeRefusalMessage(path, result.reason)
+                                      : writeFailureMessage(path));
     return false;
 }
 

@@ -131,6 +131,9 @@ public:
     static QString noImagesMessage();
     // "Couldn’t write to “name”." for a failed write to path.
     static QString writeFailureMessage(const QString& path);
+    // The same with the reason, for a write refused for a reason of the
+    // program's own (the image could not be encoded, the path is a link).
+    static QString writeRefusalMessage(const QString& path, const QString& reason);
     // For a save that found its source changed by another program.
     static QString changedOnDiskMessage(const QString& path);
     static QString changedAndUnreadableMessage(const QString& path);

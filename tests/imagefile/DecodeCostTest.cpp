@@ -8,6 +8,36 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <tiffio.h>
+#include <vector>
+
+namespace {
+
+// An uncompressed 8-bit RGB TIFF of one page per size, every sample 200.
+bool writeTiffPages(const QString& path, const QList<QSize>& sizes)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return false;
+    bool ok = true;
+    for (const QSize size : sizes) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(size.height()));
+        std::vector<uint8_t> row(size_t(size.width()) * 3, 200);
+        for (int y = 0; ok && y < size.height(); ++y)
+            ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) == 1;
+        ok = ok && TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+    return ok;
+}
+
+} // namespace
 
 // What the memory budget is told a file will cost, from its header alone.
 class DecodeCostTest : public QObject
@@ -43,6 +73,17 @@ private Q_SLOTS:
         const double pixels = 64 * 48;
         QVERIFY(ImageFile::decodeCost(path) >= decodeBytesPerPixel * pixels);
         QVERIFY(ImageFile::trimCost(path) >= trimBytesPerPixel * pixels);
+    }
+
+    void laterTiffPagesCountTowardsTheTrim()
+    {
+        // The saved file, later pages and all, is built in memory, and each
+        // page is copied a strip at a time.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pages.tif");
+        QVERIFY(writeTiffPages(path, {QSize(64, 48), QSize(512, 512), QSize(512, 512)}));
+        const std::int64_t laterPages = 2 * 512 * 512 * 3;
+        QVERIFY(ImageFile::trimCost(path) >= 64 * 48 * 8 + 2 * laterPages);
     }
 
     void aHeaderIsTakenAtItsWord()

@@ -250,6 +250,20 @@ private Q_SLOTS:
         QVERIFY(!model->items()[0].saved);
     }
 
+    void refusedEncodingSaysWhy()
+    {
+        const QString name = QStringLiteral("two.heic");
+        QVERIFY(ImageFixtures::writeHeifImages(path(name), {QSize(32, 24), QSize(16, 16)}));
+        const QByteArray before = ImageFixtures::readAll(path(name));
+        QVERIFY(ModelFixtures::open(*model, {path(name)}));
+        model->saveOverOriginal();
+        QCOMPARE(model->errorMessage(),
+                 QStringLiteral("Couldn’t write to “two.heic”: it holds 2 images and only the "
+                                "first can be written again."));
+        QCOMPARE(ImageFixtures::readAll(path(name)), before);
+        QVERIFY(!model->items()[0].saved);
+    }
+
     void advanceWrapsAround()
     {
         QVERIFY(ModelFixtures::open(

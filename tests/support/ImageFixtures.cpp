@@ -2,7 +2,10 @@
 #include "ImageFixtures.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <libheif/heif.h>
+#include <memory>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -123,6 +126,35 @@ QByteArray encodedByQt(const QImage& image, const char* qtFormat)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     return QImageWriter(&buffer, qtFormat).write(image) ? bytes : QByteArray();
+}
+
+bool writeHeifImages(const QString& path, const QList<QSize>& sizes)
+{
+    std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
+                                                                   heif_context_free);
+    heif_encoder* encoder = nullptr;
+    if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &encoder).code !=
+        heif_error_Ok)
+        return false;
+    std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> owned(encoder, heif_encoder_release);
+    for (const QSize size : sizes) {
+        heif_image* raw = nullptr;
+        if (heif_image_create(size.width(), size.height(), heif_colorspace_RGB,
+                              heif_chroma_interleaved_RGB, &raw)
+                .code != heif_error_Ok)
+            return false;
+        std::unique_ptr<heif_image, void (*)(const heif_image*)> image(raw, heif_image_release);
+        heif_image_add_plane(raw, heif_channel_interleaved, size.width(), size.height(), 8);
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(raw, heif_channel_interleaved, &stride);
+        for (int y = 0; y < size.height(); ++y)
+            std::memset(plane + y * stride, 40 + y * 5, size_t(size.width() * 3));
+        if (heif_context_encode_image(context.get(), raw, encoder, nullptr, nullptr).code !=
+            heif_error_Ok)
+            return false;
+    }
+    return heif_context_write_to_file(context.get(), QFile::encodeName(path).constData()).code ==
+           heif_error_Ok;
 }
 
 QByteArray readAll(const QString& path)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -39,6 +40,10 @@ QByteArray pngClaiming(quint32 width, quint32 height);
 // multiple of 64, of about a thousandth of the image's size: an image over
 // the decode limit that would decode without it.
 QByteArray transparentPng(quint32 width, quint32 height);
+
+// A HEIC file of one top-level image per size, each an opaque grey ramp
+// coded by libheif's HEVC encoder; false when that fails.
+bool writeHeifImages(const QString& path, const QList<QSize>& sizes);
 
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);

@@ -353,6 +353,12 @@ bool HeifHandler::read(QImage* image)
     return true;
 }
 
+int HeifHandler::imageCount() const
+{
+    const Source* source = this->source();
+    return source ? heif_context_get_number_of_top_level_images(source->context.get()) : 0;
+}
+
 bool HeifHandler::write(const QImage& image)
 {
     QIODevice* out = device();

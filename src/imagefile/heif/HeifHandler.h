@@ -23,6 +23,8 @@ public:
     bool canRead() const override;
     bool read(QImage* image) override;
     bool write(const QImage& image) override;
+    // The file's top-level images; read() decodes the primary one.
+    int imageCount() const override;
 
     QVariant option(ImageOption option) const override;
     void setOption(ImageOption option, const QVariant& value) override;

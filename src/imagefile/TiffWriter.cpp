@@ -1,0 +1,843 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TiffWriter.h"
+
+#include "Metadata.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <QColorSpace>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <string>
+#include <tiffio.h>
+#include <vector>
+
+namespace {
+
+// libtiff's first error on a handle, as one line; warnings are dropped.
+struct Messages
+{
+    QString error;
+};
+
+int collectError(TIFF*, void* user, const char* module, const char* format, va_list args)
+{
+    auto* messages = static_cast<Messages*>(user);
+    if (messages->error.isEmpty()) {
+        std::array<char, 512> text{};
+        std::vsnprintf(text.data(), text.size(), format, args);
+        QString line = QString::fromLocal8Bit(text.data()).simplified();
+        if (module && *module)
+            line = QString::fromLocal8Bit(module) + QStringLiteral(": ") + line;
+        messages->error = line;
+    }
+    return 1; // handled: nothing reaches libtiff's global handlers
+}
+
+int dropWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+struct TiffCloser
+{
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+// A TIFF file in a QByteArray, for libtiff's client I/O.
+struct MemoryFile
+{
+    QByteArray* bytes;
+    qint64 position = 0;
+};
+
+tmsize_t readMemory(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    const qint64 available = std::max<qint64>(0, file->bytes->size() - file->position);
+    const qint64 count = std::min<qint64>(available, size);
+    if (count > 0)
+        std::memcpy(buffer, file->bytes->constData() + file->position, size_t(count));
+    file->position += count;
+    return tmsize_t(count);
+}
+
+tmsize_t writeMemory(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    const qint64 end = file->position + size;
+    const qint64 old = file->bytes->size();
+    if (end > old) {
+        file->bytes->resize(end);
+        // A gap libtiff sought past is zeros, not what the heap held.
+        if (file->position > old)
+            std::memset(file->bytes->data() + old, 0, size_t(file->position - old));
+    }
+    std::memcpy(file->bytes->data() + file->position, buffer, size_t(size));
+    file->position = end;
+    return size;
+}
+
+toff_t seekMemory(thandle_t handle, toff_t offset, int whence)
+{
+    auto* file = static_cast<MemoryFile*>(handle);
+    qint64 base = 0;
+    if (whence == SEEK_CUR)
+        base = file->position;
+    else if (whence == SEEK_END)
+        base = file->bytes->size();
+    const qint64 target = base + qint64(offset);
+    if (target < 0)
+        return toff_t(-1);
+    file->position = target;
+    return toff_t(target);
+}
+
+int closeMemory(thandle_t)
+{
+    return 0;
+}
+
+toff_t sizeOfMemory(thandle_t handle)
+{
+    return toff_t(static_cast<MemoryFile*>(handle)->bytes->size());
+}
+
+int mapNothing(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void unmapNothing(thandle_t, void*, toff_t) {}
+
+// Options routing a handle's messages into messages.
+struct Options
+{
+    explicit Options(Messages& messages) : options(TIFFOpenOptionsAlloc())
+    {
+        TIFFOpenOptionsSetErrorHandlerExtR(options, collectError, &messages);
+        TIFFOpenOptionsSetWarningHandlerExtR(options, dropWarning, nullptr);
+    }
+    ~Options() { TIFFOpenOptionsFree(options); }
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
+
+    TIFFOpenOptions* options;
+};
+
+TiffPtr openMemory(MemoryFile& file, const char* mode, Messages& messages)
+{
+    const Options options(messages);
+    return TiffPtr(TIFFClientOpenExt("memory", mode, &file, readMemory, writeMemory, seekMemory,
+                                     closeMemory, sizeOfMemory, mapNothing, unmapNothing,
+                                     options.options));
+}
+
+TiffPtr openFile(const QString& path, Messages& messages)
+{
+    const Options options(messages);
+    // Read, not mapped: a file cut short under a mapping kills the process.
+    return TiffPtr(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", options.options));
+}
+
+// ---- The first page ----
+
+// What the first page keeps of the source's first page.
+struct Hints
+{
+    bool bigEndian = false;
+    uint16_t compression = COMPRESSION_NONE;
+    bool hasResolution = false;
+    float xResolution = 0;
+    float yResolution = 0;
+    uint16_t resolutionUnit = RESUNIT_INCH;
+    std::vector<float> whitePoint;
+    std::vector<float> primaries;
+};
+
+std::vector<float> floatsOf(TIFF* tiff, uint32_t tag, size_t count)
+{
+    float* values = nullptr;
+    if (!TIFFGetField(tiff, tag, &values) || !values)
+        return {};
+    return std::vector<float>(values, values + count);
+}
+
+Hints hintsOf(TIFF* source)
+{
+    Hints hints;
+    hints.bigEndian = TIFFIsBigEndian(source);
+    TIFFGetFieldDefaulted(source, TIFFTAG_COMPRESSION, &hints.compression);
+    hints.hasResolution = TIFFGetField(source, TIFFTAG_XRESOLUTION, &hints.xResolution) &&
+                          TIFFGetField(source, TIFFTAG_YRESOLUTION, &hints.yResolution);
+    TIFFGetFieldDefaulted(source, TIFFTAG_RESOLUTIONUNIT, &hints.resolutionUnit);
+    hints.whitePoint = floatsOf(source, TIFFTAG_WHITEPOINT, 2);
+    hints.primaries = floatsOf(source, TIFFTAG_PRIMARYCHROMATICITIES, 6);
+    return hints;
+}
+
+// How the image's rows are laid out in the file: rowFormat is the Qt format
+// whose rows hold the samples, less a fourth (padding) one when dropFourth.
+struct Layout
+{
+    QImage::Format rowFormat = QImage::Format_RGB888;
+    uint16_t samples = 3;
+    uint16_t bits = 8;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t photometric = PHOTOMETRIC_RGB;
+    uint16_t extra = 0; // EXTRASAMPLE_ASSOCALPHA or _UNASSALPHA with alpha
+    bool dropFourth = false;
+    bool palette = false;
+};
+
+bool isGreyRamp(const QList<QRgb>& table, bool rising)
+{
+    if (table.size() != 256)
+        return false;
+    for (int i = 0; i < 256; ++i) {
+        const int level = rising ? i : 255 - i;
+        if (table[i] != qRgb(level, level, level))
+            return false;
+    }
+    return true;
+}
+
+bool opaqueTable(const QList<QRgb>& table)
+{
+    return std::all_of(table.begin(), table.end(), [](QRgb c) { return qAlpha(c) == 255; });
+}
+
+Layout rgb(QImage::Format rowFormat, uint16_t samples, uint16_t bits, uint16_t extra = 0,
+           bool dropFourth = false, uint16_t sampleFormat = SAMPLEFORMAT_UINT)
+{
+    Layout layout;
+    layout.rowFormat = rowFormat;
+    layout.samples = samples;
+    layout.bits = bits;
+    layout.extra = extra;
+    layout.dropFourth = dropFourth;
+    layout.sampleFormat = sampleFormat;
+    return layout;
+}
+
+Layout grey(QImage::Format rowFormat, uint16_t bits, bool minIsWhite)
+{
+    Layout layout = rgb(rowFormat, 1, bits);
+    layout.photometric = minIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+    return layout;
+}
+
+// The file layout nearest image's format, and so the source's: Qt's reader
+// decodes each TIFF layout into the format that holds it.
+Layout layoutOf(const QImage& image)
+{
+    constexpr uint16_t kAssociated = EXTRASAMPLE_ASSOCALPHA;
+    constexpr uint16_t kUnassociated = EXTRASAMPLE_UNASSALPHA;
+    constexpr uint16_t kFloat = SAMPLEFORMAT_IEEEFP;
+    const QList<QRgb> table = image.colorTable();
+    switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        if (table.size() == 2 && ((table[0] == qRgb(255, 255, 255) && table[1] == qRgb(0, 0, 0)) ||
+                                  (table[0] == qRgb(0, 0, 0) && table[1] == qRgb(255, 255, 255))))
+            return grey(QImage::Format_Mono, 1, table[0] == qRgb(255, 255, 255));
+        break; // other colours: as a palette
+    case QImage::Format_Grayscale8:
+        return grey(QImage::Format_Grayscale8, 8, false);
+    case QImage::Format_Grayscale16:
+        return grey(QImage::Format_Grayscale16, 16, false);
+    case QImage::Format_Indexed8:
+        if (isGreyRamp(table, true) || isGreyRamp(table, false))
+            return grey(QImage::Format_Indexed8, 8, table[0] == qRgb(255, 255, 255));
+        break;
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGB30:
+    case QImage::Format_BGR30:
+        return rgb(QImage::Format_RGBX64, 3, 16, 0, true);
+    case QImage::Format_RGBA64:
+        return rgb(QImage::Format_RGBA64, 4, 16, kUnassociated);
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_A2RGB30_Premultiplied:
+    case QImage::Format_A2BGR30_Premultiplied:
+        return rgb(QImage::Format_RGBA64_Premultiplied, 4, 16, kAssociated);
+    case QImage::Format_RGBX16FPx4:
+        return rgb(QImage::Format_RGBX16FPx4, 3, 16, 0, true, kFloat);
+    case QImage::Format_RGBA16FPx4:
+        return rgb(QImage::Format_RGBA16FPx4, 4, 16, kUnassociated, false, kFloat);
+    case QImage::Format_RGBA16FPx4_Premultiplied:
+        return rgb(QImage::Format_RGBA16FPx4_Premultiplied, 4, 16, kAssociated, false, kFloat);
+    case QImage::Format_RGBX32FPx4:
+        return rgb(QImage::Format_RGBX32FPx4, 3, 32, 0, true, kFloat);
+    case QImage::Format_RGBA32FPx4:
+        return rgb(QImage::Format_RGBA32FPx4, 4, 32, kUnassociated, false, kFloat);
+    case QImage::Format_RGBA32FPx4_Premultiplied:
+        return rgb(QImage::Format_RGBA32FPx4_Premultiplied, 4, 32, kAssociated, false, kFloat);
+    default:
+        break;
+    }
+    const bool indexed = image.format() == QImage::Format_Indexed8 ||
+                         image.format() == QImage::Format_Mono ||
+                         image.format() == QImage::Format_MonoLSB;
+    if (indexed && opaqueTable(table) && !table.isEmpty()) {
+        Layout layout = rgb(QImage::Format_Indexed8, 1, 8);
+        layout.photometric = PHOTOMETRIC_PALETTE;
+        layout.palette = true;
+        return layout;
+    }
+    if (!image.hasAlphaChannel())
+        return rgb(QImage::Format_RGB888, 3, 8);
+    if (image.pixelFormat().premultiplied() == QPixelFormat::Premultiplied)
+        return rgb(QImage::Format_RGBA8888_Premultiplied, 4, 8, kAssociated);
+    return rgb(QImage::Format_RGBA8888, 4, 8, kUnassociated);
+}
+
+uint16_t compressionFor(const Layout& layout, const Hints& hints)
+{
+    switch (hints.compression) {
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return COMPRESSION_ADOBE_DEFLATE;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        return layout.bits == 1 ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW;
+    default:
+        return COMPRESSION_LZW;
+    }
+}
+
+// Horizontal differencing makes LZW and Deflate smaller at no loss; it has
+// no meaning for palette indices and bits.
+uint16_t predictorFor(const Layout& layout, uint16_t compression)
+{
+    if (compression == COMPRESSION_CCITTFAX4 || layout.palette || layout.bits < 8)
+        return PREDICTOR_NONE;
+    return layout.sampleFormat == SAMPLEFORMAT_IEEEFP ? PREDICTOR_FLOATINGPOINT
+                                                      : PREDICTOR_HORIZONTAL;
+}
+
+bool setPalette(TIFF* tiff, const QList<QRgb>& table)
+{
+    std::array<uint16_t, 256> red{}, green{}, blue{};
+    for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i) {
+        red[size_t(i)] = uint16_t(qRed(table[i]) * 257);
+        green[size_t(i)] = uint16_t(qGreen(table[i]) * 257);
+        blue[size_t(i)] = uint16_t(qBlue(table[i]) * 257);
+    }
+    return TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+}
+
+bool setResolution(TIFF* tiff, const QImage& image, const Hints& hints)
+{
+    if (hints.hasResolution)
+        return TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, hints.resolutionUnit) &&
+               TIFFSetField(tiff, TIFFTAG_XRESOLUTION, double(hints.xResolution)) &&
+               TIFFSetField(tiff, TIFFTAG_YRESOLUTION, double(hints.yResolution));
+    // As Qt's writer records it.
+    if (image.dotsPerMeterX() % 100 == 0 && image.dotsPerMeterY() % 100 == 0)
+        return TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER) &&
+               TIFFSetField(tiff, TIFFTAG_XRESOLUTION, image.dotsPerMeterX() / 100.0) &&
+               TIFFSetField(tiff, TIFFTAG_YRESOLUTION, image.dotsPerMeterY() / 100.0);
+    return TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
+           TIFFSetField(tiff, TIFFTAG_XRESOLUTION, double(image.logicalDpiX())) &&
+           TIFFSetField(tiff, TIFFTAG_YRESOLUTION, double(image.logicalDpiY()));
+}
+
+bool setTags(TIFF* tiff, const QImage& image, const Layout& layout, const Hints& hints)
+{
+    const uint16_t compression = compressionFor(layout, hints);
+    const uint16_t predictor = predictorFor(layout, compression);
+    bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width())) &&
+              TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height())) &&
+              TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+              TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression) &&
+              TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric) &&
+              TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples) &&
+              TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits) &&
+              TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
+              setResolution(tiff, image, hints);
+    if (ok && layout.sampleFormat != SAMPLEFORMAT_UINT)
+        ok = TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, layout.sampleFormat);
+    if (ok && layout.extra)
+        ok = TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &layout.extra);
+    if (ok && predictor != PREDICTOR_NONE)
+        ok = TIFFSetField(tiff, TIFFTAG_PREDICTOR, predictor);
+    if (ok && layout.palette)
+        ok = setPalette(tiff, image.colorTable());
+    // Strips of about 4 MB, as Qt's writer makes them.
+    const tmsize_t rowBytes = std::max<tmsize_t>(1, TIFFScanlineSize(tiff));
+    if (ok)
+        ok = TIFFSetField(
+            tiff, TIFFTAG_ROWSPERSTRIP,
+            TIFFDefaultStripSize(tiff, uint32_t(std::max<tmsize_t>(1, (4 << 20) / rowBytes))));
+    const QByteArray icc =
+        image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
+    if (ok && !icc.isEmpty())
+        ok = TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.constData());
+    if (ok && hints.whitePoint.size() == 2)
+        ok = TIFFSetField(tiff, TIFFTAG_WHITEPOINT, hints.whitePoint.data());
+    if (ok && hints.primaries.size() == 6)
+        ok = TIFFSetField(tiff, TIFFTAG_PRIMARYCHROMATICITIES, hints.primaries.data());
+    return ok;
+}
+
+// One file row from a row in layout.rowFormat: libtiff's coders change the
+// row they are given, and image is shared. Bits past the last pixel are
+// cleared, so the same image always makes the same bytes.
+void packRow(const uchar* from, uchar* to, int width, const Layout& layout, size_t rowBytes)
+{
+    if (!layout.dropFourth) {
+        std::memcpy(to, from, rowBytes);
+        if (layout.bits == 1 && width % 8)
+            to[rowBytes - 1] &= uchar(0xff << (8 - width % 8));
+        return;
+    }
+    const size_t sample = layout.bits / 8;
+    for (int x = 0; x < width; ++x)
+        std::memcpy(to + size_t(x) * 3 * sample, from + size_t(x) * 4 * sample, 3 * sample);
+}
+
+bool writeRows(TIFF* tiff, const QImage& image, const Layout& layout)
+{
+    const tmsize_t rowBytes = TIFFScanlineSize(tiff);
+    if (rowBytes <= 0)
+        return false;
+    std::vector<uchar> row(static_cast<size_t>(rowBytes));
+    // Converted a band at a time, so a conversion never holds the whole.
+    const qsizetype convertedRow = qsizetype(image.width()) * 16;
+    const int band = int(std::clamp<qsizetype>((4 << 20) / convertedRow, 1, image.height()));
+    for (int top = 0; top < image.height(); top += band) {
+        const int rows = std::min(band, image.height() - top);
+        QImage converted(image.constScanLine(top), image.width(), rows, image.bytesPerLine(),
+                         image.format());
+        if (!image.colorTable().isEmpty())
+            converted.setColorTable(image.colorTable());
+        if (converted.format() != layout.rowFormat)
+            converted = converted.convertToFormat(layout.rowFormat);
+        for (int y = 0; y < rows; ++y) {
+            packRow(converted.constScanLine(y), row.data(), image.width(), layout,
+                    size_t(rowBytes));
+            if (TIFFWriteScanline(tiff, row.data(), uint32_t(top + y), 0) != 1)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QByteArray> firstPage(const QImage& image, const Hints& hints, Messages& messages)
+{
+    QByteArray bytes;
+    MemoryFile file{&bytes};
+    {
+        const TiffPtr tiff = openMemory(file, hints.bigEndian ? "wb" : "wl", messages);
+        if (!tiff)
+            return std::nullopt;
+        const Layout layout = layoutOf(image);
+        if (!setTags(tiff.get(), image, layout, hints) || !writeRows(tiff.get(), image, layout) ||
+            !TIFFWriteDirectory(tiff.get()))
+            return std::nullopt;
+    }
+    if (!messages.error.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+bool bigEndianFile(const QByteArray& file)
+{
+    return file.startsWith("MM");
+}
+
+// ---- Later pages ----
+
+// Copies the tags of in's current directory to out's: the ones libtiff
+// keeps in fields of its own by name, and every other ("custom") one as
+// libtiff reports it. Pointers into the source (sub-directories, free
+// space, old-style JPEG parts) would point nowhere in the new file and are
+// left out (the Exif and GPS directories are copied on their own, see
+// copySubDirectory); so are ink names, which libtiff hands out without
+// their length.
+class TagCopier
+{
+public:
+    // names keeps the names of tags registered on out, whose pointers
+    // libtiff keeps: it must outlive out.
+    TagCopier(TIFF* in, TIFF* out, std::deque<std::string>& names)
+        : m_in(in), m_out(out), m_names(names)
+    {}
+
+    bool copy()
+    {
+        // The compression first: it brings the tags of its coder.
+        copyScalar<uint16_t>(TIFFTAG_COMPRESSION);
+        for (const uint32_t tag : {TIFFTAG_SUBFILETYPE, TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH,
+                                   TIFFTAG_IMAGEDEPTH, TIFFTAG_GROUP3OPTIONS, TIFFTAG_GROUP4OPTIONS,
+                                   TIFFTAG_BADFAXLINES, TIFFTAG_CONSECUTIVEBADFAXLINES})
+            copyScalar<uint32_t>(tag);
+        if (TIFFIsTiled(m_in)) {
+            for (const uint32_t tag : {TIFFTAG_TILEWIDTH, TIFFTAG_TILELENGTH, TIFFTAG_TILEDEPTH})
+                copyScalar<uint32_t>(tag);
+        } else {
+            copyScalar<uint32_t>(TIFFTAG_ROWSPERSTRIP);
+        }
+        for (const uint32_t tag :
+             {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC,
+              TIFFTAG_THRESHHOLDING, TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION, TIFFTAG_PLANARCONFIG,
+              TIFFTAG_MINSAMPLEVALUE, TIFFTAG_MAXSAMPLEVALUE, TIFFTAG_RESOLUTIONUNIT,
+              TIFFTAG_SAMPLEFORMAT, TIFFTAG_YCBCRPOSITIONING, TIFFTAG_PREDICTOR,
+              TIFFTAG_CLEANFAXDATA, TIFFTAG_NUMBEROFINKS})
+            copyScalar<uint16_t>(tag);
+        for (const uint32_t tag :
+             {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION, TIFFTAG_XPOSITION, TIFFTAG_YPOSITION})
+            copyScalar<float>(tag);
+        for (const uint32_t tag : {TIFFTAG_SMINSAMPLEVALUE, TIFFTAG_SMAXSAMPLEVALUE})
+            copyScalar<double>(tag);
+        for (const uint32_t tag :
+             {TIFFTAG_PAGENUMBER, TIFFTAG_HALFTONEHINTS, TIFFTAG_YCBCRSUBSAMPLING})
+            copyPair(tag);
+        copyExtraSamples();
+        copyColorMap();
+        copyTransferFunction();
+        copyJpegTables();
+        return copyCustomTags();
+    }
+
+    // Only the tags libtiff keeps as custom ones: all there is in an Exif
+    // or GPS directory.
+    bool copyCustomTags()
+    {
+        for (int i = 0, n = TIFFGetTagListCount(m_in); i < n; ++i)
+            copyCustom(TIFFGetTagListEntry(m_in, i));
+        return m_ok;
+    }
+
+private:
+    template <typename T> void copyScalar(uint32_t tag)
+    {
+        T value{};
+        if (TIFFGetField(m_in, tag, &value))
+            set(TIFFSetField(m_out, tag, value));
+    }
+
+    void copyPair(uint32_t tag)
+    {
+        uint16_t first = 0, second = 0;
+        if (TIFFGetField(m_in, tag, &first, &second))
+            set(TIFFSetField(m_out, tag, first, second));
+    }
+
+    void copyExtraSamples()
+    {
+        uint16_t count = 0;
+        uint16_t* kinds = nullptr;
+        if (TIFFGetField(m_in, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count)
+            set(TIFFSetField(m_out, TIFFTAG_EXTRASAMPLES, count, kinds));
+    }
+
+    void copyColorMap()
+    {
+        uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+        if (TIFFGetField(m_in, TIFFTAG_COLORMAP, &red, &green, &blue))
+            set(TIFFSetField(m_out, TIFFTAG_COLORMAP, red, green, blue));
+    }
+
+    void copyTransferFunction()
+    {
+        uint16_t *first = nullptr, *second = nullptr, *third = nullptr;
+        if (TIFFGetField(m_in, TIFFTAG_TRANSFERFUNCTION, &first, &second, &third))
+            set(TIFFSetField(m_out, TIFFTAG_TRANSFERFUNCTION, first, second, third));
+    }
+
+    void copyJpegTables()
+    {
+        uint32_t count = 0;
+        void* tables = nullptr;
+        if (TIFFGetField(m_in, TIFFTAG_JPEGTABLES, &count, &tables) && count)
+            set(TIFFSetField(m_out, TIFFTAG_JPEGTABLES, count, tables));
+    }
+
+    static bool pointsIntoSource(uint32_t tag, TIFFDataType type)
+    {
+        switch (tag) {
+        case TIFFTAG_EXIFIFD:
+        case TIFFTAG_GPSIFD:
+        case TIFFTAG_INTEROPERABILITYIFD:
+        case TIFFTAG_SUBIFD:
+        case TIFFTAG_FREEOFFSETS:
+        case TIFFTAG_FREEBYTECOUNTS:
+        case TIFFTAG_JPEGIFOFFSET:
+        case TIFFTAG_JPEGIFBYTECOUNT:
+        case TIFFTAG_JPEGQTABLES:
+        case TIFFTAG_JPEGDCTABLES:
+        case TIFFTAG_JPEGACTABLES:
+        case TIFFTAG_INKNAMES:
+            return true;
+        default:
+            return type == TIFF_IFD || type == TIFF_IFD8;
+        }
+    }
+
+    // A tag the new file's handle does not know (an unregistered private
+    // one) is registered as the source's handle read it: any count, its
+    // type.
+    bool known(uint32_t tag, const TIFFField* field)
+    {
+        if (TIFFFindField(m_out, tag, TIFF_ANY))
+            return true;
+        m_names.emplace_back(TIFFFieldName(field) ? TIFFFieldName(field) : "");
+        const TIFFFieldInfo info{
+            tag, TIFF_VARIABLE2,       TIFF_VARIABLE2, TIFFFieldDataType(field), FIELD_CUSTOM, 1,
+            1,   m_names.back().data()};
+        return TIFFMergeFieldInfo(m_out, &info, 1) == 0;
+    }
+
+    void copyCustom(uint32_t tag)
+    {
+        const TIFFField* field = TIFFFieldWithTag(m_in, tag);
+        if (!field || pointsIntoSource(tag, TIFFFieldDataType(field)) || !known(tag, field))
+            return;
+        const TIFFDataType type = TIFFFieldDataType(field);
+        if (TIFFFieldPassCount(field)) {
+            void* data = nullptr;
+            if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+                uint32_t count = 0;
+                if (TIFFGetField(m_in, tag, &count, &data))
+                    set(TIFFSetField(m_out, tag, count, data));
+            } else {
+                uint16_t count = 0;
+                if (TIFFGetField(m_in, tag, &count, &data))
+                    set(TIFFSetField(m_out, tag, int(count), data));
+            }
+            return;
+        }
+        if (tag == TIFFTAG_DOTRANGE) {
+            copyPair(tag);
+            return;
+        }
+        const int count = TIFFFieldReadCount(field);
+        if (type == TIFF_ASCII || count == TIFF_VARIABLE || count == TIFF_VARIABLE2 ||
+            count == TIFF_SPP || count > 1) {
+            void* data = nullptr;
+            if (TIFFGetField(m_in, tag, &data) && data)
+                set(TIFFSetField(m_out, tag, data));
+            return;
+        }
+        switch (type) {
+        case TIFF_BYTE:
+        case TIFF_SBYTE:
+        case TIFF_UNDEFINED:
+            copyScalar<uint8_t>(tag);
+            break;
+        case TIFF_SHORT:
+        case TIFF_SSHORT:
+            copyScalar<uint16_t>(tag);
+            break;
+        case TIFF_LONG:
+        case TIFF_SLONG:
+            copyScalar<uint32_t>(tag);
+            break;
+        case TIFF_LONG8:
+        case TIFF_SLONG8:
+            copyScalar<uint64_t>(tag);
+            break;
+        case TIFF_RATIONAL:
+        case TIFF_SRATIONAL:
+            if (TIFFFieldSetGetSize(field) == 8)
+                copyScalar<double>(tag);
+            else
+                copyScalar<float>(tag);
+            break;
+        case TIFF_FLOAT:
+            copyScalar<float>(tag);
+            break;
+        case TIFF_DOUBLE:
+            copyScalar<double>(tag);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void set(int result) { m_ok = m_ok && result; }
+
+    TIFF* m_in;
+    TIFF* m_out;
+    std::deque<std::string>& m_names;
+    bool m_ok = true;
+};
+
+// The compressed strips or tiles of in's current directory into out's, as
+// they are.
+bool copyData(TIFF* in, TIFF* out)
+{
+    const bool tiled = TIFFIsTiled(in);
+    const uint32_t count = tiled ? TIFFNumberOfTiles(in) : TIFFNumberOfStrips(in);
+    if (count != (tiled ? TIFFNumberOfTiles(out) : TIFFNumberOfStrips(out)))
+        return false;
+    std::vector<uchar> buffer;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t size = TIFFGetStrileByteCount(in, i);
+        if (size == 0)
+            continue; // a part the file never wrote stays unwritten
+        if (size > uint64_t(std::numeric_limits<tmsize_t>::max()))
+            return false;
+        buffer.resize(std::max<size_t>(buffer.size(), size_t(size)));
+        const tmsize_t bytes = tmsize_t(size);
+        const tmsize_t read = tiled ? TIFFReadRawTile(in, i, buffer.data(), bytes)
+                                    : TIFFReadRawStrip(in, i, buffer.data(), bytes);
+        if (read != bytes)
+            return false;
+        const tmsize_t written = tiled ? TIFFWriteRawTile(out, i, buffer.data(), bytes)
+                                       : TIFFWriteRawStrip(out, i, buffer.data(), bytes);
+        if (written != bytes)
+            return false;
+    }
+    return true;
+}
+
+// The Exif or GPS directory of in's current page (at offset) written into
+// out as a directory of its own; its offset in out, or 0 when it could not
+// be copied. Leaves in back on page and out on a fresh page directory.
+uint64_t copySubDirectory(TIFF* in, TIFF* out, tdir_t page, uint32_t tag, uint64_t offset,
+                          std::deque<std::string>& names)
+{
+    const bool exif = tag == TIFFTAG_EXIFIFD;
+    const bool read = exif ? TIFFReadEXIFDirectory(in, offset) : TIFFReadGPSDirectory(in, offset);
+    const bool created =
+        read && (exif ? TIFFCreateEXIFDirectory(out) : TIFFCreateGPSDirectory(out)) == 0;
+    uint64_t written = 0;
+    if (!created || !TagCopier(in, out, names).copyCustomTags() ||
+        !TIFFWriteCustomDirectory(out, &written))
+        written = 0;
+    TIFFFreeDirectory(out);
+    if (!TIFFSetDirectory(in, page) || TIFFCreateDirectory(out) != 0)
+        return 0;
+    return written;
+}
+
+// Copies in's current page, its Exif and GPS directories first, to a new
+// directory at the end of out.
+bool copyPage(TIFF* in, TIFF* out, tdir_t page, std::deque<std::string>& names)
+{
+    std::array<std::pair<uint32_t, uint64_t>, 2> subDirectories{
+        {{TIFFTAG_EXIFIFD, 0}, {TIFFTAG_GPSIFD, 0}}};
+    for (auto& [tag, offset] : subDirectories) {
+        uint64_t sourceOffset = 0;
+        if (TIFFGetField(in, tag, &sourceOffset) && sourceOffset) {
+            offset = copySubDirectory(in, out, page, tag, sourceOffset, names);
+            if (!offset)
+                return false;
+        }
+    }
+    if (!TagCopier(in, out, names).copy())
+        return false;
+    for (const auto& [tag, offset] : subDirectories) {
+        if (offset && !TIFFSetField(out, tag, offset))
+            return false;
+    }
+    return copyData(in, out) && TIFFWriteDirectory(out);
+}
+
+QString pageFailure(int page, const Messages& messages)
+{
+    const QString base =
+        QCoreApplication::translate("TiffWriter", "page %1 couldn’t be copied").arg(page);
+    return messages.error.isEmpty() ? base : base + QStringLiteral(": ") + messages.error;
+}
+
+// Pages 2 to pageCount of source appended to file.
+bool appendLaterPages(QByteArray& file, TIFF* source, int pageCount, Messages& sourceMessages,
+                      QString* error)
+{
+    if (TIFFNumberOfDirectories(source) != tdir_t(pageCount)) {
+        *error = QCoreApplication::translate(
+                     "TiffWriter", "the file no longer holds the %1 pages it was read with")
+                     .arg(pageCount);
+        return false;
+    }
+    Messages messages;
+    MemoryFile memory{&file};
+    std::deque<std::string> names;
+    const TiffPtr out = openMemory(memory, "a", messages);
+    if (!out) {
+        *error = pageFailure(2, messages);
+        return false;
+    }
+    for (int page = 1; page < pageCount; ++page) {
+        if (!TIFFSetDirectory(source, tdir_t(page))) {
+            *error = pageFailure(page + 1, sourceMessages);
+            return false;
+        }
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(source, TIFFTAG_COMPRESSION, &compression);
+        // Old-style JPEG spreads its stream over tags pointing into the file.
+        if (compression == COMPRESSION_OJPEG) {
+            *error =
+                QCoreApplication::translate(
+                    "TiffWriter", "page %1 uses old-style JPEG compression, which can’t be copied")
+                    .arg(page + 1);
+            return false;
+        }
+        if (!copyPage(source, out.get(), tdir_t(page), names) || !messages.error.isEmpty() ||
+            !sourceMessages.error.isEmpty()) {
+            *error = pageFailure(page + 1, messages.error.isEmpty() ? sourceMessages : messages);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+namespace ImageFile::TiffWriter {
+
+int pageCount(const QString& path)
+{
+    Messages messages;
+    const TiffPtr tiff = openFile(path, messages);
+    return tiff ? std::max(1, int(TIFFNumberOfDirectories(tiff.get()))) : 1;
+}
+
+std::optional<QByteArray> encode(const QImage& image, const SourceTraits& source, QString* error)
+{
+    QString ignored;
+    QString& reason = error ? *error : ignored;
+    Messages sourceMessages;
+    const TiffPtr in = source.path.isEmpty() ? nullptr : openFile(source.path, sourceMessages);
+    if (!in && source.pageCount > 1) {
+        reason = QCoreApplication::translate("TiffWriter",
+                                             "the pages after the first couldn’t be read again");
+        return std::nullopt;
+    }
+    const Hints hints = in ? hintsOf(in.get()) : Hints();
+
+    Messages messages;
+    auto page = firstPage(image, hints, messages);
+    if (!page) {
+        reason = messages.error.isEmpty()
+                     ? QCoreApplication::translate("TiffWriter", "libtiff couldn’t write the image")
+                     : messages.error;
+        return std::nullopt;
+    }
+    QByteArray file = Metadata::insert(*page, Metadata::upright(source.metadata, image.size()));
+    // Later pages' samples are in the byte order of the file they came from.
+    if (bigEndianFile(file) != hints.bigEndian)
+        file = std::move(*page);
+    page.reset();
+    if (source.pageCount > 1) {
+        file.reserve(file.size() + QFileInfo(source.path).size());
+        if (!appendLaterPages(file, in.get(), source.pageCount, sourceMessages, &reason))
+            return std::nullopt;
+    }
+    return file;
+}
+
+} // namespace ImageFile::TiffWriter
