@@ -143,6 +143,10 @@ std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
         type = FileType::fromExtension(QFileInfo(path).suffix().toLower());
     const FileType detected = type.value_or(FileType::png());
     SourceTraits source = inspectSource(path, detected, reader);
+    if (detected == FileType::gif() || detected == FileType::webp()) {
+        source.animation.frameCount = std::max(1, reader.imageCount());
+        source.animation.loopCount = reader.loopCount();
+    }
     const auto turn = reader.supportsOption(QImageIOHandler::ImageTransformation)
                           ? reader.transformation()
                           : exifTransformation(detected, source);
@@ -157,8 +161,23 @@ std::optional<Loaded> load(const QString& path)
     return std::nullopt;
 }
 
+QString framesLostReason(int frameCount)
+{
+    return QCoreApplication::translate("ImageFile",
+                                       "the image has %1 frames and they can’t all be written")
+        .arg(frameCount);
+}
+
+bool writesEveryFrame(const FileType&, const SourceTraits& source)
+{
+    return !source.animation.isAnimated();
+}
+
 Encoded encode(const QImage& image, const FileType& type, const SourceTraits& source)
 {
+    // One image stands for one frame: the others would be lost.
+    if (source.animation.isAnimated())
+        return {{}, framesLostReason(source.animation.frameCount)};
     createPluginsOnce();
     const FileType output = writableType(type, writableIdentifiers());
     Encoded encoded;

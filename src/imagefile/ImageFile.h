@@ -63,11 +63,19 @@ struct Encoded
     QString error; // empty when bytes holds the file
 };
 
+// Why an animation of frameCount frames was not encoded: "the image has 4
+// frames and they can’t all be written".
+QString framesLostReason(int frameCount);
+
+// Whether a save as type keeps every frame of what source says its file
+// held: always for a still image.
+bool writesEveryFrame(const FileType& type, const SourceTraits& source);
+
 // Encodes image as the writable type closest to type (see writableType),
 // keeping what source says the image's file held wherever the written format
 // can hold it: losslessness, and Exif and XMP (set upright for image's size).
 // Metadata that cannot be carried over is left out; it never fails the
-// encoding.
+// encoding. An animation's source fails it: image is one of its frames.
 Encoded encode(const QImage& image, const FileType& type, const SourceTraits& source = {});
 
 // Encodes image and writes it at path as mode allows (see WriteMode); the

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
 namespace ImageFile {
 
@@ -17,6 +18,19 @@ struct EmbeddedMetadata
     bool isEmpty() const { return exif.isEmpty() && xmp.isEmpty(); }
 };
 
+// How an animated GIF or WebP plays, in QImageReader's terms. Still images
+// have one frame and nothing else.
+struct Animation
+{
+    int frameCount = 1;
+    // Milliseconds each frame is shown, one per frame once they are read.
+    QList<int> delays;
+    // Repeats after the first play; -1 repeats forever.
+    int loopCount = 0;
+
+    bool isAnimated() const { return frameCount > 1; }
+};
+
 // What the file an image was loaded from held beyond its pixels, so that a
 // save can keep it. The default is an image of unknown origin: lossless,
 // without metadata.
@@ -26,6 +40,7 @@ struct SourceTraits
     // lossless source is written back without loss where the format can.
     bool lossy = false;
     EmbeddedMetadata metadata;
+    Animation animation;
 };
 
 } // namespace ImageFile

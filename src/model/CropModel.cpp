@@ -488,8 +488,19 @@ void CropModel::takePixels(Item& item, ItemReading::Read read)
     m_cache.insert(item.id, read.image);
 }
 
+QString CropModel::framesLostMessage(const QString& path, int frameCount)
+{
+    return tr("“%1” has %2 frames and they can’t all be written, so it was not saved.")
+        .arg(fileName(path))
+        .arg(frameCount);
+}
+
 bool CropModel::write(const SaveJob& job, const QString& path, WriteMode mode)
 {
+    if (!ImageFile::writesEveryFrame(job.item.type, job.item.source)) {
+        setErrorMessage(framesLostMessage(job.item.path, job.item.source.animation.frameCount));
+        return false;
+    }
     if (ImageFile::save(job.trimmed, path, job.item.type, job.item.source, mode))
         return true;
     setErrorMessage(writeFailureMessage(path));

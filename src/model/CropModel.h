@@ -134,6 +134,8 @@ public:
     // For a save that found its source changed by another program.
     static QString changedOnDiskMessage(const QString& path);
     static QString changedAndUnreadableMessage(const QString& path);
+    // For a save of an animation whose frames the writer cannot all keep.
+    static QString framesLostMessage(const QString& path, int frameCount);
 
 Q_SIGNALS:
     void itemsChanged();

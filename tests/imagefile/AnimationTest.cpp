@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AnimationFixtures.h"
+#include "ImageFile.h"
+#include "ImageFixtures.h"
+#include "TestRunner.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using AnimationFixtures::Animation;
+
+namespace {
+
+bool writeAnimation(const QString& path, const FileType& type, const Animation& animation)
+{
+    return type == FileType::gif() ? AnimationFixtures::writeGif(path, animation)
+                                   : AnimationFixtures::writeWebP(path, animation);
+}
+
+} // namespace
+
+class AnimationTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void animationsAreKnown_data()
+    {
+        QTest::addColumn<FileType>("type");
+        QTest::newRow("gif") << FileType::gif();
+        QTest::newRow("webp") << FileType::webp();
+    }
+
+    void animationsAreKnown()
+    {
+        QFETCH(FileType, type);
+        const QString path = dir.filePath("known." + type.preferredExtension());
+        QVERIFY(writeAnimation(path, type, AnimationFixtures::sample()));
+
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->type, type);
+        QCOMPARE(loaded->source.animation.frameCount, 4);
+        QCOMPARE(loaded->source.animation.loopCount, 3);
+    }
+
+    void stillImagesHaveOneFrame_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("gif") << QByteArray("gif");
+        QTest::newRow("webp") << QByteArray("webp");
+        QTest::newRow("png") << QByteArray("png");
+    }
+
+    void stillImagesHaveOneFrame()
+    {
+        QFETCH(QByteArray, format);
+        const QString path = dir.filePath("still." + QString::fromLatin1(format));
+        QVERIFY(ImageFile::save(ImageFixtures::framed({20, 10}, {2, 2, 5, 5}), path,
+                                *FileType::fromQtFormat(format)));
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+        QVERIFY(!loaded->source.animation.isAnimated());
+        QCOMPARE(loaded->source.animation.frameCount, 1);
+    }
+
+    // One image stands for one frame of an animation: encoding it alone
+    // would drop the others, so it is refused.
+    void oneFrameOfAnAnimationIsNotWritten_data() { animationsAreKnown_data(); }
+
+    void oneFrameOfAnAnimationIsNotWritten()
+    {
+        QFETCH(FileType, type);
+        const QString path = dir.filePath("refused." + type.preferredExtension());
+        QVERIFY(writeAnimation(path, type, AnimationFixtures::sample()));
+        const QByteArray before = ImageFixtures::readAll(path);
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+
+        const ImageFile::Encoded encoded = ImageFile::encode(loaded->image, type, loaded->source);
+        QVERIFY(encoded.bytes.isEmpty());
+        QCOMPARE(encoded.error,
+                 QStringLiteral("the image has 4 frames and they can’t all be written"));
+        QVERIFY(!ImageFile::save(loaded->image, path, type, loaded->source));
+        QCOMPARE(ImageFixtures::readAll(path), before);
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+TRIMLET_TEST(AnimationTest)
+#include "AnimationTest.moc"

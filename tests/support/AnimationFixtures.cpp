@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AnimationFixtures.h"
+
+#include <gif_lib.h>
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTest>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+namespace {
+
+const QList<QRgb>& sampleColours()
+{
+    static const QList<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                     qRgb(255, 255, 0)};
+    return colours;
+}
+
+// Index 0 is the transparent one.
+const GifColorType kGifColours[8] = {{0, 0, 0},     {255, 0, 0}, {0, 255, 0}, {0, 0, 255},
+                                     {255, 255, 0}, {0, 0, 0},   {0, 0, 0},   {0, 0, 0}};
+
+GifPixelType gifIndex(QRgb pixel)
+{
+    if (qAlpha(pixel) < 128)
+        return 0;
+    const qsizetype found = sampleColours().indexOf(pixel | 0xff000000u);
+    return GifPixelType(found < 0 ? 0 : found + 1);
+}
+
+bool putLoopCount(GifFileType* gif, int loopCount)
+{
+    if (loopCount == 0)
+        return true;
+    const int repeats = loopCount < 0 ? 0 : loopCount;
+    const GifByteType block[3] = {1, GifByteType(repeats & 0xff), GifByteType(repeats >> 8)};
+    return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
+           EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_ERROR &&
+           EGifPutExtensionBlock(gif, 3, block) != GIF_ERROR &&
+           EGifPutExtensionTrailer(gif) != GIF_ERROR;
+}
+
+} // namespace
+
+namespace AnimationFixtures {
+
+const QList<QRect>& sampleArt()
+{
+    static const QList<QRect> art{QRect(4, 6, 6, 5), QRect(20, 3, 5, 4), QRect(12, 18, 8, 6),
+                                  QRect(28, 10, 4, 9)};
+    return art;
+}
+
+QRect sampleUnion()
+{
+    QRect united;
+    for (const QRect& art : sampleArt())
+        united |= art;
+    return united;
+}
+
+Animation sample()
+{
+    Animation animation;
+    for (qsizetype i = 0; i < sampleArt().size(); ++i) {
+        QImage frame(40, 30, QImage::Format_ARGB32);
+        frame.fill(Qt::transparent);
+        const QRect art = sampleArt()[i];
+        for (int y = art.top(); y <= art.bottom(); ++y) {
+            for (int x = art.left(); x <= art.right(); ++x)
+                frame.setPixel(x, y, sampleColours()[i]);
+        }
+        animation.frames << frame;
+        animation.delays << int(100 * (i + 1));
+    }
+    animation.loopCount = 3;
+    return animation;
+}
+
+bool writeGif(const QString& path, const Animation& animation)
+{
+    if (animation.frames.isEmpty())
+        return false;
+    const int width = animation.frames.first().width();
+    const int height = animation.frames.first().height();
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
+    if (!gif)
+        return false;
+    EGifSetGifVersion(gif, true);
+    ColorMapObject* map = GifMakeMapObject(8, kGifColours);
+    bool ok = map && EGifPutScreenDesc(gif, width, height, 3, 0, map) != GIF_ERROR &&
+              putLoopCount(gif, animation.loopCount);
+    GifFreeMapObject(map);
+    for (qsizetype i = 0; ok && i < animation.frames.size(); ++i) {
+        const QImage frame = animation.frames[i].convertToFormat(QImage::Format_ARGB32);
+        GraphicsControlBlock control{};
+        control.DisposalMode = DISPOSE_BACKGROUND;
+        control.DelayTime = animation.delays.value(i) / 10;
+        control.TransparentColor = 0;
+        GifByteType extension[4];
+        const auto length = int(EGifGCBToExtension(&control, extension));
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, length, extension) != GIF_ERROR &&
+             EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) != GIF_ERROR;
+        QList<GifPixelType> line(width);
+        for (int y = 0; ok && y < height; ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                line[x] = gifIndex(pixels[x]);
+            ok = EGifPutLine(gif, line.data(), width) != GIF_ERROR;
+        }
+    }
+    return EGifCloseFile(gif, &error) != GIF_ERROR && ok;
+}
+
+bool writeWebP(const QString& path, const Animation& animation, bool lossless)
+{
+    if (animation.frames.isEmpty())
+        return false;
+    const int width = animation.frames.first().width();
+    const int height = animation.frames.first().height();
+    WebPAnimEncoderOptions options;
+    WebPConfig config;
+    if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config))
+        return false;
+    options.anim_params.loop_count = animation.loopCount < 0 ? 0 : animation.loopCount + 1;
+    config.lossless = lossless ? 1 : 0;
+    config.quality = lossless ? 70 : 90;
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(width, height, &options);
+    if (!encoder)
+        return false;
+    bool ok = true;
+    int timestamp = 0;
+    for (qsizetype i = 0; ok && i < animation.frames.size(); ++i) {
+        const QImage frame = animation.frames[i].convertToFormat(QImage::Format_RGBA8888);
+        WebPPicture picture;
+        ok = WebPPictureInit(&picture);
+        picture.width = width;
+        picture.height = height;
+        picture.use_argb = 1;
+        ok = ok && WebPPictureImportRGBA(&picture, frame.constBits(), int(frame.bytesPerLine())) &&
+             WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+        WebPPictureFree(&picture);
+        timestamp += animation.delays.value(i);
+    }
+    WebPData data;
+    WebPDataInit(&data);
+    ok = ok && WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr) &&
+         WebPAnimEncoderAssemble(encoder, &data);
+    if (ok) {
+        QFile file(path);
+        ok = file.open(QIODevice::WriteOnly) &&
+             file.write(reinterpret_cast<const char*>(data.bytes), qint64(data.size)) ==
+                 qint64(data.size);
+    }
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(encoder);
+    return ok;
+}
+
+bool writeSamples(const QString& folder)
+{
+    const QDir dir(folder);
+    return writeGif(dir.filePath(QStringLiteral("a.gif")), sample()) &&
+           writeWebP(dir.filePath(QStringLiteral("a.webp")), sample());
+}
+
+void addSampleRows()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("gif") << QStringLiteral("a.gif");
+    QTest::newRow("webp") << QStringLiteral("a.webp");
+}
+
+Animation read(const QString& path)
+{
+    Animation animation;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const int count = reader.imageCount();
+    for (int i = 0; i < count; ++i) {
+        QImage frame;
+        if (!reader.read(&frame))
+            break;
+        animation.frames << frame;
+        animation.delays << reader.nextImageDelay();
+    }
+    animation.loopCount = reader.loopCount();
+    return animation;
+}
+
+QImage normalized(const QImage& image)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    result.setColorSpace(QColorSpace());
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                line[x] = 0;
+        }
+    }
+    return result;
+}
+
+} // namespace AnimationFixtures

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+// Animated GIF and WebP files the tests make for themselves, written with
+// giflib and libwebp directly so that they never depend on the program's
+// own writers, and read back through QImageReader as the program reads them.
+namespace AnimationFixtures {
+
+// Frames and timing as QImageReader gives them: whole-canvas frames, a
+// delay in milliseconds per frame, and the repeats after the first play
+// (-1: forever).
+struct Animation
+{
+    QList<QImage> frames;
+    QList<int> delays;
+    int loopCount = 0;
+};
+
+// The artwork rectangles of sample()'s frames, and their union.
+const QList<QRect>& sampleArt();
+QRect sampleUnion();
+
+// Four 40 × 30 frames, each transparent but for an opaque rectangle of its
+// own colour at its own place (sampleArt()), shown for 100, 200, 300 and
+// 400 ms, repeated three times.
+Animation sample();
+
+// Writes animation at path; false when that fails. GIF frames may use only
+// transparent, red, green, blue and yellow pixels.
+bool writeGif(const QString& path, const Animation& animation);
+bool writeWebP(const QString& path, const Animation& animation, bool lossless = true);
+
+// Writes sample() as a.gif and a.webp into folder, and gives the tests a
+// "name" column with a row for each; false when a write fails.
+bool writeSamples(const QString& folder);
+void addSampleRows();
+
+// What QImageReader reads from path; no frames when it reads none.
+Animation read(const QString& path);
+
+// image as ARGB32 with every transparent pixel 0: what any two codecs that
+// keep the pixels exactly agree on.
+QImage normalized(const QImage& image);
+
+} // namespace AnimationFixtures
