@@ -2,11 +2,13 @@
 #include "EncodeOptions.h"
 
 #include "bmp/BmpAlphaWritePlugin.h"
+#include "gif/GifEncoder.h"
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
 #include "PngWriter.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 
 namespace {
 
@@ -87,6 +89,28 @@ std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& ou
     }
     if (carriesMetadataThroughExiv2(output))
         bytes = Metadata::insert(bytes, Metadata::upright(source.metadata, image.size()));
+    return bytes;
+}
+
+bool writesAnimation(const FileType& output)
+{
+    return output == FileType::gif();
+}
+
+std::optional<QByteArray> encodeAnimationInMemory(const QList<QImage>& frames,
+                                                  const FileType& output,
+                                                  const SourceTraits& source, QString* error)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    bool written = false;
+    if (output == FileType::gif() && buffer.open(QIODevice::WriteOnly))
+        written = GifEncoder::writeAnimation(&buffer, frames, source.animation);
+    if (!written) {
+        if (error)
+            *error = QCoreApplication::translate("ImageFile", "the encoder failed");
+        return std::nullopt;
+    }
     return bytes;
 }
 

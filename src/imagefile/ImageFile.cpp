@@ -85,6 +85,47 @@ ImageFile::LoadFailure diagnose(const QString& path, const QByteArray& format, Q
     return {Kind::Damaged};
 }
 
+// Reads the frames after the first of an animation into frames, which holds
+// the first already, and every frame's delay; the frames are turned as the
+// first was. A frame that does not decode fails the whole file, and so do
+// frames that hold more than the decode limit together.
+std::optional<ImageFile::LoadFailure> readLaterFrames(QImageReader& reader,
+                                                      QImageIOHandler::Transformations turn,
+                                                      ImageFile::Animation& animation,
+                                                      QList<QImage>& frames)
+{
+    using Kind = ImageFile::LoadFailure::Kind;
+    const qint64 limit = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
+    qint64 bytes = frames.first().sizeInBytes();
+    animation.delays = {reader.nextImageDelay()};
+    while (frames.size() < animation.frameCount) {
+        QImage frame;
+        if (!reader.read(&frame) || frame.isNull())
+            return ImageFile::LoadFailure{Kind::Damaged};
+        bytes += frame.sizeInBytes();
+        if (bytes > limit)
+            return ImageFile::LoadFailure{Kind::TooLarge};
+        animation.delays << reader.nextImageDelay();
+        frames << transformed(std::move(frame), turn);
+    }
+    return std::nullopt;
+}
+
+ImageFile::Encoded encodedOrFailure(std::optional<QByteArray> bytes, const QString& error)
+{
+    if (bytes)
+        return {std::move(*bytes), {}};
+    return {{},
+            QCoreApplication::translate("ImageFile", "couldn’t encode the image: %1").arg(error)};
+}
+
+WriteResult writeEncoded(const ImageFile::Encoded& encoded, const QString& path, WriteMode mode)
+{
+    if (!encoded.error.isEmpty())
+        return WriteResult{0, encoded.error};
+    return writeAtomically(path, encoded.bytes, mode);
+}
+
 } // namespace
 
 namespace ImageFile {
@@ -150,7 +191,14 @@ std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
     const auto turn = reader.supportsOption(QImageIOHandler::ImageTransformation)
                           ? reader.transformation()
                           : exifTransformation(detected, source);
-    return Loaded{transformed(std::move(image), turn), detected, std::move(source)};
+    image = transformed(std::move(image), turn);
+    QList<QImage> frames;
+    if (source.animation.isAnimated()) {
+        frames << image;
+        if (auto failure = readLaterFrames(reader, turn, source.animation, frames))
+            return *failure;
+    }
+    return Loaded{std::move(image), detected, std::move(source), std::move(frames)};
 }
 
 std::optional<Loaded> load(const QString& path)
@@ -168,9 +216,12 @@ QString framesLostReason(int frameCount)
         .arg(frameCount);
 }
 
-bool writesEveryFrame(const FileType&, const SourceTraits& source)
+bool writesEveryFrame(const FileType& type, const SourceTraits& source)
 {
-    return !source.animation.isAnimated();
+    if (!source.animation.isAnimated())
+        return true;
+    createPluginsOnce();
+    return writesAnimation(writableType(type, writableIdentifiers()));
 }
 
 Encoded encode(const QImage& image, const FileType& type, const SourceTraits& source)
@@ -180,24 +231,32 @@ Encoded encode(const QImage& image, const FileType& type, const SourceTraits& so
         return {{}, framesLostReason(source.animation.frameCount)};
     createPluginsOnce();
     const FileType output = writableType(type, writableIdentifiers());
-    Encoded encoded;
     QString error;
-    if (auto bytes = encodeInMemory(image, output, source, &error)) {
-        encoded.bytes = std::move(*bytes);
-    } else {
-        encoded.error =
-            QCoreApplication::translate("ImageFile", "couldn’t encode the image: %1").arg(error);
-    }
-    return encoded;
+    return encodedOrFailure(encodeInMemory(image, output, source, &error), error);
+}
+
+Encoded encodeFrames(const QList<QImage>& frames, const FileType& type, const SourceTraits& source)
+{
+    if (!source.animation.isAnimated())
+        return encode(frames.value(0), type, source);
+    const int count = source.animation.frameCount;
+    if (frames.size() != count || !writesEveryFrame(type, source))
+        return {{}, framesLostReason(count)};
+    const FileType output = writableType(type, writableIdentifiers());
+    QString error;
+    return encodedOrFailure(encodeAnimationInMemory(frames, output, source, &error), error);
+}
+
+WriteResult saveFrames(const QList<QImage>& frames, const QString& path, const FileType& type,
+                       const SourceTraits& source, WriteMode mode)
+{
+    return writeEncoded(encodeFrames(frames, type, source), path, mode);
 }
 
 WriteResult save(const QImage& image, const QString& path, const FileType& type,
                  const SourceTraits& source, WriteMode mode)
 {
-    const Encoded encoded = encode(image, type, source);
-    if (!encoded.error.isEmpty())
-        return WriteResult{0, encoded.error};
-    return writeAtomically(path, encoded.bytes, mode);
+    return writeEncoded(encode(image, type, source), path, mode);
 }
 
 } // namespace ImageFile

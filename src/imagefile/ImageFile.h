@@ -24,6 +24,9 @@ struct Loaded
     FileType type;
     // What else the file held; pass it to save() to keep it.
     SourceTraits source;
+    // An animation's every frame, image first, each the whole canvas as
+    // shown at its turn; empty for a still image.
+    QList<QImage> frames;
 };
 
 // Why a file did not become an image.
@@ -47,7 +50,8 @@ struct LoadFailure
 // The accepted types in the order open dialogs list them.
 const QList<FileType>& acceptedTypes();
 
-// Decodes the first frame of the file at path, upright. The type is what the
+// Decodes the file at path, upright: its first frame, and an animation's
+// every frame (a frame that does not decode fails the whole file). The type is what the
 // content says, else what the lower-cased extension says, else PNG. None when
 // the file is missing, is no image, or is larger than the decode limit; a
 // pipe or device, and a name Qt cannot name (see NativePath), are refused
@@ -83,5 +87,13 @@ Encoded encode(const QImage& image, const FileType& type, const SourceTraits& so
 // at path is untouched, and no temporary file is left.
 WriteResult save(const QImage& image, const QString& path, const FileType& type,
                  const SourceTraits& source = {}, WriteMode mode = WriteMode::OverExisting);
+
+// The same for an animation's frames, all of one size, with the delays and
+// loop count source holds; for a still image, the first frame is encoded.
+// Fails, saying why, unless there is one frame for each of source's and
+// the written type holds them all (see writesEveryFrame).
+Encoded encodeFrames(const QList<QImage>& frames, const FileType& type, const SourceTraits& source);
+WriteResult saveFrames(const QList<QImage>& frames, const QString& path, const FileType& type,
+                       const SourceTraits& source, WriteMode mode = WriteMode::OverExisting);
 
 } // namespace ImageFile

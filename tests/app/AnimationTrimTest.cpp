@@ -21,7 +21,11 @@ private Q_SLOTS:
         QVERIFY(AnimationFixtures::writeSamples(dir->path()));
     }
 
-    void animationIsNeverCutToOneFrame_data() { AnimationFixtures::addSampleRows(); }
+    void animationIsNeverCutToOneFrame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("webp") << "a.webp";
+    }
 
     void animationIsNeverCutToOneFrame()
     {
@@ -33,6 +37,25 @@ private Q_SLOTS:
         QCOMPARE(run.err,
                  name + QStringLiteral(": the image has 4 frames and they can’t all be written\n"));
         QCOMPARE(ImageFixtures::readAll(path(name)), before);
+    }
+
+    void inPlaceKeepsEveryFrame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("gif") << "a.gif";
+    }
+
+    void inPlaceKeepsEveryFrame()
+    {
+        QFETCH(QString, name);
+        const Run run = trimlet({"--trim", "--in-place", name}, dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        const QRect united = AnimationFixtures::sampleUnion();
+        const QString difference = AnimationFixtures::difference(
+            AnimationFixtures::read(path(name)),
+            AnimationFixtures::cropped(AnimationFixtures::sample(), united));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
 private:

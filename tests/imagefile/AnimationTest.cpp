@@ -66,6 +66,85 @@ private Q_SLOTS:
         QCOMPARE(loaded->source.animation.frameCount, 1);
     }
 
+    void everyFrameIsRead_data()
+    {
+        QTest::addColumn<FileType>("type");
+        QTest::newRow("gif") << FileType::gif();
+    }
+
+    void everyFrameIsRead()
+    {
+        QFETCH(FileType, type);
+        const QString path = dir.filePath("read." + type.preferredExtension());
+        QVERIFY(writeAnimation(path, type, AnimationFixtures::sample()));
+
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->frames.size(), 4);
+        QCOMPARE(loaded->image, loaded->frames.first());
+        const Animation read{loaded->frames, loaded->source.animation.delays,
+                             loaded->source.animation.loopCount};
+        const QString difference = AnimationFixtures::difference(read, AnimationFixtures::sample());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Trimmed frames written as the source's type come back as they went,
+    // with the source's timing: every frame, every delay, the loop count.
+    void trimmedFramesAreWrittenWithTheirTiming_data()
+    {
+        QTest::addColumn<FileType>("type");
+        QTest::addColumn<int>("loopCount");
+        QTest::newRow("gif, three repeats") << FileType::gif() << 3;
+        QTest::newRow("gif, forever") << FileType::gif() << -1;
+        QTest::newRow("gif, once") << FileType::gif() << 0;
+    }
+
+    void trimmedFramesAreWrittenWithTheirTiming()
+    {
+        QFETCH(FileType, type);
+        QFETCH(int, loopCount);
+        Animation source = AnimationFixtures::sample();
+        source.loopCount = loopCount;
+        const QString path = dir.filePath("timed." + type.preferredExtension());
+        QVERIFY(writeAnimation(path, type, source));
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+
+        const QRect united = AnimationFixtures::sampleUnion();
+        QList<QImage> trimmed;
+        for (const QImage& frame : loaded->frames)
+            trimmed << frame.copy(united);
+        QVERIFY(ImageFile::writesEveryFrame(type, loaded->source));
+        QVERIFY(ImageFile::saveFrames(trimmed, path, type, loaded->source));
+
+        const QString difference = AnimationFixtures::difference(
+            AnimationFixtures::read(path), AnimationFixtures::cropped(source, united));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Frames missing, or a type that holds one frame: nothing is written.
+    void framesThatCannotAllBeWrittenAreRefused_data()
+    {
+        QTest::addColumn<FileType>("type");
+        QTest::addColumn<int>("count");
+        QTest::newRow("a frame short") << FileType::gif() << 3;
+        QTest::newRow("as png") << FileType::png() << 4;
+    }
+
+    void framesThatCannotAllBeWrittenAreRefused()
+    {
+        QFETCH(FileType, type);
+        QFETCH(int, count);
+        const QString path = dir.filePath("whole.gif");
+        QVERIFY(AnimationFixtures::writeGif(path, AnimationFixtures::sample()));
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+        const ImageFile::Encoded encoded =
+            ImageFile::encodeFrames(loaded->frames.mid(0, count), type, loaded->source);
+        QVERIFY(encoded.bytes.isEmpty());
+        QCOMPARE(encoded.error, ImageFile::framesLostReason(4));
+    }
+
     // One image stands for one frame of an animation: encoding it alone
     // would drop the others, so it is refused.
     void oneFrameOfAnAnimationIsNotWritten_data() { animationsAreKnown_data(); }

@@ -22,7 +22,11 @@ private Q_SLOTS:
         model.emplace(&dialogs);
     }
 
-    void animationIsNeverCutToOneFrame_data() { AnimationFixtures::addSampleRows(); }
+    void animationIsNeverCutToOneFrame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("webp") << "a.webp";
+    }
 
     void animationIsNeverCutToOneFrame()
     {
@@ -38,6 +42,33 @@ private Q_SLOTS:
         QVERIFY(!model->saveConfirmation());
         QVERIFY(!model->items().first().saved);
         QCOMPARE(ImageFixtures::readAll(path(name)), before);
+    }
+
+    // Every frame trimmed to the union of the frames' artwork, with its
+    // delay and the loop count.
+    void saveOverOriginalKeepsEveryFrame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("gif") << "a.gif";
+    }
+
+    void saveOverOriginalKeepsEveryFrame()
+    {
+        QFETCH(QString, name);
+        QVERIFY(ModelFixtures::open(*model, {path(name)}));
+        const QRect united = AnimationFixtures::sampleUnion();
+        QCOMPARE(model->activeContentRect(), QRectF(united));
+        model->saveOverOriginal();
+        QVERIFY2(!model->errorMessage(), qPrintable(model->errorMessage().value_or(QString())));
+        QCOMPARE(model->saveConfirmation(), name);
+
+        const QString difference = AnimationFixtures::difference(
+            AnimationFixtures::read(path(name)),
+            AnimationFixtures::cropped(AnimationFixtures::sample(), united));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        // Read back, the item is the trimmed animation.
+        QCOMPARE(model->items().first().width(), united.width());
+        QCOMPARE(model->items().first().source.animation.frameCount, 4);
     }
 
 private:

@@ -192,6 +192,33 @@ Animation read(const QString& path)
     return animation;
 }
 
+Animation cropped(const Animation& animation, QRect rect)
+{
+    Animation result = animation;
+    for (QImage& frame : result.frames)
+        frame = frame.copy(rect);
+    return result;
+}
+
+QString difference(const Animation& actual, const Animation& expected)
+{
+    if (actual.frames.size() != expected.frames.size())
+        return QStringLiteral("%1 frames, not %2")
+            .arg(actual.frames.size())
+            .arg(expected.frames.size());
+    if (actual.delays != expected.delays)
+        return QStringLiteral("other delays");
+    if (actual.loopCount != expected.loopCount)
+        return QStringLiteral("loop count %1, not %2")
+            .arg(actual.loopCount)
+            .arg(expected.loopCount);
+    for (qsizetype i = 0; i < actual.frames.size(); ++i) {
+        if (normalized(actual.frames[i]) != normalized(expected.frames[i]))
+            return QStringLiteral("frame %1 differs").arg(i);
+    }
+    return {};
+}
+
 QImage normalized(const QImage& image)
 {
     QImage result = image.convertToFormat(QImage::Format_ARGB32);

@@ -43,6 +43,13 @@ void addSampleRows();
 // What QImageReader reads from path; no frames when it reads none.
 Animation read(const QString& path);
 
+// Every frame of animation cut to rect, timing unchanged.
+Animation cropped(const Animation& animation, QRect rect);
+
+// Where two animations differ in frame count, delays, loop count or the
+// pixels of a frame (compared normalized), worded; empty when they agree.
+QString difference(const Animation& actual, const Animation& expected);
+
 // image as ARGB32 with every transparent pixel 0: what any two codecs that
 // keep the pixels exactly agree on.
 QImage normalized(const QImage& image);
