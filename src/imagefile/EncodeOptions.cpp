@@ -6,6 +6,7 @@
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
 #include "PngWriter.h"
+#include "WebPAnimation.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -94,13 +95,18 @@ std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& ou
 
 bool writesAnimation(const FileType& output)
 {
-    return output == FileType::gif();
+    return output == FileType::gif() || output == FileType::webp();
 }
 
 std::optional<QByteArray> encodeAnimationInMemory(const QList<QImage>& frames,
                                                   const FileType& output,
                                                   const SourceTraits& source, QString* error)
 {
+    if (output == FileType::webp()) {
+        const QSize size = frames.isEmpty() ? QSize() : frames.first().size();
+        return WebPAnimation::encode(frames, source.animation, source.lossy, kLossyQuality,
+                                     Metadata::upright(source.metadata, size), error);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     bool written = false;

@@ -30,7 +30,7 @@ void configureWriter(QImageWriter& writer, const FileType& output, const SourceT
 std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
                                          const SourceTraits& source, QString* error = nullptr);
 
-// Whether output has an encoder for animations here: GIF.
+// Whether output has an encoder for animations here: GIF and WebP.
 bool writesAnimation(const FileType& output);
 
 // frames encoded as an animation of type output (one that writesAnimation),

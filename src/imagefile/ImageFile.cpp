@@ -5,6 +5,7 @@
 #include "EncodeOptions.h"
 #include "JpegDecode.h"
 #include "SourceReading.h"
+#include "WebPAnimation.h"
 #include "WritableType.h"
 
 #include <cerrno>
@@ -85,28 +86,49 @@ ImageFile::LoadFailure diagnose(const QString& path, const QByteArray& format, Q
     return {Kind::Damaged};
 }
 
-// Reads the frames after the first of an animation into frames, which holds
-// the first already, and every frame's delay; the frames are turned as the
-// first was. A frame that does not decode fails the whole file, and so do
-// frames that hold more than the decode limit together.
-std::optional<ImageFile::LoadFailure> readLaterFrames(QImageReader& reader,
-                                                      QImageIOHandler::Transformations turn,
-                                                      ImageFile::Animation& animation,
-                                                      QList<QImage>& frames)
+// An animated WebP's frames as libwebp composes them (see WebPAnimation),
+// in the colour space Qt's reader gave the first.
+std::optional<ImageFile::LoadFailure>
+readWebPFrames(const QString& path, ImageFile::Animation& animation, QList<QImage>& frames)
+{
+    QFile file(path);
+    auto decoded = file.open(QIODevice::ReadOnly) ? ImageFile::WebPAnimation::decode(file.readAll())
+                                                  : std::nullopt;
+    if (!decoded || decoded->timing.frameCount != animation.frameCount ||
+        decoded->images.first().size() != frames.first().size())
+        return ImageFile::LoadFailure{ImageFile::LoadFailure::Kind::Damaged};
+    const QColorSpace colourSpace = frames.first().colorSpace();
+    frames.clear();
+    for (QImage& frame : decoded->images) {
+        frame.setColorSpace(colourSpace);
+        frames << std::move(frame);
+    }
+    animation = std::move(decoded->timing);
+    return std::nullopt;
+}
+
+// Reads an animation's frames into frames, which holds the first already
+// (not yet turned), and every frame's delay. A frame that does not decode
+// fails the whole file, and so do frames that hold more than the decode
+// limit together.
+std::optional<ImageFile::LoadFailure> readFrames(const QString& path, QImageReader& reader,
+                                                 const FileType& type,
+                                                 ImageFile::Animation& animation,
+                                                 QList<QImage>& frames)
 {
     using Kind = ImageFile::LoadFailure::Kind;
     const qint64 limit = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
-    qint64 bytes = frames.first().sizeInBytes();
+    if (frames.first().sizeInBytes() > limit / animation.frameCount)
+        return ImageFile::LoadFailure{Kind::TooLarge};
+    if (type == FileType::webp())
+        return readWebPFrames(path, animation, frames);
     animation.delays = {reader.nextImageDelay()};
     while (frames.size() < animation.frameCount) {
         QImage frame;
         if (!reader.read(&frame) || frame.isNull())
             return ImageFile::LoadFailure{Kind::Damaged};
-        bytes += frame.sizeInBytes();
-        if (bytes > limit)
-            return ImageFile::LoadFailure{Kind::TooLarge};
         animation.delays << reader.nextImageDelay();
-        frames << transformed(std::move(frame), turn);
+        frames << std::move(frame);
     }
     return std::nullopt;
 }
@@ -191,12 +213,16 @@ std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
     const auto turn = reader.supportsOption(QImageIOHandler::ImageTransformation)
                           ? reader.transformation()
                           : exifTransformation(detected, source);
-    image = transformed(std::move(image), turn);
     QList<QImage> frames;
     if (source.animation.isAnimated()) {
         frames << image;
-        if (auto failure = readLaterFrames(reader, turn, source.animation, frames))
+        if (auto failure = readFrames(path, reader, detected, source.animation, frames))
             return *failure;
+        for (QImage& frame : frames)
+            frame = transformed(std::move(frame), turn);
+        image = frames.first();
+    } else {
+        image = transformed(std::move(image), turn);
     }
     return Loaded{std::move(image), detected, std::move(source), std::move(frames)};
 }

@@ -21,29 +21,7 @@ private Q_SLOTS:
         QVERIFY(AnimationFixtures::writeSamples(dir->path()));
     }
 
-    void animationIsNeverCutToOneFrame_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("webp") << "a.webp";
-    }
-
-    void animationIsNeverCutToOneFrame()
-    {
-        QFETCH(QString, name);
-        const QByteArray before = ImageFixtures::readAll(path(name));
-        const Run run = trimlet({"--trim", "--in-place", name}, dir->path());
-        QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.out, QString());
-        QCOMPARE(run.err,
-                 name + QStringLiteral(": the image has 4 frames and they can’t all be written\n"));
-        QCOMPARE(ImageFixtures::readAll(path(name)), before);
-    }
-
-    void inPlaceKeepsEveryFrame_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("gif") << "a.gif";
-    }
+    void inPlaceKeepsEveryFrame_data() { AnimationFixtures::addSampleRows(); }
 
     void inPlaceKeepsEveryFrame()
     {

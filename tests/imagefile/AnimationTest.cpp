@@ -66,11 +66,7 @@ private Q_SLOTS:
         QCOMPARE(loaded->source.animation.frameCount, 1);
     }
 
-    void everyFrameIsRead_data()
-    {
-        QTest::addColumn<FileType>("type");
-        QTest::newRow("gif") << FileType::gif();
-    }
+    void everyFrameIsRead_data() { animationsAreKnown_data(); }
 
     void everyFrameIsRead()
     {
@@ -97,6 +93,9 @@ private Q_SLOTS:
         QTest::newRow("gif, three repeats") << FileType::gif() << 3;
         QTest::newRow("gif, forever") << FileType::gif() << -1;
         QTest::newRow("gif, once") << FileType::gif() << 0;
+        QTest::newRow("webp, three repeats") << FileType::webp() << 3;
+        QTest::newRow("webp, forever") << FileType::webp() << -1;
+        QTest::newRow("webp, once") << FileType::webp() << 0;
     }
 
     void trimmedFramesAreWrittenWithTheirTiming()
@@ -120,6 +119,25 @@ private Q_SLOTS:
         const QString difference = AnimationFixtures::difference(
             AnimationFixtures::read(path), AnimationFixtures::cropped(source, united));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // A lossy animation is written lossy, not as a lossless file many times
+    // its size, with every frame and its timing.
+    void lossyWebPStaysLossy()
+    {
+        const QString path = dir.filePath("lossy.webp");
+        QVERIFY(AnimationFixtures::writeWebP(path, AnimationFixtures::sample(), false));
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+        QVERIFY(loaded->source.lossy);
+        QVERIFY(ImageFile::saveFrames(loaded->frames, path, FileType::webp(), loaded->source));
+
+        const auto again = ImageFile::load(path);
+        QVERIFY(again);
+        QVERIFY(again->source.lossy);
+        QCOMPARE(again->frames.size(), 4);
+        QCOMPARE(again->source.animation.delays, AnimationFixtures::sample().delays);
+        QCOMPARE(again->source.animation.loopCount, 3);
     }
 
     // Frames missing, or a type that holds one frame: nothing is written.

@@ -22,35 +22,9 @@ private Q_SLOTS:
         model.emplace(&dialogs);
     }
 
-    void animationIsNeverCutToOneFrame_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("webp") << "a.webp";
-    }
-
-    void animationIsNeverCutToOneFrame()
-    {
-        QFETCH(QString, name);
-        const QByteArray before = ImageFixtures::readAll(path(name));
-        QVERIFY(ModelFixtures::open(*model, {path(name)}));
-        QVERIFY(model->willTrim());
-        model->saveOverOriginal();
-        QCOMPARE(model->errorMessage(),
-                 QStringLiteral("“%1” has 4 frames and they can’t all be written, so it was "
-                                "not saved.")
-                     .arg(name));
-        QVERIFY(!model->saveConfirmation());
-        QVERIFY(!model->items().first().saved);
-        QCOMPARE(ImageFixtures::readAll(path(name)), before);
-    }
-
     // Every frame trimmed to the union of the frames' artwork, with its
     // delay and the loop count.
-    void saveOverOriginalKeepsEveryFrame_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("gif") << "a.gif";
-    }
+    void saveOverOriginalKeepsEveryFrame_data() { AnimationFixtures::addSampleRows(); }
 
     void saveOverOriginalKeepsEveryFrame()
     {

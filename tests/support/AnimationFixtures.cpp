@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTest>
+#include <webp/demux.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
@@ -175,8 +176,42 @@ void addSampleRows()
     QTest::newRow("webp") << QStringLiteral("a.webp");
 }
 
+// Qt 6.4's own WebP reader composes some animations wrongly (it skips the
+// disposal of frames without alpha); libwebp's decoder is the reference.
+Animation readWebP(const QByteArray& bytes)
+{
+    Animation animation;
+    const WebPData data{reinterpret_cast<const uint8_t*>(bytes.constData()),
+                        std::size_t(bytes.size())};
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_RGBA;
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    WebPAnimInfo info;
+    if (!decoder || !WebPAnimDecoderGetInfo(decoder, &info)) {
+        WebPAnimDecoderDelete(decoder);
+        return animation;
+    }
+    int shown = 0;
+    uint8_t* canvas = nullptr;
+    int endsAt = 0;
+    while (WebPAnimDecoderGetNext(decoder, &canvas, &endsAt)) {
+        animation.frames << QImage(canvas, int(info.canvas_width), int(info.canvas_height),
+                                   int(info.canvas_width) * 4, QImage::Format_RGBA8888)
+                                .copy();
+        animation.delays << endsAt - shown;
+        shown = endsAt;
+    }
+    animation.loopCount = info.loop_count == 0 ? -1 : int(info.loop_count) - 1;
+    WebPAnimDecoderDelete(decoder);
+    return animation;
+}
+
 Animation read(const QString& path)
 {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.peek(12).endsWith("WEBP"))
+        return readWebP(file.readAll());
     Animation animation;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);

@@ -40,7 +40,8 @@ bool writeWebP(const QString& path, const Animation& animation, bool lossless = 
 bool writeSamples(const QString& folder);
 void addSampleRows();
 
-// What QImageReader reads from path; no frames when it reads none.
+// What QImageReader reads from path, or for a WebP libwebp's decoder; no
+// frames when it reads none.
 Animation read(const QString& path);
 
 // Every frame of animation cut to rect, timing unchanged.
