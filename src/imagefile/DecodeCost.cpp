@@ -21,7 +21,9 @@ struct Header
 {
     std::int64_t width = 0;
     std::int64_t height = 0;
-    std::int64_t decodedBytes = 0;
+    std::int64_t decodedBytes = 0; // of one frame
+    // An animation's frames, each decoded whole-canvas and all kept.
+    std::int64_t frames = 1;
     QImageIOHandler::Transformations transformation;
     std::optional<FileType> type;
 };
@@ -45,6 +47,12 @@ std::optional<Header> readHeader(const QString& path)
     header.decodedBytes = (header.width * header.height * bits + 7) / 8;
     header.transformation = reader.transformation();
     header.type = FileType::fromQtFormat(reader.format());
+    if (header.type && (*header.type == FileType::gif() || *header.type == FileType::webp()) &&
+        reader.imageCount() > 1) {
+        header.frames = reader.imageCount();
+        // Composed frames are 32-bit whatever the file's palette.
+        header.decodedBytes = header.width * header.height * 4;
+    }
     return header;
 }
 
@@ -68,6 +76,10 @@ std::int64_t decodeCostOf(const Header& header)
     // about four times the pixels, measured on 24-megapixel photos.
     if (isHeif(header.type))
         copies += 3;
+    // Every frame is kept, and the decoder composes them on canvases of its
+    // own: two, the one shown and the one before.
+    if (header.frames > 1)
+        copies += int(header.frames) - 1 + 2;
     return header.decodedBytes * copies + header.width * 4 * kStripRows * 2;
 }
 
@@ -103,8 +115,11 @@ std::int64_t trimCost(const QString& path)
     // writer converts a row at a time, an encoder may convert the whole of
     // it first, at most the size of the image.
     const bool convertsWhole = !header->type || *header->type != FileType::jpeg();
+    // An animation's encoder works one frame at a time, and holds what it
+    // has written: at most about a byte a pixel of each frame.
     return decodeCostOf(*header) + (convertsWhole ? header->decodedBytes : 0) +
-           header->width * header->height * encoderBytesPerPixel(header->type);
+           header->width * header->height * encoderBytesPerPixel(header->type) +
+           (header->frames > 1 ? header->width * header->height * header->frames : 0);
 }
 
 } // namespace ImageFile

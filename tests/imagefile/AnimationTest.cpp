@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AnimationFixtures.h"
+#include "DecodeCost.h"
 #include "ImageFile.h"
 #include "ImageFixtures.h"
 #include "TestRunner.h"
@@ -161,6 +162,30 @@ private Q_SLOTS:
             ImageFile::encodeFrames(loaded->frames.mid(0, count), type, loaded->source);
         QVERIFY(encoded.bytes.isEmpty());
         QCOMPARE(encoded.error, ImageFile::framesLostReason(4));
+    }
+
+    // The budget hears of every frame before the decode, not of the first.
+    void decodeCostCoversEveryFrame_data() { animationsAreKnown_data(); }
+
+    void decodeCostCoversEveryFrame()
+    {
+        QFETCH(FileType, type);
+        const QString path = dir.filePath("cost." + type.preferredExtension());
+        QVERIFY(writeAnimation(path, type, AnimationFixtures::sample()));
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+        std::int64_t held = 0;
+        for (const QImage& frame : loaded->frames)
+            held += frame.sizeInBytes();
+        QCOMPARE(held, std::int64_t(4) * 40 * 30 * 4);
+        QVERIFY(ImageFile::decodeCost(path) >= held);
+        // Beyond what its first frame alone would cost.
+        Animation first = AnimationFixtures::sample();
+        first.frames.resize(1);
+        const QString still = dir.filePath("cost-still." + type.preferredExtension());
+        QVERIFY(writeAnimation(still, type, first));
+        QVERIFY(ImageFile::decodeCost(path) - ImageFile::decodeCost(still) >= held * 3 / 4);
+        QVERIFY(ImageFile::trimCost(path) >= ImageFile::decodeCost(path) + 40 * 30 * 4);
     }
 
     // One image stands for one frame of an animation: encoding it alone
