@@ -86,6 +86,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         }
         const OpenedImage& image = std::get<OpenedImage>(opened);
         outcome.size = image.image.size();
+        outcome.frames = image.source.animation.frameCount;
         const auto rect = CropEngine::contentRect(image.profile, options.tolerance);
         if (!rect) {
             outcome.kind = TrimOutcome::Kind::NoArtwork;
