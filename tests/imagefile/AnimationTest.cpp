@@ -141,6 +141,25 @@ private Q_SLOTS:
         QCOMPARE(again->source.animation.loopCount, 3);
     }
 
+    // The XMP of an animated WebP stays with it.
+    void webPMetadataIsKept()
+    {
+        const QByteArray xmp = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                               "<rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                               "dc:format=\"image/webp\"/></rdf:RDF></x:xmpmeta>"
+                               "<?xpacket end=\"w\"?>";
+        const QString path = dir.filePath("meta.webp");
+        QVERIFY(AnimationFixtures::writeWebP(path, AnimationFixtures::sample(), true, xmp));
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+        QVERIFY(!loaded->source.metadata.xmp.isEmpty());
+        QVERIFY(ImageFile::saveFrames(loaded->frames, path, FileType::webp(), loaded->source));
+        QVERIFY(AnimationFixtures::webPXmp(path).contains("dc:format"));
+        QCOMPARE(AnimationFixtures::read(path).frames.size(), 4);
+    }
+
     // Frames missing, or a type that holds one frame: nothing is written.
     void framesThatCannotAllBeWrittenAreRefused_data()
     {

@@ -47,6 +47,25 @@ private Q_SLOTS:
         QCOMPARE(model->items().first().source.animation.frameCount, 4);
     }
 
+    void saveAsNewFileKeepsEveryFrame_data() { AnimationFixtures::addSampleRows(); }
+
+    void saveAsNewFileKeepsEveryFrame()
+    {
+        QFETCH(QString, name);
+        const QByteArray before = ImageFixtures::readAll(path(name));
+        QVERIFY(ModelFixtures::open(*model, {path(name)}));
+        const QString copy = path("copy-" + name);
+        dialogs.saveReplies.push_back(copy);
+        model->saveAsNewFile();
+        QCOMPARE(model->saveConfirmation(), "copy-" + name);
+        const QString difference = AnimationFixtures::difference(
+            AnimationFixtures::read(copy),
+            AnimationFixtures::cropped(AnimationFixtures::sample(),
+                                       AnimationFixtures::sampleUnion()));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(ImageFixtures::readAll(path(name)), before);
+    }
+
     // Each frame has a pale mark far from its artwork, artwork at a low
     // tolerance and margin at a high one: the rectangle is the union of the
     // frames' rectangles at whatever tolerance the slider is at.

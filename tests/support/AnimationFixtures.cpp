@@ -117,7 +117,8 @@ bool writeGif(const QString& path, const Animation& animation)
     return EGifCloseFile(gif, &error) != GIF_ERROR && ok;
 }
 
-bool writeWebP(const QString& path, const Animation& animation, bool lossless)
+bool writeWebP(const QString& path, const Animation& animation, bool lossless,
+               const QByteArray& xmp)
 {
     if (animation.frames.isEmpty())
         return false;
@@ -151,6 +152,15 @@ bool writeWebP(const QString& path, const Animation& animation, bool lossless)
     WebPDataInit(&data);
     ok = ok && WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr) &&
          WebPAnimEncoderAssemble(encoder, &data);
+    if (ok && !xmp.isEmpty()) {
+        WebPMux* mux = WebPMuxCreate(&data, 1);
+        const WebPData chunk{reinterpret_cast<const uint8_t*>(xmp.constData()),
+                             std::size_t(xmp.size())};
+        WebPDataClear(&data);
+        ok = mux && WebPMuxSetChunk(mux, "XMP ", &chunk, 1) == WEBP_MUX_OK &&
+             WebPMuxAssemble(mux, &data) == WEBP_MUX_OK;
+        WebPMuxDelete(mux);
+    }
     if (ok) {
         QFile file(path);
         ok = file.open(QIODevice::WriteOnly) &&
@@ -160,6 +170,23 @@ bool writeWebP(const QString& path, const Animation& animation, bool lossless)
     WebPDataClear(&data);
     WebPAnimEncoderDelete(encoder);
     return ok;
+}
+
+QByteArray webPXmp(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const WebPData data{reinterpret_cast<const uint8_t*>(bytes.constData()),
+                        std::size_t(bytes.size())};
+    WebPMux* mux = WebPMuxCreate(&data, 0);
+    WebPData chunk;
+    QByteArray xmp;
+    if (mux && WebPMuxGetChunk(mux, "XMP ", &chunk) == WEBP_MUX_OK)
+        xmp = QByteArray(reinterpret_cast<const char*>(chunk.bytes), qsizetype(chunk.size));
+    WebPMuxDelete(mux);
+    return xmp;
 }
 
 bool writeSamples(const QString& folder)

@@ -33,7 +33,10 @@ Animation sample();
 // Writes animation at path; false when that fails. GIF frames may use only
 // transparent, red, green, blue and yellow pixels.
 bool writeGif(const QString& path, const Animation& animation);
-bool writeWebP(const QString& path, const Animation& animation, bool lossless = true);
+bool writeWebP(const QString& path, const Animation& animation, bool lossless = true,
+               const QByteArray& xmp = {});
+// The XMP chunk of the WebP file at path; empty when it has none.
+QByteArray webPXmp(const QString& path);
 
 // Writes sample() as a.gif and a.webp into folder, and gives the tests a
 // "name" column with a row for each; false when a write fails.
