@@ -85,6 +85,30 @@ private Q_SLOTS:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
+    // Frames that cover part of the canvas and stay are read as shown, and
+    // written whole, so each still shows what the source showed.
+    void framesDrawnOverTheOnesBeforeAreKept()
+    {
+        const QString path = dir.filePath("layered.gif");
+        QVERIFY(AnimationFixtures::writeGifOfSampleRectangles(path));
+        const Animation shown = AnimationFixtures::accumulated(AnimationFixtures::sample());
+        auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+        const QString read = AnimationFixtures::difference(
+            {loaded->frames, loaded->source.animation.delays, loaded->source.animation.loopCount},
+            shown);
+        QVERIFY2(read.isEmpty(), qPrintable(read));
+
+        const QRect united = AnimationFixtures::sampleUnion();
+        QList<QImage> trimmed;
+        for (const QImage& frame : loaded->frames)
+            trimmed << frame.copy(united);
+        QVERIFY(ImageFile::saveFrames(trimmed, path, FileType::gif(), loaded->source));
+        const QString written = AnimationFixtures::difference(
+            AnimationFixtures::read(path), AnimationFixtures::cropped(shown, united));
+        QVERIFY2(written.isEmpty(), qPrintable(written));
+    }
+
     // Trimmed frames written as the source's type come back as they went,
     // with the source's timing: every frame, every delay, the loop count.
     void trimmedFramesAreWrittenWithTheirTiming_data()

@@ -81,40 +81,82 @@ Animation sample()
     return animation;
 }
 
-bool writeGif(const QString& path, const Animation& animation)
+} // namespace AnimationFixtures
+
+namespace {
+
+using AnimationFixtures::Animation;
+
+// Each frame's part inside area(i), with the disposal given.
+template <typename Area>
+bool writeGifParts(const QString& path, const Animation& animation, int disposal, Area area)
 {
     if (animation.frames.isEmpty())
         return false;
-    const int width = animation.frames.first().width();
-    const int height = animation.frames.first().height();
     int error = 0;
     GifFileType* gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
     if (!gif)
         return false;
     EGifSetGifVersion(gif, true);
     ColorMapObject* map = GifMakeMapObject(8, kGifColours);
-    bool ok = map && EGifPutScreenDesc(gif, width, height, 3, 0, map) != GIF_ERROR &&
+    bool ok = map &&
+              EGifPutScreenDesc(gif, animation.frames.first().width(),
+                                animation.frames.first().height(), 3, 0, map) != GIF_ERROR &&
               putLoopCount(gif, animation.loopCount);
     GifFreeMapObject(map);
     for (qsizetype i = 0; ok && i < animation.frames.size(); ++i) {
         const QImage frame = animation.frames[i].convertToFormat(QImage::Format_ARGB32);
+        const QRect part = area(i);
         GraphicsControlBlock control{};
-        control.DisposalMode = DISPOSE_BACKGROUND;
+        control.DisposalMode = disposal;
         control.DelayTime = animation.delays.value(i) / 10;
-        control.TransparentColor = 0;
+        control.TransparentColor = 0; // the canvas starts clear
         GifByteType extension[4];
         const auto length = int(EGifGCBToExtension(&control, extension));
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, length, extension) != GIF_ERROR &&
-             EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) != GIF_ERROR;
-        QList<GifPixelType> line(width);
-        for (int y = 0; ok && y < height; ++y) {
+             EGifPutImageDesc(gif, part.x(), part.y(), part.width(), part.height(), false,
+                              nullptr) != GIF_ERROR;
+        QList<GifPixelType> line(part.width());
+        for (int y = part.top(); ok && y <= part.bottom(); ++y) {
             const auto* pixels = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
-            for (int x = 0; x < width; ++x)
-                line[x] = gifIndex(pixels[x]);
-            ok = EGifPutLine(gif, line.data(), width) != GIF_ERROR;
+            for (int x = 0; x < part.width(); ++x)
+                line[x] = gifIndex(pixels[part.left() + x]);
+            ok = EGifPutLine(gif, line.data(), part.width()) != GIF_ERROR;
         }
     }
     return EGifCloseFile(gif, &error) != GIF_ERROR && ok;
+}
+
+} // namespace
+
+namespace AnimationFixtures {
+
+bool writeGif(const QString& path, const Animation& animation)
+{
+    return writeGifParts(path, animation, DISPOSE_BACKGROUND,
+                         [&](qsizetype i) { return animation.frames[i].rect(); });
+}
+
+bool writeGifOfSampleRectangles(const QString& path)
+{
+    return writeGifParts(path, sample(), DISPOSE_DO_NOT,
+                         [](qsizetype i) { return sampleArt()[i]; });
+}
+
+Animation accumulated(const Animation& animation)
+{
+    Animation result = animation;
+    for (qsizetype i = 1; i < result.frames.size(); ++i) {
+        QImage& frame = result.frames[i];
+        const QImage& before = result.frames[i - 1];
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                if (qAlpha(frame.pixel(x, y)) == 0)
+                    frame.setPixel(x, y, before.pixel(x, y));
+            }
+        }
+    }
+    return result;
 }
 
 bool writeWebP(const QString& path, const Animation& animation, bool lossless,

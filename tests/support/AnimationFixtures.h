@@ -33,6 +33,11 @@ Animation sample();
 // Writes animation at path; false when that fails. GIF frames may use only
 // transparent, red, green, blue and yellow pixels.
 bool writeGif(const QString& path, const Animation& animation);
+// The same with each frame as its artwork rectangle alone (sampleArt()),
+// drawn over the frames before it and never disposed of, as optimised GIFs
+// are: frame i shows the artwork of frames 0 to i (see accumulated()).
+bool writeGifOfSampleRectangles(const QString& path);
+Animation accumulated(const Animation& animation);
 bool writeWebP(const QString& path, const Animation& animation, bool lossless = true,
                const QByteArray& xmp = {});
 // The XMP chunk of the WebP file at path; empty when it has none.
