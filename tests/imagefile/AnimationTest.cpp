@@ -5,6 +5,8 @@
 #include "ImageFixtures.h"
 #include "TestRunner.h"
 
+#include <gif_lib.h>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -182,6 +184,31 @@ private Q_SLOTS:
         QVERIFY(ImageFile::saveFrames(loaded->frames, path, FileType::webp(), loaded->source));
         QVERIFY(AnimationFixtures::webPXmp(path).contains("dc:format"));
         QCOMPARE(AnimationFixtures::read(path).frames.size(), 4);
+    }
+
+    // Frames of one palette share the file's colour map; a frame of other
+    // colours brings its own.
+    void gifFramesShareTheirColourMap()
+    {
+        const Animation sample = AnimationFixtures::sample();
+        QList<QImage> frames;
+        for (const QRect& art : AnimationFixtures::sampleArt())
+            frames << ImageFixtures::framed({40, 30}, art);
+        frames[2].fill(qRgb(10, 20, 30));
+        ImageFile::SourceTraits source;
+        source.animation = {4, sample.delays, sample.loopCount};
+        const QString path = dir.filePath("maps.gif");
+        QVERIFY(ImageFile::saveFrames(frames, path, FileType::gif(), source));
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(QFile::encodeName(path).constData(), &error);
+        QVERIFY(gif);
+        QCOMPARE(DGifSlurp(gif), GIF_OK);
+        QCOMPARE(gif->ImageCount, 4);
+        QList<bool> ownMap;
+        for (int i = 0; i < gif->ImageCount; ++i)
+            ownMap << (gif->SavedImages[i].ImageDesc.ColorMap != nullptr);
+        DGifCloseFile(gif, &error);
+        QCOMPARE(ownMap, (QList<bool>{false, false, true, false}));
     }
 
     // Frames missing, or a type that holds one frame: nothing is written.

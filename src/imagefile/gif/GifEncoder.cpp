@@ -182,9 +182,17 @@ bool putControl(GifFileType* gif, const Indexed& indexed, const ImageFile::Anima
     return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) != GIF_ERROR;
 }
 
+bool samePalette(const std::vector<GifColorType>& a, const std::vector<GifColorType>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const GifColorType& x, const GifColorType& y) {
+                          return x.Red == y.Red && x.Green == y.Green && x.Blue == y.Blue;
+                      });
+}
+
 // Frames are indexed one at a time as they are written, so only one
 // frame's indices are held at once. The first frame's palette is the
-// global colour map; later frames bring their own.
+// global colour map; a later frame brings its own where its palette differs.
 bool encode(QIODevice* device, int width, int height, qsizetype frameCount,
             const FrameSource& frameAt, const ImageFile::Animation* timing)
 {
@@ -195,6 +203,7 @@ bool encode(QIODevice* device, int width, int height, qsizetype frameCount,
         return false;
     EGifSetGifVersion(gif.get(), true);
 
+    std::vector<GifColorType> globalPalette;
     for (qsizetype index = 0; index < frameCount; ++index) {
         const auto frame = frameAt(index);
         if (!frame)
@@ -205,12 +214,14 @@ bool encode(QIODevice* device, int width, int height, qsizetype frameCount,
             return false;
         bool written = true;
         if (index == 0) {
+            globalPalette = frame->palette;
             written = EGifPutScreenDesc(gif.get(), width, height, bits, 0, map) != GIF_ERROR &&
                       (!timing || putLoopCount(gif.get(), timing->loopCount));
         }
+        const bool global = samePalette(frame->palette, globalPalette);
         written = written && putControl(gif.get(), *frame, timing, index) &&
-                  EGifPutImageDesc(gif.get(), 0, 0, width, height, false,
-                                   index == 0 ? nullptr : map) != GIF_ERROR;
+                  EGifPutImageDesc(gif.get(), 0, 0, width, height, false, global ? nullptr : map) !=
+                      GIF_ERROR;
         GifFreeMapObject(map);
         for (int y = 0; written && y < height; ++y) {
             auto* line = const_cast<GifByteType*>(frame->pixels.data() + std::size_t(y) * width);
