@@ -77,9 +77,10 @@ std::int64_t decodeCostOf(const Header& header)
     if (isHeif(header.type))
         copies += 3;
     // Every frame is kept, and the decoder composes them on canvases of its
-    // own: two, the one shown and the one before.
+    // own: Qt's GIF reader two, the one shown and the one before; for WebP
+    // also Qt's reader of the first frame, its canvas and that frame.
     if (header.frames > 1)
-        copies += int(header.frames) - 1 + 2;
+        copies += int(header.frames) - 1 + (*header.type == FileType::webp() ? 4 : 2);
     return header.decodedBytes * copies + header.width * 4 * kStripRows * 2;
 }
 
