@@ -227,6 +227,10 @@ bool encode(QIODevice* device, int width, int height, qsizetype frameCount,
             auto* line = const_cast<GifByteType*>(frame->pixels.data() + std::size_t(y) * width);
             written = EGifPutLine(gif.get(), line, width) != GIF_ERROR;
         }
+        // giflib drops, rather than frees, a frame's own colour map when the
+        // next frame has none; the lines are written, so it goes now.
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
         if (!written)
             return false;
     }
