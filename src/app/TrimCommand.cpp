@@ -73,6 +73,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     Pending pending;
     TrimOutcome& outcome = pending.outcome;
     std::optional<QImage> trimmed;
+    QList<QImage> trimmedFrames;
     FileType type = FileType::png();
     ImageFile::SourceTraits source;
     {
@@ -85,6 +86,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         }
         const OpenedImage& image = std::get<OpenedImage>(opened);
         outcome.size = image.image.size();
+        outcome.frames = image.source.animation.frameCount;
         const auto rect = CropEngine::contentRect(image.profile, options.tolerance);
         if (!rect) {
             outcome.kind = TrimOutcome::Kind::NoArtwork;
@@ -99,13 +101,19 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         if (options.dryRun)
             return pending;
         trimmed = CropEngine::crop(image.image, *rect);
+        // Every frame of an animation to the one rectangle.
+        for (const QImage& frame : image.frames) {
+            if (auto cropped = CropEngine::crop(frame, *rect))
+                trimmedFrames << std::move(*cropped);
+        }
         type = image.type;
         source = image.source;
     }
     outcome.target = targetPath(path, type, options);
     const ImageFile::Encoded encoded =
-        trimmed ? ImageFile::encode(*trimmed, type, source)
-                : ImageFile::Encoded{{}, CommandLine::tr("couldn’t crop the image")};
+        !trimmed ? ImageFile::Encoded{{}, CommandLine::tr("couldn’t crop the image")}
+        : source.animation.isAnimated() ? ImageFile::encodeFrames(trimmedFrames, type, source)
+                                        : ImageFile::encode(*trimmed, type, source);
     if (!encoded.error.isEmpty()) {
         outcome.kind = TrimOutcome::Kind::WriteFailed;
         outcome.reason = encoded.error;

@@ -84,9 +84,11 @@ QString textLine(const QString& path, const TrimOutcome& outcome)
         return name + QStringLiteral(": unchanged");
     case Kind::Trimmed:
         return QStringLiteral("%1: %2 -> %3+%4+%5")
-            .arg(name, sizeText(outcome.size), sizeText(outcome.kept.size()))
-            .arg(outcome.kept.x())
-            .arg(outcome.kept.y());
+                   .arg(name, sizeText(outcome.size), sizeText(outcome.kept.size()))
+                   .arg(outcome.kept.x())
+                   .arg(outcome.kept.y()) +
+               (outcome.frames > 1 ? QStringLiteral(" (%1 frames)").arg(outcome.frames)
+                                   : QString());
     case Kind::Skipped:
     case Kind::WriteFailed:
     case Kind::AlreadyWritten:
@@ -125,6 +127,8 @@ QByteArray jsonLine(const QString& path, const TrimOutcome& outcome)
         kept.insert(QStringLiteral("y"), outcome.kept.y());
         object.insert(QStringLiteral("kept"), kept);
     }
+    if (outcome.frames > 1)
+        object.insert(QStringLiteral("frames"), outcome.frames);
     if (!outcome.target.isEmpty())
         object.insert(QStringLiteral("output"), outcome.target);
     if (!outcome.reason.isEmpty())

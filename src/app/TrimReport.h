@@ -24,6 +24,7 @@ struct TrimOutcome
     QRect kept;
     QString target; // the file written or tried; empty when none
     QString reason;
+    int frames = 1; // an animation's, once decoded
 };
 
 // How outcomes are worded for people and for scripts. Pure.
@@ -35,7 +36,8 @@ namespace TrimReport {
 QString escaped(const QString& path);
 
 // The line for standard output:
-//   PATH: WxH -> wxh+x+y   trimmed (size before, kept rectangle)
+//   PATH: WxH -> wxh+x+y   trimmed (size before, kept rectangle), and
+//                          " (4 frames)" after it for an animation
 //   PATH: no artwork
 //   PATH: unchanged
 // Empty for a skip or a failed write, which errorLine words.
@@ -47,8 +49,8 @@ QString errorLine(const QString& path, const TrimOutcome& outcome);
 
 // One compact JSON object, without the newline: path, outcome ("trimmed",
 // "unchanged", "no-artwork", "skipped" or "failed"), size and kept
-// rectangle once known, output when a file was written or tried, reason
-// for a skip or failure.
+// rectangle once known, frames for an animation, output when a file was
+// written or tried, reason for a skip or failure.
 QByteArray jsonLine(const QString& path, const TrimOutcome& outcome);
 
 } // namespace TrimReport

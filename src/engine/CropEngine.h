@@ -74,6 +74,11 @@ public:
     static std::optional<Profile> fromImage(const QImage& image);
     // From the whole-image buffer: the reference fromImage must equal.
     static Profile fromBuffer(const Buffer& buffer);
+    // The profile of the frames of an animation as one: every row and column
+    // at the highest level any frame gives it, so its content rectangle at
+    // each tolerance is the union of the frames' rectangles there. None
+    // without profiles, or for profiles of different sizes.
+    static std::optional<Profile> united(std::span<const Profile> profiles);
 
     std::int64_t width() const;
     std::int64_t height() const;

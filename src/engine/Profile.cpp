@@ -67,6 +67,26 @@ Profile Profile::fromBuffer(const Buffer& buffer)
                    std::move(levels.columns));
 }
 
+std::optional<Profile> Profile::united(std::span<const Profile> profiles)
+{
+    if (profiles.empty())
+        return std::nullopt;
+    const Profile& first = profiles.front();
+    std::vector<std::uint16_t> rows = first.m_data->rows;
+    std::vector<std::uint16_t> columns = first.m_data->columns;
+    const auto raise = [](std::vector<std::uint16_t>& levels, std::span<const std::uint16_t> by) {
+        std::transform(levels.begin(), levels.end(), by.begin(), levels.begin(),
+                       [](std::uint16_t a, std::uint16_t b) { return std::max(a, b); });
+    };
+    for (const Profile& profile : profiles.subspan(1)) {
+        if (profile.width() != first.width() || profile.height() != first.height())
+            return std::nullopt;
+        raise(rows, profile.rowLevels());
+        raise(columns, profile.columnLevels());
+    }
+    return Profile(first.width(), first.height(), std::move(rows), std::move(columns));
+}
+
 std::int64_t Profile::width() const
 {
     return m_data->width;

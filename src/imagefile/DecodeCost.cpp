@@ -30,9 +30,11 @@ struct Header
 {
     std::int64_t width = 0;
     std::int64_t height = 0;
-    std::int64_t decodedBytes = 0;
+    std::int64_t decodedBytes = 0; // of one frame
     // What the file's metadata costs its decoders, where it is known.
     std::int64_t metadataBytes = 0;
+    // An animation's frames, each decoded whole-canvas and all kept.
+    std::int64_t frames = 1;
     QImageIOHandler::Transformations transformation;
     std::optional<FileType> type;
 };
@@ -66,6 +68,12 @@ std::optional<Header> readHeader(const QString& path)
     header.metadataBytes = chunks.metadataBytes;
     header.transformation = reader.transformation();
     header.type = FileType::fromQtFormat(reader.format());
+    if (header.type && (*header.type == FileType::gif() || *header.type == FileType::webp()) &&
+        reader.imageCount() > 1) {
+        header.frames = reader.imageCount();
+        // Composed frames are 32-bit whatever the file's palette.
+        header.decodedBytes = header.width * header.height * 4;
+    }
     return header;
 }
 
@@ -89,6 +97,11 @@ std::int64_t decodeCostOf(const Header& header)
     // about four times the pixels, measured on 24-megapixel photos.
     if (isHeif(header.type))
         copies += 3;
+    // Every frame is kept, and the decoder composes them on canvases of its
+    // own: Qt's GIF reader two, the one shown and the one before; for WebP
+    // also Qt's reader of the first frame, its canvas and that frame.
+    if (header.frames > 1)
+        copies += int(header.frames) - 1 + (*header.type == FileType::webp() ? 4 : 2);
     return header.decodedBytes * copies + header.width * 4 * kStripRows * 2 +
            header.metadataBytes * kMetadataCopies;
 }
@@ -135,9 +148,12 @@ std::int64_t trimCost(const QString& path)
     // writer converts a row at a time, an encoder may convert the whole of
     // it first, at most the size of the image.
     const bool convertsWhole = !header->type || *header->type != FileType::jpeg();
+    // An animation's encoder works one frame at a time, and holds what it
+    // has written: at most about a byte a pixel of each frame.
     return decodeCostOf(*header) + (convertsWhole ? header->decodedBytes : 0) +
            header->width * header->height * encoderBytesPerPixel(header->type) +
-           laterPagesCost(path, header->type);
+           laterPagesCost(path, header->type) +
+           (header->frames > 1 ? header->width * header->height * header->frames : 0);
 }
 
 } // namespace ImageFile

@@ -8,8 +8,8 @@ namespace ImageFile {
 
 // The bytes decoding the file at path will hold at its peak, from its header
 // alone: the decoded pixels, a second copy where the image must be turned
-// upright or the decoder keeps its own, and the working strip of the
-// artwork profile. 0 when the header tells nothing (the decode then fails
+// upright or the decoder keeps its own, every frame of an animation, and
+// the working strip of the artwork profile. 0 when the header tells nothing (the decode then fails
 // early or is small).
 std::int64_t decodeCost(const QString& path);
 

@@ -2,13 +2,16 @@
 #include "EncodeOptions.h"
 
 #include "bmp/BmpAlphaWritePlugin.h"
+#include "gif/GifEncoder.h"
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
 #include "PngWriter.h"
 #include "TiffWriter.h"
+#include "WebPAnimation.h"
 
 #include <cstring>
 #include <QBuffer>
+#include <QCoreApplication>
 
 namespace {
 
@@ -129,6 +132,33 @@ std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& ou
     }
     if (carriesMetadataThroughExiv2(output))
         bytes = Metadata::insert(bytes, Metadata::upright(source.metadata, image.size()));
+    return bytes;
+}
+
+bool writesAnimation(const FileType& output)
+{
+    return output == FileType::gif() || output == FileType::webp();
+}
+
+std::optional<QByteArray> encodeAnimationInMemory(const QList<QImage>& frames,
+                                                  const FileType& output,
+                                                  const SourceTraits& source, QString* error)
+{
+    if (output == FileType::webp()) {
+        const QSize size = frames.isEmpty() ? QSize() : frames.first().size();
+        return WebPAnimation::encode(frames, source.animation, source.lossy, kLossyQuality,
+                                     Metadata::upright(source.metadata, size), error);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    bool written = false;
+    if (output == FileType::gif() && buffer.open(QIODevice::WriteOnly))
+        written = GifEncoder::writeAnimation(&buffer, frames, source.animation);
+    if (!written) {
+        if (error)
+            *error = QCoreApplication::translate("ImageFile", "the encoder failed");
+        return std::nullopt;
+    }
     return bytes;
 }
 

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
+#include <QList>
 #include <QString>
 
 namespace ImageFile {
@@ -29,5 +30,15 @@ void configureWriter(QImageWriter& writer, const FileType& output, const SourceT
 // the source's later pages.
 std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
                                          const SourceTraits& source, QString* error = nullptr);
+
+// Whether output has an encoder for animations here: GIF and WebP.
+bool writesAnimation(const FileType& output);
+
+// frames encoded as an animation of type output (one that writesAnimation),
+// with the delays and loop count of source; none when the encoder fails.
+std::optional<QByteArray> encodeAnimationInMemory(const QList<QImage>& frames,
+                                                  const FileType& output,
+                                                  const SourceTraits& source,
+                                                  QString* error = nullptr);
 
 } // namespace ImageFile

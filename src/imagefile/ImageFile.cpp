@@ -6,6 +6,7 @@
 #include "JpegDecode.h"
 #include "PngChunks.h"
 #include "SourceReading.h"
+#include "WebPAnimation.h"
 #include "WritableType.h"
 
 #include <cerrno>
@@ -86,6 +87,68 @@ ImageFile::LoadFailure diagnose(const QString& path, const QByteArray& format, Q
     return {Kind::Damaged};
 }
 
+// An animated WebP's frames as libwebp composes them (see WebPAnimation),
+// in the colour space Qt's reader gave the first.
+std::optional<ImageFile::LoadFailure>
+readWebPFrames(const QString& path, ImageFile::Animation& animation, QList<QImage>& frames)
+{
+    QFile file(path);
+    auto decoded = file.open(QIODevice::ReadOnly) ? ImageFile::WebPAnimation::decode(file.readAll())
+                                                  : std::nullopt;
+    if (!decoded || decoded->timing.frameCount != animation.frameCount ||
+        decoded->images.first().size() != frames.first().size())
+        return ImageFile::LoadFailure{ImageFile::LoadFailure::Kind::Damaged};
+    const QColorSpace colourSpace = frames.first().colorSpace();
+    frames.clear();
+    for (QImage& frame : decoded->images) {
+        frame.setColorSpace(colourSpace);
+        frames << std::move(frame);
+    }
+    animation = std::move(decoded->timing);
+    return std::nullopt;
+}
+
+// Reads an animation's frames into frames, which holds the first already
+// (not yet turned), and every frame's delay. A frame that does not decode
+// fails the whole file, and so do frames that hold more than the decode
+// limit together.
+std::optional<ImageFile::LoadFailure> readFrames(const QString& path, QImageReader& reader,
+                                                 const FileType& type,
+                                                 ImageFile::Animation& animation,
+                                                 QList<QImage>& frames)
+{
+    using Kind = ImageFile::LoadFailure::Kind;
+    const qint64 limit = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
+    if (frames.first().sizeInBytes() > limit / animation.frameCount)
+        return ImageFile::LoadFailure{Kind::TooLarge};
+    if (type == FileType::webp())
+        return readWebPFrames(path, animation, frames);
+    animation.delays = {reader.nextImageDelay()};
+    while (frames.size() < animation.frameCount) {
+        QImage frame;
+        if (!reader.read(&frame) || frame.isNull())
+            return ImageFile::LoadFailure{Kind::Damaged};
+        animation.delays << reader.nextImageDelay();
+        frames << std::move(frame);
+    }
+    return std::nullopt;
+}
+
+ImageFile::Encoded encodedOrFailure(std::optional<QByteArray> bytes, const QString& error)
+{
+    if (bytes)
+        return {std::move(*bytes), {}};
+    return {{},
+            QCoreApplication::translate("ImageFile", "couldn’t encode the image: %1").arg(error)};
+}
+
+WriteResult writeEncoded(const ImageFile::Encoded& encoded, const QString& path, WriteMode mode)
+{
+    if (!encoded.error.isEmpty())
+        return WriteResult{0, encoded.error};
+    return writeAtomically(path, encoded.bytes, mode);
+}
+
 } // namespace
 
 namespace ImageFile {
@@ -148,10 +211,25 @@ std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
         type = FileType::fromExtension(QFileInfo(path).suffix().toLower());
     const FileType detected = type.value_or(FileType::png());
     SourceTraits source = inspectSource(path, detected, reader);
+    if (detected == FileType::gif() || detected == FileType::webp()) {
+        source.animation.frameCount = std::max(1, reader.imageCount());
+        source.animation.loopCount = reader.loopCount();
+    }
     const auto turn = reader.supportsOption(QImageIOHandler::ImageTransformation)
                           ? reader.transformation()
                           : exifTransformation(detected, source);
-    return Loaded{transformed(std::move(image), turn), detected, std::move(source)};
+    QList<QImage> frames;
+    if (source.animation.isAnimated()) {
+        frames << image;
+        if (auto failure = readFrames(path, reader, detected, source.animation, frames))
+            return *failure;
+        for (QImage& frame : frames)
+            frame = transformed(std::move(frame), turn);
+        image = frames.first();
+    } else {
+        image = transformed(std::move(image), turn);
+    }
+    return Loaded{std::move(image), detected, std::move(source), std::move(frames)};
 }
 
 std::optional<Loaded> load(const QString& path)
@@ -162,37 +240,62 @@ std::optional<Loaded> load(const QString& path)
     return std::nullopt;
 }
 
+QString framesLostReason(int frameCount)
+{
+    return QCoreApplication::translate("ImageFile",
+                                       "the image has %1 frames and they can’t all be written")
+        .arg(frameCount);
+}
+
+bool writesEveryFrame(const FileType& type, const SourceTraits& source)
+{
+    if (!source.animation.isAnimated())
+        return true;
+    createPluginsOnce();
+    return writesAnimation(writableType(type, writableIdentifiers()));
+}
+
 Encoded encode(const QImage& image, const FileType& type, const SourceTraits& source)
 {
+    // One image stands for one frame: the others would be lost.
+    if (source.animation.isAnimated())
+        return {{}, framesLostReason(source.animation.frameCount)};
     createPluginsOnce();
     const FileType output = writableType(type, writableIdentifiers());
-    Encoded encoded;
     // Only TiffWriter carries a source's later pages over; no writer here
     // can copy a HEIF's other images without coding them again, with loss.
     if (source.pageCount > 1 && output != FileType::tiff()) {
-        encoded.error =
-            QCoreApplication::translate(
-                "ImageFile", "it holds %1 images and only the first can be written again")
-                .arg(source.pageCount);
-        return encoded;
+        return {{},
+                QCoreApplication::translate(
+                    "ImageFile", "it holds %1 images and only the first can be written again")
+                    .arg(source.pageCount)};
     }
     QString error;
-    if (auto bytes = encodeInMemory(image, output, source, &error)) {
-        encoded.bytes = std::move(*bytes);
-    } else {
-        encoded.error =
-            QCoreApplication::translate("ImageFile", "couldn’t encode the image: %1").arg(error);
-    }
-    return encoded;
+    return encodedOrFailure(encodeInMemory(image, output, source, &error), error);
+}
+
+Encoded encodeFrames(const QList<QImage>& frames, const FileType& type, const SourceTraits& source)
+{
+    if (!source.animation.isAnimated())
+        return encode(frames.value(0), type, source);
+    const int count = source.animation.frameCount;
+    if (frames.size() != count || !writesEveryFrame(type, source))
+        return {{}, framesLostReason(count)};
+    const FileType output = writableType(type, writableIdentifiers());
+    QString error;
+    return encodedOrFailure(encodeAnimationInMemory(frames, output, source, &error), error);
+}
+
+WriteResult saveFrames(const QList<QImage>& frames, const QString& path, const FileType& type,
+                       const SourceTraits& source, WriteMode mode)
+{
+    return writeEncoded(encodeFrames(frames, type, source), path, mode);
 }
 
 WriteResult save(const QImage& image, const QString& path, const FileType& type,
                  const SourceTraits& source, WriteMode mode)
 {
-    const Encoded encoded = encode(image, type, source);
-    if (!encoded.error.isEmpty())
-        return WriteResult{0, encoded.error};
-    return writeAtomically(path, encoded.bytes, mode);
+    return writeEncoded(encode(image, type, source), path, mode);
 }
 
 } // namespace ImageFile

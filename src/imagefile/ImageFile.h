@@ -24,6 +24,9 @@ struct Loaded
     FileType type;
     // What else the file held; pass it to save() to keep it.
     SourceTraits source;
+    // An animation's every frame, image first, each the whole canvas as
+    // shown at its turn; empty for a still image.
+    QList<QImage> frames;
 };
 
 // Why a file did not become an image.
@@ -47,7 +50,8 @@ struct LoadFailure
 // The accepted types in the order open dialogs list them.
 const QList<FileType>& acceptedTypes();
 
-// Decodes the first frame of the file at path, upright. The type is what the
+// Decodes the file at path, upright: its first frame, and an animation's
+// every frame (a frame that does not decode fails the whole file). The type is what the
 // content says, else what the lower-cased extension says, else PNG. None when
 // the file is missing, is no image, or is larger than the decode limit; a
 // pipe or device, and a name Qt cannot name (see NativePath), are refused
@@ -64,12 +68,21 @@ struct Encoded
     QString error; // empty when bytes holds the file
 };
 
+// Why an animation of frameCount frames was not encoded: "the image has 4
+// frames and they can’t all be written".
+QString framesLostReason(int frameCount);
+
+// Whether a save as type keeps every frame of what source says its file
+// held: always for a still image.
+bool writesEveryFrame(const FileType& type, const SourceTraits& source);
+
 // Encodes image as the writable type closest to type (see writableType),
 // keeping what source says the image's file held wherever the written format
 // can hold it: losslessness, and Exif and XMP (set upright for image's size).
 // Metadata that cannot be carried over is left out; it never fails the
-// encoding. A source of several pages or images is written whole (TIFF) or
-// not at all, error saying why.
+// encoding. An animation's source fails it: image is one of its frames. A
+// source of several pages or images is written whole (TIFF) or not at all,
+// error saying why.
 Encoded encode(const QImage& image, const FileType& type, const SourceTraits& source = {});
 
 // Encodes image and writes it at path as mode allows (see WriteMode); the
@@ -77,5 +90,13 @@ Encoded encode(const QImage& image, const FileType& type, const SourceTraits& so
 // at path is untouched, and no temporary file is left.
 WriteResult save(const QImage& image, const QString& path, const FileType& type,
                  const SourceTraits& source = {}, WriteMode mode = WriteMode::OverExisting);
+
+// The same for an animation's frames, all of one size, with the delays and
+// loop count source holds; for a still image, the first frame is encoded.
+// Fails, saying why, unless there is one frame for each of source's and
+// the written type holds them all (see writesEveryFrame).
+Encoded encodeFrames(const QList<QImage>& frames, const FileType& type, const SourceTraits& source);
+WriteResult saveFrames(const QList<QImage>& frames, const QString& path, const FileType& type,
+                       const SourceTraits& source, WriteMode mode = WriteMode::OverExisting);
 
 } // namespace ImageFile

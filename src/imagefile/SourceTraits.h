@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace ImageFile {
@@ -16,6 +17,19 @@ struct EmbeddedMetadata
     QByteArray xmp;
 
     bool isEmpty() const { return exif.isEmpty() && xmp.isEmpty(); }
+};
+
+// How an animated GIF or WebP plays, in QImageReader's terms. Still images
+// have one frame and nothing else.
+struct Animation
+{
+    int frameCount = 1;
+    // Milliseconds each frame is shown, one per frame once they are read.
+    QList<int> delays;
+    // Repeats after the first play; -1 repeats forever.
+    int loopCount = 0;
+
+    bool isAnimated() const { return frameCount > 1; }
 };
 
 // What the file an image was loaded from held beyond its pixels, so that a
@@ -33,6 +47,7 @@ struct SourceTraits
     // The pages of a TIFF, the top-level images of a HEIF: a save keeps
     // those after the first, or refuses and says why.
     int pageCount = 1;
+    Animation animation;
 };
 
 } // namespace ImageFile

@@ -173,14 +173,24 @@ void CropModel::recomputeNewActive()
     Q_EMIT activeImageChanged();
 }
 
-std::optional<QImage> CropModel::croppedActiveImage()
+std::optional<QImage> CropModel::croppedActiveImage(QList<QImage>* frames)
 {
     const auto item = active();
     if (!item || !m_activeContentRect)
         return std::nullopt;
-    const QImage image = fullImage(*item);
+    QList<QImage> full;
+    const QImage image = fullImage(*item, &full);
     if (image.isNull())
         return std::nullopt;
+    if (frames) {
+        frames->clear();
+        for (const QImage& frame : full) {
+            auto cropped = CropEngine::crop(frame, *m_activeContentRect);
+            if (!cropped)
+                return std::nullopt;
+            frames->append(std::move(*cropped));
+        }
+    }
     return CropEngine::crop(image, *m_activeContentRect);
 }
 
@@ -229,15 +239,19 @@ void CropModel::requestImage(const Item& item)
         [this, id = item.id, path = item.path, asked = item.identity, budget = m_budget] {
             auto decoded = ItemReading::decode(path, *budget);
             QImage image = decoded ? std::move(decoded->image) : QImage();
+            QList<QImage> frames = decoded ? std::move(decoded->frames) : QList<QImage>();
             const auto read = decoded ? decoded->identity : std::nullopt;
             QMetaObject::invokeMethod(
-                this, [this, id, image, asked, read] { imageDecoded(id, image, asked, read); },
+                this,
+                [this, id, image, frames, asked, read] {
+                    imageDecoded(id, image, frames, asked, read);
+                },
                 Qt::QueuedConnection);
         },
         priority);
 }
 
-void CropModel::imageDecoded(const QUuid& id, const QImage& image,
+void CropModel::imageDecoded(const QUuid& id, const QImage& image, const QList<QImage>& frames,
                              const std::optional<FileIdentity>& asked,
                              const std::optional<FileIdentity>& read)
 {
@@ -255,20 +269,25 @@ void CropModel::imageDecoded(const QUuid& id, const QImage& image,
             requestImage(item);
         return;
     }
-    m_cache.insert(id, image);
+    m_cache.insert(id, image, frames);
     if (m_activeID == id)
         Q_EMIT activeImageChanged();
 }
 
-QImage CropModel::fullImage(const Item& item)
+QImage CropModel::fullImage(const Item& item, QList<QImage>* frames)
 {
     QImage image = m_cache.find(item.id);
-    if (!image.isNull())
+    if (!image.isNull()) {
+        if (frames)
+            *frames = m_cache.frames(item.id);
         return image;
+    }
     const auto decoded = ItemReading::decode(item.path, *m_budget, kUserWaits);
     if (!decoded || decoded->identity != item.identity)
         return {};
-    m_cache.insert(item.id, decoded->image);
+    m_cache.insert(item.id, decoded->image, decoded->frames);
+    if (frames)
+        *frames = decoded->frames;
     return decoded->image;
 }
 
@@ -332,12 +351,18 @@ void CropModel::updateOpenProgress()
 void CropModel::publishOpen(OpenJob& job)
 {
     QList<Item> newItems;
-    QList<std::pair<QUuid, QImage>> images;
+    struct Pixels
+    {
+        QUuid id;
+        QImage image;
+        QList<QImage> frames;
+    };
+    QList<Pixels> images;
     for (OpenJob::Result& result : job.takeResults()) {
         ItemReading::Read& read = result.read;
         const QUuid id = QUuid::createUuid();
         if (!read.image.isNull())
-            images.append({id, std::move(read.image)});
+            images.append({id, std::move(read.image), std::move(read.frames)});
         newItems.append(Item{id, result.path, read.type, std::move(read.profile),
                              std::move(read.thumbnail), read.identity, false,
                              std::move(read.source)});
@@ -354,11 +379,11 @@ void CropModel::publishOpen(OpenJob& job)
     // Kept until prefetch() says what stays: the open read them whole
     // because they are likely shown next, even under a tiny budget.
     QList<QUuid> decoded = m_cache.kept();
-    for (const auto& [id, image] : images)
-        decoded << id;
+    for (const Pixels& pixels : images)
+        decoded << pixels.id;
     m_cache.keep(decoded);
-    for (const auto& [id, image] : images)
-        m_cache.insert(id, image);
+    for (const Pixels& pixels : images)
+        m_cache.insert(pixels.id, pixels.image, pixels.frames);
 
     if (m_items.isEmpty() || (m_items.size() == 1 && m_items.first().saved)) {
         if (!m_items.isEmpty())
@@ -448,12 +473,13 @@ std::optional<CropModel::SaveJob> CropModel::startSave()
     }
     if (!sourceUnchanged(*item))
         return std::nullopt;
-    auto trimmed = croppedActiveImage();
+    QList<QImage> frames;
+    auto trimmed = croppedActiveImage(&frames);
     if (!trimmed) {
         setErrorMessage(tr("Nothing to save."));
         return std::nullopt;
     }
-    return SaveJob{std::move(*item), std::move(*trimmed)};
+    return SaveJob{std::move(*item), std::move(*trimmed), std::move(frames)};
 }
 
 // The rectangle and the pixels a save would write come from the file as it
@@ -490,18 +516,31 @@ void CropModel::takePixels(Item& item, ItemReading::Read read)
     item.profile = std::move(read.profile);
     item.thumbnail = std::move(read.thumbnail);
     item.identity = read.identity;
-    m_cache.insert(item.id, read.image);
+    m_cache.insert(item.id, read.image, read.frames);
+}
+
+QString CropModel::framesLostMessage(const QString& path, int frameCount)
+{
+    return tr("“%1” has %2 frames and they can’t all be written, so it was not saved.")
+        .arg(fileName(path))
+        .arg(frameCount);
 }
 
 bool CropModel::write(const SaveJob& job, const QString& path, WriteMode mode)
 {
-    const WriteResult result =
-        ImageFile::save(job.trimmed, path, job.item.type, job.item.source, mode);
-    if (result)
+    if (!ImageFile::writesEveryFrame(job.item.type, job.item.source)) {
+        setErrorMessage(framesLostMessage(job.item.path, job.item.source.animation.frameCount));
+        return false;
+    }
+    const WriteResult written =
+        job.item.source.animation.isAnimated()
+            ? ImageFile::saveFrames(job.trimmedFrames, path, job.item.type, job.item.source, mode)
+            : ImageFile::save(job.trimmed, path, job.item.type, job.item.source, mode);
+    if (written)
         return true;
     // A system error says nothing the user can act on; a reason of ours does.
-    setErrorMessage(result.error == 0 ? writeRefusalMessage(path, result.reason)
-                                      : writeFailureMessage(path));
+    setErrorMessage(written.error == 0 ? writeRefusalMessage(path, written.reason)
+                                       : writeFailureMessage(path));
     return false;
 }
 

@@ -137,6 +137,8 @@ public:
     // For a save that found its source changed by another program.
     static QString changedOnDiskMessage(const QString& path);
     static QString changedAndUnreadableMessage(const QString& path);
+    // For a save of an animation whose frames the writer cannot all keep.
+    static QString framesLostMessage(const QString& path, int frameCount);
 
 Q_SIGNALS:
     void itemsChanged();
@@ -156,6 +158,8 @@ private:
     {
         Item item;
         QImage trimmed;
+        // An animation's every frame, trimmed alike; empty for a still image.
+        QList<QImage> trimmedFrames;
     };
 
     std::optional<SaveJob> startSave();
@@ -173,17 +177,18 @@ private:
     // Decodes ahead what will be shown: the active image and the next unsaved.
     void prefetch();
     void requestImage(const Item& item);
-    void imageDecoded(const QUuid& id, const QImage& image,
+    void imageDecoded(const QUuid& id, const QImage& image, const QList<QImage>& frames,
                       const std::optional<FileIdentity>& asked,
                       const std::optional<FileIdentity>& read);
-    QImage fullImage(const Item& item);
+    // The item's full image, and an animation's frames into frames.
+    QImage fullImage(const Item& item, QList<QImage>* frames = nullptr);
     std::optional<QUuid> nextUnsavedAfter(const QUuid& after) const;
 
     void recomputeActive();
     // For a new active item (or new pixels of it): its rectangle, the images
     // to decode ahead, and the news that the active image changed.
     void recomputeNewActive();
-    std::optional<QImage> croppedActiveImage();
+    std::optional<QImage> croppedActiveImage(QList<QImage>* frames = nullptr);
     void advanceToNextUnsaved(const QUuid& after);
     qsizetype indexOf(const QUuid& id) const;
 

@@ -15,11 +15,21 @@ QImage ImageCache::find(const QUuid& id)
     return found->image;
 }
 
-void ImageCache::insert(const QUuid& id, const QImage& image)
+std::int64_t ImageCache::Entry::cost() const
+{
+    // The first frame shares the image's pixels.
+    std::int64_t bytes = image.sizeInBytes();
+    for (qsizetype i = 1; i < frames.size(); ++i)
+        bytes += frames[i].sizeInBytes();
+    return bytes;
+}
+
+void ImageCache::insert(const QUuid& id, const QImage& image, const QList<QImage>& frames)
 {
     remove(id);
-    const std::int64_t cost = image.sizeInBytes();
-    m_entries.insert(id, Entry{image, ++m_clock});
+    const Entry entry{image, frames, ++m_clock};
+    const std::int64_t cost = entry.cost();
+    m_entries.insert(id, entry);
     m_bytes += cost;
     m_budget.hold(cost);
     trim();
@@ -30,7 +40,7 @@ void ImageCache::remove(const QUuid& id)
     const auto found = m_entries.find(id);
     if (found == m_entries.end())
         return;
-    const std::int64_t cost = found->image.sizeInBytes();
+    const std::int64_t cost = found->cost();
     m_entries.erase(found);
     m_bytes -= cost;
     m_budget.hold(-cost);

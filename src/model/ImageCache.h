@@ -26,7 +26,10 @@ public:
     QImage find(const QUuid& id);
     QImage peek(const QUuid& id) const { return m_entries.value(id).image; }
     bool contains(const QUuid& id) const { return m_entries.contains(id); }
-    void insert(const QUuid& id, const QImage& image);
+    // An animation's frames (image first) are held with it and counted.
+    void insert(const QUuid& id, const QImage& image, const QList<QImage>& frames = {});
+    // The frames inserted with id's image; empty for a still image or none.
+    QList<QImage> frames(const QUuid& id) const { return m_entries.value(id).frames; }
     void remove(const QUuid& id);
     // Replaces the set of images that are never evicted.
     void keep(const QList<QUuid>& ids);
@@ -38,7 +41,10 @@ private:
     struct Entry
     {
         QImage image;
+        QList<QImage> frames;
         std::uint64_t lastUse = 0;
+
+        std::int64_t cost() const;
     };
 
     void trim();

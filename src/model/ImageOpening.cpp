@@ -3,6 +3,29 @@
 
 #include "FolderExpansion.h"
 
+#include <vector>
+
+namespace {
+
+// An animation is trimmed to one rectangle for all its frames: read from
+// each frame once here, so a change of tolerance stays a lookup.
+std::optional<CropEngine::Profile> profileOf(const ImageFile::Loaded& image)
+{
+    if (image.frames.isEmpty())
+        return CropEngine::Profile::fromImage(image.image);
+    std::vector<CropEngine::Profile> profiles;
+    profiles.reserve(std::size_t(image.frames.size()));
+    for (const QImage& frame : image.frames) {
+        auto profile = CropEngine::Profile::fromImage(frame);
+        if (!profile)
+            return std::nullopt;
+        profiles.push_back(std::move(*profile));
+    }
+    return CropEngine::Profile::united(profiles);
+}
+
+} // namespace
+
 std::variant<OpenedImage, ImageFile::LoadFailure> openImageWithReason(const QString& path)
 {
     using Kind = ImageFile::LoadFailure::Kind;
@@ -12,13 +35,13 @@ std::variant<OpenedImage, ImageFile::LoadFailure> openImageWithReason(const QStr
     if (auto* failure = std::get_if<ImageFile::LoadFailure>(&loaded))
         return *failure;
     auto& image = std::get<ImageFile::Loaded>(loaded);
-    auto profile = CropEngine::Profile::fromImage(image.image);
+    auto profile = profileOf(image);
     // The decode succeeded, so only a pixel count beyond what the scan can
     // address is left to refuse it.
     if (!profile)
         return ImageFile::LoadFailure{Kind::TooLarge};
     return OpenedImage{image.type, std::move(image.image), std::move(*profile),
-                       std::move(image.source)};
+                       std::move(image.source), std::move(image.frames)};
 }
 
 std::optional<OpenedImage> openImage(const QString& path)

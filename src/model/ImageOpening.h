@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <variant>
 
@@ -16,8 +17,11 @@ struct OpenedImage
 {
     FileType type;
     QImage image;
+    // For an animation, the union of its frames' profiles.
     CropEngine::Profile profile;
     ImageFile::SourceTraits source;
+    // An animation's every frame, image first; empty for a still image.
+    QList<QImage> frames;
 };
 
 // None when the name is no accepted image, the file does not decode, or the

@@ -33,7 +33,8 @@ std::optional<Decoded> decode(const QString& path, MemoryBudget& budget,
                       auto loaded = ImageFile::load(path);
                       if (!loaded)
                           return std::nullopt;
-                      return Decoded{std::move(loaded->image), loaded->type, identity};
+                      return Decoded{std::move(loaded->image), loaded->type, identity,
+                                     std::move(loaded->frames)};
                   });
 }
 
@@ -54,7 +55,8 @@ std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepIma
                                   thumbnail(opened->image),
                                   identity,
                                   keepImage ? std::move(opened->image) : QImage(),
-                                  std::move(opened->source)};
+                                  std::move(opened->source),
+                                  keepImage ? std::move(opened->frames) : QList<QImage>()};
                   });
 }
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 // Reading one file for the queue, on any thread: what an item keeps of it
@@ -25,6 +26,8 @@ struct Decoded
     FileType type;
     // The file as it was just before it was read.
     std::optional<FileIdentity> identity;
+    // An animation's every frame, image first; empty for a still image.
+    QList<QImage> frames;
 };
 
 struct Read
@@ -35,6 +38,7 @@ struct Read
     std::optional<FileIdentity> identity;
     QImage image; // null unless keepImage
     ImageFile::SourceTraits source;
+    QList<QImage> frames; // as Decoded's, and empty unless keepImage
 };
 
 // None when the budget was cancelled or the file does not decode.

@@ -27,10 +27,13 @@ HeaderContent HeaderContent::of(const CropModel& model)
         content.badge =
             QCoreApplication::translate("HeaderView", "%1 of %2").arg(*position).arg(count);
     if (const auto rect = model.activeContentRect()) {
+        const int frames = active->source.animation.frameCount;
         content.dimensions = Dimensions{
             size(active->width(), active->height()),
             size(std::int64_t(rect->width()), std::int64_t(rect->height())),
             model.willTrim(),
+            frames > 1 ? QCoreApplication::translate("HeaderView", ", %1 frames").arg(frames)
+                       : QString(),
         };
     }
     return content;

@@ -15,6 +15,8 @@ struct HeaderContent
         QString untrimmed; // "1200×800"
         QString trimmed;   // "1000×640", the artwork's size
         bool willTrim = false;
+        // ", 4 frames" after the sizes of an animation; empty for a still.
+        QString frames;
         friend bool operator==(const Dimensions&, const Dimensions&) = default;
     };
 

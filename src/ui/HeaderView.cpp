@@ -73,7 +73,8 @@ private:
 };
 
 // "1200×800 → 1000×640": the untrimmed size, an arrow, the trimmed size in
-// the accent colour when trimming changes it. Always its full size.
+// the accent colour when trimming changes it, and for an animation how many
+// frames it has. Always its full size.
 class DimensionsRow : public QWidget
 {
 public:
@@ -88,7 +89,8 @@ public:
     {
         m_dimensions = dimensions;
         setAccessibleName(QCoreApplication::translate("HeaderView", "%1, trimmed to %2")
-                              .arg(dimensions.untrimmed, dimensions.trimmed));
+                              .arg(dimensions.untrimmed, dimensions.trimmed) +
+                          dimensions.frames);
         updateGeometry();
         update();
     }
@@ -96,7 +98,8 @@ public:
     QSize sizeHint() const override
     {
         const int height = std::max(fontMetrics().height(), QFontMetrics(trimmedFont()).height());
-        return {untrimmedWidth() + Spacing + arrowSize() + Spacing + trimmedWidth(), height};
+        return {untrimmedWidth() + Spacing + arrowSize() + Spacing + trimmedWidth() + framesWidth(),
+                height};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -118,6 +121,10 @@ protected:
         painter.setFont(trimmedFont());
         painter.setPen(m_dimensions.willTrim ? Style::accent(colours) : Style::secondary(colours));
         painter.drawText(part, flags, m_dimensions.trimmed);
+        part.setLeft(part.left() + trimmedWidth());
+        painter.setFont(font());
+        painter.setPen(Style::secondary(colours));
+        painter.drawText(part, flags, m_dimensions.frames);
     }
 
 private:
@@ -134,6 +141,7 @@ private:
     {
         return QFontMetrics(trimmedFont()).horizontalAdvance(m_dimensions.trimmed);
     }
+    int framesWidth() const { return fontMetrics().horizontalAdvance(m_dimensions.frames); }
     // The arrow at the size of caption 2 text.
     static int arrowSize() { return qRound(QFontMetricsF(Style::caption2()).height() * 0.8); }
 

@@ -305,6 +305,48 @@ private Q_SLOTS:
         QCOMPARE(describe(CropEngine::contentRect(empty, 0)), QStringLiteral("0,0 0x0"));
     }
 
+    // An animation's profile: at every tolerance the union of its frames'
+    // rectangles, none where no frame has artwork.
+    void unitedProfileGivesTheUnionOfRectangles()
+    {
+        QRandomGenerator random(7);
+        std::vector<Profile> frames;
+        for (const QRect art : {QRect(3, 20, 5, 4), QRect(30, 2, 6, 9), QRect(12, 11, 2, 2)}) {
+            QImage frame(40, 30, QImage::Format_ARGB32);
+            frame.fill(Qt::transparent);
+            const QImage speck = speckled(random, art.width(), art.height());
+            for (int y = 0; y < art.height(); ++y) {
+                for (int x = 0; x < art.width(); ++x)
+                    frame.setPixel(art.left() + x, art.top() + y, speck.pixel(x, y));
+            }
+            frames.push_back(*Profile::fromImage(frame));
+        }
+        const auto united = Profile::united(frames);
+        QVERIFY(united);
+        QCOMPARE(united->width(), 40);
+        for (const double tolerance : probes()) {
+            std::optional<QRectF> expected;
+            for (const Profile& frame : frames) {
+                if (const auto rect = CropEngine::contentRect(frame, tolerance))
+                    expected = expected ? expected->united(*rect) : *rect;
+            }
+            QCOMPARE(describe(CropEngine::contentRect(*united, tolerance)), describe(expected));
+        }
+        QCOMPARE(Profile::united(std::span(frames).first(1)), frames.front());
+    }
+
+    void unitedProfileNeedsFramesOfOneSize()
+    {
+        QVERIFY(!Profile::united({}));
+        const auto white = [](int width, int height) {
+            QImage image(width, height, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return *Profile::fromImage(image);
+        };
+        const std::vector<Profile> sizes{white(4, 3), white(3, 4)};
+        QVERIFY(!Profile::united(sizes));
+    }
+
     // The strips lie over the decoded image's own rows.
     void stripsWrapTheImage_data()
     {

@@ -211,7 +211,9 @@ private Q_SLOTS:
         QVERIFY2(error < 7.0, qPrintable(QString::number(error)));
     }
 
-    void firstFrameOfAnAnimationIsSavedAlone()
+    // The first frame is the image; an image given alone is a still, and
+    // the frames given with their source are the animation again.
+    void anAnimationIsSavedWithEveryFrame()
     {
         const QString animated = dir.filePath("animated.gif");
         QVERIFY(writeAnimation(animated));
@@ -224,9 +226,17 @@ private Q_SLOTS:
 
         const QString path = dir.filePath("first-frame.gif");
         QVERIFY(ImageFile::save(loaded->image, path, FileType::gif()));
-        QImageReader reader(path);
-        QCOMPARE(reader.imageCount(), 1);
+        QImageReader still(path);
+        QCOMPARE(still.imageCount(), 1);
+        QCOMPARE(asGifSees(still.read()), expectedFrame(0));
+
+        const QString again = dir.filePath("every-frame.gif");
+        QVERIFY(ImageFile::saveFrames(loaded->frames, again, FileType::gif(), loaded->source));
+        QImageReader reader(again);
+        QCOMPARE(reader.imageCount(), 2);
         QCOMPARE(asGifSees(reader.read()), expectedFrame(0));
+        QCOMPARE(reader.nextImageDelay(), 100);
+        QCOMPARE(asGifSees(reader.read()), expectedFrame(1));
     }
 
     void failsIntoAMissingFolder()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeaderView.h"
 
+#include "AnimationFixtures.h"
 #include "CropModel.h"
 #include "ElidedLabel.h"
 #include "ImageFixtures.h"
@@ -130,6 +131,30 @@ private Q_SLOTS:
         header.resize(header.sizeHint());
         QVERIFY(dimensionsRow(header)->isVisibleTo(&header));
         QCOMPARE(holdsColour(dimensionsRow(header)->grab().toImage(), accent), willTrim);
+    }
+
+    // An animation says how many frames the trim applies to; a still
+    // image says nothing of frames.
+    void animationsSayHowManyFrames()
+    {
+        QVERIFY(AnimationFixtures::writeGif(path("moving.gif"), AnimationFixtures::sample()));
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        HeaderView header(&model);
+        QVERIFY(ModelFixtures::open(model, {path("framed.png")}));
+        QCOMPARE(header.content().dimensions->frames, QString());
+        const int stillWidth = dimensionsRow(header)->sizeHint().width();
+
+        QVERIFY(ModelFixtures::open(model, {path("moving.gif")}));
+        model.select(model.items().last().id);
+        const auto dims = header.content().dimensions;
+        QVERIFY(dims);
+        QCOMPARE(dims->untrimmed + " → " + dims->trimmed + dims->frames,
+                 QStringLiteral("40×30 → 28×21, 4 frames"));
+        // "1200×800 → 1000×640" is wider than "40×30 → 28×21" by less than
+        // the frames' words.
+        QVERIFY(dimensionsRow(header)->sizeHint().width() > stillWidth);
+        QVERIFY(dimensionsRow(header)->accessibleName().endsWith(", 4 frames"));
     }
 
     void noDimensionsWithoutArtwork()

@@ -3,9 +3,8 @@
 
 #include <QImageIOHandler>
 
-// Writes a single-frame GIF89a through giflib: an exact palette when the
-// image has at most 256 colours (a GIF's own frame always has), a median-cut
-// one otherwise; pixels under half opaque become the transparent index.
+// Writes a single-frame GIF89a through GifEncoder, so QImageWriter lists
+// GIF as writable.
 class GifWriteHandler : public QImageIOHandler
 {
 public:
