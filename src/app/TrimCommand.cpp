@@ -4,6 +4,7 @@
 #include "CropEngine.h"
 #include "CropModel.h"
 #include "DecodeCost.h"
+#include "FileIdentity.h"
 #include "FolderExpansion.h"
 #include "ImageFile.h"
 #include "ImageOpening.h"
@@ -33,6 +34,8 @@ struct Pending
 {
     TrimOutcome outcome;
     QByteArray encoded;
+    // The source as it was read, which a write over it expects to replace.
+    std::optional<FileIdentity> identity;
 };
 
 QString targetPath(const QString& source, const FileType& type, const TrimOptions& options)
@@ -75,6 +78,9 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     std::optional<QImage> trimmed;
     FileType type = FileType::png();
     ImageFile::SourceTraits source;
+    // Taken before the file is read, so a change while it is read counts.
+    if (options.destination == TrimOptions::Destination::Source && !options.dryRun)
+        pending.identity = FileIdentity::of(path);
     {
         // The trimmed image is a view into the decoded one and keeps its
         // pixels until it is encoded; nothing else opened outlives this.
@@ -118,9 +124,12 @@ Pending trimOne(const QString& path, const TrimOptions& options)
 TrimOutcome failedWrite(TrimOutcome outcome, const WriteResult& result, WriteMode mode)
 {
     outcome.kind = TrimOutcome::Kind::WriteFailed;
-    outcome.reason = result.error == EEXIST && mode == WriteMode::CreateNew
-                         ? CommandLine::tr("already exists; use --overwrite to replace it")
-                         : CommandLine::tr("couldn’t write: %1").arg(result.reason);
+    if (result.changedOnDisk)
+        outcome.reason = CommandLine::tr("changed on disk; left as it is");
+    else if (result.error == EEXIST && mode == WriteMode::CreateNew)
+        outcome.reason = CommandLine::tr("already exists; use --overwrite to replace it");
+    else
+        outcome.reason = CommandLine::tr("couldn’t write: %1").arg(result.reason);
     return outcome;
 }
 
@@ -134,9 +143,10 @@ class Writes
 public:
     using Report = std::function<void(const QString& path, const TrimOutcome& outcome)>;
 
-    Writes(const TrimOptions& options, MemoryBudget& budget, Report report)
+    Writes(const TrimOptions& options, MemoryBudget& budget, Report report,
+           const TrimStep& beforeWriting)
         : m_options(options), m_mode(writeMode(options)), m_budget(budget),
-          m_report(std::move(report))
+          m_report(std::move(report)), m_beforeWriting(beforeWriting)
     {
         m_pool.setMaxThreadCount(OrderedParallel::coreCount());
     }
@@ -156,13 +166,16 @@ public:
                 entry.outcome.kind = TrimOutcome::Kind::AlreadyWritten;
                 entry.outcome.reason = CommandLine::tr("already written in this run");
             } else {
-                entry.write = QtConcurrent::run(&m_pool, [target = entry.outcome.target,
-                                                          bytes = std::move(pending.encoded),
-                                                          mode = m_mode, &budget = m_budget] {
-                    const WriteResult result = writeAtomically(target, bytes, mode);
-                    budget.hold(-bytes.size());
-                    return result;
-                });
+                entry.write = QtConcurrent::run(
+                    &m_pool, [target = entry.outcome.target, bytes = std::move(pending.encoded),
+                              expected = pending.identity, mode = m_mode, &budget = m_budget,
+                              &step = m_beforeWriting] {
+                        if (step)
+                            step(target);
+                        const WriteResult result = writeAtomically(target, bytes, mode, expected);
+                        budget.hold(-bytes.size());
+                        return result;
+                    });
                 m_lastWrite.insert(identity, *entry.write);
                 heldBytes = 0; // the write gives them back
             }
@@ -202,6 +215,7 @@ private:
     const WriteMode m_mode;
     MemoryBudget& m_budget;
     const Report m_report;
+    const TrimStep& m_beforeWriting;
     std::deque<Entry> m_entries; // added, not yet reported
     // By file identity, the latest write to it, finished or not.
     QHash<QString, QFuture<WriteResult>> m_lastWrite;
@@ -210,7 +224,8 @@ private:
 
 } // namespace
 
-int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err)
+int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
+            const TrimStep& beforeWriting)
 {
     // A folder whose name Qt cannot name would be taken for another one.
     if (options.destination == TrimOptions::Destination::Folder &&
@@ -232,19 +247,22 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err)
     qsizetype skipped = 0;
     qsizetype failed = 0;
     MemoryBudget budget(MemoryBudget::defaultCapacity());
-    Writes writes(options, budget, [&](const QString& path, const TrimOutcome& outcome) {
-        if (outcome.kind == TrimOutcome::Kind::Skipped)
-            ++skipped;
-        else if (outcome.kind == TrimOutcome::Kind::WriteFailed ||
-                 outcome.kind == TrimOutcome::Kind::AlreadyWritten)
-            ++failed;
-        if (const QString line = TrimReport::errorLine(path, outcome); !line.isEmpty())
-            err << line << Qt::endl;
-        if (options.json)
-            out << TrimReport::jsonLine(path, outcome) << Qt::endl;
-        else if (const QString line = TrimReport::textLine(path, outcome); !line.isEmpty())
-            out << line << Qt::endl;
-    });
+    Writes writes(
+        options, budget,
+        [&](const QString& path, const TrimOutcome& outcome) {
+            if (outcome.kind == TrimOutcome::Kind::Skipped)
+                ++skipped;
+            else if (outcome.kind == TrimOutcome::Kind::WriteFailed ||
+                     outcome.kind == TrimOutcome::Kind::AlreadyWritten)
+                ++failed;
+            if (const QString line = TrimReport::errorLine(path, outcome); !line.isEmpty())
+                err << line << Qt::endl;
+            if (options.json)
+                out << TrimReport::jsonLine(path, outcome) << Qt::endl;
+            else if (const QString line = TrimReport::textLine(path, outcome); !line.isEmpty())
+                out << line << Qt::endl;
+        },
+        beforeWriting);
     OrderedParallel::map(
         paths, OrderedParallel::coreCount(), budget,
         [](const QString& path) { return ImageFile::trimCost(path); },

@@ -102,6 +102,11 @@ WriteResult AtomicFile::fail(int error, QString reason)
     return WriteResult{error, reason.isEmpty() ? systemErrorText(error) : std::move(reason)};
 }
 
+WriteResult AtomicFile::changed()
+{
+    return WriteResult{0, tr("changed on disk"), true};
+}
+
 WriteResult AtomicFile::open()
 {
     QByteArray path = m_path;
@@ -124,6 +129,9 @@ WriteResult AtomicFile::open()
         return fail(errno);
     if (WriteResult checked = checkTarget(); !checked)
         return checked;
+    // Not worth encoding and writing for a file already replaced.
+    if (WriteResult confirmed = confirmExpected(); !confirmed)
+        return confirmed;
     return makeTemporary();
 }
 
@@ -147,6 +155,46 @@ WriteResult AtomicFile::checkTarget()
     m_replacing = true;
     m_kept = st;
     return {};
+}
+
+// Whether the target is still the expected file, or gone (a file that is
+// gone holds nothing to lose). When only its status change time moved, its
+// bytes decide, read here rather than in the short step before the rename;
+// from then on the file as it now is, mode and owner too, is the one
+// expected and kept.
+WriteResult AtomicFile::confirmExpected()
+{
+    if (!m_expected)
+        return {};
+    struct stat st;
+    if (::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? WriteResult{} : fail(errno);
+    if (!(FileIdentity::ofStatus(st) == *m_expected)) {
+        if (!m_expected->sameButStatusTime(FileIdentity::ofStatus(st)))
+            return changed();
+        auto confirmed = m_expected->confirmedAt(m_dir, m_name);
+        if (!confirmed)
+            return changed();
+        m_expected = std::move(*confirmed);
+        if (::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !(FileIdentity::ofStatus(st) == *m_expected))
+            return changed();
+    }
+    if (m_kept)
+        m_kept = st;
+    return {};
+}
+
+// The last look before the rename, kept as short as a system call: the
+// expected file, or nothing, at the target.
+bool AtomicFile::stillExpected()
+{
+    if (!m_expected)
+        return true;
+    struct stat st;
+    if (::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    return FileIdentity::ofStatus(st) == *m_expected;
 }
 
 WriteResult AtomicFile::makeTemporary()
@@ -236,8 +284,10 @@ WriteResult AtomicFile::publish()
     if (m_temporaryName.isEmpty()) {
         // Linking fails when anything has taken the name meanwhile, so a new
         // file never replaces one that appeared after the check.
-        if (!m_replacing)
-            return linkUnder(m_name);
+        if (!m_replacing) {
+            WriteResult linked = linkUnder(m_name);
+            return !linked && linked.error == EEXIST && m_expected ? changed() : linked;
+        }
         // A link cannot replace a file; a short-lived name is renamed over it.
         for (int attempt = 0; attempt < kNameAttempts && m_temporaryName.isEmpty(); ++attempt) {
             const QByteArray name = randomName();
@@ -253,10 +303,14 @@ WriteResult AtomicFile::publish()
     const char* from = m_temporaryName.constData();
     const char* to = m_name.constData();
     if (m_replacing) {
+        if (!stillExpected())
+            return changed();
         if (::renameat(m_dir, from, m_dir, to) != 0)
             return fail(errno);
     } else if (::renameat2(m_dir, from, m_dir, to, RENAME_NOREPLACE) != 0) {
         const int error = errno;
+        if (error == EEXIST && m_expected)
+            return changed();
         if (error != EINVAL && error != ENOSYS)
             return fail(error, error == EEXIST ? tr("already exists") : QString());
         // A file system that cannot rename without replacing: a hard link
@@ -290,6 +344,8 @@ WriteResult AtomicFile::finish()
         return fail(EBADF);
     if (!m_writeError.ok())
         return m_writeError;
+    if (WriteResult confirmed = confirmExpected(); !confirmed)
+        return confirmed;
     if (WriteResult kept = keepOwnerAndMode(); !kept)
         return kept;
     if (::fsync(m_fd) != 0)
@@ -312,9 +368,12 @@ void AtomicFile::removeTemporaryName()
     m_temporaryName.clear();
 }
 
-WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode mode)
+WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode mode,
+                            const std::optional<FileIdentity>& expected)
 {
     AtomicFile file(path, mode);
+    if (expected)
+        file.expect(*expected);
     if (WriteResult opened = file.open(); !opened)
         return opened;
     file.write(bytes);

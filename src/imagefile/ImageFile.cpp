@@ -173,12 +173,13 @@ Encoded encode(const QImage& image, const FileType& type, const SourceTraits& so
 }
 
 WriteResult save(const QImage& image, const QString& path, const FileType& type,
-                 const SourceTraits& source, WriteMode mode)
+                 const SourceTraits& source, WriteMode mode,
+                 const std::optional<FileIdentity>& expected)
 {
     const Encoded encoded = encode(image, type, source);
     if (!encoded.error.isEmpty())
         return WriteResult{0, encoded.error};
-    return writeAtomically(path, encoded.bytes, mode);
+    return writeAtomically(path, encoded.bytes, mode, expected);
 }
 
 } // namespace ImageFile

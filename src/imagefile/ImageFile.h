@@ -72,8 +72,11 @@ Encoded encode(const QImage& image, const FileType& type, const SourceTraits& so
 
 // Encodes image and writes it at path as mode allows (see WriteMode); the
 // default saves over an existing file. Atomic: on failure the file that was
-// at path is untouched, and no temporary file is left.
+// at path is untouched, and no temporary file is left. With expected, a file
+// at path that is no longer that one is left as it is (see
+// AtomicFile::expect).
 WriteResult save(const QImage& image, const QString& path, const FileType& type,
-                 const SourceTraits& source = {}, WriteMode mode = WriteMode::OverExisting);
+                 const SourceTraits& source = {}, WriteMode mode = WriteMode::OverExisting,
+                 const std::optional<FileIdentity>& expected = std::nullopt);
 
 } // namespace ImageFile

@@ -462,11 +462,17 @@ bool CropModel::sourceUnchanged(const Item& item)
     const auto now = FileIdentity::of(item.path);
     if (!now || now == item.identity)
         return true;
+    reloadChanged(item);
+    return false;
+}
+
+void CropModel::reloadChanged(const Item& item)
+{
     auto read = ItemReading::read(item.path, *m_budget, true, kUserWaits);
     const qsizetype index = indexOf(item.id);
     if (!read || index < 0) {
         setErrorMessage(changedAndUnreadableMessage(item.path));
-        return false;
+        return;
     }
     QList<Item> items = m_items;
     Item& changed = items[index];
@@ -477,7 +483,6 @@ bool CropModel::sourceUnchanged(const Item& item)
     setItems(std::move(items));
     recomputeNewActive();
     setErrorMessage(changedOnDiskMessage(item.path));
-    return false;
 }
 
 void CropModel::takePixels(Item& item, ItemReading::Read read)
@@ -490,9 +495,19 @@ void CropModel::takePixels(Item& item, ItemReading::Read read)
 
 bool CropModel::write(const SaveJob& job, const QString& path, WriteMode mode)
 {
-    if (ImageFile::save(job.trimmed, path, job.item.type, job.item.source, mode))
+    if (m_beforeWriting)
+        m_beforeWriting();
+    // Over the source, the file is checked once more at the moment it is
+    // replaced: another program's save during ours is kept, not undone.
+    const bool overSource = mode == WriteMode::OverExisting;
+    const WriteResult result = ImageFile::save(job.trimmed, path, job.item.type, job.item.source,
+                                               mode, overSource ? job.item.identity : std::nullopt);
+    if (result)
         return true;
-    setErrorMessage(writeFailureMessage(path));
+    if (result.changedOnDisk)
+        reloadChanged(job.item);
+    else
+        setErrorMessage(writeFailureMessage(path));
     return false;
 }
 

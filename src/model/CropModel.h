@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QImage>
@@ -124,6 +125,10 @@ public:
     // How many files are decoded at once, at most; 1 decodes one after
     // another. The budget may allow fewer.
     void setMaxParallelDecodes(int count);
+    // Runs in every save once the source has been checked and before the
+    // file is written: where tests play another program that writes the
+    // file meanwhile.
+    void setBeforeWriting(std::function<void()> step) { m_beforeWriting = std::move(step); }
 
     // "3 files couldn’t be opened." for files that did not become images.
     static QString skipMessage(qsizetype count);
@@ -157,6 +162,8 @@ private:
 
     std::optional<SaveJob> startSave();
     bool sourceUnchanged(const Item& item);
+    // Reads the item's file again, changed by another program, and says so.
+    void reloadChanged(const Item& item);
     // What a file read again gives the item: its profile, thumbnail and
     // identity, and its full image to the cache.
     void takePixels(Item& item, ItemReading::Read read);
@@ -205,4 +212,5 @@ private:
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_saveConfirmation;
     double m_threshold = 25.0;
+    std::function<void()> m_beforeWriting;
 };

@@ -3,6 +3,7 @@
 #include "ImageFixtures.h"
 #include "SystemFixtures.h"
 #include "TestRunner.h"
+#include "TrimCommand.h"
 
 #include <optional>
 #include <QDir>
@@ -196,6 +197,31 @@ private Q_SLOTS:
         QCOMPARE(after.st_mode & 07777, mode_t(permissions));
         QCOMPARE(after.st_uid, before.st_uid);
         QCOMPARE(after.st_gid, before.st_gid);
+    }
+
+    // Another program saves over the source while it is trimmed: its
+    // version stays, and the run says so.
+    void inPlaceKeepsAFileChangedMeanwhile()
+    {
+        QVERIFY(writeFramed(path("other.png"), FileType::png(), {50, 40}, {2, 3, 30, 20}));
+        const QByteArray theirs = readAll(path("other.png"));
+        TrimOptions options;
+        options.destination = TrimOptions::Destination::Source;
+        options.paths = QStringList{path("photo.png")};
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        const int status = runTrim(options, outStream, errStream, [this](const QString&) {
+            QCOMPARE(::rename(QFile::encodeName(path("other.png")).constData(),
+                              QFile::encodeName(path("photo.png")).constData()),
+                     0);
+        });
+        QCOMPARE(status, 1);
+        QCOMPARE(out, QString());
+        QCOMPARE(err, path("photo.png") + ": changed on disk; left as it is\n");
+        QCOMPARE(readAll(path("photo.png")), theirs);
+        QCOMPARE(listing(dir->path()), (QStringList{"out/", "photo.png", "victim.png"}));
     }
 
     // Names of 255 bytes, the most the file system takes: saved over, and

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AtomicFile.h"
+#include "FileIdentity.h"
 #include "ImageFile.h"
 #include "ImageFixtures.h"
 #include "ImageProbe.h"
@@ -239,6 +240,58 @@ private Q_SLOTS:
         QCOMPARE(result.error, EEXIST);
         QCOMPARE(readAll(path), QByteArray("came first"));
         QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.png"});
+    }
+
+    // Another program writes the file while ours is being written: as
+    // editors save (a new file renamed over it), or in place. Its version
+    // stays, and the commit says so; a file it removed is written again.
+    void fileChangedWhileWritingIsKept_data()
+    {
+        QTest::addColumn<AtomicFile::Temporary>("temporary");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("written");
+        for (const auto& [name, temporary] : {std::pair{"unnamed", AtomicFile::Temporary::Unnamed},
+                                              std::pair{"named", AtomicFile::Temporary::Named}}) {
+            QTest::addRow("%s, nothing", name) << temporary << "nothing" << true;
+            QTest::addRow("%s, replaced", name) << temporary << "replaced" << false;
+            QTest::addRow("%s, rewritten", name) << temporary << "rewritten" << false;
+            QTest::addRow("%s, removed", name) << temporary << "removed" << true;
+        }
+    }
+
+    void fileChangedWhileWritingIsKept()
+    {
+        QFETCH(AtomicFile::Temporary, temporary);
+        QFETCH(QString, change);
+        QFETCH(bool, written);
+        QTemporaryDir here;
+        const QString path = here.filePath("a.png");
+        QVERIFY(writeAll(path, "old"));
+        const auto identity = FileIdentity::of(path);
+        QVERIFY(identity);
+
+        AtomicFile file(path, WriteMode::OverExisting, temporary);
+        file.expect(*identity);
+        QVERIFY(file.open());
+        file.write("ours");
+        if (change == "replaced") {
+            QVERIFY(writeAll(here.filePath(".a.tmp"), "theirs"));
+            QCOMPARE(::rename(QFile::encodeName(here.filePath(".a.tmp")).constData(),
+                              QFile::encodeName(path).constData()),
+                     0);
+        } else if (change == "rewritten") {
+            QVERIFY(writeAll(path, "new"));
+        } else if (change == "removed") {
+            QVERIFY(QFile::remove(path));
+        }
+        const WriteResult result = file.commit();
+        QCOMPARE(result.ok(), written);
+        QCOMPARE(result.changedOnDisk, !written);
+        if (written)
+            QCOMPARE(readAll(path), QByteArray("ours"));
+        else
+            QCOMPARE(readAll(path), change == "replaced" ? QByteArray("theirs") : "new");
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.png"});
     }
 
     // While the bytes are written the folder shows nothing new (the file has

@@ -140,6 +140,34 @@ private Q_SLOTS:
         QCOMPARE(model->activePosition(), 2);
     }
 
+    // Another program saves over the file while ours is written: its
+    // version stays, and the item shows it, ready to be trimmed again.
+    void fileReplacedWhileSavingIsReloaded()
+    {
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
+        model->setBeforeWriting([this] {
+            QVERIFY(ModelFixtures::writeFramed(path(".1.tmp"), {50, 40}, {2, 3, 30, 20}));
+            QCOMPARE(::rename(QFile::encodeName(path(".1.tmp")).constData(),
+                              QFile::encodeName(path("1.png")).constData()),
+                     0);
+        });
+        model->saveOverOriginal();
+        model->setBeforeWriting({});
+
+        QCOMPARE(model->errorMessage(),
+                 QStringLiteral("“1.png” changed on disk and was reloaded."));
+        QVERIFY(!model->saveConfirmation());
+        QCOMPARE(QImage(path("1.png")).size(), QSize(50, 40));
+        QVERIFY(!model->items()[0].saved);
+        QCOMPARE(model->items()[0].width(), 50);
+        QCOMPARE(model->activePosition(), 1);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+
+        model->saveOverOriginal();
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(QImage(path("1.png")).size(), QSize(30, 20));
+    }
+
     void saveAsNewFile()
     {
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
