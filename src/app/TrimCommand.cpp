@@ -80,7 +80,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     ImageFile::SourceTraits source;
     // Taken before the file is read, so a change while it is read counts.
     if (options.destination == TrimOptions::Destination::Source && !options.dryRun)
-        pending.identity = FileIdentity::of(path);
+        pending.identity = FileIdentity::withDigest(path);
     {
         // The trimmed image is a view into the decoded one and keeps its
         // pixels until it is encoded; nothing else opened outlives this.

@@ -4,10 +4,12 @@
 #include "FileDialogs.h"
 #include "ImageFile.h"
 #include "ItemReading.h"
+#include "NativePath.h"
 #include "OpenJob.h"
 #include "OrderedParallel.h"
 #include "SaveNaming.h"
 
+#include <fcntl.h>
 #include <QFileInfo>
 
 namespace {
@@ -455,13 +457,27 @@ std::optional<CropModel::SaveJob> CropModel::startSave()
 // was read. If another program has changed or replaced it since, writing
 // them would undo its work: the item is read again instead, and nothing is
 // written.
-bool CropModel::sourceUnchanged(const Item& item)
+bool CropModel::sourceUnchanged(Item& item)
 {
     // A file that is gone holds nothing to lose: writing it again is what
     // the user asked for.
     const auto now = FileIdentity::of(item.path);
     if (!now || now == item.identity)
         return true;
+    // A change of mode, owner or links moves only the status change time;
+    // the bytes, read again only then, tell it from an edit whose time was
+    // set back. The item expects the file as it now is from here on.
+    if (item.identity && item.identity->sameButStatusTime(*now)) {
+        if (auto confirmed = item.identity->confirmedAt(AT_FDCWD, NativePath::toBytes(item.path))) {
+            item.identity = std::move(confirmed);
+            if (const qsizetype index = indexOf(item.id); index >= 0) {
+                QList<Item> items = m_items;
+                items[index].identity = item.identity;
+                setItems(std::move(items));
+            }
+            return true;
+        }
+    }
     reloadChanged(item);
     return false;
 }
@@ -525,7 +541,7 @@ void CropModel::finishSave(const QUuid& id, const QString& writtenPath, bool rer
                 takePixels(item, std::move(*read));
             } else {
                 m_cache.remove(id);
-                item.identity = FileIdentity::of(writtenPath);
+                item.identity = FileIdentity::withDigest(writtenPath);
             }
         }
         item.saved = true;

@@ -161,7 +161,7 @@ private:
     };
 
     std::optional<SaveJob> startSave();
-    bool sourceUnchanged(const Item& item);
+    bool sourceUnchanged(Item& item);
     // Reads the item's file again, changed by another program, and says so.
     void reloadChanged(const Item& item);
     // What a file read again gives the item: its profile, thumbnail and

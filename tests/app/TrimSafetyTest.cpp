@@ -200,9 +200,18 @@ private Q_SLOTS:
     }
 
     // Another program saves over the source while it is trimmed: its
-    // version stays, and the run says so.
+    // version stays, and the run says so. A change of mode alone leaves
+    // the bytes as they were, and the trimmed file takes that mode.
+    void inPlaceKeepsAFileChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("replaced") << "replaced";
+        QTest::newRow("mode changed") << "mode";
+    }
+
     void inPlaceKeepsAFileChangedMeanwhile()
     {
+        QFETCH(QString, change);
         QVERIFY(writeFramed(path("other.png"), FileType::png(), {50, 40}, {2, 3, 30, 20}));
         const QByteArray theirs = readAll(path("other.png"));
         TrimOptions options;
@@ -212,11 +221,21 @@ private Q_SLOTS:
         QString err;
         QTextStream outStream(&out);
         QTextStream errStream(&err);
-        const int status = runTrim(options, outStream, errStream, [this](const QString&) {
-            QCOMPARE(::rename(QFile::encodeName(path("other.png")).constData(),
-                              QFile::encodeName(path("photo.png")).constData()),
-                     0);
+        const int status = runTrim(options, outStream, errStream, [&](const QString&) {
+            if (change == "mode")
+                QVERIFY(changeMode(path("photo.png"), 0444));
+            else
+                QCOMPARE(::rename(QFile::encodeName(path("other.png")).constData(),
+                                  QFile::encodeName(path("photo.png")).constData()),
+                         0);
         });
+        if (change == "mode") {
+            QCOMPARE(err, QString());
+            QCOMPARE(status, 0);
+            QCOMPARE(sizeOf(path("photo.png")), kArt.size());
+            QCOMPARE(statOf(path("photo.png")).st_mode & 07777, mode_t(0444));
+            return;
+        }
         QCOMPARE(status, 1);
         QCOMPARE(out, QString());
         QCOMPARE(err, path("photo.png") + ": changed on disk; left as it is\n");

@@ -255,6 +255,8 @@ private Q_SLOTS:
             QTest::addRow("%s, nothing", name) << temporary << "nothing" << true;
             QTest::addRow("%s, replaced", name) << temporary << "replaced" << false;
             QTest::addRow("%s, rewritten", name) << temporary << "rewritten" << false;
+            QTest::addRow("%s, edited, times kept", name) << temporary << "edited" << false;
+            QTest::addRow("%s, mode changed", name) << temporary << "mode" << true;
             QTest::addRow("%s, removed", name) << temporary << "removed" << true;
         }
     }
@@ -267,8 +269,10 @@ private Q_SLOTS:
         QTemporaryDir here;
         const QString path = here.filePath("a.png");
         QVERIFY(writeAll(path, "old"));
-        const auto identity = FileIdentity::of(path);
+        QVERIFY(ageModifiedTime(path));
+        const auto identity = FileIdentity::withDigest(path);
         QVERIFY(identity);
+        QVERIFY(!identity->digest.isEmpty());
 
         AtomicFile file(path, WriteMode::OverExisting, temporary);
         file.expect(*identity);
@@ -281,12 +285,18 @@ private Q_SLOTS:
                      0);
         } else if (change == "rewritten") {
             QVERIFY(writeAll(path, "new"));
+        } else if (change == "edited") {
+            QVERIFY(editKeepingTimes(path, "new"));
+        } else if (change == "mode") {
+            QVERIFY(changeMode(path, 0444));
         } else if (change == "removed") {
             QVERIFY(QFile::remove(path));
         }
         const WriteResult result = file.commit();
         QCOMPARE(result.ok(), written);
         QCOMPARE(result.changedOnDisk, !written);
+        if (change == "mode")
+            QCOMPARE(statOf(path).st_mode & 07777, mode_t(0444));
         if (written)
             QCOMPARE(readAll(path), QByteArray("ours"));
         else

@@ -168,6 +168,61 @@ private Q_SLOTS:
         QCOMPARE(QImage(path("1.png")).size(), QSize(30, 20));
     }
 
+    // A change of mode, or a second link, leaves the bytes as they were:
+    // the save goes ahead, keeping the new mode. An edit in place whose
+    // time was set back is still noticed.
+    void onlyAChangeOfTheBytesCounts_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("mode 0444") << "mode" << true;
+        QTest::newRow("second link") << "link" << true;
+        QTest::newRow("edited, times kept") << "edited" << false;
+    }
+
+    void onlyAChangeOfTheBytesCounts()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, saved);
+        // BMP, so that other artwork of the same size takes the same bytes.
+        const QString file = path("a.bmp");
+        QVERIFY(ImageFixtures::write(ImageFixtures::framed({40, 30}, {5, 4, 20, 10}, Qt::white),
+                                     file, "bmp"));
+        QVERIFY(ModelFixtures::open(*model, {file, path("2.png")}));
+        const struct stat before = SystemFixtures::statOf(file);
+        if (change == "mode") {
+            QVERIFY(SystemFixtures::changeMode(file, 0444));
+        } else if (change == "link") {
+            QCOMPARE(::link(QFile::encodeName(file).constData(),
+                            QFile::encodeName(path("b.bmp")).constData()),
+                     0);
+            QVERIFY(SystemFixtures::statusTimeMoved(file, before.st_ctim));
+        } else {
+            const QByteArray other = ImageFixtures::encodedByQt(
+                ImageFixtures::framed({40, 30}, {1, 2, 30, 20}, Qt::white), "bmp");
+            QCOMPARE(other.size(), qsizetype(before.st_size));
+            QVERIFY(SystemFixtures::editKeepingTimes(file, other));
+        }
+        model->saveOverOriginal();
+        if (saved) {
+            QVERIFY(!model->errorMessage());
+            QCOMPARE(model->saveConfirmation(), QStringLiteral("a.bmp"));
+            QCOMPARE(QImage(file).size(), QSize(20, 10));
+            if (change == "mode")
+                QCOMPARE(SystemFixtures::statOf(file).st_mode & 07777, mode_t(0444));
+        } else {
+            QCOMPARE(model->errorMessage(),
+                     QStringLiteral("“a.bmp” changed on disk and was reloaded."));
+            QCOMPARE(QImage(file).size(), QSize(40, 30));
+            QVERIFY(!model->items()[0].saved);
+            model->saveOverOriginal();
+            QCOMPARE(model->errorMessage(), std::nullopt);
+            QCOMPARE(model->saveConfirmation(), QStringLiteral("a.bmp"));
+            QCOMPARE(model->items()[0].width(), 30);
+            QCOMPARE(QImage(file).size(), QSize(30, 20));
+        }
+    }
+
     void saveAsNewFile()
     {
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
