@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/file.h>
 
 using namespace CliFixtures;
 using ImageFixtures::readAll;
@@ -241,6 +242,24 @@ private Q_SLOTS:
         QCOMPARE(err, path("photo.png") + ": changed on disk; left as it is\n");
         QCOMPARE(readAll(path("photo.png")), theirs);
         QCOMPARE(listing(dir->path()), (QStringList{"out/", "photo.png", "victim.png"}));
+    }
+
+    // A run killed in the moment its temporary file had a name left it
+    // behind: the next run into that folder removes it, but not one that a
+    // live writer holds.
+    void leftoverOfAKilledRunIsRemoved()
+    {
+        QVERIFY(writeAll(path(".trimlet-abcd1234"), "half a file"));
+        QVERIFY(writeAll(path(".trimlet-held0001"), "being written"));
+        QFile held(path(".trimlet-held0001"));
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+
+        const Run run = trimlet({"--trim", "--in-place", "photo.png"}, dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(listing(dir->path()),
+                 (QStringList{".trimlet-held0001", "out/", "photo.png", "victim.png"}));
     }
 
     // Names of 255 bytes, the most the file system takes: saved over, and

@@ -16,6 +16,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/file.h>
 
 using ImageFixtures::readAll;
 using ImageFixtures::writeAll;
@@ -398,6 +399,56 @@ private Q_SLOTS:
             QDir(here.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"photo.png"});
         QCOMPARE(readAll(path), QByteArray("old"));
+    }
+
+    // A writer killed while its temporary file has a name (where a file
+    // system has no unnamed files, or in the moment before the rename)
+    // leaves it behind; the next write into that folder removes it. One a
+    // live writer holds, and whatever only looks like one, stays.
+    void leftoversOfKilledWritersAreRemoved()
+    {
+        QTemporaryDir here;
+        const QString path = here.filePath("photo.png");
+        QVERIFY(writeAll(path, "old"));
+        const int status = inChild([&path] {
+            AtomicFile file(path, WriteMode::OverExisting, AtomicFile::Temporary::Named);
+            if (!file.open())
+                return 1;
+            file.write("half");
+            ::raise(SIGKILL);
+            return 2;
+        });
+        QCOMPARE(status, -1);
+        const QDir folder(here.path());
+        const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(folder.entryList({".trimlet-*"}, filter).size(), 1);
+
+        // Locked, as every live writer's file is.
+        QVERIFY(writeAll(here.filePath(".trimlet-held0001"), "live"));
+        QFile held(here.filePath(".trimlet-held0001"));
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+        // Named like ours but no regular file, or not quite named like ours.
+        QVERIFY(folder.mkdir(".trimlet-folder01"));
+        QVERIFY(QFile::link(path, here.filePath(".trimlet-linkabcd")));
+        QVERIFY(writeAll(here.filePath(".trimlet-notes.txt"), "mine"));
+        QVERIFY(writeAll(here.filePath(".trimlet-ABCDEFGH"), "mine"));
+        QStringList expected{".trimlet-ABCDEFGH", ".trimlet-folder01",  ".trimlet-held0001",
+                             ".trimlet-linkabcd", ".trimlet-notes.txt", "photo.png"};
+        if (isRoot()) {
+            // Another user's.
+            QVERIFY(writeAll(here.filePath(".trimlet-theirs01"), "theirs"));
+            QCOMPARE(::chown(QFile::encodeName(here.filePath(".trimlet-theirs01")).constData(),
+                             kNobody, kNobody),
+                     0);
+            expected << ".trimlet-theirs01";
+            expected.sort();
+        }
+
+        QVERIFY(writeAtomically(path, "new", WriteMode::OverExisting));
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(folder.entryList(filter, QDir::Name), expected);
+        QCOMPARE(readAll(here.filePath(".trimlet-held0001")), QByteArray("live"));
     }
 
     // Saving over a file keeps who owns it and who may read it.
