@@ -281,6 +281,18 @@ QString CropModel::writeFailureMessage(const QString& path)
     return tr("Couldn’t write to “%1”.").arg(fileName(path));
 }
 
+QString CropModel::writeFailureMessage(const QString& path, const QString& reason)
+{
+    if (reason.isEmpty())
+        return writeFailureMessage(path);
+    // Reasons are worded to follow a colon, in lower case.
+    QString sentence = reason;
+    sentence[0] = sentence[0].toUpper();
+    if (!sentence.endsWith(QLatin1Char('.')))
+        sentence += QLatin1Char('.');
+    return writeFailureMessage(path) + QLatin1Char(' ') + sentence;
+}
+
 QString CropModel::noImagesMessage()
 {
     return tr("No supported images found.");
@@ -523,7 +535,7 @@ bool CropModel::write(const SaveJob& job, const QString& path, WriteMode mode)
     if (result.changedOnDisk)
         reloadChanged(job.item);
     else
-        setErrorMessage(writeFailureMessage(path));
+        setErrorMessage(writeFailureMessage(path, result.reason));
     return false;
 }
 

@@ -136,6 +136,9 @@ public:
     static QString noImagesMessage();
     // "Couldn’t write to “name”." for a failed write to path.
     static QString writeFailureMessage(const QString& path);
+    // The same followed by the reason as a sentence of its own:
+    // "Couldn’t write to “name”. Permission denied."
+    static QString writeFailureMessage(const QString& path, const QString& reason);
     // For a save that found its source changed by another program.
     static QString changedOnDiskMessage(const QString& path);
     static QString changedAndUnreadableMessage(const QString& path);

@@ -133,7 +133,8 @@ private Q_SLOTS:
             const FileSizeLimit limit(16);
             model->saveOverOriginal();
         }
-        QCOMPARE(model->errorMessage(), QStringLiteral("Couldn’t write to “2.png”."));
+        QCOMPARE(model->errorMessage(),
+                 QStringLiteral("Couldn’t write to “2.png”. File too large."));
         QCOMPARE(ImageFixtures::readAll(path("2.png")), before);
         QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
         QVERIFY(!model->items()[1].saved);
@@ -324,12 +325,33 @@ private Q_SLOTS:
         QVERIFY(!model->items()[0].saved);
     }
 
+    // The sentence names the file; the system's reason follows it.
+    void saveAsNewFailure_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder") << "no/such/folder/out.png"
+                                        << "No such file or directory.";
+        QTest::newRow("a file for a folder") << "1.png/out.png"
+                                             << "Not a directory.";
+        QTest::newRow("read-only folder") << "closed/out.png"
+                                          << "Permission denied.";
+    }
+
     void saveAsNewFailure()
     {
+        QFETCH(QString, chosen);
+        QFETCH(QString, reason);
+        if (chosen.startsWith("closed/")) {
+            if (SystemFixtures::isRoot())
+                QSKIP("A folder is never closed to root.");
+            QVERIFY(QDir(dir->path()).mkdir("closed"));
+            QVERIFY(QFile::setPermissions(path("closed"), QFileDevice::Permissions(0x5555)));
+        }
         QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
-        dialogs.saveReplies.push_back(path("no/such/folder/out.png"));
+        dialogs.saveReplies.push_back(path(chosen));
         model->saveAsNewFile();
-        QCOMPARE(model->errorMessage(), QStringLiteral("Couldn’t write to “out.png”."));
+        QCOMPARE(model->errorMessage(), "Couldn’t write to “out.png”. " + reason);
         QVERIFY(!model->items()[0].saved);
     }
 
