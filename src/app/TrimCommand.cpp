@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QtConcurrent>
 #include <QThreadPool>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,10 +66,18 @@ WriteMode writeMode(const TrimOptions& options)
 QString identityOf(const QString& target, WriteMode mode)
 {
     const QFileInfo info(target);
-    if (mode == WriteMode::OverExisting && info.exists())
-        return info.canonicalFilePath();
-    const QString folder = QFileInfo(info.path()).canonicalFilePath();
+    if (mode == WriteMode::OverExisting) {
+        if (const QString file = NativePath::canonical(target); !file.isEmpty())
+            return file;
+    }
+    const QString folder = NativePath::canonical(info.path());
     return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+bool isFolder(const QString& path)
+{
+    struct stat status;
+    return ::stat(NativePath::toBytes(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 Pending trimOne(const QString& path, const TrimOptions& options)
@@ -227,10 +236,9 @@ private:
 int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
             const TrimStep& beforeWriting)
 {
-    // A folder whose name Qt cannot name would be taken for another one.
+    // By its bytes: a folder whose name is not UTF-8 is not taken for another.
     if (options.destination == TrimOptions::Destination::Folder &&
-        (!NativePath::isNameable(options.outputFolder) ||
-         !QFileInfo(options.outputFolder).isDir())) {
+        !isFolder(options.outputFolder)) {
         err << CommandLine::tr("trimlet: The output folder “%1” does not exist or is no folder.")
                    .arg(TrimReport::escaped(options.outputFolder))
             << Qt::endl;

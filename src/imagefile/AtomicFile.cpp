@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AtomicFile.h"
 
+#include "NativePath.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -10,7 +12,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <QCoreApplication>
-#include <QFile>
 #include <QRandomGenerator>
 #include <set>
 #include <sys/file.h>
@@ -156,8 +157,13 @@ QString systemErrorText(int error)
 }
 
 AtomicFile::AtomicFile(const QString& path, WriteMode mode, Temporary temporary)
-    : m_path(QFile::encodeName(path)), m_mode(mode), m_temporary(temporary)
+    : m_path(NativePath::toBytes(path)), m_mode(mode), m_temporary(temporary)
 {}
+
+QString AtomicFile::temporaryName() const
+{
+    return NativePath::fromBytes(m_temporaryName);
+}
 
 AtomicFile::~AtomicFile()
 {

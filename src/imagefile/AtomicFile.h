@@ -75,7 +75,7 @@ public:
     WriteResult commit();
 
     // The temporary file's name in the target's folder while it has one.
-    QString temporaryName() const { return QString::fromLocal8Bit(m_temporaryName); }
+    QString temporaryName() const;
 
 private:
     WriteResult fail(int error, QString reason = {});

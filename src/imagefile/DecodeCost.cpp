@@ -31,7 +31,8 @@ std::optional<Header> readHeader(const QString& path)
     if (refusalBeforeReading(path))
         return std::nullopt;
     createPluginsOnce();
-    QImageReader reader(path);
+    const auto file = openForReading(path);
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())

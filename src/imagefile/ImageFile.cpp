@@ -4,6 +4,7 @@
 #include "CodecAccess.h"
 #include "EncodeOptions.h"
 #include "JpegDecode.h"
+#include "NativePath.h"
 #include "SourceReading.h"
 #include "WritableType.h"
 
@@ -11,7 +12,6 @@
 #include <fcntl.h>
 #include <QColorSpace>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtPlugin>
@@ -68,7 +68,7 @@ bool withinDecodeLimit(QSize size)
 ImageFile::LoadFailure diagnose(const QString& path, const QByteArray& format, QSize size)
 {
     using Kind = ImageFile::LoadFailure::Kind;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = NativePath::toBytes(path);
     struct stat st;
     if (::stat(name.constData(), &st) != 0)
         return {errno == ENOENT ? Kind::Missing : Kind::Unreadable, errno};
@@ -121,7 +121,8 @@ std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
         return *refusal;
     raiseDecodeLimit();
     createPluginsOnce();
-    QImageReader reader(path);
+    const auto file = openForReading(path);
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
     // Asked first: a reader that refuses an image over the limit forgets its

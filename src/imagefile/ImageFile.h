@@ -50,8 +50,8 @@ const QList<FileType>& acceptedTypes();
 // Decodes the first frame of the file at path, upright. The type is what the
 // content says, else what the lower-cased extension says, else PNG. None when
 // the file is missing, is no image, or is larger than the decode limit; a
-// pipe or device, and a name Qt cannot name (see NativePath), are refused
-// without being opened.
+// pipe or device is refused without being opened. A name that is not UTF-8
+// is opened by its bytes (see NativePath).
 std::optional<Loaded> load(const QString& path);
 // The same, saying why when there is no image.
 std::variant<Loaded, LoadFailure> loadWithReason(const QString& path);

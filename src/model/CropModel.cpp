@@ -19,7 +19,7 @@ constexpr auto kUserWaits = MemoryBudget::Priority::Foreground;
 
 QString fileName(const QString& path)
 {
-    return QFileInfo(path).fileName();
+    return NativePath::forDisplay(QFileInfo(path).fileName());
 }
 
 } // namespace
@@ -587,8 +587,8 @@ void CropModel::saveAsNewFile()
         return;
     // The source's own name chosen in the dialog is a save over it: the item
     // must then show, and expect, the file as written.
-    const QString source = QFileInfo(job->item.path).canonicalFilePath();
-    const bool overSource = !source.isEmpty() && QFileInfo(*chosen).canonicalFilePath() == source;
+    const QString source = NativePath::canonical(job->item.path);
+    const bool overSource = !source.isEmpty() && NativePath::canonical(*chosen) == source;
     if (!write(*job, *chosen,
                overSource ? WriteMode::OverExisting : WriteMode::CreateOrReplaceEntry))
         return;

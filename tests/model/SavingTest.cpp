@@ -3,16 +3,19 @@
 #include "ImageFixtures.h"
 #include "ImageProbe.h"
 #include "ModelFixtures.h"
+#include "NativePath.h"
 #include "SaveNaming.h"
 #include "SignalLog.h"
 #include "SystemFixtures.h"
 #include "TestRunner.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
@@ -41,6 +44,13 @@ private:
     rlimit m_saved{};
     void (*m_handler)(int) = nullptr;
 };
+
+// Opens the file of that name for reading, whatever bytes it is.
+bool openByBytes(QFile& file, const QByteArray& name)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    return fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+}
 
 } // namespace
 
@@ -313,6 +323,42 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path("nowhere.png")));
         if (standing == "file")
             QCOMPARE(SystemFixtures::statOf(chosen).st_mode & 07777, mode_t(0640));
+    }
+
+    // A name that is not UTF-8 is the file's own: opened and saved by its
+    // bytes, never as the file Qt would take it for (the same name with
+    // U+FFFD, which is there too).
+    void nameThatIsNotUtf8IsSavedByItsBytes()
+    {
+        const auto removal = qScopeGuard([this] { ImageFixtures::removeTree(dir->path()); });
+        QVERIFY(ModelFixtures::writeFramed(path("a\uFFFD.png"), {40, 30}, {1, 1, 8, 8}));
+        const QByteArray decoy = ImageFixtures::readAll(path("a\uFFFD.png"));
+        QVERIFY(QFile::copy(path("1.png"), path("x.png")));
+        QVERIFY(ImageFixtures::renameToBytes(path("x.png"), "a\xff.png"));
+        const QByteArray folder = QFile::encodeName(dir->path());
+        const QString source = NativePath::fromBytes(folder + "/a\xff.png");
+        const QString copy = NativePath::fromBytes(folder + "/a\xff-cropped.png");
+
+        QVERIFY(ModelFixtures::open(*model, {source, path("2.png")}));
+        QCOMPARE(model->items().size(), 2);
+        QCOMPARE(model->items()[0].width(), 40);
+        dialogs.saveReplies.push_back(copy);
+        model->saveAsNewFile();
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(dialogs.lastSuggestedName, QFileInfo(copy).fileName());
+        model->select(model->items()[0].id);
+        model->saveOverOriginal();
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(model->saveConfirmation(), QStringLiteral("a\uFFFD.png"));
+
+        for (const QString& written : {source, copy}) {
+            QImageReader reader;
+            QFile file;
+            QVERIFY(openByBytes(file, NativePath::toBytes(written)));
+            reader.setDevice(&file);
+            QCOMPARE(reader.size(), QSize(20, 10));
+        }
+        QCOMPARE(ImageFixtures::readAll(path("a\uFFFD.png")), decoy);
     }
 
     void cancellingTheSavePanelChangesNothing()
