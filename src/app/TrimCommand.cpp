@@ -152,13 +152,15 @@ class Writes
 public:
     using Report = std::function<void(const QString& path, const TrimOutcome& outcome)>;
 
-    Writes(const TrimOptions& options, MemoryBudget& budget, Report report,
-           const TrimStep& beforeWriting)
+    Writes(const TrimOptions& options, MemoryBudget& budget, Report report)
         : m_options(options), m_mode(writeMode(options)), m_budget(budget),
-          m_report(std::move(report)), m_beforeWriting(beforeWriting)
+          m_report(std::move(report))
     {
         m_pool.setMaxThreadCount(OrderedParallel::coreCount());
     }
+
+    // Runs before every write, on its thread; it must outlive the writes.
+    void setBeforeWriting(const TrimStep& step) { m_beforeWriting = &step; }
 
     // The next image in input order; the budget holds its encoded bytes
     // until they are written.
@@ -178,9 +180,9 @@ public:
                 entry.write = QtConcurrent::run(
                     &m_pool, [target = entry.outcome.target, bytes = std::move(pending.encoded),
                               expected = pending.identity, mode = m_mode, &budget = m_budget,
-                              &step = m_beforeWriting] {
-                        if (step)
-                            step(target);
+                              step = m_beforeWriting] {
+                        if (step && *step)
+                            (*step)(target);
                         const WriteResult result = writeAtomically(target, bytes, mode, expected);
                         budget.hold(-bytes.size());
                         return result;
@@ -224,7 +226,7 @@ private:
     const WriteMode m_mode;
     MemoryBudget& m_budget;
     const Report m_report;
-    const TrimStep& m_beforeWriting;
+    const TrimStep* m_beforeWriting = nullptr;
     std::deque<Entry> m_entries; // added, not yet reported
     // By file identity, the latest write to it, finished or not.
     QHash<QString, QFuture<WriteResult>> m_lastWrite;
@@ -255,22 +257,20 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     qsizetype skipped = 0;
     qsizetype failed = 0;
     MemoryBudget budget(MemoryBudget::defaultCapacity());
-    Writes writes(
-        options, budget,
-        [&](const QString& path, const TrimOutcome& outcome) {
-            if (outcome.kind == TrimOutcome::Kind::Skipped)
-                ++skipped;
-            else if (outcome.kind == TrimOutcome::Kind::WriteFailed ||
-                     outcome.kind == TrimOutcome::Kind::AlreadyWritten)
-                ++failed;
-            if (const QString line = TrimReport::errorLine(path, outcome); !line.isEmpty())
-                err << line << Qt::endl;
-            if (options.json)
-                out << TrimReport::jsonLine(path, outcome) << Qt::endl;
-            else if (const QString line = TrimReport::textLine(path, outcome); !line.isEmpty())
-                out << line << Qt::endl;
-        },
-        beforeWriting);
+    Writes writes(options, budget, [&](const QString& path, const TrimOutcome& outcome) {
+        if (outcome.kind == TrimOutcome::Kind::Skipped)
+            ++skipped;
+        else if (outcome.kind == TrimOutcome::Kind::WriteFailed ||
+                 outcome.kind == TrimOutcome::Kind::AlreadyWritten)
+            ++failed;
+        if (const QString line = TrimReport::errorLine(path, outcome); !line.isEmpty())
+            err << line << Qt::endl;
+        if (options.json)
+            out << TrimReport::jsonLine(path, outcome) << Qt::endl;
+        else if (const QString line = TrimReport::textLine(path, outcome); !line.isEmpty())
+            out << line << Qt::endl;
+    });
+    writes.setBeforeWriting(beforeWriting);
     OrderedParallel::map(
         paths, OrderedParallel::coreCount(), budget,
         [](const QString& path) { return ImageFile::trimCost(path); },
