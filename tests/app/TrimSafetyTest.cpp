@@ -342,6 +342,43 @@ private Q_SLOTS:
         }
     }
 
+    // Killed while it writes over its sources: every file is whole, old or
+    // trimmed, and whatever temporary file the kill caught with a name is
+    // gone once the next run writes into the folder.
+    void killedInPlaceRunIsCleanedUpByTheNext()
+    {
+        QVERIFY(QDir(dir->path()).mkpath("batch"));
+        const QSize size(900, 700);
+        const QRect art(100, 50, 600, 400);
+        for (int i = 0; i < 40; ++i) {
+            QVERIFY(writeFramed(path(QStringLiteral("batch/%1.png").arg(i, 2, 10, QChar('0'))),
+                                FileType::png(), size, art));
+        }
+        QProcess process;
+        process.setWorkingDirectory(dir->path());
+        process.start(QStringLiteral(TRIMLET_EXE), {"--trim", "--in-place", "batch"});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(sizeOf(path("batch/00.png")) == art.size(), 60000);
+        process.kill();
+        QVERIFY(process.waitForFinished());
+        for (const QString& entry : listing(path("batch"))) {
+            if (!entry.startsWith(".trimlet-"))
+                QVERIFY2(sizeOf(path("batch/" + entry)) == size ||
+                             sizeOf(path("batch/" + entry)) == art.size(),
+                         qPrintable(entry));
+        }
+
+        // One more to trim, so the next run surely writes there.
+        QVERIFY(writeFramed(path("batch/zz.png"), FileType::png(), size, art));
+        const Run next = trimlet({"--trim", "--in-place", "batch"}, dir->path());
+        QCOMPARE(next.err, QString());
+        QCOMPARE(next.exitCode, 0);
+        const QStringList entries = listing(path("batch"));
+        QCOMPARE(entries.size(), 41);
+        for (const QString& entry : entries)
+            QVERIFY2(sizeOf(path("batch/" + entry)) == art.size(), qPrintable(entry));
+    }
+
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
 
