@@ -5,6 +5,7 @@
 #include "TestRunner.h"
 #include "TrimCommand.h"
 
+#include <functional>
 #include <optional>
 #include <QDir>
 #include <QProcess>
@@ -316,20 +317,11 @@ private Q_SLOTS:
     // its last byte is written.
     void killedRunLeavesOnlyCompleteFiles()
     {
-        QVERIFY(QDir(dir->path()).mkpath("batch"));
-        const QSize size(900, 700);
-        const QRect art(100, 50, 600, 400);
-        for (int i = 0; i < 60; ++i) {
-            QVERIFY(writeFramed(path(QStringLiteral("batch/%1.png").arg(i, 2, 10, QChar('0'))),
-                                FileType::png(), size, art));
-        }
-        QProcess process;
-        process.setWorkingDirectory(dir->path());
-        process.start(QStringLiteral(TRIMLET_EXE), {"--trim", "batch"});
-        QVERIFY(process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path("batch/00-cropped.png")), 60000);
-        process.kill();
-        QVERIFY(process.waitForFinished());
+        const QSize size = kBatchSize;
+        const QRect art = kBatchArt;
+        QVERIFY(writeBatch(60));
+        QVERIFY(runKilledOnce({"--trim", "batch"},
+                              [&] { return QFileInfo::exists(path("batch/00-cropped.png")); }));
 
         const QStringList entries = listing(path("batch"));
         QVERIFY2(entries.size() < 120, "the run was not stopped halfway");
@@ -347,20 +339,11 @@ private Q_SLOTS:
     // gone once the next run writes into the folder.
     void killedInPlaceRunIsCleanedUpByTheNext()
     {
-        QVERIFY(QDir(dir->path()).mkpath("batch"));
-        const QSize size(900, 700);
-        const QRect art(100, 50, 600, 400);
-        for (int i = 0; i < 40; ++i) {
-            QVERIFY(writeFramed(path(QStringLiteral("batch/%1.png").arg(i, 2, 10, QChar('0'))),
-                                FileType::png(), size, art));
-        }
-        QProcess process;
-        process.setWorkingDirectory(dir->path());
-        process.start(QStringLiteral(TRIMLET_EXE), {"--trim", "--in-place", "batch"});
-        QVERIFY(process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(sizeOf(path("batch/00.png")) == art.size(), 60000);
-        process.kill();
-        QVERIFY(process.waitForFinished());
+        const QSize size = kBatchSize;
+        const QRect art = kBatchArt;
+        QVERIFY(writeBatch(40));
+        QVERIFY(runKilledOnce({"--trim", "--in-place", "batch"},
+                              [&] { return sizeOf(path("batch/00.png")) == art.size(); }));
         for (const QString& entry : listing(path("batch"))) {
             if (!entry.startsWith(".trimlet-"))
                 QVERIFY2(sizeOf(path("batch/" + entry)) == size ||
@@ -381,6 +364,36 @@ private Q_SLOTS:
 
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
+
+    static constexpr QSize kBatchSize{900, 700};
+    static constexpr QRect kBatchArt{100, 50, 600, 400};
+
+    // The folder "batch" with count photos, large enough that a run takes
+    // a while.
+    bool writeBatch(int count) const
+    {
+        if (!QDir(dir->path()).mkpath("batch"))
+            return false;
+        for (int i = 0; i < count; ++i) {
+            if (!writeFramed(path(QStringLiteral("batch/%1.png").arg(i, 2, 10, QChar('0'))),
+                             FileType::png(), kBatchSize, kBatchArt))
+                return false;
+        }
+        return true;
+    }
+
+    // Runs trimlet with arguments and kills it as soon as started holds.
+    bool runKilledOnce(const QStringList& arguments, const std::function<bool()>& started) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(dir->path());
+        process.start(QStringLiteral(TRIMLET_EXE), arguments);
+        if (!process.waitForStarted())
+            return false;
+        const bool caught = QTest::qWaitFor(started, 60000);
+        process.kill();
+        return process.waitForFinished() && caught;
+    }
 
     std::optional<QTemporaryDir> dir;
 };
