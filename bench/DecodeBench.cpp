@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a 24-megapixel file, and making the analysable buffer and the
-// tolerance profile from the decoded image: both must cost well under the
-// decode they follow.
+// tolerance profile from the decoded image, and the digest of the file's
+// bytes: each must cost well under the decode it goes with.
 
 #include "CropEngine.h"
+#include "FileIdentity.h"
 #include "ImageFile.h"
 
 #include <benchmark/benchmark.h>
@@ -94,8 +95,23 @@ void profile(benchmark::State& state, const char* format)
     }
 }
 
+// The file's identity with the digest of its bytes, which every opened
+// item records beside its decode: it must cost a small part of that decode.
+void digest(benchmark::State& state, const char* format)
+{
+    const QString path = fixture(format);
+    for (auto _ : state) {
+        auto identity = FileIdentity::withDigest(path);
+        if (!identity || identity->digest.isEmpty())
+            state.SkipWithError("no digest");
+        benchmark::DoNotOptimize(identity);
+    }
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(digest, png24mp, "png")->Name("digest/png24mp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(digest, jpeg24mp, "jpeg")->Name("digest/jpeg24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode, png24mp, "png")->Name("decode/png24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode, jpeg24mp, "jpeg")->Name("decode/jpeg24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(buffer, png24mp, "png")->Name("buffer/png24mp")->Unit(benchmark::kMillisecond);

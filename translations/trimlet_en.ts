@@ -23,6 +23,10 @@
         <source>couldn’t keep its permissions: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>changed on disk</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -108,6 +112,10 @@
     </message>
     <message>
         <source>trimlet: There is no display to show the window on; “trimlet --trim PATH...” trims without one.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>changed on disk; left as it is</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -4,6 +4,7 @@
 #include "CropEngine.h"
 #include "CropModel.h"
 #include "DecodeCost.h"
+#include "FileIdentity.h"
 #include "FolderExpansion.h"
 #include "ImageFile.h"
 #include "ImageOpening.h"
@@ -24,6 +25,7 @@
 #include <QHash>
 #include <QtConcurrent>
 #include <QThreadPool>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +35,8 @@ struct Pending
 {
     TrimOutcome outcome;
     QByteArray encoded;
+    // The source as it was read, which a write over it expects to replace.
+    std::optional<FileIdentity> identity;
 };
 
 QString targetPath(const QString& source, const FileType& type, const TrimOptions& options)
@@ -62,10 +66,18 @@ WriteMode writeMode(const TrimOptions& options)
 QString identityOf(const QString& target, WriteMode mode)
 {
     const QFileInfo info(target);
-    if (mode == WriteMode::OverExisting && info.exists())
-        return info.canonicalFilePath();
-    const QString folder = QFileInfo(info.path()).canonicalFilePath();
+    if (mode == WriteMode::OverExisting) {
+        if (const QString file = NativePath::canonical(target); !file.isEmpty())
+            return file;
+    }
+    const QString folder = NativePath::canonical(info.path());
     return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+bool isFolder(const QString& path)
+{
+    struct stat status;
+    return ::stat(NativePath::toBytes(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 Pending trimOne(const QString& path, const TrimOptions& options)
@@ -76,6 +88,9 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     QList<QImage> trimmedFrames;
     FileType type = FileType::png();
     ImageFile::SourceTraits source;
+    // Taken before the file is read, so a change while it is read counts.
+    if (options.destination == TrimOptions::Destination::Source && !options.dryRun)
+        pending.identity = FileIdentity::withDigest(path);
     {
         // The trimmed image is a view into the decoded one and keeps its
         // pixels until it is encoded; nothing else opened outlives this.
@@ -126,9 +141,12 @@ Pending trimOne(const QString& path, const TrimOptions& options)
 TrimOutcome failedWrite(TrimOutcome outcome, const WriteResult& result, WriteMode mode)
 {
     outcome.kind = TrimOutcome::Kind::WriteFailed;
-    outcome.reason = result.error == EEXIST && mode == WriteMode::CreateNew
-                         ? CommandLine::tr("already exists; use --overwrite to replace it")
-                         : CommandLine::tr("couldn’t write: %1").arg(result.reason);
+    if (result.changedOnDisk)
+        outcome.reason = CommandLine::tr("changed on disk; left as it is");
+    else if (result.error == EEXIST && mode == WriteMode::CreateNew)
+        outcome.reason = CommandLine::tr("already exists; use --overwrite to replace it");
+    else
+        outcome.reason = CommandLine::tr("couldn’t write: %1").arg(result.reason);
     return outcome;
 }
 
@@ -149,6 +167,9 @@ public:
         m_pool.setMaxThreadCount(OrderedParallel::coreCount());
     }
 
+    // Runs before every write, on its thread; it must outlive the writes.
+    void setBeforeWriting(const TrimStep& step) { m_beforeWriting = &step; }
+
     // The next image in input order; the budget holds its encoded bytes
     // until they are written.
     void add(const QString& path, Pending pending)
@@ -164,13 +185,16 @@ public:
                 entry.outcome.kind = TrimOutcome::Kind::AlreadyWritten;
                 entry.outcome.reason = CommandLine::tr("already written in this run");
             } else {
-                entry.write = QtConcurrent::run(&m_pool, [target = entry.outcome.target,
-                                                          bytes = std::move(pending.encoded),
-                                                          mode = m_mode, &budget = m_budget] {
-                    const WriteResult result = writeAtomically(target, bytes, mode);
-                    budget.hold(-bytes.size());
-                    return result;
-                });
+                entry.write = QtConcurrent::run(
+                    &m_pool, [target = entry.outcome.target, bytes = std::move(pending.encoded),
+                              expected = pending.identity, mode = m_mode, &budget = m_budget,
+                              step = m_beforeWriting] {
+                        if (step && *step)
+                            (*step)(target);
+                        const WriteResult result = writeAtomically(target, bytes, mode, expected);
+                        budget.hold(-bytes.size());
+                        return result;
+                    });
                 m_lastWrite.insert(identity, *entry.write);
                 heldBytes = 0; // the write gives them back
             }
@@ -210,6 +234,7 @@ private:
     const WriteMode m_mode;
     MemoryBudget& m_budget;
     const Report m_report;
+    const TrimStep* m_beforeWriting = nullptr;
     std::deque<Entry> m_entries; // added, not yet reported
     // By file identity, the latest write to it, finished or not.
     QHash<QString, QFuture<WriteResult>> m_lastWrite;
@@ -218,12 +243,12 @@ private:
 
 } // namespace
 
-int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err)
+int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
+            const TrimStep& beforeWriting)
 {
-    // A folder whose name Qt cannot name would be taken for another one.
+    // By its bytes: a folder whose name is not UTF-8 is not taken for another.
     if (options.destination == TrimOptions::Destination::Folder &&
-        (!NativePath::isNameable(options.outputFolder) ||
-         !QFileInfo(options.outputFolder).isDir())) {
+        !isFolder(options.outputFolder)) {
         err << CommandLine::tr("trimlet: The output folder “%1” does not exist or is no folder.")
                    .arg(TrimReport::escaped(options.outputFolder))
             << Qt::endl;
@@ -253,6 +278,7 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err)
         else if (const QString line = TrimReport::textLine(path, outcome); !line.isEmpty())
             out << line << Qt::endl;
     });
+    writes.setBeforeWriting(beforeWriting);
     OrderedParallel::map(
         paths, OrderedParallel::coreCount(), budget,
         [](const QString& path) { return ImageFile::trimCost(path); },

@@ -3,7 +3,12 @@
 
 #include "TrimOptions.h"
 
+#include <functional>
+#include <QString>
 #include <QTextStream>
+
+// A step run with the target of each write just before it is written.
+using TrimStep = std::function<void(const QString& target)>;
 
 // Trims every image options.paths names, streaming: each image is decoded,
 // trimmed and encoded on a worker thread, as many at a time as the cores
@@ -15,7 +20,11 @@
 // with options.json, as JSON). Every skipped file and failed write gets a
 // line on err saying why, then the window's skip count. A new output name
 // never replaces anything unless options.overwrite allows a regular file;
-// --in-place writes over its source, keeping mode, owner and group.
+// --in-place writes over its source, keeping mode, owner and group, unless
+// another program changed it after it was read. beforeWriting, when given,
+// runs on the writing thread before each write: where tests play that
+// other program.
 // Returns the exit status: 0 when every path became an image and every
 // write succeeded, 1 otherwise, 2 when the output folder is no folder.
-int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err);
+int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
+            const TrimStep& beforeWriting = {});

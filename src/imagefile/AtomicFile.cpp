@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AtomicFile.h"
 
+#include "NativePath.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <QCoreApplication>
-#include <QFile>
 #include <QRandomGenerator>
+#include <set>
+#include <sys/file.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -53,15 +60,80 @@ QByteArray followLinks(QByteArray path, int& error)
     return {};
 }
 
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr QByteArrayView kTemporaryPrefix = ".trimlet-";
+constexpr qsizetype kRandomLetters = 8;
+
 // Short, so a target name of 255 bytes still leaves room, and never made from
 // the target's own name.
 QByteArray randomName()
 {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = QByteArrayLiteral(".trimlet-");
-    for (int i = 0; i < 8; ++i)
+    QByteArray name = kTemporaryPrefix.toByteArray();
+    for (int i = 0; i < kRandomLetters; ++i)
         name += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))];
     return name;
+}
+
+bool isTemporaryName(QByteArrayView name)
+{
+    if (name.size() != kTemporaryPrefix.size() + kRandomLetters ||
+        !name.startsWith(kTemporaryPrefix))
+        return false;
+    const QByteArrayView letters(kLetters, sizeof(kLetters) - 1);
+    return std::all_of(name.begin() + kTemporaryPrefix.size(), name.end(),
+                       [&](char c) { return letters.contains(c); });
+}
+
+bool sameInode(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether this process has yet to look for leftovers in the folder open at
+// dir; each folder is looked into once, however many files go there.
+bool firstLookInto(int dir, const QByteArray& folder)
+{
+    struct stat st;
+    if (::fstat(dir, &st) != 0)
+        return false;
+    static std::mutex mutex;
+    static std::set<std::tuple<dev_t, ino_t, QByteArray>> seen;
+    const std::lock_guard lock(mutex);
+    return seen.emplace(st.st_dev, st.st_ino, folder).second;
+}
+
+// Removes the temporary files that writers killed halfway left in the
+// folder open at dir, as far as it can prove them leftovers: named as ours,
+// regular files of this user, and not locked, which every live writer's
+// are for as long as they exist. A name that meanwhile came to stand for
+// another file is left alone.
+void removeLeftovers(int dir)
+{
+    const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR* entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!isTemporaryName(entry->d_name) ||
+            (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN))
+            continue;
+        const int fd = ::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held;
+        struct stat named;
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dir, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameInode(held, named))
+            ::unlinkat(dir, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(entries);
 }
 
 // An unnamed file is linked through /proc/self/fd, or without /proc by
@@ -85,8 +157,13 @@ QString systemErrorText(int error)
 }
 
 AtomicFile::AtomicFile(const QString& path, WriteMode mode, Temporary temporary)
-    : m_path(QFile::encodeName(path)), m_mode(mode), m_temporary(temporary)
+    : m_path(NativePath::toBytes(path)), m_mode(mode), m_temporary(temporary)
 {}
+
+QString AtomicFile::temporaryName() const
+{
+    return NativePath::fromBytes(m_temporaryName);
+}
 
 AtomicFile::~AtomicFile()
 {
@@ -100,6 +177,11 @@ AtomicFile::~AtomicFile()
 WriteResult AtomicFile::fail(int error, QString reason)
 {
     return WriteResult{error, reason.isEmpty() ? systemErrorText(error) : std::move(reason)};
+}
+
+WriteResult AtomicFile::changed()
+{
+    return WriteResult{0, tr("changed on disk"), true};
 }
 
 WriteResult AtomicFile::open()
@@ -124,6 +206,11 @@ WriteResult AtomicFile::open()
         return fail(errno);
     if (WriteResult checked = checkTarget(); !checked)
         return checked;
+    // Not worth encoding and writing for a file already replaced.
+    if (WriteResult confirmed = confirmExpected(); !confirmed)
+        return confirmed;
+    if (m_dirSyncable && firstLookInto(m_dir, folder))
+        removeLeftovers(m_dir);
     return makeTemporary();
 }
 
@@ -149,29 +236,85 @@ WriteResult AtomicFile::checkTarget()
     return {};
 }
 
+// Whether the target is still the expected file, or gone (a file that is
+// gone holds nothing to lose). When only its status change time moved, its
+// bytes decide, read here rather than in the short step before the rename;
+// from then on the file as it now is, mode and owner too, is the one
+// expected and kept.
+WriteResult AtomicFile::confirmExpected()
+{
+    if (!m_expected)
+        return {};
+    struct stat st;
+    if (::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? WriteResult{} : fail(errno);
+    if (!(FileIdentity::ofStatus(st) == *m_expected)) {
+        if (!m_expected->sameButStatusTime(FileIdentity::ofStatus(st)))
+            return changed();
+        auto confirmed = m_expected->confirmedAt(m_dir, m_name);
+        if (!confirmed)
+            return changed();
+        m_expected = std::move(*confirmed);
+        if (::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !(FileIdentity::ofStatus(st) == *m_expected))
+            return changed();
+    }
+    if (m_kept)
+        m_kept = st;
+    return {};
+}
+
+// The last look before the rename, kept as short as a system call: the
+// expected file, or nothing, at the target.
+bool AtomicFile::stillExpected()
+{
+    if (!m_expected)
+        return true;
+    struct stat st;
+    if (::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    return FileIdentity::ofStatus(st) == *m_expected;
+}
+
 WriteResult AtomicFile::makeTemporary()
 {
     // A file that replaces another stays private until it has that file's
     // owner and mode; a new one is made as any program makes a file.
     const mode_t mode = m_kept ? 0600 : 0666;
+    // Locked for its whole life, before it has any name, so that no other
+    // writer takes it for a leftover (see removeLeftovers).
     if (m_temporary == Temporary::Unnamed && canLinkUnnamedFiles()) {
         m_fd = ::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (m_fd >= 0)
+        if (m_fd >= 0) {
+            ::flock(m_fd, LOCK_EX);
             return {};
+        }
         // What file systems without unnamed files answer.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return fail(errno);
     }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const QByteArray name = randomName();
-        m_fd = ::openat(m_dir, name.constData(),
-                        O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (m_fd >= 0) {
+        const int fd = ::openat(m_dir, name.constData(),
+                                O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd < 0 && errno != EEXIST)
+            return fail(errno);
+        if (fd < 0)
+            continue;
+        // A named file is unlocked for a moment: one another writer took
+        // for a leftover then is no longer at its name, and another is made.
+        // Where there are no locks, no writer takes anything for a leftover.
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        struct stat held;
+        struct stat named;
+        if (locked && ::fstat(fd, &held) == 0 &&
+            ::fstatat(m_dir, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameInode(held, named)) {
+            m_fd = fd;
             m_temporaryName = name;
             return {};
         }
-        if (errno != EEXIST)
-            return fail(errno);
+        ::close(fd);
     }
     return fail(EEXIST);
 }
@@ -236,8 +379,10 @@ WriteResult AtomicFile::publish()
     if (m_temporaryName.isEmpty()) {
         // Linking fails when anything has taken the name meanwhile, so a new
         // file never replaces one that appeared after the check.
-        if (!m_replacing)
-            return linkUnder(m_name);
+        if (!m_replacing) {
+            WriteResult linked = linkUnder(m_name);
+            return !linked && linked.error == EEXIST && m_expected ? changed() : linked;
+        }
         // A link cannot replace a file; a short-lived name is renamed over it.
         for (int attempt = 0; attempt < kNameAttempts && m_temporaryName.isEmpty(); ++attempt) {
             const QByteArray name = randomName();
@@ -253,10 +398,14 @@ WriteResult AtomicFile::publish()
     const char* from = m_temporaryName.constData();
     const char* to = m_name.constData();
     if (m_replacing) {
+        if (!stillExpected())
+            return changed();
         if (::renameat(m_dir, from, m_dir, to) != 0)
             return fail(errno);
     } else if (::renameat2(m_dir, from, m_dir, to, RENAME_NOREPLACE) != 0) {
         const int error = errno;
+        if (error == EEXIST && m_expected)
+            return changed();
         if (error != EINVAL && error != ENOSYS)
             return fail(error, error == EEXIST ? tr("already exists") : QString());
         // A file system that cannot rename without replacing: a hard link
@@ -290,6 +439,8 @@ WriteResult AtomicFile::finish()
         return fail(EBADF);
     if (!m_writeError.ok())
         return m_writeError;
+    if (WriteResult confirmed = confirmExpected(); !confirmed)
+        return confirmed;
     if (WriteResult kept = keepOwnerAndMode(); !kept)
         return kept;
     if (::fsync(m_fd) != 0)
@@ -312,9 +463,12 @@ void AtomicFile::removeTemporaryName()
     m_temporaryName.clear();
 }
 
-WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode mode)
+WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode mode,
+                            const std::optional<FileIdentity>& expected)
 {
     AtomicFile file(path, mode);
+    if (expected)
+        file.expect(*expected);
     if (WriteResult opened = file.open(); !opened)
         return opened;
     file.write(bytes);

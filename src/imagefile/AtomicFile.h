@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FileIdentity.h"
+
 #include <optional>
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,6 +15,9 @@ struct WriteResult
 {
     int error = 0;  // errno of the step that failed; 0 for a reason of our own
     QString reason; // empty when the write succeeded
+    // The file to replace was no longer the one expected (see
+    // AtomicFile::expect): nothing was written.
+    bool changedOnDisk = false;
 
     bool ok() const { return reason.isEmpty(); }
     explicit operator bool() const { return ok(); }
@@ -56,6 +61,12 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
+    // The file the target must still be when it is replaced, if it is there
+    // at all: another program that changed or replaced it meanwhile keeps
+    // its version, and the commit says changedOnDisk. Checked at open and
+    // once more just before the new file takes the name. Call before open.
+    void expect(const FileIdentity& identity) { m_expected = identity; }
+
     // Checks the target against the mode and makes the temporary file.
     WriteResult open();
     // Appends to the temporary file; a failure is kept for commit.
@@ -64,11 +75,14 @@ public:
     WriteResult commit();
 
     // The temporary file's name in the target's folder while it has one.
-    QString temporaryName() const { return QString::fromLocal8Bit(m_temporaryName); }
+    QString temporaryName() const;
 
 private:
     WriteResult fail(int error, QString reason = {});
+    WriteResult changed();
     WriteResult checkTarget();
+    WriteResult confirmExpected();
+    bool stillExpected();
     WriteResult makeTemporary();
     WriteResult keepOwnerAndMode();
     WriteResult publish();
@@ -86,11 +100,14 @@ private:
     QByteArray m_temporaryName;
     bool m_replacing = false;
     std::optional<struct stat> m_kept; // the replaced regular file
+    std::optional<FileIdentity> m_expected;
     WriteResult m_writeError;
 };
 
-// Writes bytes at path as one AtomicFile.
-WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode mode);
+// Writes bytes at path as one AtomicFile, expecting the file there to be
+// expected when that is given.
+WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode mode,
+                            const std::optional<FileIdentity>& expected = std::nullopt);
 
 // A system error as a reason text: "permission denied".
 QString systemErrorText(int error);

@@ -4,9 +4,11 @@
 #include "NativePath.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <QFile>
 #include <QImageWriter>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ImageFile {
 
@@ -21,13 +23,20 @@ void createPluginsOnce()
 
 std::optional<LoadFailure> refusalBeforeReading(const QString& path)
 {
-    if (!NativePath::isNameable(path))
-        return LoadFailure{LoadFailure::Kind::Unreadable, EILSEQ};
     struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode) &&
+    if (::stat(NativePath::toBytes(path).constData(), &status) == 0 && !S_ISREG(status.st_mode) &&
         !S_ISDIR(status.st_mode))
         return LoadFailure{LoadFailure::Kind::NotAnImage};
     return std::nullopt;
+}
+
+std::unique_ptr<QFile> openForReading(const QString& path)
+{
+    auto file = std::make_unique<QFile>();
+    const int fd = ::open(NativePath::toBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        ::close(fd);
+    return file;
 }
 
 } // namespace ImageFile

@@ -3,7 +3,9 @@
 
 #include "ImageFile.h"
 
+#include <memory>
 #include <optional>
+#include <QFile>
 #include <QString>
 
 // What every use of a Qt image reader or writer here does first.
@@ -15,11 +17,15 @@ namespace ImageFile {
 // until that is done.
 void createPluginsOnce();
 
-// Why a reader must not open path at all, when it must not: Qt cannot name
-// it (see NativePath; it would open another file), or it is neither a
-// regular file nor a folder (opening a pipe waits for a writer that may
+// Why a reader must not open path at all, when it must not: it is neither
+// a regular file nor a folder (opening a pipe waits for a writer that may
 // never come, a device may never end). Folders, missing files and broken
 // links are left to the reader, which fails on them.
 std::optional<LoadFailure> refusalBeforeReading(const QString& path);
+
+// The file at path open for reading, named by its bytes (see NativePath):
+// Qt, given the name itself, would open the file named with U+FFFD. Not
+// open when it cannot be opened.
+std::unique_ptr<QFile> openForReading(const QString& path);
 
 } // namespace ImageFile

@@ -44,7 +44,11 @@ std::optional<Header> readHeader(const QString& path)
     if (refusalBeforeReading(path))
         return std::nullopt;
     createPluginsOnce();
-    QImageReader reader(path);
+    const auto file = openForReading(path);
+    // A reader handed a closed file opens it by its empty name, and warns.
+    if (!file->isOpen())
+        return std::nullopt;
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     // A PNG's chunks are looked at before its header is decoded: the load
     // refuses what this refuses, and the size is read after the text

@@ -4,6 +4,7 @@
 #include "CodecAccess.h"
 #include "EncodeOptions.h"
 #include "JpegDecode.h"
+#include "NativePath.h"
 #include "PngChunks.h"
 #include "SourceReading.h"
 #include "WebPAnimation.h"
@@ -13,7 +14,6 @@
 #include <fcntl.h>
 #include <QColorSpace>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtPlugin>
@@ -70,7 +70,7 @@ bool withinDecodeLimit(QSize size)
 ImageFile::LoadFailure diagnose(const QString& path, const QByteArray& format, QSize size)
 {
     using Kind = ImageFile::LoadFailure::Kind;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = NativePath::toBytes(path);
     struct stat st;
     if (::stat(name.constData(), &st) != 0)
         return {errno == ENOENT ? Kind::Missing : Kind::Unreadable, errno};
@@ -92,9 +92,9 @@ ImageFile::LoadFailure diagnose(const QString& path, const QByteArray& format, Q
 std::optional<ImageFile::LoadFailure>
 readWebPFrames(const QString& path, ImageFile::Animation& animation, QList<QImage>& frames)
 {
-    QFile file(path);
-    auto decoded = file.open(QIODevice::ReadOnly) ? ImageFile::WebPAnimation::decode(file.readAll())
-                                                  : std::nullopt;
+    const auto file = ImageFile::openForReading(path);
+    auto decoded =
+        file->isOpen() ? ImageFile::WebPAnimation::decode(file->readAll()) : std::nullopt;
     if (!decoded || decoded->timing.frameCount != animation.frameCount ||
         decoded->images.first().size() != frames.first().size())
         return ImageFile::LoadFailure{ImageFile::LoadFailure::Kind::Damaged};
@@ -142,11 +142,12 @@ ImageFile::Encoded encodedOrFailure(std::optional<QByteArray> bytes, const QStri
             QCoreApplication::translate("ImageFile", "couldn’t encode the image: %1").arg(error)};
 }
 
-WriteResult writeEncoded(const ImageFile::Encoded& encoded, const QString& path, WriteMode mode)
+WriteResult writeEncoded(const ImageFile::Encoded& encoded, const QString& path, WriteMode mode,
+                         const std::optional<FileIdentity>& expected)
 {
     if (!encoded.error.isEmpty())
         return WriteResult{0, encoded.error};
-    return writeAtomically(path, encoded.bytes, mode);
+    return writeAtomically(path, encoded.bytes, mode, expected);
 }
 
 } // namespace
@@ -185,7 +186,11 @@ std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
         return *refusal;
     raiseDecodeLimit();
     createPluginsOnce();
-    QImageReader reader(path);
+    const auto file = openForReading(path);
+    // A reader handed a closed file opens it by its empty name, and warns.
+    if (!file->isOpen())
+        return diagnose(path, {}, {});
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
     if (format == "png") {
@@ -287,15 +292,17 @@ Encoded encodeFrames(const QList<QImage>& frames, const FileType& type, const So
 }
 
 WriteResult saveFrames(const QList<QImage>& frames, const QString& path, const FileType& type,
-                       const SourceTraits& source, WriteMode mode)
+                       const SourceTraits& source, WriteMode mode,
+                       const std::optional<FileIdentity>& expected)
 {
-    return writeEncoded(encodeFrames(frames, type, source), path, mode);
+    return writeEncoded(encodeFrames(frames, type, source), path, mode, expected);
 }
 
 WriteResult save(const QImage& image, const QString& path, const FileType& type,
-                 const SourceTraits& source, WriteMode mode)
+                 const SourceTraits& source, WriteMode mode,
+                 const std::optional<FileIdentity>& expected)
 {
-    return writeEncoded(encode(image, type, source), path, mode);
+    return writeEncoded(encode(image, type, source), path, mode, expected);
 }
 
 } // namespace ImageFile

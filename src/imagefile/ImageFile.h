@@ -54,9 +54,9 @@ const QList<FileType>& acceptedTypes();
 // every frame (a frame that does not decode fails the whole file). The type is what the
 // content says, else what the lower-cased extension says, else PNG. None when
 // the file is missing, is no image, or is larger than the decode limit; a
-// pipe or device, and a name Qt cannot name (see NativePath), are refused
-// without being opened, and a PNG that claims more than it holds or holds
-// too much metadata (see PngChunks) before it is decoded.
+// pipe or device is refused without being opened, and a PNG that claims more
+// than it holds or holds too much metadata (see PngChunks) before it is
+// decoded. A name that is not UTF-8 is opened by its bytes (see NativePath).
 std::optional<Loaded> load(const QString& path);
 // The same, saying why when there is no image.
 std::variant<Loaded, LoadFailure> loadWithReason(const QString& path);
@@ -87,9 +87,12 @@ Encoded encode(const QImage& image, const FileType& type, const SourceTraits& so
 
 // Encodes image and writes it at path as mode allows (see WriteMode); the
 // default saves over an existing file. Atomic: on failure the file that was
-// at path is untouched, and no temporary file is left.
+// at path is untouched, and no temporary file is left. With expected, a file
+// at path that is no longer that one is left as it is (see
+// AtomicFile::expect).
 WriteResult save(const QImage& image, const QString& path, const FileType& type,
-                 const SourceTraits& source = {}, WriteMode mode = WriteMode::OverExisting);
+                 const SourceTraits& source = {}, WriteMode mode = WriteMode::OverExisting,
+                 const std::optional<FileIdentity>& expected = std::nullopt);
 
 // The same for an animation's frames, all of one size, with the delays and
 // loop count source holds; for a still image, the first frame is encoded.
@@ -97,6 +100,7 @@ WriteResult save(const QImage& image, const QString& path, const FileType& type,
 // the written type holds them all (see writesEveryFrame).
 Encoded encodeFrames(const QList<QImage>& frames, const FileType& type, const SourceTraits& source);
 WriteResult saveFrames(const QList<QImage>& frames, const QString& path, const FileType& type,
-                       const SourceTraits& source, WriteMode mode = WriteMode::OverExisting);
+                       const SourceTraits& source, WriteMode mode = WriteMode::OverExisting,
+                       const std::optional<FileIdentity>& expected = std::nullopt);
 
 } // namespace ImageFile

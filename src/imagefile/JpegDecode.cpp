@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JpegDecode.h"
 
+#include "NativePath.h"
 #include "PixelMemory.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <QColorSpace>
-#include <QFile>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
@@ -134,7 +134,7 @@ namespace ImageFile::JpegDecode {
 
 std::optional<QImage> decode(const QString& path, std::int64_t limitBytes)
 {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    std::FILE* file = std::fopen(NativePath::toBytes(path).constData(), "rbe");
     if (!file)
         return std::nullopt;
     Decompression d(file);

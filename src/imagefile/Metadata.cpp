@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Metadata.h"
 
+#include "NativePath.h"
+
 #include <array>
 #include <exiv2/exiv2.hpp>
 #include <mutex>
-#include <QFile>
 #include <string>
 
 // exiv2 reports failures by throwing and by printing; both stay inside this
@@ -143,7 +144,7 @@ EmbeddedMetadata read(const QString& path)
 {
     prepareExiv2();
     try {
-        const auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        const auto image = Exiv2::ImageFactory::open(NativePath::toBytes(path).toStdString());
         if (!image.get())
             return {};
         image->readMetadata();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NativePath.h"
 
+#include <cstdlib>
+
 namespace NativePath {
 
 namespace {
@@ -90,6 +92,26 @@ std::optional<uchar> escapedByteAt(const QString& path, qsizetype index)
     if (c < kEscapeBase + 0x80 || c > kEscapeBase + 0xFF || !isLoneSurrogateAt(path, index))
         return std::nullopt;
     return uchar(c - kEscapeBase);
+}
+
+QString forDisplay(const QString& path)
+{
+    QString text = path;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (escapedByteAt(path, i))
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+QString canonical(const QString& path)
+{
+    char* resolved = ::realpath(toBytes(path).constData(), nullptr);
+    if (!resolved)
+        return {};
+    QString text = fromBytes(resolved);
+    std::free(resolved);
+    return text;
 }
 
 } // namespace NativePath

@@ -28,4 +28,11 @@ bool isNameable(const QString& path);
 // for reports that show such names as \xff.
 std::optional<uchar> escapedByteAt(const QString& path, qsizetype index);
 
+// The path as text to show, each escaped byte as U+FFFD.
+QString forDisplay(const QString& path);
+
+// The absolute path with every link and dot resolved by the file system,
+// by its bytes; empty when it names nothing.
+QString canonical(const QString& path);
+
 } // namespace NativePath

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PngChunks.h"
 
+#include "CodecAccess.h"
 #include "Metadata.h"
 
 #include <algorithm>
@@ -97,9 +98,9 @@ Walk walk(const QString& path)
         result.refusal = LoadFailure{kind};
         return result;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
-        file.read(kSignature.size()) != kSignature)
+    const auto opened = openForReading(path);
+    QFile& file = *opened;
+    if (!file.isOpen() || file.read(kSignature.size()) != kSignature)
         return result;
     const std::int64_t fileSize = file.size();
     std::int64_t at = kSignature.size();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SourceReading.h"
 
+#include "CodecAccess.h"
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
 #include "TiffWriter.h"
@@ -96,8 +97,8 @@ SourceTraits inspectSource(const QString& path, const FileType& type, QImageRead
     if (type == FileType::jpeg() || type == FileType::heic() || type == FileType::heif()) {
         traits.lossy = true;
     } else if (type == FileType::webp()) {
-        QFile file(path);
-        traits.lossy = file.open(QIODevice::ReadOnly) && isLossyWebP(file);
+        const auto file = openForReading(path);
+        traits.lossy = file->isOpen() && isLossyWebP(*file);
     }
 
     if (type == FileType::heic() || type == FileType::heif()) {

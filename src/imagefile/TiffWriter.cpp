@@ -2,6 +2,7 @@
 #include "TiffWriter.h"
 
 #include "Metadata.h"
+#include "NativePath.h"
 
 #include <algorithm>
 #include <array>
@@ -145,7 +146,7 @@ TiffPtr openFile(const QString& path, Messages& messages)
 {
     const Options options(messages);
     // Read, not mapped: a file cut short under a mapping kills the process.
-    return TiffPtr(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", options.options));
+    return TiffPtr(TIFFOpenExt(NativePath::toBytes(path).constData(), "rm", options.options));
 }
 
 // ---- The first page ----

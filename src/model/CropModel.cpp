@@ -4,10 +4,12 @@
 #include "FileDialogs.h"
 #include "ImageFile.h"
 #include "ItemReading.h"
+#include "NativePath.h"
 #include "OpenJob.h"
 #include "OrderedParallel.h"
 #include "SaveNaming.h"
 
+#include <fcntl.h>
 #include <QFileInfo>
 
 namespace {
@@ -17,7 +19,7 @@ constexpr auto kUserWaits = MemoryBudget::Priority::Foreground;
 
 QString fileName(const QString& path)
 {
-    return QFileInfo(path).fileName();
+    return NativePath::forDisplay(QFileInfo(path).fileName());
 }
 
 } // namespace
@@ -298,9 +300,16 @@ QString CropModel::writeFailureMessage(const QString& path)
     return tr("Couldn’t write to “%1”.").arg(fileName(path));
 }
 
-QString CropModel::writeRefusalMessage(const QString& path, const QString& reason)
+QString CropModel::writeFailureMessage(const QString& path, const QString& reason)
 {
-    return tr("Couldn’t write to “%1”: %2.").arg(fileName(path), reason);
+    if (reason.isEmpty())
+        return writeFailureMessage(path);
+    // Reasons are worded to follow a colon, in lower case.
+    QString sentence = reason;
+    sentence[0] = sentence[0].toUpper();
+    if (!sentence.endsWith(QLatin1Char('.')))
+        sentence += QLatin1Char('.');
+    return writeFailureMessage(path) + QLatin1Char(' ') + sentence;
 }
 
 QString CropModel::noImagesMessage()
@@ -486,18 +495,38 @@ std::optional<CropModel::SaveJob> CropModel::startSave()
 // was read. If another program has changed or replaced it since, writing
 // them would undo its work: the item is read again instead, and nothing is
 // written.
-bool CropModel::sourceUnchanged(const Item& item)
+bool CropModel::sourceUnchanged(Item& item)
 {
     // A file that is gone holds nothing to lose: writing it again is what
     // the user asked for.
     const auto now = FileIdentity::of(item.path);
     if (!now || now == item.identity)
         return true;
+    // A change of mode, owner or links moves only the status change time;
+    // the bytes, read again only then, tell it from an edit whose time was
+    // set back. The item expects the file as it now is from here on.
+    if (item.identity && item.identity->sameButStatusTime(*now)) {
+        if (auto confirmed = item.identity->confirmedAt(AT_FDCWD, NativePath::toBytes(item.path))) {
+            item.identity = std::move(confirmed);
+            if (const qsizetype index = indexOf(item.id); index >= 0) {
+                QList<Item> items = m_items;
+                items[index].identity = item.identity;
+                setItems(std::move(items));
+            }
+            return true;
+        }
+    }
+    reloadChanged(item);
+    return false;
+}
+
+void CropModel::reloadChanged(const Item& item)
+{
     auto read = ItemReading::read(item.path, *m_budget, true, kUserWaits);
     const qsizetype index = indexOf(item.id);
     if (!read || index < 0) {
         setErrorMessage(changedAndUnreadableMessage(item.path));
-        return false;
+        return;
     }
     QList<Item> items = m_items;
     Item& changed = items[index];
@@ -508,7 +537,6 @@ bool CropModel::sourceUnchanged(const Item& item)
     setItems(std::move(items));
     recomputeNewActive();
     setErrorMessage(changedOnDiskMessage(item.path));
-    return false;
 }
 
 void CropModel::takePixels(Item& item, ItemReading::Read read)
@@ -532,15 +560,23 @@ bool CropModel::write(const SaveJob& job, const QString& path, WriteMode mode)
         setErrorMessage(framesLostMessage(job.item.path, job.item.source.animation.frameCount));
         return false;
     }
-    const WriteResult written =
+    if (m_beforeWriting)
+        m_beforeWriting();
+    // Over the source, the file is checked once more at the moment it is
+    // replaced: another program's save during ours is kept, not undone.
+    const bool overSource = mode == WriteMode::OverExisting;
+    const auto expected = overSource ? job.item.identity : std::nullopt;
+    const WriteResult result =
         job.item.source.animation.isAnimated()
-            ? ImageFile::saveFrames(job.trimmedFrames, path, job.item.type, job.item.source, mode)
-            : ImageFile::save(job.trimmed, path, job.item.type, job.item.source, mode);
-    if (written)
+            ? ImageFile::saveFrames(job.trimmedFrames, path, job.item.type, job.item.source, mode,
+                                    expected)
+            : ImageFile::save(job.trimmed, path, job.item.type, job.item.source, mode, expected);
+    if (result)
         return true;
-    // A system error says nothing the user can act on; a reason of ours does.
-    setErrorMessage(written.error == 0 ? writeRefusalMessage(path, written.reason)
-                                       : writeFailureMessage(path));
+    if (result.changedOnDisk)
+        reloadChanged(job.item);
+    else
+        setErrorMessage(writeFailureMessage(path, result.reason));
     return false;
 }
 
@@ -558,7 +594,7 @@ void CropModel::finishSave(const QUuid& id, const QString& writtenPath, bool rer
                 takePixels(item, std::move(*read));
             } else {
                 m_cache.remove(id);
-                item.identity = FileIdentity::of(writtenPath);
+                item.identity = FileIdentity::withDigest(writtenPath);
             }
         }
         item.saved = true;
@@ -592,8 +628,8 @@ void CropModel::saveAsNewFile()
         return;
     // The source's own name chosen in the dialog is a save over it: the item
     // must then show, and expect, the file as written.
-    const QString source = QFileInfo(job->item.path).canonicalFilePath();
-    const bool overSource = !source.isEmpty() && QFileInfo(*chosen).canonicalFilePath() == source;
+    const QString source = NativePath::canonical(job->item.path);
+    const bool overSource = !source.isEmpty() && NativePath::canonical(*chosen) == source;
     if (!write(*job, *chosen,
                overSource ? WriteMode::OverExisting : WriteMode::CreateOrReplaceEntry))
         return;

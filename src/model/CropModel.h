@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QImage>
@@ -124,6 +125,10 @@ public:
     // How many files are decoded at once, at most; 1 decodes one after
     // another. The budget may allow fewer.
     void setMaxParallelDecodes(int count);
+    // Runs in every save once the source has been checked and before the
+    // file is written: where tests play another program that writes the
+    // file meanwhile.
+    void setBeforeWriting(std::function<void()> step) { m_beforeWriting = std::move(step); }
 
     // "3 files couldn’t be opened." for files that did not become images.
     static QString skipMessage(qsizetype count);
@@ -131,9 +136,9 @@ public:
     static QString noImagesMessage();
     // "Couldn’t write to “name”." for a failed write to path.
     static QString writeFailureMessage(const QString& path);
-    // The same with the reason, for a write refused for a reason of the
-    // program's own (the image could not be encoded, the path is a link).
-    static QString writeRefusalMessage(const QString& path, const QString& reason);
+    // The same followed by the reason as a sentence of its own:
+    // "Couldn’t write to “name”. Permission denied."
+    static QString writeFailureMessage(const QString& path, const QString& reason);
     // For a save that found its source changed by another program.
     static QString changedOnDiskMessage(const QString& path);
     static QString changedAndUnreadableMessage(const QString& path);
@@ -163,7 +168,9 @@ private:
     };
 
     std::optional<SaveJob> startSave();
-    bool sourceUnchanged(const Item& item);
+    bool sourceUnchanged(Item& item);
+    // Reads the item's file again, changed by another program, and says so.
+    void reloadChanged(const Item& item);
     // What a file read again gives the item: its profile, thumbnail and
     // identity, and its full image to the cache.
     void takePixels(Item& item, ItemReading::Read read);
@@ -213,4 +220,5 @@ private:
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_saveConfirmation;
     double m_threshold = 25.0;
+    std::function<void()> m_beforeWriting;
 };

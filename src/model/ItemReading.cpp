@@ -11,16 +11,16 @@ namespace ItemReading {
 namespace {
 
 // Runs read(identity) while the budget holds the bytes decoding path needs,
-// with the file's identity taken just before; none when the budget was
-// cancelled.
+// with the file's identity taken just before (with the digest of its bytes
+// when asked); none when the budget was cancelled.
 template <typename Read>
-auto leased(const QString& path, MemoryBudget& budget, MemoryBudget::Priority priority, Read read)
-    -> decltype(read({}))
+auto leased(const QString& path, MemoryBudget& budget, MemoryBudget::Priority priority, bool digest,
+            Read read) -> decltype(read({}))
 {
     const MemoryBudget::Lease lease(budget, ImageFile::decodeCost(path), priority);
     if (!lease.held())
         return std::nullopt;
-    return read(FileIdentity::of(path));
+    return read(digest ? FileIdentity::withDigest(path) : FileIdentity::of(path));
 }
 
 } // namespace
@@ -28,7 +28,7 @@ auto leased(const QString& path, MemoryBudget& budget, MemoryBudget::Priority pr
 std::optional<Decoded> decode(const QString& path, MemoryBudget& budget,
                               MemoryBudget::Priority priority)
 {
-    return leased(path, budget, priority,
+    return leased(path, budget, priority, false,
                   [&](std::optional<FileIdentity> identity) -> std::optional<Decoded> {
                       auto loaded = ImageFile::load(path);
                       if (!loaded)
@@ -45,7 +45,8 @@ std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepIma
     if (!FolderExpansion::hasAcceptedImageName(path))
         return std::nullopt;
     // The lease covers the thumbnail too, which reads the decoded image.
-    return leased(path, budget, priority,
+    // The digest lets a later save tell a change of mode from an edit.
+    return leased(path, budget, priority, true,
                   [&](std::optional<FileIdentity> identity) -> std::optional<Read> {
                       auto opened = openImage(path);
                       if (!opened)

@@ -2,6 +2,7 @@
 #include "HeaderContent.h"
 
 #include "CropModel.h"
+#include "NativePath.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,7 +22,7 @@ HeaderContent HeaderContent::of(const CropModel& model)
     const std::optional<CropModel::Item> active = model.active();
     if (!active)
         return content;
-    content.name = QFileInfo(active->path).fileName();
+    content.name = NativePath::forDisplay(QFileInfo(active->path).fileName());
     const qsizetype count = model.items().size();
     if (const auto position = model.activePosition(); position && count >= 2)
         content.badge =

@@ -2,6 +2,7 @@
 #include "QueueListModel.h"
 
 #include "CropModel.h"
+#include "NativePath.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -134,7 +135,8 @@ void QueueListModel::reset()
 
 QueueListModel::Row QueueListModel::rowOf(const CropModel::Item& item)
 {
-    return Row{item.id, item.path, QFileInfo(item.path).fileName(), item.thumbnail, item.saved};
+    return Row{item.id, item.path, NativePath::forDisplay(QFileInfo(item.path).fileName()),
+               item.thumbnail, item.saved};
 }
 
 QList<QueueListModel::Row> QueueListModel::rowsOf(const QList<CropModel::Item>& items)

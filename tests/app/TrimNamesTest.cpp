@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <optional>
 #include <QDir>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,11 +27,6 @@ namespace {
 // read as UTF-8 with replacement, and a perfectly good name of its own.
 const QString kReplaced = QStringLiteral("b\uFFFD.png");
 
-// The reason given for a name Qt cannot name: the system's words for a byte
-// sequence that is no valid text.
-const QString kBadName =
-    ImageFile::LoadFailure{ImageFile::LoadFailure::Kind::Unreadable, EILSEQ}.reason();
-
 // One argument as a shell word that printf turns back into its exact bytes,
 // so arguments need not be UTF-8 (QProcess would encode them as UTF-8).
 QString shellWord(const QByteArray& bytes)
@@ -40,15 +37,21 @@ QString shellWord(const QByteArray& bytes)
     return word + QStringLiteral("')\"");
 }
 
-// Runs trimlet with arguments given as raw bytes; fails rather than waits
-// when the run hangs.
-Run trimletWithBytes(const QList<QByteArray>& arguments, const QString& workingFolder)
+// Runs trimlet with arguments given as raw bytes, in the locale given;
+// fails rather than waits when the run hangs.
+Run trimletWithBytes(const QList<QByteArray>& arguments, const QString& workingFolder,
+                     const QByteArray& locale = "C.UTF-8")
 {
     QString script = QStringLiteral("exec \"$0\"");
     for (const QByteArray& argument : arguments)
         script += QLatin1Char(' ') + shellWord(argument);
     QProcess process;
     process.setWorkingDirectory(workingFolder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LANGUAGE"));
+    for (const char* name : {"LANG", "LC_ALL"})
+        environment.insert(QString::fromLatin1(name), QString::fromLatin1(locale));
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral("/bin/sh"), {"-c", script, QStringLiteral(TRIMLET_EXE)});
     Run run;
     if (!process.waitForFinished(30000)) {
@@ -81,6 +84,17 @@ QList<QByteArray> rawNames(const QString& folder)
     return names;
 }
 
+// The size of the image in the file of that name, whatever bytes it is.
+QSize sizeOfBytes(const QByteArray& name)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    QImageReader reader(&file);
+    return reader.size();
+}
+
 } // namespace
 
 class TrimNamesTest : public QObject
@@ -97,9 +111,10 @@ private Q_SLOTS:
 
     void cleanup() { ImageFixtures::removeTree(dir->path()); }
 
-    // Two files named like images that do not open: a real PNG whose name
-    // is not UTF-8, and a broken link. Both counted, neither written.
-    void folderEntriesThatDoNotOpenAreCounted()
+    // A real PNG whose name is not UTF-8 is trimmed by its own bytes, and
+    // reported with them escaped; a broken link named like an image is
+    // counted.
+    void folderEntriesOpenByTheirBytes()
     {
         QVERIFY(writeFramed(path("shots/a.png"), FileType::png(), {50, 40}, {5, 6, 20, 10}));
         QVERIFY(writeFramed(path("shots/b.png"), FileType::png(), {50, 40}, {5, 6, 20, 10}));
@@ -108,38 +123,64 @@ private Q_SLOTS:
 
         const Run run = trimlet({"--trim", "shots"}, dir->path());
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.out, QStringLiteral("shots/a.png: 50x40 -> 20x10+5+6\n"));
-        QCOMPARE(run.err, QStringLiteral("shots/b\\xff.png: %1\n"
-                                         "shots/c.png: no such file\n"
-                                         "2 files couldn’t be opened.\n")
-                              .arg(kBadName));
+        QCOMPARE(run.out, QStringLiteral("shots/a.png: 50x40 -> 20x10+5+6\n"
+                                         "shots/b\\xff.png: 50x40 -> 20x10+5+6\n"));
+        QCOMPARE(run.err, QStringLiteral("shots/c.png: no such file\n"
+                                         "1 file couldn’t be opened.\n"));
         QCOMPARE(rawNames(path("shots")),
-                 (QList<QByteArray>{"a-cropped.png", "a.png", "b\xff.png", "c.png"}));
+                 (QList<QByteArray>{"a-cropped.png", "a.png", "b\xff-cropped.png", "b\xff.png",
+                                    "c.png"}));
     }
 
     // Read with replacement, the name b\xff.png would become another file's
-    // name; that file must be neither trimmed nor written.
-    void argumentThatIsNotUtf8NeverOpensAnotherFile_data()
+    // name, which is there too: the file of the name given is trimmed, in any
+    // locale, and the other one is left as it is.
+    void argumentThatIsNotUtf8OpensItsOwnFile_data()
     {
         QTest::addColumn<QList<QByteArray>>("mode");
-        QTest::newRow("next to the source") << QList<QByteArray>{};
-        QTest::newRow("in place") << QList<QByteArray>{"--in-place"};
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QByteArray>("locale");
+        QTest::newRow("next to the source")
+            << QList<QByteArray>{} << QByteArray("b\xff-cropped.png") << QByteArray("C.UTF-8");
+        QTest::newRow("in place") << QList<QByteArray>{"--in-place"} << QByteArray("b\xff.png")
+                                  << QByteArray("C.UTF-8");
+        QTest::newRow("in place, LANG=C")
+            << QList<QByteArray>{"--in-place"} << QByteArray("b\xff.png") << QByteArray("C");
+        QTest::newRow("JSON") << QList<QByteArray>{"--json"} << QByteArray("b\xff-cropped.png")
+                              << QByteArray("C.UTF-8");
     }
 
-    void argumentThatIsNotUtf8NeverOpensAnotherFile()
+    void argumentThatIsNotUtf8OpensItsOwnFile()
     {
         QFETCH(QList<QByteArray>, mode);
-        QVERIFY(writeFramed(path("shots/" + kReplaced), FileType::png(), {50, 40}, {5, 6, 20, 10}));
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, locale);
+        QVERIFY(writeFramed(path("shots/" + kReplaced), FileType::png(), {50, 40}, {1, 1, 8, 8}));
         const QByteArray before = readAll(path("shots/" + kReplaced));
+        QVERIFY(writeFramed(path("shots/b.png"), FileType::png(), {50, 40}, {5, 6, 20, 10}));
+        QVERIFY(renameToBytes(path("shots/b.png"), "b\xff.png"));
 
-        const Run run = trimletWithBytes(
-            QList<QByteArray>{"--trim"} + mode + QList<QByteArray>{"shots/b\xff.png"}, dir->path());
-        QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, QStringLiteral("shots/b\\xff.png: %1\n"
-                                         "1 file couldn’t be opened.\n")
-                              .arg(kBadName));
-        QCOMPARE(rawNames(path("shots")), QList<QByteArray>{kReplaced.toUtf8()});
+        const Run run = trimletWithBytes(QList<QByteArray>{"--trim"} + mode +
+                                             QList<QByteArray>{"shots/b\xff.png"},
+                                         dir->path(), locale);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        if (mode.contains("--json")) {
+            // The JSON escape \udcff stands for the byte, as file-system text
+            // decoders read it back.
+            QVERIFY2(run.out.contains(QStringLiteral("\"path\":\"shots/b\\udcff.png\"")),
+                     qPrintable(run.out));
+            QVERIFY2(run.out.contains(QStringLiteral("\"output\":\"shots/b\\udcff-cropped.png\"")),
+                     qPrintable(run.out));
+        } else {
+            QCOMPARE(run.out, QStringLiteral("shots/b\\xff.png: 50x40 -> 20x10+5+6\n"));
+        }
+        QList<QByteArray> names{written, kReplaced.toUtf8()};
+        if (written != "b\xff.png")
+            names << "b\xff.png";
+        std::sort(names.begin(), names.end());
+        QCOMPARE(rawNames(path("shots")), names);
+        QCOMPARE(sizeOfBytes(dir->path().toUtf8() + "/shots/" + written), QSize(20, 10));
         QCOMPARE(readAll(path("shots/" + kReplaced)), before);
     }
 

@@ -3,12 +3,15 @@
 #include "ImageFixtures.h"
 #include "SystemFixtures.h"
 #include "TestRunner.h"
+#include "TrimCommand.h"
 
+#include <functional>
 #include <optional>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/file.h>
 
 using namespace CliFixtures;
 using ImageFixtures::readAll;
@@ -198,6 +201,68 @@ private Q_SLOTS:
         QCOMPARE(after.st_gid, before.st_gid);
     }
 
+    // Another program saves over the source while it is trimmed: its
+    // version stays, and the run says so. A change of mode alone leaves
+    // the bytes as they were, and the trimmed file takes that mode.
+    void inPlaceKeepsAFileChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("replaced") << "replaced";
+        QTest::newRow("mode changed") << "mode";
+    }
+
+    void inPlaceKeepsAFileChangedMeanwhile()
+    {
+        QFETCH(QString, change);
+        QVERIFY(writeFramed(path("other.png"), FileType::png(), {50, 40}, {2, 3, 30, 20}));
+        const QByteArray theirs = readAll(path("other.png"));
+        TrimOptions options;
+        options.destination = TrimOptions::Destination::Source;
+        options.paths = QStringList{path("photo.png")};
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        const int status = runTrim(options, outStream, errStream, [&](const QString&) {
+            if (change == "mode")
+                QVERIFY(changeMode(path("photo.png"), 0444));
+            else
+                QCOMPARE(::rename(QFile::encodeName(path("other.png")).constData(),
+                                  QFile::encodeName(path("photo.png")).constData()),
+                         0);
+        });
+        if (change == "mode") {
+            QCOMPARE(err, QString());
+            QCOMPARE(status, 0);
+            QCOMPARE(sizeOf(path("photo.png")), kArt.size());
+            QCOMPARE(statOf(path("photo.png")).st_mode & 07777, mode_t(0444));
+            return;
+        }
+        QCOMPARE(status, 1);
+        QCOMPARE(out, QString());
+        QCOMPARE(err, path("photo.png") + ": changed on disk; left as it is\n");
+        QCOMPARE(readAll(path("photo.png")), theirs);
+        QCOMPARE(listing(dir->path()), (QStringList{"out/", "photo.png", "victim.png"}));
+    }
+
+    // A run killed in the moment its temporary file had a name left it
+    // behind: the next run into that folder removes it, but not one that a
+    // live writer holds.
+    void leftoverOfAKilledRunIsRemoved()
+    {
+        QVERIFY(writeAll(path(".trimlet-abcd1234"), "half a file"));
+        QVERIFY(writeAll(path(".trimlet-held0001"), "being written"));
+        QFile held(path(".trimlet-held0001"));
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+
+        const Run run = trimlet({"--trim", "--in-place", "photo.png"}, dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(listing(dir->path()),
+                 (QStringList{".trimlet-held0001", "out/", "photo.png", "victim.png"}));
+    }
+
     // Names of 255 bytes, the most the file system takes: saved over, and
     // created as the new name.
     void longestNames_data()
@@ -252,20 +317,11 @@ private Q_SLOTS:
     // its last byte is written.
     void killedRunLeavesOnlyCompleteFiles()
     {
-        QVERIFY(QDir(dir->path()).mkpath("batch"));
-        const QSize size(900, 700);
-        const QRect art(100, 50, 600, 400);
-        for (int i = 0; i < 60; ++i) {
-            QVERIFY(writeFramed(path(QStringLiteral("batch/%1.png").arg(i, 2, 10, QChar('0'))),
-                                FileType::png(), size, art));
-        }
-        QProcess process;
-        process.setWorkingDirectory(dir->path());
-        process.start(QStringLiteral(TRIMLET_EXE), {"--trim", "batch"});
-        QVERIFY(process.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path("batch/00-cropped.png")), 60000);
-        process.kill();
-        QVERIFY(process.waitForFinished());
+        const QSize size = kBatchSize;
+        const QRect art = kBatchArt;
+        QVERIFY(writeBatch(60));
+        QVERIFY(runKilledOnce({"--trim", "batch"},
+                              [&] { return QFileInfo::exists(path("batch/00-cropped.png")); }));
 
         const QStringList entries = listing(path("batch"));
         QVERIFY2(entries.size() < 120, "the run was not stopped halfway");
@@ -278,8 +334,66 @@ private Q_SLOTS:
         }
     }
 
+    // Killed while it writes over its sources: every file is whole, old or
+    // trimmed, and whatever temporary file the kill caught with a name is
+    // gone once the next run writes into the folder.
+    void killedInPlaceRunIsCleanedUpByTheNext()
+    {
+        const QSize size = kBatchSize;
+        const QRect art = kBatchArt;
+        QVERIFY(writeBatch(40));
+        QVERIFY(runKilledOnce({"--trim", "--in-place", "batch"},
+                              [&] { return sizeOf(path("batch/00.png")) == art.size(); }));
+        for (const QString& entry : listing(path("batch"))) {
+            if (!entry.startsWith(".trimlet-"))
+                QVERIFY2(sizeOf(path("batch/" + entry)) == size ||
+                             sizeOf(path("batch/" + entry)) == art.size(),
+                         qPrintable(entry));
+        }
+
+        // One more to trim, so the next run surely writes there.
+        QVERIFY(writeFramed(path("batch/zz.png"), FileType::png(), size, art));
+        const Run next = trimlet({"--trim", "--in-place", "batch"}, dir->path());
+        QCOMPARE(next.err, QString());
+        QCOMPARE(next.exitCode, 0);
+        const QStringList entries = listing(path("batch"));
+        QCOMPARE(entries.size(), 41);
+        for (const QString& entry : entries)
+            QVERIFY2(sizeOf(path("batch/" + entry)) == art.size(), qPrintable(entry));
+    }
+
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
+
+    static constexpr QSize kBatchSize{900, 700};
+    static constexpr QRect kBatchArt{100, 50, 600, 400};
+
+    // The folder "batch" with count photos, large enough that a run takes
+    // a while.
+    bool writeBatch(int count) const
+    {
+        if (!QDir(dir->path()).mkpath("batch"))
+            return false;
+        for (int i = 0; i < count; ++i) {
+            if (!writeFramed(path(QStringLiteral("batch/%1.png").arg(i, 2, 10, QChar('0'))),
+                             FileType::png(), kBatchSize, kBatchArt))
+                return false;
+        }
+        return true;
+    }
+
+    // Runs trimlet with arguments and kills it as soon as started holds.
+    bool runKilledOnce(const QStringList& arguments, const std::function<bool()>& started) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(dir->path());
+        process.start(QStringLiteral(TRIMLET_EXE), arguments);
+        if (!process.waitForStarted())
+            return false;
+        const bool caught = QTest::qWaitFor(started, 60000);
+        process.kill();
+        return process.waitForFinished() && caught;
+    }
 
     std::optional<QTemporaryDir> dir;
 };

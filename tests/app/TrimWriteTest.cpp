@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -190,6 +191,22 @@ private Q_SLOTS:
         QCOMPARE(run.out, trimmedLine("good.png"));
         QCOMPARE(listing(dir->path()),
                  (QStringList{"good-cropped.png", "good.png", "photo-cropped.png/", "photo.png"}));
+    }
+
+    // A disk that fills up while the file is written, as a limit on the
+    // size of files plays it: the line names the reason, nothing is left.
+    void fullDiskIsReported()
+    {
+        QVERIFY(ImageFixtures::write(ImageFixtures::sample(200, 200), path("photo.png"), "png"));
+        QProcess process;
+        process.setWorkingDirectory(dir->path());
+        process.start("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" \"$@\"",
+                                  TRIMLET_EXE, "--trim", "photo.png"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+                 QStringLiteral("photo-cropped.png: couldn’t write: file too large\n"));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(listing(dir->path()), QStringList{"photo.png"});
     }
 
 private:

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AtomicFile.h"
+#include "FileIdentity.h"
 #include "ImageFile.h"
 #include "ImageFixtures.h"
 #include "ImageProbe.h"
@@ -15,6 +16,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/file.h>
 
 using ImageFixtures::readAll;
 using ImageFixtures::writeAll;
@@ -241,6 +243,68 @@ private Q_SLOTS:
         QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.png"});
     }
 
+    // Another program writes the file while ours is being written: as
+    // editors save (a new file renamed over it), or in place. Its version
+    // stays, and the commit says so; a file it removed is written again.
+    void fileChangedWhileWritingIsKept_data()
+    {
+        QTest::addColumn<AtomicFile::Temporary>("temporary");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("written");
+        for (const auto& [name, temporary] : {std::pair{"unnamed", AtomicFile::Temporary::Unnamed},
+                                              std::pair{"named", AtomicFile::Temporary::Named}}) {
+            QTest::addRow("%s, nothing", name) << temporary << "nothing" << true;
+            QTest::addRow("%s, replaced", name) << temporary << "replaced" << false;
+            QTest::addRow("%s, rewritten", name) << temporary << "rewritten" << false;
+            QTest::addRow("%s, edited, times kept", name) << temporary << "edited" << false;
+            QTest::addRow("%s, mode changed", name) << temporary << "mode" << true;
+            QTest::addRow("%s, removed", name) << temporary << "removed" << true;
+        }
+    }
+
+    void fileChangedWhileWritingIsKept()
+    {
+        QFETCH(AtomicFile::Temporary, temporary);
+        QFETCH(QString, change);
+        QFETCH(bool, written);
+        QTemporaryDir here;
+        const QString path = here.filePath("a.png");
+        QVERIFY(writeAll(path, "old"));
+        QVERIFY(ageModifiedTime(path));
+        const auto identity = FileIdentity::withDigest(path);
+        QVERIFY(identity);
+        QVERIFY(!identity->digest.isEmpty());
+
+        AtomicFile file(path, WriteMode::OverExisting, temporary);
+        file.expect(*identity);
+        QVERIFY(file.open());
+        file.write("ours");
+        if (change == "replaced") {
+            QVERIFY(writeAll(here.filePath(".a.tmp"), "theirs"));
+            QCOMPARE(::rename(QFile::encodeName(here.filePath(".a.tmp")).constData(),
+                              QFile::encodeName(path).constData()),
+                     0);
+        } else if (change == "rewritten") {
+            QVERIFY(writeAll(path, "new"));
+        } else if (change == "edited") {
+            QVERIFY(editKeepingTimes(path, "new"));
+        } else if (change == "mode") {
+            QVERIFY(changeMode(path, 0444));
+        } else if (change == "removed") {
+            QVERIFY(QFile::remove(path));
+        }
+        const WriteResult result = file.commit();
+        QCOMPARE(result.ok(), written);
+        QCOMPARE(result.changedOnDisk, !written);
+        if (change == "mode")
+            QCOMPARE(statOf(path).st_mode & 07777, mode_t(0444));
+        if (written)
+            QCOMPARE(readAll(path), QByteArray("ours"));
+        else
+            QCOMPARE(readAll(path), change == "replaced" ? QByteArray("theirs") : "new");
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.png"});
+    }
+
     // While the bytes are written the folder shows nothing new (the file has
     // no name yet); once given up, nothing of it is left, named or not.
     void temporaryFileLeavesNothing_data()
@@ -335,6 +399,56 @@ private Q_SLOTS:
             QDir(here.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"photo.png"});
         QCOMPARE(readAll(path), QByteArray("old"));
+    }
+
+    // A writer killed while its temporary file has a name (where a file
+    // system has no unnamed files, or in the moment before the rename)
+    // leaves it behind; the next write into that folder removes it. One a
+    // live writer holds, and whatever only looks like one, stays.
+    void leftoversOfKilledWritersAreRemoved()
+    {
+        QTemporaryDir here;
+        const QString path = here.filePath("photo.png");
+        QVERIFY(writeAll(path, "old"));
+        const int status = inChild([&path] {
+            AtomicFile file(path, WriteMode::OverExisting, AtomicFile::Temporary::Named);
+            if (!file.open())
+                return 1;
+            file.write("half");
+            ::raise(SIGKILL);
+            return 2;
+        });
+        QCOMPARE(status, -1);
+        const QDir folder(here.path());
+        const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(folder.entryList({".trimlet-*"}, filter).size(), 1);
+
+        // Locked, as every live writer's file is.
+        QVERIFY(writeAll(here.filePath(".trimlet-held0001"), "live"));
+        QFile held(here.filePath(".trimlet-held0001"));
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+        // Named like ours but no regular file, or not quite named like ours.
+        QVERIFY(folder.mkdir(".trimlet-folder01"));
+        QVERIFY(QFile::link(path, here.filePath(".trimlet-linkabcd")));
+        QVERIFY(writeAll(here.filePath(".trimlet-notes.txt"), "mine"));
+        QVERIFY(writeAll(here.filePath(".trimlet-ABCDEFGH"), "mine"));
+        QStringList expected{".trimlet-ABCDEFGH", ".trimlet-folder01",  ".trimlet-held0001",
+                             ".trimlet-linkabcd", ".trimlet-notes.txt", "photo.png"};
+        if (isRoot()) {
+            // Another user's.
+            QVERIFY(writeAll(here.filePath(".trimlet-theirs01"), "theirs"));
+            QCOMPARE(::chown(QFile::encodeName(here.filePath(".trimlet-theirs01")).constData(),
+                             kNobody, kNobody),
+                     0);
+            expected << ".trimlet-theirs01";
+            expected.sort();
+        }
+
+        QVERIFY(writeAtomically(path, "new", WriteMode::OverExisting));
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(folder.entryList(filter, QDir::Name), expected);
+        QCOMPARE(readAll(here.filePath(".trimlet-held0001")), QByteArray("live"));
     }
 
     // Saving over a file keeps who owns it and who may read it.

@@ -125,9 +125,10 @@ private Q_SLOTS:
         };
         QCOMPARE(::stat(name.constData(), &before), 0);
         QThread::msleep(20);
-        // Same length, one pixel darker, the old modification time put back.
+        // Same length, one pixel of another colour, the old modification
+        // time put back.
         QByteArray bytes = ImageFixtures::readAll(bmp);
-        bytes[bytes.size() - 4] = 0;
+        bytes[bytes.size() - 4] = char(bytes[bytes.size() - 4] ^ 0x7f);
         QFile file(bmp);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QCOMPARE(file.write(bytes), bytes.size());

@@ -3,16 +3,19 @@
 #include "ImageFixtures.h"
 #include "ImageProbe.h"
 #include "ModelFixtures.h"
+#include "NativePath.h"
 #include "SaveNaming.h"
 #include "SignalLog.h"
 #include "SystemFixtures.h"
 #include "TestRunner.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
@@ -41,6 +44,13 @@ private:
     rlimit m_saved{};
     void (*m_handler)(int) = nullptr;
 };
+
+// Opens the file of that name for reading, whatever bytes it is.
+bool openByBytes(QFile& file, const QByteArray& name)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    return fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+}
 
 } // namespace
 
@@ -133,11 +143,95 @@ private Q_SLOTS:
             const FileSizeLimit limit(16);
             model->saveOverOriginal();
         }
-        QCOMPARE(model->errorMessage(), QStringLiteral("Couldn’t write to “2.png”."));
+        QCOMPARE(model->errorMessage(),
+                 QStringLiteral("Couldn’t write to “2.png”. File too large."));
         QCOMPARE(ImageFixtures::readAll(path("2.png")), before);
         QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
         QVERIFY(!model->items()[1].saved);
         QCOMPARE(model->activePosition(), 2);
+    }
+
+    // Another program saves over the file while ours is written: its
+    // version stays, and the item shows it, ready to be trimmed again.
+    void fileReplacedWhileSavingIsReloaded()
+    {
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
+        model->setBeforeWriting([this] {
+            QVERIFY(ModelFixtures::writeFramed(path(".1.tmp"), {50, 40}, {2, 3, 30, 20}));
+            QCOMPARE(::rename(QFile::encodeName(path(".1.tmp")).constData(),
+                              QFile::encodeName(path("1.png")).constData()),
+                     0);
+        });
+        model->saveOverOriginal();
+        model->setBeforeWriting({});
+
+        QCOMPARE(model->errorMessage(),
+                 QStringLiteral("“1.png” changed on disk and was reloaded."));
+        QVERIFY(!model->saveConfirmation());
+        QCOMPARE(QImage(path("1.png")).size(), QSize(50, 40));
+        QVERIFY(!model->items()[0].saved);
+        QCOMPARE(model->items()[0].width(), 50);
+        QCOMPARE(model->activePosition(), 1);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+
+        model->saveOverOriginal();
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(QImage(path("1.png")).size(), QSize(30, 20));
+    }
+
+    // A change of mode, or a second link, leaves the bytes as they were:
+    // the save goes ahead, keeping the new mode. An edit in place whose
+    // time was set back is still noticed.
+    void onlyAChangeOfTheBytesCounts_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("mode 0444") << "mode" << true;
+        QTest::newRow("second link") << "link" << true;
+        QTest::newRow("edited, times kept") << "edited" << false;
+    }
+
+    void onlyAChangeOfTheBytesCounts()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, saved);
+        // BMP, so that other artwork of the same size takes the same bytes.
+        const QString file = path("a.bmp");
+        QVERIFY(ImageFixtures::write(ImageFixtures::framed({40, 30}, {5, 4, 20, 10}, Qt::white),
+                                     file, "bmp"));
+        QVERIFY(ModelFixtures::open(*model, {file, path("2.png")}));
+        const struct stat before = SystemFixtures::statOf(file);
+        if (change == "mode") {
+            QVERIFY(SystemFixtures::changeMode(file, 0444));
+        } else if (change == "link") {
+            QCOMPARE(::link(QFile::encodeName(file).constData(),
+                            QFile::encodeName(path("b.bmp")).constData()),
+                     0);
+            QVERIFY(SystemFixtures::statusTimeMoved(file, before.st_ctim));
+        } else {
+            const QByteArray other = ImageFixtures::encodedByQt(
+                ImageFixtures::framed({40, 30}, {1, 2, 30, 20}, Qt::white), "bmp");
+            QCOMPARE(other.size(), qsizetype(before.st_size));
+            QVERIFY(SystemFixtures::editKeepingTimes(file, other));
+        }
+        model->saveOverOriginal();
+        if (saved) {
+            QVERIFY(!model->errorMessage());
+            QCOMPARE(model->saveConfirmation(), QStringLiteral("a.bmp"));
+            QCOMPARE(QImage(file).size(), QSize(20, 10));
+            if (change == "mode")
+                QCOMPARE(SystemFixtures::statOf(file).st_mode & 07777, mode_t(0444));
+        } else {
+            QCOMPARE(model->errorMessage(),
+                     QStringLiteral("“a.bmp” changed on disk and was reloaded."));
+            QCOMPARE(QImage(file).size(), QSize(40, 30));
+            QVERIFY(!model->items()[0].saved);
+            model->saveOverOriginal();
+            QCOMPARE(model->errorMessage(), std::nullopt);
+            QCOMPARE(model->saveConfirmation(), QStringLiteral("a.bmp"));
+            QCOMPARE(model->items()[0].width(), 30);
+            QCOMPARE(QImage(file).size(), QSize(30, 20));
+        }
     }
 
     void saveAsNewFile()
@@ -231,6 +325,42 @@ private Q_SLOTS:
             QCOMPARE(SystemFixtures::statOf(chosen).st_mode & 07777, mode_t(0640));
     }
 
+    // A name that is not UTF-8 is the file's own: opened and saved by its
+    // bytes, never as the file Qt would take it for (the same name with
+    // U+FFFD, which is there too).
+    void nameThatIsNotUtf8IsSavedByItsBytes()
+    {
+        const auto removal = qScopeGuard([this] { ImageFixtures::removeTree(dir->path()); });
+        QVERIFY(ModelFixtures::writeFramed(path("a\uFFFD.png"), {40, 30}, {1, 1, 8, 8}));
+        const QByteArray decoy = ImageFixtures::readAll(path("a\uFFFD.png"));
+        QVERIFY(QFile::copy(path("1.png"), path("x.png")));
+        QVERIFY(ImageFixtures::renameToBytes(path("x.png"), "a\xff.png"));
+        const QByteArray folder = QFile::encodeName(dir->path());
+        const QString source = NativePath::fromBytes(folder + "/a\xff.png");
+        const QString copy = NativePath::fromBytes(folder + "/a\xff-cropped.png");
+
+        QVERIFY(ModelFixtures::open(*model, {source, path("2.png")}));
+        QCOMPARE(model->items().size(), 2);
+        QCOMPARE(model->items()[0].width(), 40);
+        dialogs.saveReplies.push_back(copy);
+        model->saveAsNewFile();
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(dialogs.lastSuggestedName, QFileInfo(copy).fileName());
+        model->select(model->items()[0].id);
+        model->saveOverOriginal();
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(model->saveConfirmation(), QStringLiteral("a\uFFFD.png"));
+
+        for (const QString& written : {source, copy}) {
+            QImageReader reader;
+            QFile file;
+            QVERIFY(openByBytes(file, NativePath::toBytes(written)));
+            reader.setDevice(&file);
+            QCOMPARE(reader.size(), QSize(20, 10));
+        }
+        QCOMPARE(ImageFixtures::readAll(path("a\uFFFD.png")), decoy);
+    }
+
     void cancellingTheSavePanelChangesNothing()
     {
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("missing.png")}));
@@ -241,12 +371,33 @@ private Q_SLOTS:
         QVERIFY(!model->items()[0].saved);
     }
 
+    // The sentence names the file; the system's reason follows it.
+    void saveAsNewFailure_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder") << "no/such/folder/out.png"
+                                        << "No such file or directory.";
+        QTest::newRow("a file for a folder") << "1.png/out.png"
+                                             << "Not a directory.";
+        QTest::newRow("read-only folder") << "closed/out.png"
+                                          << "Permission denied.";
+    }
+
     void saveAsNewFailure()
     {
+        QFETCH(QString, chosen);
+        QFETCH(QString, reason);
+        if (chosen.startsWith("closed/")) {
+            if (SystemFixtures::isRoot())
+                QSKIP("A folder is never closed to root.");
+            QVERIFY(QDir(dir->path()).mkdir("closed"));
+            QVERIFY(QFile::setPermissions(path("closed"), QFileDevice::Permissions(0x5555)));
+        }
         QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
-        dialogs.saveReplies.push_back(path("no/such/folder/out.png"));
+        dialogs.saveReplies.push_back(path(chosen));
         model->saveAsNewFile();
-        QCOMPARE(model->errorMessage(), QStringLiteral("Couldn’t write to “out.png”."));
+        QCOMPARE(model->errorMessage(), "Couldn’t write to “out.png”. " + reason);
         QVERIFY(!model->items()[0].saved);
     }
 
@@ -258,7 +409,7 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::open(*model, {path(name)}));
         model->saveOverOriginal();
         QCOMPARE(model->errorMessage(),
-                 QStringLiteral("Couldn’t write to “two.heic”: it holds 2 images and only the "
+                 QStringLiteral("Couldn’t write to “two.heic”. It holds 2 images and only the "
                                 "first can be written again."));
         QCOMPARE(ImageFixtures::readAll(path(name)), before);
         QVERIFY(!model->items()[0].saved);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <QFile>
@@ -28,6 +29,57 @@ inline struct stat statOf(const QString& path)
     };
     ::lstat(QFile::encodeName(path).constData(), &st);
     return st;
+}
+
+// Another program's changes to a file, as the tests of a save that must
+// notice them play them.
+
+// Sets path's modification time a minute back, so a later edit moves it
+// even where file times are coarse.
+inline bool ageModifiedTime(const QString& path)
+{
+    struct stat st = statOf(path);
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 60, st.st_mtim.tv_nsec}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// Makes sure path's status change time is no longer since: where file
+// times are coarse, changes within one clock tick share a time, so the
+// mode is set again until the tick has passed (a few milliseconds at most).
+inline bool statusTimeMoved(const QString& path, const timespec& since)
+{
+    for (long attempt = 0; attempt < 100'000'000; ++attempt) {
+        const struct stat st = statOf(path);
+        if (st.st_ctim.tv_sec != since.tv_sec || st.st_ctim.tv_nsec != since.tv_nsec)
+            return true;
+        if (::chmod(QFile::encodeName(path).constData(), st.st_mode & 07777) != 0)
+            return false;
+    }
+    return false;
+}
+
+// Changes the mode of path, and so only its status change time.
+inline bool changeMode(const QString& path, mode_t mode)
+{
+    const struct stat before = statOf(path);
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0 &&
+           statusTimeMoved(path, before.st_ctim);
+}
+
+// Writes bytes over the start of path in place and sets its modification
+// time back, as some programs do: only the status change time tells.
+inline bool editKeepingTimes(const QString& path, const QByteArray& bytes)
+{
+    const struct stat before = statOf(path);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
+    ::close(fd);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    return written && ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0 &&
+           statusTimeMoved(path, before.st_ctim);
 }
 
 // Runs body in a child process, as user when given (which needs root), and

@@ -6,10 +6,13 @@
 #include "ElidedLabel.h"
 #include "ImageFixtures.h"
 #include "ModelFixtures.h"
+#include "NativePath.h"
+#include "QueueListModel.h"
 #include "SlideContainer.h"
 #include "TestRunner.h"
 
 #include <cmath>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +73,25 @@ private Q_SLOTS:
         QVERIFY(!header.content().badge);
         QVERIFY(!badge(header)->isVisibleTo(&header));
         QCOMPARE(nameLabel(header)->text(), QStringLiteral("framed.png"));
+    }
+
+    // The bytes of a name that is not UTF-8 show as U+FFFD, in the header
+    // and the queue alike.
+    void nameThatIsNotUtf8IsShownReadably()
+    {
+        QTemporaryDir here;
+        const auto removal = qScopeGuard([&] { ImageFixtures::removeTree(here.path()); });
+        QVERIFY(ModelFixtures::writeFramed(here.filePath("x.png"), {60, 40}, {5, 5, 20, 20}));
+        QVERIFY(ImageFixtures::renameToBytes(here.filePath("x.png"), "n\xff.png"));
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        HeaderView header(&model);
+        header.show();
+        QVERIFY(ModelFixtures::open(
+            model, {NativePath::fromBytes(QFile::encodeName(here.path()) + "/n\xff.png")}));
+        QCOMPARE(header.content().name, QStringLiteral("n\uFFFD.png"));
+        const QueueListModel rows(&model);
+        QCOMPARE(rows.data(rows.index(0)).toString(), QStringLiteral("n\uFFFD.png"));
     }
 
     void badgeFollowsThePosition()

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileIdentity.h"
+
+#include "NativePath.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <QHashFunctions>
+#include <QRandomGenerator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype kChunkBytes = 1 << 20;
+
+// Seeds of this process, so no file can be made to collide: a digest is
+// only ever compared with one taken by the same process.
+const std::pair<size_t, size_t>& seeds()
+{
+    static const std::pair<size_t, size_t> pair{size_t(QRandomGenerator::system()->generate64()),
+                                                size_t(QRandomGenerator::system()->generate64())};
+    return pair;
+}
+
+// Two independent 64-bit chains of Qt's hash over the bytes. It runs at
+// the speed of memory, so taking it on every read costs little beside the
+// decode; 128 bits leave an accidental match out of reach.
+QByteArray digestOf(int fd)
+{
+    auto [first, second] = seeds();
+    QByteArray chunk(kChunkBytes, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t length = ::read(fd, chunk.data(), size_t(chunk.size()));
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length < 0)
+            return {};
+        if (length == 0)
+            break;
+        first = qHashBits(chunk.constData(), size_t(length), first);
+        second = qHashBits(chunk.constData(), size_t(length), second);
+    }
+    QByteArray digest;
+    digest.append(reinterpret_cast<const char*>(&first), sizeof first);
+    digest.append(reinterpret_cast<const char*>(&second), sizeof second);
+    return digest;
+}
+
+std::int64_t nanoseconds(const timespec& time)
+{
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// The file open at fd with the digest of its bytes, if they did not change
+// while they were read.
+std::optional<FileIdentity> digested(int fd)
+{
+    struct stat before
+    {
+    };
+    if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode))
+        return std::nullopt;
+    QByteArray digest = digestOf(fd);
+    struct stat after
+    {
+    };
+    if (digest.isEmpty() || ::fstat(fd, &after) != 0)
+        return std::nullopt;
+    FileIdentity identity = FileIdentity::ofStatus(after);
+    if (!(identity == FileIdentity::ofStatus(before)))
+        return std::nullopt;
+    identity.digest = std::move(digest);
+    return identity;
+}
+
+std::optional<FileIdentity> digestedAt(int dir, const QByteArray& name)
+{
+    // Not blocking: whatever now stands at the name may be a pipe.
+    const int fd = ::openat(dir, name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    auto identity = digested(fd);
+    ::close(fd);
+    return identity;
+}
+
+} // namespace
+
+FileIdentity FileIdentity::ofStatus(const struct stat& status)
+{
+    return FileIdentity{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),
+                        std::int64_t(status.st_size), nanoseconds(status.st_mtim),
+                        nanoseconds(status.st_ctim),  {}};
+}
+
+std::optional<FileIdentity> FileIdentity::of(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(NativePath::toBytes(path).constData(), &status) != 0)
+        return std::nullopt;
+    return ofStatus(status);
+}
+
+std::optional<FileIdentity> FileIdentity::withDigest(const QString& path)
+{
+    const QByteArray name = NativePath::toBytes(path);
+    if (auto identity = digestedAt(AT_FDCWD, name))
+        return identity;
+    return of(path);
+}
+
+bool FileIdentity::sameButStatusTime(const FileIdentity& now) const
+{
+    return device == now.device && inode == now.inode && size == now.size &&
+           modifiedNs == now.modifiedNs;
+}
+
+std::optional<FileIdentity> FileIdentity::confirmedAt(int dir, const QByteArray& name) const
+{
+    if (digest.isEmpty())
+        return std::nullopt;
+    auto now = digestedAt(dir, name);
+    if (!now || !sameButStatusTime(*now) || now->digest != digest)
+        return std::nullopt;
+    return now;
+}
