@@ -5,6 +5,7 @@
 
 #include <array>
 #include <exiv2/exiv2.hpp>
+#include <exiv2/webpimage.hpp>
 #include <mutex>
 #include <string>
 
@@ -80,6 +81,15 @@ bool kept(const Exiv2::Exifdatum& datum)
            Exiv2::ExifTags::isMakerGroup(group);
 }
 
+// The formats read() takes. exiv2 opens many more by their content, video
+// containers among them, whose parsers nothing here needs and which loop
+// for minutes on some damaged files.
+bool readable(int imageType)
+{
+    return imageType == Exiv2::ImageType::jpeg || imageType == Exiv2::ImageType::png ||
+           imageType == Exiv2::ImageType::tiff || imageType == Exiv2::ImageType::webp;
+}
+
 bool hasKey(const Exiv2::ExifData& exif, const char* key)
 {
     return exif.findKey(Exiv2::ExifKey(key)) != exif.end();
@@ -145,7 +155,7 @@ EmbeddedMetadata read(const QString& path)
     prepareExiv2();
     try {
         const auto image = Exiv2::ImageFactory::open(NativePath::toBytes(path).toStdString());
-        if (!image.get())
+        if (!image.get() || !readable(image->imageType()))
             return {};
         image->readMetadata();
         EmbeddedMetadata result;
