@@ -101,6 +101,13 @@ QByteArray qtWritten(const QImage& image, const char* format,
     return writer.write(image) ? bytes : QByteArray();
 }
 
+ImageFile::SourceTraits lossySource()
+{
+    ImageFile::SourceTraits source;
+    source.lossy = true;
+    return source;
+}
+
 ImageFile::EmbeddedMetadata metadata()
 {
     Exiv2::ExifData exif;
@@ -130,7 +137,10 @@ QByteArray encodedWithMetadata(const FileType& type, bool lossy,
 {
     QImage image = artwork(format);
     image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
-    return ImageFile::encode(image, type, {lossy, metadata()}).bytes;
+    ImageFile::SourceTraits source;
+    source.lossy = lossy;
+    source.metadata = metadata();
+    return ImageFile::encode(image, type, source).bytes;
 }
 
 // Our encoder marks every HEIF file as HEIC; files from elsewhere often
@@ -524,7 +534,7 @@ void writeAll(Seeds& seeds)
 
     seeds.put("heic-metadata.heic", encodedWithMetadata(heic, true));
     seeds.put("heic-opaque.heic",
-              ImageFile::encode(artwork(QImage::Format_RGB32), heic, {true, {}}).bytes);
+              ImageFile::encode(artwork(QImage::Format_RGB32), heic, lossySource()).bytes);
     seeds.put("heif-metadata.heif", genericBrandHeif());
 
     seeds.put("webp-lossy.webp", qtWritten(artwork(QImage::Format_RGB32), "webp",
