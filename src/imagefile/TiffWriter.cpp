@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <string>
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <vector>
 
@@ -675,6 +676,16 @@ private:
     bool m_ok = true;
 };
 
+// The bytes of in's file: no strip or tile is longer, whatever its
+// directory claims.
+uint64_t sourceSize(TIFF* in)
+{
+    struct stat status
+    {
+    };
+    return ::fstat(TIFFFileno(in), &status) == 0 ? uint64_t(status.st_size) : 0;
+}
+
 // The compressed strips or tiles of in's current directory into out's, as
 // they are.
 bool copyData(TIFF* in, TIFF* out)
@@ -683,12 +694,17 @@ bool copyData(TIFF* in, TIFF* out)
     const uint32_t count = tiled ? TIFFNumberOfTiles(in) : TIFFNumberOfStrips(in);
     if (count != (tiled ? TIFFNumberOfTiles(out) : TIFFNumberOfStrips(out)))
         return false;
+    const uint64_t fileSize = sourceSize(in);
     std::vector<uchar> buffer;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t size = TIFFGetStrileByteCount(in, i);
         if (size == 0)
             continue; // a part the file never wrote stays unwritten
-        if (size > uint64_t(std::numeric_limits<tmsize_t>::max()))
+        // Checked before the buffer is sized for it: a damaged count would
+        // otherwise claim gigabytes for a file of a few hundred bytes.
+        const uint64_t offset = TIFFGetStrileOffset(in, i);
+        if (size > fileSize || offset > fileSize - size ||
+            size > uint64_t(std::numeric_limits<tmsize_t>::max()))
             return false;
         buffer.resize(std::max<size_t>(buffer.size(), size_t(size)));
         const tmsize_t bytes = tmsize_t(size);
