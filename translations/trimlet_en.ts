@@ -156,6 +156,10 @@
         <source>Nothing to save.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>“%1” has %2 frames and they can’t all be written, so it was not saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>
@@ -193,6 +197,10 @@
         <source>%1, trimmed to %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>, %1 frames</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ImageFile</name>
@@ -218,6 +226,22 @@
     </message>
     <message>
         <source>couldn’t encode the image: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the encoder failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image has %1 frames and they can’t all be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds %1 images and only the first can be written again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the WebP encoder failed: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -322,6 +346,29 @@ Free software under the GNU General Public License, version 3 or later.</source>
     <name>StatusRow</name>
     <message>
         <source>Opening progress</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TiffWriter</name>
+    <message>
+        <source>page %1 couldn’t be copied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file no longer holds the %1 pages it was read with</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>page %1 uses old-style JPEG compression, which can’t be copied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the pages after the first couldn’t be read again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>libtiff couldn’t write the image</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
