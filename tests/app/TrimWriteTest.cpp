@@ -209,6 +209,20 @@ private Q_SLOTS:
         QCOMPARE(listing(dir->path()), QStringList{"photo.png"});
     }
 
+    // Only the first of a HEIF's images could be written again: the file is
+    // left as it is, and the line says why.
+    void heifOfSeveralImagesIsLeftAlone()
+    {
+        QVERIFY(ImageFixtures::writeHeifImages(path("two.heic"), {QSize(32, 24), QSize(16, 16)}));
+        const QByteArray before = readAll(path("two.heic"));
+        const Run run = trimlet({"--trim", "--in-place", "two.heic"}, dir->path());
+        QCOMPARE(run.err, QStringLiteral("two.heic: it holds 2 images and only the first can be "
+                                         "written again\n"));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(readAll(path("two.heic")), before);
+        QCOMPARE(listing(dir->path()), QStringList{"two.heic"});
+    }
+
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
 

@@ -147,8 +147,12 @@ bool writeHeifImages(const QString& path, const QList<QSize>& sizes)
         heif_image_add_plane(raw, heif_channel_interleaved, size.width(), size.height(), 8);
         int stride = 0;
         uint8_t* plane = heif_image_get_plane(raw, heif_channel_interleaved, &stride);
-        for (int y = 0; y < size.height(); ++y)
-            std::memset(plane + y * stride, 40 + y * 5, size_t(size.width() * 3));
+        // Grey rows over a white margin of a quarter of the height, so that
+        // every image has something to trim.
+        for (int y = 0; y < size.height(); ++y) {
+            const int value = y < size.height() * 3 / 4 ? 40 + y * 5 : 255;
+            std::memset(plane + y * stride, value, size_t(size.width() * 3));
+        }
         if (heif_context_encode_image(context.get(), raw, encoder, nullptr, nullptr).code !=
             heif_error_Ok)
             return false;
