@@ -371,6 +371,10 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <source>libtiff couldn’t write the image</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>page %1 holds images of its own, which can’t be copied</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

@@ -803,6 +803,16 @@ bool appendLaterPages(QByteArray& file, TIFF* source, int pageCount, Messages& s
                     .arg(page + 1);
             return false;
         }
+        // Its SubIFDs hold images of their own (previews, reduced sizes)
+        // that the copy would leave behind.
+        uint16_t subImages = 0;
+        uint64_t* subOffsets = nullptr;
+        if (TIFFGetField(source, TIFFTAG_SUBIFD, &subImages, &subOffsets) && subImages > 0) {
+            *error = QCoreApplication::translate(
+                         "TiffWriter", "page %1 holds images of its own, which can’t be copied")
+                         .arg(page + 1);
+            return false;
+        }
         if (!copyPage(source, out.get(), tdir_t(page), names) || !messages.error.isEmpty() ||
             !sourceMessages.error.isEmpty()) {
             *error = pageFailure(page + 1, messages.error.isEmpty() ? sourceMessages : messages);

@@ -142,6 +142,35 @@ bool writeThreePages(const QString& path, bool bigEndian = false)
     return TIFFWriteDirectory(t);
 }
 
+// Two 8-bit grey pages, the second with a reduced-size image of its own in
+// a SubIFD, as scanners and raw formats write previews.
+bool writePageWithSubImage(const QString& path)
+{
+    TiffPtr tiff(TIFFOpen(QFile::encodeName(path).constData(), "w"));
+    if (!tiff)
+        return false;
+    TIFF* t = tiff.get();
+    const auto writeGrey = [t](uint32_t width, uint32_t height, int page) {
+        setCommon(t, width, height, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, page);
+        std::vector<uint8_t> row(width);
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x)
+                row[x] = x < 2 || y < 2 ? 255 : uint8_t(x * 7 + y);
+            if (TIFFWriteScanline(t, row.data(), y, 0) != 1)
+                return false;
+        }
+        return true;
+    };
+    if (!writeGrey(20, 16, 0) || !TIFFWriteDirectory(t))
+        return false;
+    const uint64_t placeholder = 0;
+    if (!writeGrey(20, 16, 1) || !TIFFSetField(t, TIFFTAG_SUBIFD, uint16_t(1), &placeholder) ||
+        !TIFFWriteDirectory(t))
+        return false;
+    TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+    return writeGrey(10, 8, 1) && TIFFWriteDirectory(t);
+}
+
 // One directory's entries as the file holds them: tag to type, count and
 // value bytes, for a classic TIFF.
 struct Entry
@@ -402,6 +431,24 @@ private Q_SLOTS:
             QCOMPARE(row[0], uint8_t(0x5a ^ y));
             QCOMPARE(row[1], uint8_t((0xa0 ^ (y << 4)) & 0xf8));
         }
+    }
+
+    // Copying the page would drop its SubIFD's image without a word.
+    void laterPageWithImagesOfItsOwnIsRefused()
+    {
+        const QString path = dir.filePath(QStringLiteral("sub.tif"));
+        QVERIFY(writePageWithSubImage(path));
+        const QByteArray before = ImageFixtures::readAll(path);
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->source.pageCount, 2);
+        const WriteResult result =
+            ImageFile::save(loaded->image.copy(2, 2, 18, 14), path, loaded->type, loaded->source);
+        QVERIFY(!result);
+        QCOMPARE(result.reason,
+                 QStringLiteral("couldn’t encode the image: page 2 holds images of its own, "
+                                "which can’t be copied"));
+        QCOMPARE(ImageFixtures::readAll(path), before);
     }
 
     void heifWithSeveralImagesIsRefused()
