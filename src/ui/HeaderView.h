@@ -34,6 +34,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The queue-place capsule and the sizes row, drawn by hand in HeaderView.cpp.
+    class Badge;
+    class DimensionsRow;
+
     void refresh();
     void relayout();
     // The narrowest the name row gets: 110, or more when the badge needs it.
@@ -46,7 +50,7 @@ private:
     CropModel* m_model;
     HeaderContent m_content;
     ElidedLabel* m_name;
-    QWidget* m_badge;
-    QWidget* m_dimensions;
+    Badge* m_badge;
+    DimensionsRow* m_dimensions;
     bool m_twoLines = false;
 };
