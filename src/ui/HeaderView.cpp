@@ -151,7 +151,7 @@ private:
 };
 
 HeaderView::HeaderView(CropModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_name(new ElidedLabel(this)), m_badge(new Badge(this)),
+    : BarPanel(parent), m_model(model), m_name(new ElidedLabel(this)), m_badge(new Badge(this)),
       m_dimensions(new DimensionsRow(this))
 {
     m_name->setObjectName(QStringLiteral("name"));
@@ -280,12 +280,6 @@ void HeaderView::relayout()
     }
 }
 
-void HeaderView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Style::bar(palette()));
-}
-
 void HeaderView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -298,5 +292,5 @@ void HeaderView::changeEvent(QEvent* event)
         updateGeometry();
         relayout();
     }
-    QWidget::changeEvent(event);
+    BarPanel::changeEvent(event);
 }

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "BarPanel.h"
 #include "HeaderContent.h"
-
-#include <QWidget>
 
 class CropModel;
 class ElidedLabel;
@@ -13,7 +12,7 @@ class ElidedLabel;
 // after trimming. On one line when that fits beside a name of at least
 // 110 wide, otherwise the sizes go under the name. Empty without an active
 // item. Children, for tests: "name" (an ElidedLabel), "badge", "dimensions".
-class HeaderView : public QWidget
+class HeaderView : public BarPanel
 {
     Q_OBJECT
 
@@ -29,7 +28,6 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
