@@ -9,7 +9,6 @@
 #include "WindowActions.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -100,7 +99,7 @@ int sliderValueOf(double threshold)
 } // namespace
 
 ControlsPanel::ControlsPanel(CropModel* model, WindowActions* actions, QWidget* parent)
-    : QWidget(parent), m_model(model), m_status(new StatusRow(model, this)),
+    : BarPanel(parent), m_model(model), m_status(new StatusRow(model, this)),
       m_sliderAnimation(new QVariantAnimation(this))
 {
     m_status->setObjectName(QStringLiteral("status"));
@@ -235,17 +234,4 @@ void ControlsPanel::applyLook()
         Symbols::pixmap(Symbol::CircleDashed, size, tertiary, devicePixelRatioF()));
     m_highSymbol->setPixmap(
         Symbols::pixmap(Symbol::CircleDashedInsetFilled, size, tertiary, devicePixelRatioF()));
-}
-
-void ControlsPanel::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Style::bar(palette()));
-}
-
-void ControlsPanel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        applyLook();
-    QWidget::changeEvent(event);
 }

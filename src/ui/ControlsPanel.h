@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QWidget>
+#include "BarPanel.h"
 
 class CropModel;
 class QLabel;
@@ -15,7 +15,7 @@ class WindowActions;
 // the window's actions and are enabled with them. Children, for tests:
 // "status" (a StatusRow), "sliderRow", "tolerance" (the QSlider),
 // "sliderRowAnimation", and the buttons "open", "saveAsNew", "saveOverOriginal".
-class ControlsPanel : public QWidget
+class ControlsPanel : public BarPanel
 {
     Q_OBJECT
 
@@ -25,14 +25,10 @@ public:
     // The slider's resolution: tenths of the 0…100 tolerance.
     static constexpr int SliderSteps = 1000;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
 private:
+    void applyLook() override;
     QWidget* makeSliderRow();
     QWidget* makeButtonRow(WindowActions* actions);
-    void applyLook();
     void followThreshold();
     void showSliderRow(bool shown);
 

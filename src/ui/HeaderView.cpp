@@ -28,8 +28,10 @@ QFont nameFont()
     return font;
 }
 
+} // namespace
+
 // "2 of 5" on a capsule; always its full size.
-class Badge : public QWidget
+class HeaderView::Badge : public QWidget
 {
 public:
     explicit Badge(QWidget* parent) : QWidget(parent)
@@ -75,7 +77,7 @@ private:
 // "1200×800 → 1000×640": the untrimmed size, an arrow, the trimmed size in
 // the accent colour when trimming changes it, and for an animation how many
 // frames it has. Always its full size.
-class DimensionsRow : public QWidget
+class HeaderView::DimensionsRow : public QWidget
 {
 public:
     explicit DimensionsRow(QWidget* parent) : QWidget(parent)
@@ -148,20 +150,8 @@ private:
     HeaderContent::Dimensions m_dimensions;
 };
 
-Badge* badgeOf(QWidget* widget)
-{
-    return static_cast<Badge*>(widget);
-}
-
-DimensionsRow* dimensionsOf(QWidget* widget)
-{
-    return static_cast<DimensionsRow*>(widget);
-}
-
-} // namespace
-
 HeaderView::HeaderView(CropModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_name(new ElidedLabel(this)), m_badge(new Badge(this)),
+    : BarPanel(parent), m_model(model), m_name(new ElidedLabel(this)), m_badge(new Badge(this)),
       m_dimensions(new DimensionsRow(this))
 {
     m_name->setObjectName(QStringLiteral("name"));
@@ -184,10 +174,10 @@ void HeaderView::refresh()
     m_content = std::move(content);
     m_name->setText(m_content.name);
     m_name->setVisible(!m_content.isEmpty());
-    badgeOf(m_badge)->setText(m_content.badge.value_or(QString()));
+    m_badge->setText(m_content.badge.value_or(QString()));
     m_badge->setVisible(m_content.badge.has_value());
     if (m_content.dimensions)
-        dimensionsOf(m_dimensions)->setDimensions(*m_content.dimensions);
+        m_dimensions->setDimensions(*m_content.dimensions);
     m_dimensions->setVisible(m_content.dimensions.has_value());
     updateGeometry();
     relayout();
@@ -290,12 +280,6 @@ void HeaderView::relayout()
     }
 }
 
-void HeaderView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Style::bar(palette()));
-}
-
 void HeaderView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -308,5 +292,5 @@ void HeaderView::changeEvent(QEvent* event)
         updateGeometry();
         relayout();
     }
-    QWidget::changeEvent(event);
+    BarPanel::changeEvent(event);
 }

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "BarPanel.h"
 #include "HeaderContent.h"
-
-#include <QWidget>
 
 class CropModel;
 class ElidedLabel;
@@ -13,7 +12,7 @@ class ElidedLabel;
 // after trimming. On one line when that fits beside a name of at least
 // 110 wide, otherwise the sizes go under the name. Empty without an active
 // item. Children, for tests: "name" (an ElidedLabel), "badge", "dimensions".
-class HeaderView : public QWidget
+class HeaderView : public BarPanel
 {
     Q_OBJECT
 
@@ -29,11 +28,14 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    // The queue-place capsule and the sizes row, drawn by hand in HeaderView.cpp.
+    class Badge;
+    class DimensionsRow;
+
     void refresh();
     void relayout();
     // The narrowest the name row gets: 110, or more when the badge needs it.
@@ -46,7 +48,7 @@ private:
     CropModel* m_model;
     HeaderContent m_content;
     ElidedLabel* m_name;
-    QWidget* m_badge;
-    QWidget* m_dimensions;
+    Badge* m_badge;
+    DimensionsRow* m_dimensions;
     bool m_twoLines = false;
 };

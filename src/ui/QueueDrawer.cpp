@@ -12,10 +12,8 @@
 #include <algorithm>
 #include <QAction>
 #include <QBoxLayout>
-#include <QEvent>
 #include <QLabel>
 #include <QListView>
-#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolButton>
@@ -37,7 +35,7 @@ QToolButton* borderlessButton(QWidget* parent)
 } // namespace
 
 QueueDrawer::QueueDrawer(CropModel* model, WindowActions* actions, QWidget* parent)
-    : QWidget(parent), m_model(model), m_rows(new QueueListModel(model, this)),
+    : BarPanel(parent), m_model(model), m_rows(new QueueListModel(model, this)),
       m_list(new QListView(this)), m_title(new QLabel(tr("Queue"), this)),
       m_savedCount(new QLabel(this)), m_add(borderlessButton(this)),
       m_remove(borderlessButton(this)), m_scroll(new QVariantAnimation(this))
@@ -114,19 +112,6 @@ QueueDrawer::QueueDrawer(CropModel* model, WindowActions* actions, QWidget* pare
     applyLook();
     updateSavedCount();
     syncSelection();
-}
-
-void QueueDrawer::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Style::bar(palette()));
-}
-
-void QueueDrawer::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        applyLook();
-    QWidget::changeEvent(event);
 }
 
 void QueueDrawer::applyLook()

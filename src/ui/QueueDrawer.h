@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QWidget>
+#include "BarPanel.h"
 
 class CropModel;
 class QLabel;
@@ -17,7 +17,7 @@ class WindowActions;
 // and whenever the active item changes while the drawer is shown the list
 // scrolls just enough to show it. While the drawer is shown, the Remove
 // action's Delete shortcut works anywhere in the window.
-class QueueDrawer : public QWidget
+class QueueDrawer : public BarPanel
 {
     Q_OBJECT
 
@@ -35,16 +35,12 @@ public:
     // The glide that brings the active row into view.
     QVariantAnimation* scrollAnimation() const { return m_scroll; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
 private:
+    void applyLook() override;
     void updateSavedCount();
     void activeChanged();
     void syncSelection();
     void userPicked();
-    void applyLook();
 
     CropModel* m_model;
     QueueListModel* m_rows;
