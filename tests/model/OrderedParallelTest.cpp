@@ -153,9 +153,11 @@ private Q_SLOTS:
         QCOMPARE(budget.inUse(), 0);
         QCOMPARE(peakAtOnce.load(), std::int64_t(mostAtOnce));
         // Whatever started beside another one fitted; what ran alone holds
-        // its own bytes, and its result, on top of nothing else.
+        // its own bytes, and its result, on top of nothing else. A work that
+        // ends holds its result's bytes a moment before its own are given
+        // back, and another work may look at the budget in that moment.
         const std::int64_t alone = cost + waitingBytes;
-        QVERIFY2(peakInUse <= std::max<std::int64_t>(capacity, alone),
+        QVERIFY2(peakInUse <= std::max<std::int64_t>(capacity, alone) + waitingBytes,
                  qPrintable(QString::number(peakInUse.load())));
     }
 };
