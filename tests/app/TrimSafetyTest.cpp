@@ -302,6 +302,9 @@ private Q_SLOTS:
             QSKIP("Needs root, to run as a user the folder is closed to.");
         QVERIFY(QFile::setPermissions(dir->path(), QFileDevice::Permissions(0x7755)));
         QVERIFY(QFile::setPermissions(path("out"), QFileDevice::Permissions(0x5555)));
+        const QString why = cannotRunAs(kNobody, dir->path());
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
         const QStringList before = listing(dir->path());
 
         const Run run = trimlet({"--trim", "--output", "out", "photo.png"}, dir->path(), kNobody);

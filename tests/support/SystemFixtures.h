@@ -6,6 +6,7 @@
 #include <optional>
 #include <QFile>
 #include <QString>
+#include <QtGlobal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,5 +97,14 @@ inline int inChild(const std::function<int()>& body, std::optional<uid_t> user =
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Whether user may pass through every folder on the way to path, which
+// the tests that act as another user (so as root) need to know: a checkout
+// or a temporary folder may sit in a folder closed to others.
+bool reachableBy(const QString& path, uid_t user);
+
+// A folder for temporary files that user can reach: QDir::tempPath() where
+// it is, else /tmp; empty when neither is.
+QString tempRootFor(uid_t user);
 
 } // namespace SystemFixtures
