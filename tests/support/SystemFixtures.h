@@ -107,4 +107,22 @@ bool reachableBy(const QString& path, uid_t user);
 // it is, else /tmp; empty when neither is.
 QString tempRootFor(uid_t user);
 
+// Who owns a file and who may use it: what a save over it keeps.
+struct Ownership
+{
+    mode_t permissions = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    friend bool operator==(const Ownership&, const Ownership&) = default;
+};
+
+Ownership ownershipOf(const QString& path);
+
+// Sets the permissions of path, after giving it to kNobody when
+// otherOwner (which needs root).
+bool setOwnership(const QString& path, mode_t permissions, bool otherOwner);
+
+// For QCOMPARE.
+char* toString(const Ownership& ownership);
+
 } // namespace SystemFixtures
