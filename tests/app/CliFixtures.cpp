@@ -3,13 +3,57 @@
 
 #include "ImageFile.h"
 #include "ImageFixtures.h"
+#include "SystemFixtures.h"
 
+#include <map>
 #include <QDirIterator>
 #include <QImageReader>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 namespace CliFixtures {
+
+namespace {
+
+const QFileDevice::Permissions kOpenToAll(0x7755);
+
+// The build tree may sit in a folder closed to others (a private home, a
+// folder from mktemp -d), so another user runs a copy of the program from
+// a folder open to all. The copy runs as it is: the program links the
+// project's libraries statically and Qt from the system.
+struct ProgramCopy
+{
+    std::optional<QTemporaryDir> folder;
+    QString path;
+    QString problem;
+};
+
+const ProgramCopy& programFor(uint user)
+{
+    static std::map<uint, ProgramCopy> copies;
+    const auto [it, made] = copies.try_emplace(user);
+    ProgramCopy& copy = it->second;
+    if (!made)
+        return copy;
+    const QString root = SystemFixtures::tempRootFor(user);
+    if (root.isEmpty()) {
+        copy.problem = QStringLiteral("No temporary folder is open to user %1.").arg(user);
+        return copy;
+    }
+    copy.folder.emplace(root + QStringLiteral("/trimlet-program-XXXXXX"));
+    const QString path = copy.folder->filePath(QStringLiteral("trimlet"));
+    if (!copy.folder->isValid() || !QFile::setPermissions(copy.folder->path(), kOpenToAll) ||
+        !QFile::copy(QStringLiteral(TRIMLET_EXE), path) ||
+        !QFile::setPermissions(path, kOpenToAll)) {
+        copy.problem = QStringLiteral("Couldn’t copy the program into %1.").arg(root);
+        return copy;
+    }
+    copy.path = path;
+    return copy;
+}
+
+} // namespace
 
 bool writeFramed(const QString& path, const FileType& type, QSize size, QRect art, QColor margin)
 {
@@ -49,7 +93,7 @@ Run trimlet(const QStringList& arguments, const QString& workingFolder, std::opt
                 ::_exit(99);
         });
     }
-    process.start(QStringLiteral(TRIMLET_EXE), arguments);
+    process.start(asUser ? programFor(*asUser).path : QStringLiteral(TRIMLET_EXE), arguments);
     Run run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -57,6 +101,17 @@ Run trimlet(const QStringList& arguments, const QString& workingFolder, std::opt
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+QString cannotRunAs(uint user, const QString& workingFolder)
+{
+    const ProgramCopy& copy = programFor(user);
+    if (!copy.problem.isEmpty())
+        return copy.problem;
+    // "/." so that the folder itself must let the user in, not only its parents.
+    if (!SystemFixtures::reachableBy(workingFolder + QStringLiteral("/."), user))
+        return QStringLiteral("User %1 cannot enter %2.").arg(user).arg(workingFolder);
+    return {};
 }
 
 } // namespace CliFixtures

@@ -39,8 +39,12 @@ struct Run
 };
 
 // Runs the built trimlet with arguments in workingFolder and waits for it;
-// as the user with that id when one is given (which needs root).
+// as the user with that id when one is given (which needs root), from a
+// copy of the program kept where that user can reach it.
 Run trimlet(const QStringList& arguments, const QString& workingFolder,
             std::optional<uint> asUser = std::nullopt);
+
+// Why trimlet(…, workingFolder, user) cannot run, or empty when it can.
+QString cannotRunAs(uint user, const QString& workingFolder);
 
 } // namespace CliFixtures

@@ -162,6 +162,9 @@ private Q_SLOTS:
             if (SystemFixtures::isRoot()) {
                 QVERIFY(QFile::setPermissions(dir->path(), QFileDevice::Permissions(0x7755)));
                 user = SystemFixtures::kNobody;
+                const QString why = cannotRunAs(*user, dir->path());
+                if (!why.isEmpty())
+                    QSKIP(qPrintable(why));
             }
         } else if (!content.isEmpty()) {
             QVERIFY(writeAll(path(name), content));

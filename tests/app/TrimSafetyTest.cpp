@@ -185,20 +185,15 @@ private Q_SLOTS:
         QFETCH(bool, otherOwner);
         if (otherOwner && !isRoot())
             QSKIP("Giving a file to another user needs root.");
-        const QByteArray name = QFile::encodeName(path("photo.png"));
-        if (otherOwner)
-            QCOMPARE(::chown(name.constData(), kNobody, kNobody), 0);
-        QCOMPARE(::chmod(name.constData(), mode_t(permissions)), 0);
-        const struct stat before = statOf(path("photo.png"));
+        QVERIFY(setOwnership(path("photo.png"), mode_t(permissions), otherOwner));
+        const Ownership before = ownershipOf(path("photo.png"));
+        QCOMPARE(before.permissions, mode_t(permissions));
 
         const Run run = trimlet({"--trim", "--in-place", "photo.png"}, dir->path());
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(sizeOf(path("photo.png")), kArt.size());
-        const struct stat after = statOf(path("photo.png"));
-        QCOMPARE(after.st_mode & 07777, mode_t(permissions));
-        QCOMPARE(after.st_uid, before.st_uid);
-        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(ownershipOf(path("photo.png")), before);
     }
 
     // Another program saves over the source while it is trimmed: its
@@ -302,6 +297,9 @@ private Q_SLOTS:
             QSKIP("Needs root, to run as a user the folder is closed to.");
         QVERIFY(QFile::setPermissions(dir->path(), QFileDevice::Permissions(0x7755)));
         QVERIFY(QFile::setPermissions(path("out"), QFileDevice::Permissions(0x5555)));
+        const QString why = cannotRunAs(kNobody, dir->path());
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
         const QStringList before = listing(dir->path());
 
         const Run run = trimlet({"--trim", "--output", "out", "photo.png"}, dir->path(), kNobody);

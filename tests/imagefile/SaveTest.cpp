@@ -477,19 +477,15 @@ private Q_SLOTS:
         QTemporaryDir here;
         const QString path = here.filePath("theirs.png");
         QVERIFY(writeAll(path, "old"));
-        const QByteArray name = QFile::encodeName(path);
-        if (otherOwner)
-            QCOMPARE(::chown(name.constData(), kNobody, kNobody), 0);
-        QCOMPARE(::chmod(name.constData(), mode_t(permissions)), 0);
-        const struct stat before = statOf(path);
+        QVERIFY(setOwnership(path, mode_t(permissions), otherOwner));
+        const Ownership before = ownershipOf(path);
+        QCOMPARE(before.permissions, mode_t(permissions));
+        const ino_t file = statOf(path).st_ino;
 
         QVERIFY(ImageFile::save(ImageFixtures::sample(3, 3), path, FileType::png(), {}, mode));
         QCOMPARE(QImage(path).size(), QSize(3, 3));
-        const struct stat after = statOf(path);
-        QVERIFY(after.st_ino != before.st_ino); // replaced, not rewritten in place
-        QCOMPARE(after.st_mode & 07777, mode_t(permissions));
-        QCOMPARE(after.st_uid, before.st_uid);
-        QCOMPARE(after.st_gid, before.st_gid);
+        QVERIFY(statOf(path).st_ino != file); // replaced, not rewritten in place
+        QCOMPARE(ownershipOf(path), before);
     }
 
     // Someone who may write in the folder but cannot give the new file the

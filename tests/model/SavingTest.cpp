@@ -269,22 +269,15 @@ private Q_SLOTS:
         QFETCH(bool, otherOwner);
         if (otherOwner && !SystemFixtures::isRoot())
             QSKIP("Giving a file to another user needs root.");
-        const QByteArray name = QFile::encodeName(path("1.png"));
-        if (otherOwner) {
-            QCOMPARE(::chown(name.constData(), SystemFixtures::kNobody, SystemFixtures::kNobody),
-                     0);
-        }
-        QCOMPARE(::chmod(name.constData(), mode_t(permissions)), 0);
-        const struct stat before = SystemFixtures::statOf(path("1.png"));
+        QVERIFY(SystemFixtures::setOwnership(path("1.png"), mode_t(permissions), otherOwner));
+        const SystemFixtures::Ownership before = SystemFixtures::ownershipOf(path("1.png"));
+        QCOMPARE(before.permissions, mode_t(permissions));
 
         QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
         model->saveOverOriginal();
         QVERIFY(!model->errorMessage());
         QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
-        const struct stat after = SystemFixtures::statOf(path("1.png"));
-        QCOMPARE(after.st_mode & 07777, mode_t(permissions));
-        QCOMPARE(after.st_uid, before.st_uid);
-        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(SystemFixtures::ownershipOf(path("1.png")), before);
     }
 
     // The dialog asked before replacing the chosen name, so what stands

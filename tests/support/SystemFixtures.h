@@ -6,6 +6,7 @@
 #include <optional>
 #include <QFile>
 #include <QString>
+#include <QtGlobal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,5 +97,32 @@ inline int inChild(const std::function<int()>& body, std::optional<uid_t> user =
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Whether user may pass through every folder on the way to path, which
+// the tests that act as another user (so as root) need to know: a checkout
+// or a temporary folder may sit in a folder closed to others.
+bool reachableBy(const QString& path, uid_t user);
+
+// A folder for temporary files that user can reach: QDir::tempPath() where
+// it is, else /tmp; empty when neither is.
+QString tempRootFor(uid_t user);
+
+// Who owns a file and who may use it: what a save over it keeps.
+struct Ownership
+{
+    mode_t permissions = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    friend bool operator==(const Ownership&, const Ownership&) = default;
+};
+
+Ownership ownershipOf(const QString& path);
+
+// Sets the permissions of path, after giving it to kNobody when
+// otherOwner (which needs root).
+bool setOwnership(const QString& path, mode_t permissions, bool otherOwner);
+
+// For QCOMPARE.
+char* toString(const Ownership& ownership);
 
 } // namespace SystemFixtures
