@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
@@ -71,9 +72,9 @@ private Q_SLOTS:
 
     void nothingToSave()
     {
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QCOMPARE(model->errorMessage(), QStringLiteral("Nothing to save."));
-        model->saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
         QCOMPARE(model->errorMessage(), QStringLiteral("Nothing to save."));
         QCOMPARE(dialogs.saveCalls, 0);
     }
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
         const QUuid first = model->items()[0].id;
         SignalLog log(*model);
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
 
         QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
         QCOMPARE(formatOf(path("1.png")), QByteArray("png"));
@@ -120,7 +121,7 @@ private Q_SLOTS:
         writer.setQuality(quality);
         QVERIFY(writer.write(source));
         QVERIFY(ModelFixtures::open(*model, {path("w.webp")}));
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(!model->errorMessage());
         // The first chunk after the RIFF header and VP8X's 18 bytes, if any.
         const QByteArray written = ImageFixtures::readAll(path("w.webp"));
@@ -135,19 +136,44 @@ private Q_SLOTS:
     void failedWriteKeepsEverything()
     {
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
-        model->saveOverOriginal(); // 1 saved, 2 active
+        QVERIFY(ModelFixtures::saveOverOriginal(*model)); // 1 saved, 2 active
         const QByteArray before = ImageFixtures::readAll(path("2.png"));
 
         {
             // No file may grow past a few bytes: the write fails, even as root.
             const FileSizeLimit limit(16);
-            model->saveOverOriginal();
+            QVERIFY(ModelFixtures::saveOverOriginal(*model));
         }
         QCOMPARE(model->errorMessage(),
                  QStringLiteral("Couldn’t write to “2.png”. File too large."));
         QCOMPARE(ImageFixtures::readAll(path("2.png")), before);
         QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
         QVERIFY(!model->items()[1].saved);
+        QCOMPARE(model->activePosition(), 2);
+    }
+
+    // The call returns while the worker still holds the save: the file is
+    // written, and the model changes, only once the job is done.
+    void saveReturnsBeforeTheFileIsWritten()
+    {
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
+        QSemaphore entered, go;
+        const auto release = qScopeGuard([&] { go.release(); });
+        model->setBeforeWriting([&] {
+            entered.release();
+            go.acquire();
+        });
+        model->saveOverOriginal();
+        QVERIFY(model->saving());
+        QVERIFY(entered.tryAcquire(1, 60000));
+        QCOMPARE(QImage(path("1.png")).size(), QSize(40, 30));
+        QVERIFY(!model->saveConfirmation());
+        QCOMPARE(model->activePosition(), 1);
+
+        go.release();
+        QVERIFY(ModelFixtures::waitForSaves(*model));
+        QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
+        QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
         QCOMPARE(model->activePosition(), 2);
     }
 
@@ -162,7 +188,7 @@ private Q_SLOTS:
                               QFile::encodeName(path("1.png")).constData()),
                      0);
         });
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         model->setBeforeWriting({});
 
         QCOMPARE(model->errorMessage(),
@@ -174,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(model->activePosition(), 1);
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(!model->errorMessage());
         QCOMPARE(QImage(path("1.png")).size(), QSize(30, 20));
     }
@@ -214,7 +240,7 @@ private Q_SLOTS:
             QCOMPARE(other.size(), qsizetype(before.st_size));
             QVERIFY(SystemFixtures::editKeepingTimes(file, other));
         }
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         if (saved) {
             QVERIFY(!model->errorMessage());
             QCOMPARE(model->saveConfirmation(), QStringLiteral("a.bmp"));
@@ -226,7 +252,7 @@ private Q_SLOTS:
                      QStringLiteral("“a.bmp” changed on disk and was reloaded."));
             QCOMPARE(QImage(file).size(), QSize(40, 30));
             QVERIFY(!model->items()[0].saved);
-            model->saveOverOriginal();
+            QVERIFY(ModelFixtures::saveOverOriginal(*model));
             QCOMPARE(model->errorMessage(), std::nullopt);
             QCOMPARE(model->saveConfirmation(), QStringLiteral("a.bmp"));
             QCOMPARE(model->items()[0].width(), 30);
@@ -238,7 +264,7 @@ private Q_SLOTS:
     {
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
         dialogs.saveReplies.push_back(path("elsewhere.jpg"));
-        model->saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
 
         QCOMPARE(dialogs.lastSuggestedName, QStringLiteral("1-cropped.png"));
         QCOMPARE(dialogs.lastSaveType, FileType::png());
@@ -278,7 +304,7 @@ private Q_SLOTS:
         const struct stat before = SystemFixtures::statOf(path("1.png"));
 
         QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(!model->errorMessage());
         QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
         const struct stat after = SystemFixtures::statOf(path("1.png"));
@@ -314,7 +340,7 @@ private Q_SLOTS:
 
         QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
         dialogs.saveReplies.push_back(chosen);
-        model->saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
         QVERIFY(!model->errorMessage());
         QCOMPARE(model->saveConfirmation(), QStringLiteral("chosen.png"));
         QVERIFY(!QFileInfo(chosen).isSymLink());
@@ -343,11 +369,11 @@ private Q_SLOTS:
         QCOMPARE(model->items().size(), 2);
         QCOMPARE(model->items()[0].width(), 40);
         dialogs.saveReplies.push_back(copy);
-        model->saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
         QVERIFY(!model->errorMessage());
         QCOMPARE(dialogs.lastSuggestedName, QFileInfo(copy).fileName());
         model->select(model->items()[0].id);
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(!model->errorMessage());
         QCOMPARE(model->saveConfirmation(), QStringLiteral("a\uFFFD.png"));
 
@@ -365,7 +391,7 @@ private Q_SLOTS:
     {
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("missing.png")}));
         SignalLog log(*model);
-        model->saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
         QCOMPARE(dialogs.saveCalls, 1);
         QVERIFY(log.names.isEmpty());
         QVERIFY(!model->items()[0].saved);
@@ -396,7 +422,7 @@ private Q_SLOTS:
         }
         QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
         dialogs.saveReplies.push_back(path(chosen));
-        model->saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
         QCOMPARE(model->errorMessage(), "Couldn’t write to “out.png”. " + reason);
         QVERIFY(!model->items()[0].saved);
     }
@@ -407,7 +433,7 @@ private Q_SLOTS:
         QVERIFY(ImageFixtures::writeHeifImages(path(name), {QSize(32, 24), QSize(16, 16)}));
         const QByteArray before = ImageFixtures::readAll(path(name));
         QVERIFY(ModelFixtures::open(*model, {path(name)}));
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QCOMPARE(model->errorMessage(),
                  QStringLiteral("Couldn’t write to “two.heic”. It holds 2 images and only the "
                                 "first can be written again."));
@@ -421,10 +447,10 @@ private Q_SLOTS:
             *model, {path("1.png"), path("2.png"), path("3.png"), path("4.png"), path("5.png")}));
         for (int index : {3, 4}) {
             model->select(model->items()[index].id);
-            model->saveOverOriginal();
+            QVERIFY(ModelFixtures::saveOverOriginal(*model));
         }
         model->select(model->items()[2].id);
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QCOMPARE(model->activePosition(), 1);
         QVERIFY(!model->allSaved());
     }
@@ -432,16 +458,16 @@ private Q_SLOTS:
     void lastUnsavedStaysActive()
     {
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(!model->allSaved());
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QCOMPARE(model->activePosition(), 2);
         QVERIFY(model->allSaved());
 
         // Saving again writes again and runs the advance again.
         QVERIFY(QFile::remove(path("2.png")));
         SignalLog log(*model);
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(QFileInfo::exists(path("2.png")));
         QCOMPARE(log.names.last(), QStringLiteral("activeContentRect"));
         model->remove(model->items()[0].id);

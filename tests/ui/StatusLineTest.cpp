@@ -96,10 +96,10 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::open(model, {a, b}));
         QCOMPARE(StatusLine::status(State::of(model)), Status{});
 
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(StatusLine::status(State::of(model)),
                  (Status{Kind::SavedNext, QStringLiteral("Saved a.png — next image ready.")}));
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(StatusLine::status(State::of(model)),
                  (Status{Kind::AllSaved, QStringLiteral("All 2 images saved.")}));
     }
