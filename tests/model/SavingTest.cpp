@@ -9,6 +9,7 @@
 #include "SystemFixtures.h"
 #include "TestRunner.h"
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <QDir>
@@ -175,6 +176,34 @@ private Q_SLOTS:
         QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
         QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
         QCOMPARE(model->activePosition(), 2);
+    }
+
+    // Saving again while a save of the item runs writes it once more after
+    // that one, expecting the file the first one wrote.
+    void secondSaveOfTheSameItemFollowsTheFirst()
+    {
+        QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
+        std::atomic<int> writes{0};
+        QSemaphore entered, go;
+        const auto release = qScopeGuard([&] { go.release(2); });
+        model->setBeforeWriting([&] {
+            ++writes;
+            entered.release();
+            go.acquire();
+        });
+        model->saveOverOriginal();
+        QVERIFY(entered.tryAcquire(1, 60000));
+        model->saveOverOriginal();
+        QVERIFY(!entered.tryAcquire(1, 200)); // waits for the first
+        QCOMPARE(writes.load(), 1);
+
+        go.release(2);
+        QVERIFY(ModelFixtures::waitForSaves(*model));
+        QCOMPARE(writes.load(), 2);
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
+        QVERIFY(model->items()[0].saved);
+        QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
     }
 
     // Another program saves over the file while ours is written: its
