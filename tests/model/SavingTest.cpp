@@ -20,6 +20,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <sys/resource.h>
 
 namespace {
@@ -178,6 +179,17 @@ private Q_SLOTS:
         QCOMPARE(model->activePosition(), 2);
     }
 
+    // Quitting while a save runs lets it finish its file.
+    void saveUnderWayFinishesWhenTheModelGoes()
+    {
+        QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
+        model->setBeforeWriting([] { QThread::msleep(100); });
+        model->saveOverOriginal();
+        model.reset();
+        QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    }
+
     // Saving again while a save of the item runs writes it once more after
     // that one, expecting the file the first one wrote.
     void secondSaveOfTheSameItemFollowsTheFirst()
@@ -211,14 +223,16 @@ private Q_SLOTS:
     void fileReplacedWhileSavingIsReloaded()
     {
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
-        model->setBeforeWriting([this] {
-            QVERIFY(ModelFixtures::writeFramed(path(".1.tmp"), {50, 40}, {2, 3, 30, 20}));
-            QCOMPARE(::rename(QFile::encodeName(path(".1.tmp")).constData(),
-                              QFile::encodeName(path("1.png")).constData()),
-                     0);
+        // On the save's worker: the test's checks wait for the main thread.
+        bool replaced = false;
+        model->setBeforeWriting([this, &replaced] {
+            replaced = ModelFixtures::writeFramed(path(".1.tmp"), {50, 40}, {2, 3, 30, 20}) &&
+                       ::rename(QFile::encodeName(path(".1.tmp")).constData(),
+                                QFile::encodeName(path("1.png")).constData()) == 0;
         });
         QVERIFY(ModelFixtures::saveOverOriginal(*model));
         model->setBeforeWriting({});
+        QVERIFY(replaced);
 
         QCOMPARE(model->errorMessage(),
                  QStringLiteral("“1.png” changed on disk and was reloaded."));
