@@ -341,6 +341,10 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <source>Saved %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Saving…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StatusRow</name>

@@ -14,7 +14,8 @@
 
 namespace {
 
-// Saves decode on the main thread; the window waits for them.
+// A file found changed before a save is read again on the main thread; the
+// window waits for it.
 constexpr auto kUserWaits = MemoryBudget::Priority::Foreground;
 
 QString fileName(const QString& path)
@@ -33,6 +34,7 @@ CropModel::CropModel(FileDialogs* dialogs, std::int64_t memoryBudget, QObject* p
       m_cache(*m_budget)
 {
     m_pool.setMaxThreadCount(OrderedParallel::coreCount());
+    m_savePool.setMaxThreadCount(1);
 }
 
 CropModel::~CropModel()
@@ -40,9 +42,13 @@ CropModel::~CropModel()
     // Workers that have not started stay idle, those waiting for memory give
     // up, and the ones decoding finish that file; none of them reaches the
     // model afterwards, since the jobs go only once the pool is idle.
+    // A save under way is let finish, with the budget still open, so that
+    // quitting never leaves its file half done; saves still queued never
+    // start.
     for (OpenJob* job : m_opens)
         job->disconnect(this);
     m_pool.clear();
+    m_savePool.waitForDone();
     m_budget->cancel();
     m_pool.waitForDone();
     qDeleteAll(m_opens);
@@ -175,27 +181,6 @@ void CropModel::recomputeNewActive()
     Q_EMIT activeImageChanged();
 }
 
-std::optional<QImage> CropModel::croppedActiveImage(QList<QImage>* frames)
-{
-    const auto item = active();
-    if (!item || !m_activeContentRect)
-        return std::nullopt;
-    QList<QImage> full;
-    const QImage image = fullImage(*item, &full);
-    if (image.isNull())
-        return std::nullopt;
-    if (frames) {
-        frames->clear();
-        for (const QImage& frame : full) {
-            auto cropped = CropEngine::crop(frame, *m_activeContentRect);
-            if (!cropped)
-                return std::nullopt;
-            frames->append(std::move(*cropped));
-        }
-    }
-    return CropEngine::crop(image, *m_activeContentRect);
-}
-
 // --- Full images -----------------------------------------------------------
 
 std::optional<QUuid> CropModel::nextUnsavedAfter(const QUuid& after) const
@@ -274,23 +259,6 @@ void CropModel::imageDecoded(const QUuid& id, const QImage& image, const QList<Q
     m_cache.insert(id, image, frames);
     if (m_activeID == id)
         Q_EMIT activeImageChanged();
-}
-
-QImage CropModel::fullImage(const Item& item, QList<QImage>* frames)
-{
-    QImage image = m_cache.find(item.id);
-    if (!image.isNull()) {
-        if (frames)
-            *frames = m_cache.frames(item.id);
-        return image;
-    }
-    const auto decoded = ItemReading::decode(item.path, *m_budget, kUserWaits);
-    if (!decoded || decoded->identity != item.identity)
-        return {};
-    m_cache.insert(item.id, decoded->image, decoded->frames);
-    if (frames)
-        *frames = decoded->frames;
-    return decoded->image;
 }
 
 // --- Opening ---------------------------------------------------------------
@@ -471,24 +439,138 @@ QString CropModel::changedAndUnreadableMessage(const QString& path)
     return tr("“%1” changed on disk and couldn’t be opened again.").arg(fileName(path));
 }
 
-std::optional<CropModel::SaveJob> CropModel::startSave()
+void CropModel::saveOverOriginal()
 {
-    // The trimmed image is taken first, so it reflects the tolerance at the
-    // moment the save starts.
+    const auto item = active();
+    if (!item || !m_activeContentRect) {
+        setErrorMessage(tr("Nothing to save."));
+        return;
+    }
+    queueSave({item->id, m_threshold, std::nullopt});
+}
+
+void CropModel::saveAsNewFile()
+{
     auto item = active();
     if (!item || !m_activeContentRect) {
         setErrorMessage(tr("Nothing to save."));
-        return std::nullopt;
+        return;
     }
-    if (!sourceUnchanged(*item))
-        return std::nullopt;
-    QList<QImage> frames;
-    auto trimmed = croppedActiveImage(&frames);
-    if (!trimmed) {
+    // With no save under way the source is checked before the dialog asks
+    // for a name; behind another save, when this one starts.
+    if (m_saves.empty() && !sourceUnchanged(*item))
+        return;
+    const auto chosen =
+        m_dialogs->chooseSaveLocation(suggestedSaveName(item->path, item->type), item->type);
+    // The dialog asked before replacing the name, so whatever stands there is
+    // replaced, a link itself rather than the file it names.
+    if (!chosen || chosen->isEmpty())
+        return;
+    queueSave({item->id, m_threshold, *chosen});
+}
+
+void CropModel::queueSave(SaveRequest request)
+{
+    m_saves.push_back(std::move(request));
+    if (m_saves.size() == 1) {
+        Q_EMIT savingChanged();
+        startNextSave();
+    }
+}
+
+void CropModel::startNextSave()
+{
+    while (!m_saves.empty()) {
+        if (startSave(m_saves.front()))
+            return;
+        m_saves.pop_front();
+    }
+    Q_EMIT savingChanged();
+}
+
+// The item is taken as it is when its save starts: a save before it may
+// have written it, and this one then expects that file and trims what it
+// now shows. The tolerance is the one of the moment it was pressed.
+bool CropModel::startSave(const SaveRequest& request)
+{
+    const qsizetype index = indexOf(request.id);
+    if (index < 0) {
         setErrorMessage(tr("Nothing to save."));
-        return std::nullopt;
+        return false;
     }
-    return SaveJob{std::move(*item), std::move(*trimmed), std::move(frames)};
+    Item item = m_items[index];
+    if (!sourceUnchanged(item))
+        return false;
+    const auto rect = CropEngine::contentRect(item.profile, request.threshold);
+    if (!rect) {
+        setErrorMessage(tr("Nothing to save."));
+        return false;
+    }
+    const QImage full = m_cache.find(item.id);
+    QString path = item.path;
+    // Through a link the user opened, to the file it names; the file keeps
+    // its mode, owner and group, or is not replaced.
+    WriteMode mode = WriteMode::OverExisting;
+    bool reread = true;
+    if (request.newPath) {
+        // The source's own name chosen in the dialog is a save over it: the
+        // item must then show, and expect, the file as written.
+        const QString source = NativePath::canonical(item.path);
+        reread = !source.isEmpty() && NativePath::canonical(*request.newPath) == source;
+        path = *request.newPath;
+        mode = reread ? WriteMode::OverExisting : WriteMode::CreateOrReplaceEntry;
+    }
+    SaveJob::Input input{.sourcePath = item.path,
+                         .type = item.type,
+                         .source = item.source,
+                         .identity = item.identity,
+                         .rect = *rect,
+                         .full = full,
+                         .frames = full.isNull() ? QList<QImage>() : m_cache.frames(item.id),
+                         .path = path,
+                         .mode = mode,
+                         .reread = reread,
+                         .beforeWriting = m_beforeWriting};
+    m_running = RunningSave{std::move(item), input.path, input.reread};
+    m_savePool.start([this, input = std::move(input), budget = m_budget] {
+        SaveJob::Outcome outcome = SaveJob::run(input, *budget);
+        QMetaObject::invokeMethod(
+            this, [this, outcome = std::move(outcome)] { publishSave(outcome); },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void CropModel::publishSave(SaveJob::Outcome outcome)
+{
+    const RunningSave running = std::move(*m_running);
+    m_running.reset();
+    const Item& item = running.item;
+    using Kind = SaveJob::Outcome::Kind;
+    if (outcome.kind != Kind::NothingToSave && !outcome.decoded.isNull()) {
+        const qsizetype index = indexOf(item.id);
+        if (index >= 0 && m_items[index].identity == item.identity)
+            m_cache.insert(item.id, outcome.decoded, outcome.decodedFrames);
+    }
+    switch (outcome.kind) {
+    case Kind::NothingToSave:
+        setErrorMessage(tr("Nothing to save."));
+        break;
+    case Kind::FramesLost:
+        setErrorMessage(framesLostMessage(item.path, item.source.animation.frameCount));
+        break;
+    case Kind::ChangedOnDisk:
+        publishReload(item, std::move(outcome.read));
+        break;
+    case Kind::WriteFailed:
+        setErrorMessage(writeFailureMessage(running.path, outcome.reason));
+        break;
+    case Kind::Written:
+        finishSave(item.id, running.path, outcome, running.reread);
+        break;
+    }
+    m_saves.pop_front();
+    startNextSave();
 }
 
 // The rectangle and the pixels a save would write come from the file as it
@@ -522,7 +604,11 @@ bool CropModel::sourceUnchanged(Item& item)
 
 void CropModel::reloadChanged(const Item& item)
 {
-    auto read = ItemReading::read(item.path, *m_budget, true, kUserWaits);
+    publishReload(item, ItemReading::read(item.path, *m_budget, true, kUserWaits));
+}
+
+void CropModel::publishReload(const Item& item, std::optional<ItemReading::Read> read)
+{
     const qsizetype index = indexOf(item.id);
     if (!read || index < 0) {
         setErrorMessage(changedAndUnreadableMessage(item.path));
@@ -554,33 +640,8 @@ QString CropModel::framesLostMessage(const QString& path, int frameCount)
         .arg(frameCount);
 }
 
-bool CropModel::write(const SaveJob& job, const QString& path, WriteMode mode)
-{
-    if (!ImageFile::writesEveryFrame(job.item.type, job.item.source)) {
-        setErrorMessage(framesLostMessage(job.item.path, job.item.source.animation.frameCount));
-        return false;
-    }
-    if (m_beforeWriting)
-        m_beforeWriting();
-    // Over the source, the file is checked once more at the moment it is
-    // replaced: another program's save during ours is kept, not undone.
-    const bool overSource = mode == WriteMode::OverExisting;
-    const auto expected = overSource ? job.item.identity : std::nullopt;
-    const WriteResult result =
-        job.item.source.animation.isAnimated()
-            ? ImageFile::saveFrames(job.trimmedFrames, path, job.item.type, job.item.source, mode,
-                                    expected)
-            : ImageFile::save(job.trimmed, path, job.item.type, job.item.source, mode, expected);
-    if (result)
-        return true;
-    if (result.changedOnDisk)
-        reloadChanged(job.item);
-    else
-        setErrorMessage(writeFailureMessage(path, result.reason));
-    return false;
-}
-
-void CropModel::finishSave(const QUuid& id, const QString& writtenPath, bool reread)
+void CropModel::finishSave(const QUuid& id, const QString& writtenPath, SaveJob::Outcome& outcome,
+                           bool reread)
 {
     const qsizetype index = indexOf(id);
     if (index >= 0) {
@@ -590,11 +651,11 @@ void CropModel::finishSave(const QUuid& id, const QString& writtenPath, bool rer
             // The item shows the file as it now is; if it cannot be read
             // back, the old profile stays and the save still counts. Either
             // way the file we wrote is the one the next save expects.
-            if (auto read = ItemReading::read(writtenPath, *m_budget, true, kUserWaits)) {
-                takePixels(item, std::move(*read));
+            if (outcome.read) {
+                takePixels(item, std::move(*outcome.read));
             } else {
                 m_cache.remove(id);
-                item.identity = FileIdentity::withDigest(writtenPath);
+                item.identity = outcome.writtenIdentity;
             }
         }
         item.saved = true;
@@ -603,37 +664,6 @@ void CropModel::finishSave(const QUuid& id, const QString& writtenPath, bool rer
     setSaveConfirmation(fileName(writtenPath));
     setErrorMessage(std::nullopt);
     advanceToNextUnsaved(id);
-}
-
-void CropModel::saveOverOriginal()
-{
-    const auto job = startSave();
-    // Through a link the user opened, to the file it names; the file keeps
-    // its mode, owner and group, or is not replaced.
-    if (!job || !write(*job, job->item.path, WriteMode::OverExisting))
-        return;
-    finishSave(job->item.id, job->item.path, true);
-}
-
-void CropModel::saveAsNewFile()
-{
-    const auto job = startSave();
-    if (!job)
-        return;
-    const auto chosen = m_dialogs->chooseSaveLocation(
-        suggestedSaveName(job->item.path, job->item.type), job->item.type);
-    // The dialog asked before replacing the name, so whatever stands there is
-    // replaced, a link itself rather than the file it names.
-    if (!chosen || chosen->isEmpty())
-        return;
-    // The source's own name chosen in the dialog is a save over it: the item
-    // must then show, and expect, the file as written.
-    const QString source = NativePath::canonical(job->item.path);
-    const bool overSource = !source.isEmpty() && NativePath::canonical(*chosen) == source;
-    if (!write(*job, *chosen,
-               overSource ? WriteMode::OverExisting : WriteMode::CreateOrReplaceEntry))
-        return;
-    finishSave(job->item.id, *chosen, overSource);
 }
 
 void CropModel::advanceToNextUnsaved(const QUuid& after)

@@ -8,6 +8,7 @@
 #include "ImageCache.h"
 #include "ItemReading.h"
 #include "MemoryBudget.h"
+#include "SaveJob.h"
 #include "SourceTraits.h"
 
 #include <cstdint>
@@ -51,6 +52,7 @@ class CropModel : public QObject
     Q_PROPERTY(double threshold READ threshold WRITE setThreshold NOTIFY thresholdChanged)
     Q_PROPERTY(std::optional<CropModel::OpenProgress> openProgress READ openProgress NOTIFY
                    openProgressChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
 public:
     struct Item
@@ -119,15 +121,21 @@ public:
     void openPanel();
     void select(const QUuid& id);
     void remove(const QUuid& id);
+    // Both return once the save has started: the file is trimmed, written
+    // and read back on a worker, and the queue and messages change when it
+    // is done. A save pressed while another runs follows it, of the item
+    // that was active when it was pressed.
     void saveOverOriginal();
     void saveAsNewFile();
+    // Whether a save runs or waits to run.
+    bool saving() const { return !m_saves.empty(); }
 
     // How many files are decoded at once, at most; 1 decodes one after
     // another. The budget may allow fewer.
     void setMaxParallelDecodes(int count);
-    // Runs in every save once the source has been checked and before the
-    // file is written: where tests play another program that writes the
-    // file meanwhile.
+    // Runs on the save's worker once the source has been checked and before
+    // the file is written: where tests play another program that writes the
+    // file meanwhile, or hold a save.
     void setBeforeWriting(std::function<void()> step) { m_beforeWriting = std::move(step); }
 
     // "3 files couldn’t be opened." for files that did not become images.
@@ -153,29 +161,43 @@ Q_SIGNALS:
     void saveConfirmationChanged();
     void thresholdChanged();
     void openProgressChanged();
+    void savingChanged();
     // After each open call has published what it found.
     void openFinished();
     // The active image became the full one, or another one.
     void activeImageChanged();
 
 private:
-    struct SaveJob
+    // One press of a save, as decided when it was pressed.
+    struct SaveRequest
+    {
+        QUuid id;
+        double threshold = 0;
+        // None for a save over the original, else the name chosen.
+        std::optional<QString> newPath;
+    };
+    // The save whose job runs: what its outcome is published for.
+    struct RunningSave
     {
         Item item;
-        QImage trimmed;
-        // An animation's every frame, trimmed alike; empty for a still image.
-        QList<QImage> trimmedFrames;
+        QString path;
+        bool reread = false;
     };
 
-    std::optional<SaveJob> startSave();
+    void queueSave(SaveRequest request);
+    // Starts the first queued save, or says that none is under way.
+    void startNextSave();
+    bool startSave(const SaveRequest& request);
+    void publishSave(SaveJob::Outcome outcome);
     bool sourceUnchanged(Item& item);
     // Reads the item's file again, changed by another program, and says so.
     void reloadChanged(const Item& item);
+    void publishReload(const Item& item, std::optional<ItemReading::Read> read);
     // What a file read again gives the item: its profile, thumbnail and
     // identity, and its full image to the cache.
     void takePixels(Item& item, ItemReading::Read read);
-    bool write(const SaveJob& job, const QString& path, WriteMode mode);
-    void finishSave(const QUuid& id, const QString& writtenPath, bool reread);
+    void finishSave(const QUuid& id, const QString& writtenPath, SaveJob::Outcome& outcome,
+                    bool reread);
 
     void startNextOpen();
     void updateOpenProgress();
@@ -187,15 +209,12 @@ private:
     void imageDecoded(const QUuid& id, const QImage& image, const QList<QImage>& frames,
                       const std::optional<FileIdentity>& asked,
                       const std::optional<FileIdentity>& read);
-    // The item's full image, and an animation's frames into frames.
-    QImage fullImage(const Item& item, QList<QImage>* frames = nullptr);
     std::optional<QUuid> nextUnsavedAfter(const QUuid& after) const;
 
     void recomputeActive();
     // For a new active item (or new pixels of it): its rectangle, the images
     // to decode ahead, and the news that the active image changed.
     void recomputeNewActive();
-    std::optional<QImage> croppedActiveImage(QList<QImage>* frames = nullptr);
     void advanceToNextUnsaved(const QUuid& after);
     qsizetype indexOf(const QUuid& id) const;
 
@@ -221,4 +240,9 @@ private:
     std::optional<QString> m_saveConfirmation;
     double m_threshold = 25.0;
     std::function<void()> m_beforeWriting;
+    // Saves run one at a time, the first of these; none waits for the
+    // window but the one it runs.
+    std::deque<SaveRequest> m_saves;
+    std::optional<RunningSave> m_running;
+    QThreadPool m_savePool;
 };

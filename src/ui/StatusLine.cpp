@@ -24,8 +24,8 @@ QString opening(const CropModel::OpenProgress& progress)
 
 State State::of(const CropModel& model)
 {
-    return {model.errorMessage(), model.saveConfirmation(), model.items().size(), model.allSaved(),
-            model.openProgress()};
+    return {model.errorMessage(), model.saveConfirmation(), model.items().size(),
+            model.allSaved(),     model.openProgress(),     model.saving()};
 }
 
 Status status(const State& state)
@@ -36,6 +36,9 @@ Status status(const State& state)
         return {Kind::Error, *state.errorMessage};
     if (state.openProgress)
         return {Kind::Opening, opening(*state.openProgress)};
+    // What the last save said is about to change.
+    if (state.saving)
+        return {Kind::Saving, QCoreApplication::translate("StatusLine", "Saving…")};
     if (state.allSaved)
         return {Kind::AllSaved, QCoreApplication::translate("StatusLine", "All %n images saved.",
                                                             nullptr, int(state.itemCount))};

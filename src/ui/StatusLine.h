@@ -10,13 +10,14 @@
 // applies.
 //   error      the model's error message, as it is
 //   opening    while an open runs: "Opening 3 of 10…"
+//   saving     while a save runs or waits: "Saving…"
 //   allSaved   every queued image saved: "All 3 images saved."
 //   savedNext  a save with two or more queued: "Saved a.png — next image ready."
 //   saved      a save otherwise: "Saved a.png"
 //   none       nothing
 namespace StatusLine {
 
-enum class Kind { None, Error, Opening, AllSaved, SavedNext, Saved };
+enum class Kind { None, Error, Opening, Saving, AllSaved, SavedNext, Saved };
 
 struct Status
 {
@@ -33,6 +34,7 @@ struct State
     qsizetype itemCount = 0;
     bool allSaved = false;
     std::optional<CropModel::OpenProgress> openProgress;
+    bool saving = false;
 
     static State of(const CropModel& model);
 };

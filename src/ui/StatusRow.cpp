@@ -23,6 +23,7 @@ std::optional<Symbol> symbolFor(StatusLine::Kind kind)
     case StatusLine::Kind::Saved:
         return Symbol::CheckmarkCircleFill;
     case StatusLine::Kind::Opening:
+    case StatusLine::Kind::Saving:
     case StatusLine::Kind::None:
         break;
     }
@@ -39,6 +40,7 @@ QColor colourFor(StatusLine::Kind kind, const QPalette& palette)
     case StatusLine::Kind::Saved:
         return Style::green(palette);
     case StatusLine::Kind::Opening:
+    case StatusLine::Kind::Saving:
     case StatusLine::Kind::None:
         break;
     }
@@ -70,8 +72,9 @@ StatusRow::StatusRow(CropModel* model, QWidget* parent)
     layout->addSpacing(6);
     layout->addWidget(m_progress, 0, Qt::AlignVCenter);
 
-    for (auto signal : {&CropModel::errorMessageChanged, &CropModel::saveConfirmationChanged,
-                        &CropModel::itemsChanged, &CropModel::openProgressChanged})
+    for (auto signal :
+         {&CropModel::errorMessageChanged, &CropModel::saveConfirmationChanged,
+          &CropModel::itemsChanged, &CropModel::openProgressChanged, &CropModel::savingChanged})
         connect(m_model, signal, this, &StatusRow::refresh);
     refresh();
 }

@@ -334,9 +334,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(window.operator->()));
         ContentView* view = window->contentView();
         QTest::keyClick(window.operator->(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(ModelFixtures::waitForSaves(*view->model()));
         QVERIFY(!view->model()->saveConfirmation());
         QVERIFY(ModelFixtures::open(*view->model(), paths({"a.png"})));
         QTest::keyClick(window.operator->(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(ModelFixtures::waitForSaves(*view->model()));
         QCOMPARE(view->model()->saveConfirmation(),
                  std::optional<QString>(QStringLiteral("a.png")));
         QCOMPARE(QImage(dir->filePath("a.png")).size(), QSize(20, 10));

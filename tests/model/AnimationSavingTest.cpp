@@ -34,7 +34,7 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::open(*model, {path(name)}));
         const QRect united = AnimationFixtures::sampleUnion();
         QCOMPARE(model->activeContentRect(), QRectF(united));
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY2(!model->errorMessage(), qPrintable(model->errorMessage().value_or(QString())));
         QCOMPARE(model->saveConfirmation(), name);
 
@@ -56,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::open(*model, {path(name)}));
         const QString copy = path("copy-" + name);
         dialogs.saveReplies.push_back(copy);
-        model->saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
         QCOMPARE(model->saveConfirmation(), "copy-" + name);
         const QString difference = AnimationFixtures::difference(
             AnimationFixtures::read(copy),

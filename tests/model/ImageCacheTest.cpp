@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::open(model, paths));
         model.select(model.items()[2].id);
         // Straight away, before the decode ahead could have finished.
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(model.saveConfirmation(), QStringLiteral("2.png"));
         QCOMPARE(QImageReader(path(2)).size(), QSize(100, 62));
     }
@@ -95,7 +95,7 @@ private Q_SLOTS:
         const QByteArray theirs = ImageFixtures::readAll(path(0));
 
         SignalLog log(model);
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(ImageFixtures::readAll(path(0)), theirs);
         QCOMPARE(model.errorMessage(), QStringLiteral("“0.png” changed on disk and was reloaded."));
         QVERIFY(!model.saveConfirmation());
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(log.names, (QStringList{"items", "activeContentRect", "errorMessage"}));
 
         // Read again, it saves as usual.
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(model.saveConfirmation(), QStringLiteral("0.png"));
         QCOMPARE(QImageReader(path(0)).size(), QSize(30, 20));
     }
@@ -136,7 +136,7 @@ private Q_SLOTS:
         const timespec times[2] = {before.st_atim, before.st_mtim};
         QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
 
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(model.errorMessage().value_or(QString()),
                  QStringLiteral("“edited.bmp” changed on disk and was reloaded."));
         QCOMPARE(ImageFixtures::readAll(bmp), bytes);
@@ -148,12 +148,12 @@ private Q_SLOTS:
         CropModel model(&dialogs);
         QVERIFY(ModelFixtures::open(model, {path(0)}));
         dialogs.saveReplies.push_back(path(0));
-        model.saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(model));
         QCOMPARE(model.saveConfirmation(), QStringLiteral("0.png"));
         QCOMPARE(model.items()[0].width(), 100);
         // Our own write is not taken for another program's.
         model.setThreshold(0);
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QVERIFY(!model.errorMessage());
     }
 
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(path(0)));
         QVERIFY(QFile::copy(path(1), path(0))); // replaced by another file
         dialogs.saveReplies.push_back(dir->filePath("new.png"));
-        model.saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(model));
         QCOMPARE(dialogs.saveCalls, 0);
         QVERIFY(!QFile::exists(dir->filePath("new.png")));
         QCOMPARE(model.errorMessage(), QStringLiteral("“0.png” changed on disk and was reloaded."));
@@ -177,9 +177,9 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         CropModel model(&dialogs);
         QVERIFY(ModelFixtures::open(model, {path(0)}));
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         model.setThreshold(0);
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(model.saveConfirmation(), QStringLiteral("0.png"));
         QVERIFY(!model.errorMessage());
     }
@@ -196,14 +196,14 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::open(model, big));
         const QUuid second = model.items()[1].id;
         model.select(second); // its decode ahead may still be on its way
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(QImageReader(b).size(), QSize(1500, 900));
         QTRY_VERIFY(!model.isDecodingAhead());
 
         model.select(second);
         QVERIFY(ModelFixtures::waitForFullImage(model, second));
         QCOMPARE(model.activeImage().size(), QSize(1500, 900));
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(qAlpha(QImage(b).pixel(0, 0)), 255); // the artwork, not the margin
     }
 
@@ -220,13 +220,13 @@ private Q_SLOTS:
         model.select(model.items()[1].id);
         QVERIFY(QFile::remove(b));
         QVERIFY(ModelFixtures::writeFramed(b, {3000, 2000}, {10, 20, 500, 400}));
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(model.errorMessage(),
                  QStringLiteral("“big-b.png” changed on disk and was reloaded."));
         QTRY_VERIFY(!model.isDecodingAhead());
 
         QCOMPARE(model.activeContentRect(), QRectF(10, 20, 500, 400));
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(model.saveConfirmation(), QStringLiteral("big-b.png"));
         const QImage written(b);
         QCOMPARE(written.size(), QSize(500, 400));

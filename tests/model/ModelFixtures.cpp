@@ -27,6 +27,23 @@ bool waitForFullImage(const CropModel& model, const QUuid& id, int timeoutMs)
     return QTest::qWaitFor([&] { return model.hasFullImage(id); }, timeoutMs);
 }
 
+bool waitForSaves(const CropModel& model, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return !model.saving(); }, timeoutMs);
+}
+
+bool saveOverOriginal(CropModel& model, int timeoutMs)
+{
+    model.saveOverOriginal();
+    return waitForSaves(model, timeoutMs);
+}
+
+bool saveAsNewFile(CropModel& model, int timeoutMs)
+{
+    model.saveAsNewFile();
+    return waitForSaves(model, timeoutMs);
+}
+
 } // namespace ModelFixtures
 
 std::optional<QStringList> FakeDialogs::chooseFilesToOpen(const QList<FileType>& types)

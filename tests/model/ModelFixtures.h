@@ -22,6 +22,14 @@ bool open(CropModel& model, const QStringList& paths, int timeoutMs = 60000);
 // not within the time.
 bool waitForFullImage(const CropModel& model, const QUuid& id, int timeoutMs = 60000);
 
+// Waits until the model has no save running or waiting; false when it
+// still had one after the time.
+bool waitForSaves(const CropModel& model, int timeoutMs = 60000);
+
+// Saves the active item and waits for that save to be published.
+bool saveOverOriginal(CropModel& model, int timeoutMs = 60000);
+bool saveAsNewFile(CropModel& model, int timeoutMs = 60000);
+
 } // namespace ModelFixtures
 
 // Answers the model's dialogs from queued replies, remembering what it was

@@ -86,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(model.active());
         QVERIFY(!model.activeContentRect());
         QVERIFY(!model.willTrim());
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(model.errorMessage(), QStringLiteral("Nothing to save."));
     }
 

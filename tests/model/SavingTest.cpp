@@ -9,6 +9,7 @@
 #include "SystemFixtures.h"
 #include "TestRunner.h"
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <QDir>
@@ -16,8 +17,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <sys/resource.h>
 
 namespace {
@@ -71,9 +74,9 @@ private Q_SLOTS:
 
     void nothingToSave()
     {
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QCOMPARE(model->errorMessage(), QStringLiteral("Nothing to save."));
-        model->saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
         QCOMPARE(model->errorMessage(), QStringLiteral("Nothing to save."));
         QCOMPARE(dialogs.saveCalls, 0);
     }
@@ -83,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
         const QUuid first = model->items()[0].id;
         SignalLog log(*model);
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
 
         QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
         QCOMPARE(formatOf(path("1.png")), QByteArray("png"));
@@ -120,7 +123,7 @@ private Q_SLOTS:
         writer.setQuality(quality);
         QVERIFY(writer.write(source));
         QVERIFY(ModelFixtures::open(*model, {path("w.webp")}));
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(!model->errorMessage());
         // The first chunk after the RIFF header and VP8X's 18 bytes, if any.
         const QByteArray written = ImageFixtures::readAll(path("w.webp"));
@@ -135,13 +138,13 @@ private Q_SLOTS:
     void failedWriteKeepsEverything()
     {
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
-        model->saveOverOriginal(); // 1 saved, 2 active
+        QVERIFY(ModelFixtures::saveOverOriginal(*model)); // 1 saved, 2 active
         const QByteArray before = ImageFixtures::readAll(path("2.png"));
 
         {
             // No file may grow past a few bytes: the write fails, even as root.
             const FileSizeLimit limit(16);
-            model->saveOverOriginal();
+            QVERIFY(ModelFixtures::saveOverOriginal(*model));
         }
         QCOMPARE(model->errorMessage(),
                  QStringLiteral("Couldn’t write to “2.png”. File too large."));
@@ -151,19 +154,85 @@ private Q_SLOTS:
         QCOMPARE(model->activePosition(), 2);
     }
 
+    // The call returns while the worker still holds the save: the file is
+    // written, and the model changes, only once the job is done.
+    void saveReturnsBeforeTheFileIsWritten()
+    {
+        QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
+        QSemaphore entered, go;
+        const auto release = qScopeGuard([&] { go.release(); });
+        model->setBeforeWriting([&] {
+            entered.release();
+            go.acquire();
+        });
+        model->saveOverOriginal();
+        QVERIFY(model->saving());
+        QVERIFY(entered.tryAcquire(1, 60000));
+        QCOMPARE(QImage(path("1.png")).size(), QSize(40, 30));
+        QVERIFY(!model->saveConfirmation());
+        QCOMPARE(model->activePosition(), 1);
+
+        go.release();
+        QVERIFY(ModelFixtures::waitForSaves(*model));
+        QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
+        QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
+        QCOMPARE(model->activePosition(), 2);
+    }
+
+    // Quitting while a save runs lets it finish its file.
+    void saveUnderWayFinishesWhenTheModelGoes()
+    {
+        QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
+        model->setBeforeWriting([] { QThread::msleep(100); });
+        model->saveOverOriginal();
+        model.reset();
+        QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    }
+
+    // Saving again while a save of the item runs writes it once more after
+    // that one, expecting the file the first one wrote.
+    void secondSaveOfTheSameItemFollowsTheFirst()
+    {
+        QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
+        std::atomic<int> writes{0};
+        QSemaphore entered, go;
+        const auto release = qScopeGuard([&] { go.release(2); });
+        model->setBeforeWriting([&] {
+            ++writes;
+            entered.release();
+            go.acquire();
+        });
+        model->saveOverOriginal();
+        QVERIFY(entered.tryAcquire(1, 60000));
+        model->saveOverOriginal();
+        QVERIFY(!entered.tryAcquire(1, 200)); // waits for the first
+        QCOMPARE(writes.load(), 1);
+
+        go.release(2);
+        QVERIFY(ModelFixtures::waitForSaves(*model));
+        QCOMPARE(writes.load(), 2);
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(model->saveConfirmation(), QStringLiteral("1.png"));
+        QVERIFY(model->items()[0].saved);
+        QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
+    }
+
     // Another program saves over the file while ours is written: its
     // version stays, and the item shows it, ready to be trimmed again.
     void fileReplacedWhileSavingIsReloaded()
     {
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
-        model->setBeforeWriting([this] {
-            QVERIFY(ModelFixtures::writeFramed(path(".1.tmp"), {50, 40}, {2, 3, 30, 20}));
-            QCOMPARE(::rename(QFile::encodeName(path(".1.tmp")).constData(),
-                              QFile::encodeName(path("1.png")).constData()),
-                     0);
+        // On the save's worker: the test's checks wait for the main thread.
+        bool replaced = false;
+        model->setBeforeWriting([this, &replaced] {
+            replaced = ModelFixtures::writeFramed(path(".1.tmp"), {50, 40}, {2, 3, 30, 20}) &&
+                       ::rename(QFile::encodeName(path(".1.tmp")).constData(),
+                                QFile::encodeName(path("1.png")).constData()) == 0;
         });
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         model->setBeforeWriting({});
+        QVERIFY(replaced);
 
         QCOMPARE(model->errorMessage(),
                  QStringLiteral("“1.png” changed on disk and was reloaded."));
@@ -174,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(model->activePosition(), 1);
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(!model->errorMessage());
         QCOMPARE(QImage(path("1.png")).size(), QSize(30, 20));
     }
@@ -214,7 +283,7 @@ private Q_SLOTS:
             QCOMPARE(other.size(), qsizetype(before.st_size));
             QVERIFY(SystemFixtures::editKeepingTimes(file, other));
         }
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         if (saved) {
             QVERIFY(!model->errorMessage());
             QCOMPARE(model->saveConfirmation(), QStringLiteral("a.bmp"));
@@ -226,7 +295,7 @@ private Q_SLOTS:
                      QStringLiteral("“a.bmp” changed on disk and was reloaded."));
             QCOMPARE(QImage(file).size(), QSize(40, 30));
             QVERIFY(!model->items()[0].saved);
-            model->saveOverOriginal();
+            QVERIFY(ModelFixtures::saveOverOriginal(*model));
             QCOMPARE(model->errorMessage(), std::nullopt);
             QCOMPARE(model->saveConfirmation(), QStringLiteral("a.bmp"));
             QCOMPARE(model->items()[0].width(), 30);
@@ -238,7 +307,7 @@ private Q_SLOTS:
     {
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
         dialogs.saveReplies.push_back(path("elsewhere.jpg"));
-        model->saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
 
         QCOMPARE(dialogs.lastSuggestedName, QStringLiteral("1-cropped.png"));
         QCOMPARE(dialogs.lastSaveType, FileType::png());
@@ -274,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(before.permissions, mode_t(permissions));
 
         QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(!model->errorMessage());
         QCOMPARE(QImage(path("1.png")).size(), QSize(20, 10));
         QCOMPARE(SystemFixtures::ownershipOf(path("1.png")), before);
@@ -307,7 +376,7 @@ private Q_SLOTS:
 
         QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
         dialogs.saveReplies.push_back(chosen);
-        model->saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
         QVERIFY(!model->errorMessage());
         QCOMPARE(model->saveConfirmation(), QStringLiteral("chosen.png"));
         QVERIFY(!QFileInfo(chosen).isSymLink());
@@ -336,11 +405,11 @@ private Q_SLOTS:
         QCOMPARE(model->items().size(), 2);
         QCOMPARE(model->items()[0].width(), 40);
         dialogs.saveReplies.push_back(copy);
-        model->saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
         QVERIFY(!model->errorMessage());
         QCOMPARE(dialogs.lastSuggestedName, QFileInfo(copy).fileName());
         model->select(model->items()[0].id);
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(!model->errorMessage());
         QCOMPARE(model->saveConfirmation(), QStringLiteral("a\uFFFD.png"));
 
@@ -358,7 +427,7 @@ private Q_SLOTS:
     {
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("missing.png")}));
         SignalLog log(*model);
-        model->saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
         QCOMPARE(dialogs.saveCalls, 1);
         QVERIFY(log.names.isEmpty());
         QVERIFY(!model->items()[0].saved);
@@ -389,7 +458,7 @@ private Q_SLOTS:
         }
         QVERIFY(ModelFixtures::open(*model, {path("1.png")}));
         dialogs.saveReplies.push_back(path(chosen));
-        model->saveAsNewFile();
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
         QCOMPARE(model->errorMessage(), "Couldn’t write to “out.png”. " + reason);
         QVERIFY(!model->items()[0].saved);
     }
@@ -400,7 +469,7 @@ private Q_SLOTS:
         QVERIFY(ImageFixtures::writeHeifImages(path(name), {QSize(32, 24), QSize(16, 16)}));
         const QByteArray before = ImageFixtures::readAll(path(name));
         QVERIFY(ModelFixtures::open(*model, {path(name)}));
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QCOMPARE(model->errorMessage(),
                  QStringLiteral("Couldn’t write to “two.heic”. It holds 2 images and only the "
                                 "first can be written again."));
@@ -414,10 +483,10 @@ private Q_SLOTS:
             *model, {path("1.png"), path("2.png"), path("3.png"), path("4.png"), path("5.png")}));
         for (int index : {3, 4}) {
             model->select(model->items()[index].id);
-            model->saveOverOriginal();
+            QVERIFY(ModelFixtures::saveOverOriginal(*model));
         }
         model->select(model->items()[2].id);
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QCOMPARE(model->activePosition(), 1);
         QVERIFY(!model->allSaved());
     }
@@ -425,16 +494,16 @@ private Q_SLOTS:
     void lastUnsavedStaysActive()
     {
         QVERIFY(ModelFixtures::open(*model, {path("1.png"), path("2.png")}));
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(!model->allSaved());
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QCOMPARE(model->activePosition(), 2);
         QVERIFY(model->allSaved());
 
         // Saving again writes again and runs the advance again.
         QVERIFY(QFile::remove(path("2.png")));
         SignalLog log(*model);
-        model->saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(QFileInfo::exists(path("2.png")));
         QCOMPARE(log.names.last(), QStringLiteral("activeContentRect"));
         model->remove(model->items()[0].id);

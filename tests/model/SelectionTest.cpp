@@ -31,7 +31,7 @@ private Q_SLOTS:
 
     void selectingClearsMessagesAndRecomputes()
     {
-        model->saveAsNewFile(); // cancelled: no message
+        QVERIFY(ModelFixtures::saveAsNewFile(*model)); // cancelled: no message
         QVERIFY(ModelFixtures::open(*model, {dir.filePath("missing.png")}));
         QVERIFY(model->errorMessage());
         SignalLog log(*model);

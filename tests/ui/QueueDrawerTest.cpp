@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(ui.drawer->savedCount()->text(), QStringLiteral("0/2"));
         QVERIFY(ui.queue.open(3, QStringLiteral("more")));
         QCOMPARE(ui.drawer->savedCount()->text(), QStringLiteral("0/5"));
-        ui.queue.model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(ui.queue.model));
         QCOMPARE(ui.drawer->savedCount()->text(), QStringLiteral("1/5"));
         QCOMPARE(ui.drawer->width(), QueueDrawer::kWidth);
     }

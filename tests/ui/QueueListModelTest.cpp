@@ -106,7 +106,7 @@ private Q_SLOTS:
         WatchedRows watched(&queue.model);
         const QueueListModel& rows = watched.rows;
 
-        queue.model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(queue.model));
         QVERIFY(queue.model.items().first().saved);
         QCOMPARE(watched.changed.size(), 1);
         QCOMPARE(watched.changed.first().at(0).toModelIndex().row(), 0);
@@ -129,7 +129,7 @@ private Q_SLOTS:
     {
         QueueFixture queue;
         QVERIFY(queue.open(1));
-        queue.model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(queue.model));
         QVERIFY(queue.model.items().first().saved);
         WatchedRows watched(&queue.model);
         const QueueListModel& rows = watched.rows;

@@ -126,7 +126,7 @@ private Q_SLOTS:
     {
         QueueFixture queue;
         QVERIFY(queue.open(2));
-        queue.model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(queue.model));
         QVERIFY(queue.model.items().first().saved);
         QueueListModel rows(&queue.model);
         const QRect mark = QueueRowDelegate::layout(kRow, true).mark.toAlignedRect();

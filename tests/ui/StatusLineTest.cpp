@@ -68,6 +68,11 @@ private Q_SLOTS:
         QTest::newRow("opening, last file read")
             << State{{}, {}, 0, false, CropModel::OpenProgress{10, 10}}
             << Status{Kind::Opening, QStringLiteral("Opening 10 of 10…")};
+        QTest::newRow("saving replaces saved")
+            << State{{}, QStringLiteral("a.png"), 2, false, {}, true}
+            << Status{Kind::Saving, QStringLiteral("Saving…")};
+        QTest::newRow("error over saving")
+            << State{error, {}, 1, false, {}, true} << Status{Kind::Error, error};
         QTest::newRow("opening, folders not read yet")
             << State{{}, {}, 0, false, CropModel::OpenProgress{0, 0}}
             << Status{Kind::Opening, QStringLiteral("Opening…")};
@@ -96,10 +101,10 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::open(model, {a, b}));
         QCOMPARE(StatusLine::status(State::of(model)), Status{});
 
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(StatusLine::status(State::of(model)),
                  (Status{Kind::SavedNext, QStringLiteral("Saved a.png — next image ready.")}));
-        model.saveOverOriginal();
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(StatusLine::status(State::of(model)),
                  (Status{Kind::AllSaved, QStringLiteral("All 2 images saved.")}));
     }
