@@ -2,7 +2,6 @@
 #include "TrimCommand.h"
 
 #include "CropEngine.h"
-#include "CropModel.h"
 #include "DecodeCost.h"
 #include "FileIdentity.h"
 #include "FolderExpansion.h"
@@ -12,6 +11,7 @@
 #include "NativePath.h"
 #include "OrderedParallel.h"
 #include "SaveNaming.h"
+#include "Sentences.h"
 #include "TrimReport.h"
 
 #include <cerrno>
@@ -259,7 +259,7 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     if (paths.isEmpty()) {
         // Only folders without a single image name get here; a script
         // should hear that nothing was trimmed.
-        err << CropModel::noImagesMessage() << Qt::endl;
+        err << Sentences::noImages() << Qt::endl;
         return 1;
     }
     qsizetype skipped = 0;
@@ -295,6 +295,6 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     writes.finish();
 
     if (skipped > 0)
-        err << CropModel::skipMessage(skipped) << Qt::endl;
+        err << Sentences::skipped(skipped) << Qt::endl;
     return skipped == 0 && failed == 0 ? 0 : 1;
 }

@@ -8,20 +8,15 @@
 #include "OpenJob.h"
 #include "OrderedParallel.h"
 #include "SaveNaming.h"
+#include "Sentences.h"
 
 #include <fcntl.h>
-#include <QFileInfo>
 
 namespace {
 
 // A file found changed before a save is read again on the main thread; the
 // window waits for it.
 constexpr auto kUserWaits = MemoryBudget::Priority::Foreground;
-
-QString fileName(const QString& path)
-{
-    return NativePath::forDisplay(QFileInfo(path).fileName());
-}
 
 } // namespace
 
@@ -263,34 +258,6 @@ void CropModel::imageDecoded(const QUuid& id, const QImage& image, const QList<Q
 
 // --- Opening ---------------------------------------------------------------
 
-QString CropModel::writeFailureMessage(const QString& path)
-{
-    return tr("Couldn’t write to “%1”.").arg(fileName(path));
-}
-
-QString CropModel::writeFailureMessage(const QString& path, const QString& reason)
-{
-    if (reason.isEmpty())
-        return writeFailureMessage(path);
-    // Reasons are worded to follow a colon, in lower case.
-    QString sentence = reason;
-    sentence[0] = sentence[0].toUpper();
-    if (!sentence.endsWith(QLatin1Char('.')))
-        sentence += QLatin1Char('.');
-    return writeFailureMessage(path) + QLatin1Char(' ') + sentence;
-}
-
-QString CropModel::noImagesMessage()
-{
-    return tr("No supported images found.");
-}
-
-QString CropModel::skipMessage(qsizetype count)
-{
-    return count == 1 ? tr("%1 file couldn’t be opened.").arg(count)
-                      : tr("%1 files couldn’t be opened.").arg(count);
-}
-
 void CropModel::open(const QStringList& paths)
 {
     auto* job = new OpenJob(paths, m_pool, m_budget, this);
@@ -348,9 +315,9 @@ void CropModel::publishOpen(OpenJob& job)
 
     if (newItems.isEmpty()) {
         if (skipped > 0)
-            setErrorMessage(skipMessage(skipped));
+            setErrorMessage(Sentences::skipped(skipped));
         else if (!job.paths().isEmpty())
-            setErrorMessage(noImagesMessage());
+            setErrorMessage(Sentences::noImages());
         return;
     }
     // Kept until prefetch() says what stays: the open read them whole
@@ -379,7 +346,7 @@ void CropModel::publishOpen(OpenJob& job)
     }
 
     setSaveConfirmation(std::nullopt);
-    setErrorMessage(skipped > 0 ? std::optional(skipMessage(skipped)) : std::nullopt);
+    setErrorMessage(skipped > 0 ? std::optional(Sentences::skipped(skipped)) : std::nullopt);
     recomputeNewActive();
 }
 
@@ -429,21 +396,11 @@ void CropModel::remove(const QUuid& id)
 
 // --- Saving ----------------------------------------------------------------
 
-QString CropModel::changedOnDiskMessage(const QString& path)
-{
-    return tr("“%1” changed on disk and was reloaded.").arg(fileName(path));
-}
-
-QString CropModel::changedAndUnreadableMessage(const QString& path)
-{
-    return tr("“%1” changed on disk and couldn’t be opened again.").arg(fileName(path));
-}
-
 void CropModel::saveOverOriginal()
 {
     const auto item = active();
     if (!item || !m_activeContentRect) {
-        setErrorMessage(tr("Nothing to save."));
+        setErrorMessage(Sentences::nothingToSave());
         return;
     }
     queueSave({item->id, m_threshold, std::nullopt});
@@ -453,7 +410,7 @@ void CropModel::saveAsNewFile()
 {
     auto item = active();
     if (!item || !m_activeContentRect) {
-        setErrorMessage(tr("Nothing to save."));
+        setErrorMessage(Sentences::nothingToSave());
         return;
     }
     // With no save under way the source is checked before the dialog asks
@@ -495,7 +452,7 @@ bool CropModel::startSave(const SaveRequest& request)
 {
     const qsizetype index = indexOf(request.id);
     if (index < 0) {
-        setErrorMessage(tr("Nothing to save."));
+        setErrorMessage(Sentences::nothingToSave());
         return false;
     }
     Item item = m_items[index];
@@ -503,7 +460,7 @@ bool CropModel::startSave(const SaveRequest& request)
         return false;
     const auto rect = CropEngine::contentRect(item.profile, request.threshold);
     if (!rect) {
-        setErrorMessage(tr("Nothing to save."));
+        setErrorMessage(Sentences::nothingToSave());
         return false;
     }
     const QImage full = m_cache.find(item.id);
@@ -554,16 +511,16 @@ void CropModel::publishSave(SaveJob::Outcome outcome)
     }
     switch (outcome.kind) {
     case Kind::NothingToSave:
-        setErrorMessage(tr("Nothing to save."));
+        setErrorMessage(Sentences::nothingToSave());
         break;
     case Kind::FramesLost:
-        setErrorMessage(framesLostMessage(item.path, item.source.animation.frameCount));
+        setErrorMessage(Sentences::framesLost(item.path, item.source.animation.frameCount));
         break;
     case Kind::ChangedOnDisk:
         publishReload(item, std::move(outcome.read));
         break;
     case Kind::WriteFailed:
-        setErrorMessage(writeFailureMessage(running.path, outcome.reason));
+        setErrorMessage(Sentences::writeFailure(running.path, outcome.reason));
         break;
     case Kind::Written:
         finishSave(item.id, running.path, outcome, running.reread);
@@ -611,7 +568,7 @@ void CropModel::publishReload(const Item& item, std::optional<ItemReading::Read>
 {
     const qsizetype index = indexOf(item.id);
     if (!read || index < 0) {
-        setErrorMessage(changedAndUnreadableMessage(item.path));
+        setErrorMessage(Sentences::changedAndUnreadable(item.path));
         return;
     }
     QList<Item> items = m_items;
@@ -622,7 +579,7 @@ void CropModel::publishReload(const Item& item, std::optional<ItemReading::Read>
     takePixels(changed, std::move(*read));
     setItems(std::move(items));
     recomputeNewActive();
-    setErrorMessage(changedOnDiskMessage(item.path));
+    setErrorMessage(Sentences::changedOnDisk(item.path));
 }
 
 void CropModel::takePixels(Item& item, ItemReading::Read read)
@@ -631,13 +588,6 @@ void CropModel::takePixels(Item& item, ItemReading::Read read)
     item.thumbnail = std::move(read.thumbnail);
     item.identity = read.identity;
     m_cache.insert(item.id, read.image, read.frames);
-}
-
-QString CropModel::framesLostMessage(const QString& path, int frameCount)
-{
-    return tr("“%1” has %2 frames and they can’t all be written, so it was not saved.")
-        .arg(fileName(path))
-        .arg(frameCount);
 }
 
 void CropModel::finishSave(const QUuid& id, const QString& writtenPath, SaveJob::Outcome& outcome,
@@ -661,7 +611,7 @@ void CropModel::finishSave(const QUuid& id, const QString& writtenPath, SaveJob:
         item.saved = true;
         setItems(std::move(items));
     }
-    setSaveConfirmation(fileName(writtenPath));
+    setSaveConfirmation(Sentences::fileName(writtenPath));
     setErrorMessage(std::nullopt);
     advanceToNextUnsaved(id);
 }

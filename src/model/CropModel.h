@@ -138,21 +138,6 @@ public:
     // file meanwhile, or hold a save.
     void setBeforeWriting(std::function<void()> step) { m_beforeWriting = std::move(step); }
 
-    // "3 files couldn’t be opened." for files that did not become images.
-    static QString skipMessage(qsizetype count);
-    // For a non-empty list of paths that names no image at all.
-    static QString noImagesMessage();
-    // "Couldn’t write to “name”." for a failed write to path.
-    static QString writeFailureMessage(const QString& path);
-    // The same followed by the reason as a sentence of its own:
-    // "Couldn’t write to “name”. Permission denied."
-    static QString writeFailureMessage(const QString& path, const QString& reason);
-    // For a save that found its source changed by another program.
-    static QString changedOnDiskMessage(const QString& path);
-    static QString changedAndUnreadableMessage(const QString& path);
-    // For a save of an animation whose frames the writer cannot all keep.
-    static QString framesLostMessage(const QString& path, int frameCount);
-
 Q_SIGNALS:
     void itemsChanged();
     void activeIDChanged();

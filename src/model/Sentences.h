@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// The sentences the window's status line and the command line share, in
+// one place so that both say the same. File names are shown as a user
+// reads them, inside typographic quotes.
+namespace Sentences {
+
+// The last part of path as a user reads it: a byte that is not UTF-8 shows
+// as U+FFFD.
+QString fileName(const QString& path);
+
+// "3 files couldn’t be opened." for files that did not become images.
+QString skipped(qsizetype count);
+// For a non-empty list of paths that names no image at all.
+QString noImages();
+// For a save with no active image, or nothing in it to keep.
+QString nothingToSave();
+// "Couldn’t write to “name”." for a failed write to path.
+QString writeFailure(const QString& path);
+// The same followed by the reason as a sentence of its own:
+// "Couldn’t write to “name”. Permission denied."
+QString writeFailure(const QString& path, const QString& reason);
+// For a save that found its source changed by another program.
+QString changedOnDisk(const QString& path);
+QString changedAndUnreadable(const QString& path);
+// For a save of an animation whose frames the writer cannot all keep.
+QString framesLost(const QString& path, int frameCount);
+
+} // namespace Sentences
