@@ -153,11 +153,13 @@ private Q_SLOTS:
         QCOMPARE(budget.inUse(), 0);
         QCOMPARE(peakAtOnce.load(), std::int64_t(mostAtOnce));
         // Whatever started beside another one fitted; what ran alone holds
-        // its own bytes, and its result, on top of nothing else. A work that
-        // ends holds its result's bytes a moment before its own are given
-        // back, and another work may look at the budget in that moment.
+        // its own bytes, and its result, on top of nothing else. Each work
+        // that ends holds its result's bytes a moment before its own are
+        // given back, and the budget may be looked at in that moment, also
+        // while every other work running ends too.
         const std::int64_t alone = cost + waitingBytes;
-        QVERIFY2(peakInUse <= std::max<std::int64_t>(capacity, alone) + waitingBytes,
+        const std::int64_t ending = mostAtOnce * waitingBytes;
+        QVERIFY2(peakInUse <= std::max<std::int64_t>(capacity, alone) + ending,
                  qPrintable(QString::number(peakInUse.load())));
     }
 };
