@@ -84,8 +84,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
 {
     Pending pending;
     TrimOutcome& outcome = pending.outcome;
-    std::optional<QImage> trimmed;
-    QList<QImage> trimmedFrames;
+    std::optional<QList<QImage>> trimmed;
     FileType type = FileType::png();
     ImageFile::SourceTraits source;
     // Taken before the file is read, so a change while it is read counts.
@@ -115,20 +114,14 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         outcome.kind = TrimOutcome::Kind::Trimmed;
         if (options.dryRun)
             return pending;
-        trimmed = CropEngine::crop(image.image, *rect);
-        // Every frame of an animation to the one rectangle.
-        for (const QImage& frame : image.frames) {
-            if (auto cropped = CropEngine::crop(frame, *rect))
-                trimmedFrames << std::move(*cropped);
-        }
+        trimmed = CropEngine::cropFrames(image.image, image.frames, *rect);
         type = image.type;
         source = image.source;
     }
     outcome.target = targetPath(path, type, options);
     const ImageFile::Encoded encoded =
-        !trimmed ? ImageFile::Encoded{{}, CommandLine::tr("couldn’t crop the image")}
-        : source.animation.isAnimated() ? ImageFile::encodeFrames(trimmedFrames, type, source)
-                                        : ImageFile::encode(*trimmed, type, source);
+        trimmed ? ImageFile::encodeFrames(*trimmed, type, source)
+                : ImageFile::Encoded{{}, CommandLine::tr("couldn’t crop the image")};
     if (!encoded.error.isEmpty()) {
         outcome.kind = TrimOutcome::Kind::WriteFailed;
         outcome.reason = encoded.error;

@@ -101,4 +101,17 @@ std::optional<QImage> crop(const Buffer& buffer, const QRectF& rect)
     return crop(buffer.image(), rect);
 }
 
+std::optional<QList<QImage>> cropFrames(const QImage& image, const QList<QImage>& frames,
+                                        const QRectF& rect)
+{
+    QList<QImage> cropped;
+    for (const QImage& frame : frames.isEmpty() ? QList<QImage>{image} : frames) {
+        auto part = crop(frame, rect);
+        if (!part)
+            return std::nullopt;
+        cropped << std::move(*part);
+    }
+    return cropped;
+}
+
 } // namespace CropEngine

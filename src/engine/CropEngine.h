@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <QImage>
+#include <QList>
 #include <QRectF>
 #include <span>
 #include <vector>
@@ -106,5 +107,10 @@ std::optional<QRectF> contentRect(const Profile& profile, double threshold);
 std::optional<QImage> crop(const QImage& image, const QRectF& rect);
 // The same for the buffer's image.
 std::optional<QImage> crop(const Buffer& buffer, const QRectF& rect);
+// What a save writes of a decoded file: image cropped to rect or, when
+// frames holds an animation's frames (image first), every one of them, as
+// all frames are trimmed alike. None when a crop fails.
+std::optional<QList<QImage>> cropFrames(const QImage& image, const QList<QImage>& frames,
+                                        const QRectF& rect);
 
 } // namespace CropEngine

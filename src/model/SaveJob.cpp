@@ -26,14 +26,7 @@ Outcome run(const Input& input, MemoryBudget& budget)
         full = outcome.decoded = std::move(decoded->image);
         frames = outcome.decodedFrames = std::move(decoded->frames);
     }
-    QList<QImage> trimmedFrames;
-    for (const QImage& frame : frames) {
-        auto cropped = CropEngine::crop(frame, input.rect);
-        if (!cropped)
-            return outcome;
-        trimmedFrames.append(std::move(*cropped));
-    }
-    const auto trimmed = CropEngine::crop(full, input.rect);
+    const auto trimmed = CropEngine::cropFrames(full, frames, input.rect);
     if (!trimmed)
         return outcome;
 
@@ -48,10 +41,7 @@ Outcome run(const Input& input, MemoryBudget& budget)
     const auto expected =
         input.mode == WriteMode::OverExisting ? input.identity : std::optional<FileIdentity>();
     const WriteResult result =
-        input.source.animation.isAnimated()
-            ? ImageFile::saveFrames(trimmedFrames, input.path, input.type, input.source, input.mode,
-                                    expected)
-            : ImageFile::save(*trimmed, input.path, input.type, input.source, input.mode, expected);
+        ImageFile::saveFrames(*trimmed, input.path, input.type, input.source, input.mode, expected);
     if (!result) {
         if (result.changedOnDisk) {
             outcome.kind = Outcome::Kind::ChangedOnDisk;
