@@ -249,8 +249,6 @@ WriteResult AtomicFile::confirmExpected()
     if (::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? WriteResult{} : fail(errno);
     if (!(FileIdentity::ofStatus(st) == *m_expected)) {
-        if (!m_expected->sameButStatusTime(FileIdentity::ofStatus(st)))
-            return changed();
         auto confirmed = m_expected->confirmedAt(m_dir, m_name);
         if (!confirmed)
             return changed();

@@ -122,6 +122,12 @@ std::optional<FileIdentity> FileIdentity::confirmedAt(int dir, const QByteArray&
 {
     if (digest.isEmpty())
         return std::nullopt;
+    // The bytes are read only when nothing cheaper tells the files apart.
+    struct stat status
+    {
+    };
+    if (::fstatat(dir, name.constData(), &status, 0) != 0 || !sameButStatusTime(ofStatus(status)))
+        return std::nullopt;
     auto now = digestedAt(dir, name);
     if (!now || !sameButStatusTime(*now) || now->digest != digest)
         return std::nullopt;

@@ -40,7 +40,8 @@ struct FileIdentity
     // The file name names in the folder dir (or the current folder, for
     // AT_FDCWD) when it holds exactly the bytes this identity's digest was
     // taken of, as it is now and with that digest; none when it holds other
-    // bytes or this has no digest. Read only when sameButStatusTime holds.
+    // bytes or this has no digest. The bytes are read only when
+    // sameButStatusTime holds.
     std::optional<FileIdentity> confirmedAt(int dir, const QByteArray& name) const;
 
     // The file as stat sees it; the digest is not compared.

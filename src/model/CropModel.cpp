@@ -544,16 +544,17 @@ bool CropModel::sourceUnchanged(Item& item)
     // A change of mode, owner or links moves only the status change time;
     // the bytes, read again only then, tell it from an edit whose time was
     // set back. The item expects the file as it now is from here on.
-    if (item.identity && item.identity->sameButStatusTime(*now)) {
-        if (auto confirmed = item.identity->confirmedAt(AT_FDCWD, NativePath::toBytes(item.path))) {
-            item.identity = std::move(confirmed);
-            if (const qsizetype index = indexOf(item.id); index >= 0) {
-                QList<Item> items = m_items;
-                items[index].identity = item.identity;
-                setItems(std::move(items));
-            }
-            return true;
+    auto confirmed = item.identity
+                         ? item.identity->confirmedAt(AT_FDCWD, NativePath::toBytes(item.path))
+                         : std::nullopt;
+    if (confirmed) {
+        item.identity = std::move(confirmed);
+        if (const qsizetype index = indexOf(item.id); index >= 0) {
+            QList<Item> items = m_items;
+            items[index].identity = item.identity;
+            setItems(std::move(items));
         }
+        return true;
     }
     reloadChanged(item);
     return false;
