@@ -8,10 +8,10 @@
 // resident memory beside the decode budget it must stay within.
 
 #include "BenchSupport.h"
-#include "CropEngine.h"
-#include "ImageOpening.h"
-#include "MemoryBudget.h"
-#include "OrderedParallel.h"
+#include "engine/CropEngine.h"
+#include "model/CoreCount.h"
+#include "model/ImageOpening.h"
+#include "model/MemoryBudget.h"
 #include "TrimCommand.h"
 
 #include <benchmark/benchmark.h>
@@ -214,7 +214,7 @@ void batchPhotosFloor(benchmark::State& state)
         return;
     }
     QThreadPool pool;
-    pool.setMaxThreadCount(OrderedParallel::coreCount());
+    pool.setMaxThreadCount(coreCount());
     QList<int> indices;
     for (int i = 0; i < kPhotos; ++i)
         indices.append(i);

@@ -7,7 +7,7 @@
 // written meanwhile: batch/mixed should take no longer than the other.
 
 #include "BenchSupport.h"
-#include "ImageFile.h"
+#include "imagefile/ImageFile.h"
 #include "TrimCommand.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // run inside an application object; a widget one, offscreen unless told
 // otherwise, since some paint text and widgets.
 
-#include "MemoryBudget.h"
+#include "model/MemoryBudget.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FileDialogs.h"
+#include "model/FileDialogs.h"
 
 #include <cstdint>
 #include <QImage>

@@ -3,7 +3,7 @@
 // must agree with and against the fastest plain read of the same bytes; and
 // the same answer from a tolerance profile.
 
-#include "CropEngine.h"
+#include "engine/CropEngine.h"
 #include "ReferenceScan.h"
 
 #include <benchmark/benchmark.h>

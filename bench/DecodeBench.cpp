@@ -3,9 +3,9 @@
 // tolerance profile from the decoded image, and the digest of the file's
 // bytes: each must cost well under the decode it goes with.
 
-#include "CropEngine.h"
-#include "FileIdentity.h"
-#include "ImageFile.h"
+#include "engine/CropEngine.h"
+#include "imagefile/FileIdentity.h"
+#include "imagefile/ImageFile.h"
 
 #include <benchmark/benchmark.h>
 #include <map>

@@ -4,8 +4,8 @@
 // queue; the parallel open should take a quarter of the time or less.
 
 #include "BenchSupport.h"
-#include "CropModel.h"
-#include "OrderedParallel.h"
+#include "model/CoreCount.h"
+#include "model/CropModel.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -76,7 +76,7 @@ void open(benchmark::State& state, int maxParallel)
     }
     if (last != expectedQueue())
         state.SkipWithError("the queue differs from one decode at a time");
-    state.counters["cores"] = OrderedParallel::coreCount();
+    state.counters["cores"] = coreCount();
 }
 
 } // namespace

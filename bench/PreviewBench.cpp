@@ -10,10 +10,10 @@
 // blur, made once per settled size.
 
 #include "BenchSupport.h"
-#include "CropModel.h"
 #include "DiagonalStripes.h"
 #include "DropShadow.h"
 #include "ImagePreview.h"
+#include "model/CropModel.h"
 #include "PreviewArea.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // process's peak resident memory as peak_mb.
 
 #include "BenchSupport.h"
-#include "CropModel.h"
+#include "model/CropModel.h"
 
 #include <benchmark/benchmark.h>
 #include <QDir>

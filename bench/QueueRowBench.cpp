@@ -6,7 +6,7 @@
 // Reports the time to paint one screenful of 20 rows.
 
 #include "BenchSupport.h"
-#include "CropModel.h"
+#include "model/CropModel.h"
 #include "QueueListModel.h"
 #include "QueueRowDelegate.h"
 

@@ -4,7 +4,7 @@
 // encoding into memory and inserting the metadata should add little to
 // what the encoder costs.
 
-#include "ImageFile.h"
+#include "imagefile/ImageFile.h"
 
 #include <benchmark/benchmark.h>
 #include <exiv2/exiv2.hpp>

@@ -4,7 +4,7 @@
 // The window stays responsive when the first is a small part of the second.
 
 #include "BenchSupport.h"
-#include "CropModel.h"
+#include "model/CropModel.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -5,7 +5,7 @@
 // drawing and rendered it afresh (the reference leaves out the tinting,
 // so it understates that cost).
 
-#include "Symbols.h"
+#include "ui/Symbols.h"
 
 #include <benchmark/benchmark.h>
 #include <QImage>

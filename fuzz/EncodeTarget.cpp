@@ -3,9 +3,9 @@
 // its file held (losslessness, Exif, XMP, colour profile): once whole and
 // once trimmed as the trim command trims it. This is the path a file from
 // outside takes through every encoder.
-#include "CropEngine.h"
+#include "engine/CropEngine.h"
 #include "FuzzInput.h"
-#include "ImageFile.h"
+#include "imagefile/ImageFile.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // decided from the content, so one target reaches every decoder, and the
 // seed corpus holds each format's magic. The decode cost estimate reads the
 // same headers first, as the queue does before each load.
-#include "DecodeCost.h"
 #include "FuzzInput.h"
-#include "ImageFile.h"
+#include "imagefile/DecodeCost.h"
+#include "imagefile/ImageFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -4,7 +4,7 @@
 // Exif, XMP and a colour profile, and those three blocks on their own.
 // Everything is made here, by Qt's writers, our own encoders and the codec
 // libraries, so the corpus holds no file from elsewhere.
-#include "ImageFile.h"
+#include "imagefile/ImageFile.h"
 
 #include <cstdio>
 #include <exiv2/exiv2.hpp>

@@ -5,7 +5,7 @@
 // profile; what each gives is made upright and written into a fresh file of
 // every format that takes it.
 #include "FuzzInput.h"
-#include "ImageFile.h"
+#include "imagefile/ImageFile.h"
 #include "Metadata.h"
 
 #include <array>

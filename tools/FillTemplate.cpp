@@ -5,8 +5,8 @@
 // name followed by ";", and repeats each line holding @MIME_TYPE@ once per
 // accepted type. The types come from the program's own table, so the
 // desktop never offers a file the program would refuse.
-#include "FileType.h"
-#include "ImageFile.h"
+#include "imagefile/FileType.h"
+#include "imagefile/ImageFile.h"
 
 #include <cstdio>
 #include <QFile>

@@ -2,12 +2,12 @@
 #include "MainWindow.h"
 
 #include "AppIdentity.h"
-#include "ContentView.h"
 #include "MoreAppsMenu.h"
-#include "Symbols.h"
+#include "ui/ContentView.h"
+#include "ui/Symbols.h"
+#include "ui/WindowActions.h"
 #include "UpdaterController.h"
 #include "WebLinks.h"
-#include "WindowActions.h"
 
 #include <QApplication>
 #include <QMenuBar>

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrimCommand.h"
 
-#include "CropEngine.h"
-#include "DecodeCost.h"
-#include "FileIdentity.h"
-#include "FolderExpansion.h"
-#include "ImageFile.h"
-#include "ImageOpening.h"
-#include "MemoryBudget.h"
-#include "NativePath.h"
+#include "engine/CropEngine.h"
+#include "imagefile/DecodeCost.h"
+#include "imagefile/FileIdentity.h"
+#include "imagefile/ImageFile.h"
+#include "imagefile/NativePath.h"
+#include "model/CoreCount.h"
+#include "model/FolderExpansion.h"
+#include "model/ImageOpening.h"
+#include "model/MemoryBudget.h"
+#include "model/SaveNaming.h"
+#include "model/Sentences.h"
 #include "OrderedParallel.h"
-#include "SaveNaming.h"
-#include "Sentences.h"
 #include "TrimReport.h"
 
 #include <cerrno>
@@ -157,7 +158,7 @@ public:
         : m_options(options), m_mode(writeMode(options)), m_budget(budget),
           m_report(std::move(report))
     {
-        m_pool.setMaxThreadCount(OrderedParallel::coreCount());
+        m_pool.setMaxThreadCount(coreCount());
     }
 
     // Runs before every write, on its thread; it must outlive the writes.
@@ -273,8 +274,7 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     });
     writes.setBeforeWriting(beforeWriting);
     OrderedParallel::map(
-        paths, OrderedParallel::coreCount(), budget,
-        [](const QString& path) { return ImageFile::trimCost(path); },
+        paths, coreCount(), budget, [](const QString& path) { return ImageFile::trimCost(path); },
         [&options, &budget](const QString& path) {
             Pending pending = trimOne(path, options);
             // The bytes wait for their turn to be written: they count against

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppIdentity.h"
-#include "ContentView.h"
-#include "CropModel.h"
+#include "imagefile/NativePath.h"
 #include "Launch.h"
 #include "MainWindow.h"
-#include "MemoryBudget.h"
 #include "MessageFilter.h"
-#include "NativePath.h"
+#include "model/CropModel.h"
+#include "model/MemoryBudget.h"
 #include "StderrDiversion.h"
 #include "TrimCommand.h"
 #include "TrimOptions.h"
+#include "ui/ContentView.h"
 
 #include <cstdio>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ArtworkScan.h"
-#include "CropEngine.h"
+#include "engine/CropEngine.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CropEngine.h"
+#include "engine/CropEngine.h"
 #include "LevelScan.h"
 #include "PremultipliedSrgb.h"
 #include "ToleranceLevels.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CropEngine.h"
+#include "engine/CropEngine.h"
 
 #include <algorithm>
 #include <array>

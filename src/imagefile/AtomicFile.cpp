@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AtomicFile.h"
+#include "imagefile/AtomicFile.h"
 
-#include "NativePath.h"
+#include "imagefile/NativePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -232,7 +233,7 @@ WriteResult AtomicFile::checkTarget()
     if (!S_ISREG(st.st_mode))
         return fail(0, tr("is not a regular file"));
     m_replacing = true;
-    m_kept = st;
+    m_kept = Kept{st.st_mode, st.st_uid, st.st_gid};
     return {};
 }
 
@@ -258,7 +259,7 @@ WriteResult AtomicFile::confirmExpected()
             return changed();
     }
     if (m_kept)
-        m_kept = st;
+        m_kept = Kept{st.st_mode, st.st_uid, st.st_gid};
     return {};
 }
 
@@ -347,13 +348,13 @@ WriteResult AtomicFile::keepOwnerAndMode()
     struct stat now;
     if (::fstat(m_fd, &now) != 0)
         return fail(errno);
-    if ((now.st_uid != m_kept->st_uid || now.st_gid != m_kept->st_gid) &&
-        ::fchown(m_fd, m_kept->st_uid, m_kept->st_gid) != 0) {
+    if ((now.st_uid != m_kept->uid || now.st_gid != m_kept->gid) &&
+        ::fchown(m_fd, m_kept->uid, m_kept->gid) != 0) {
         const int error = errno;
         return fail(error, tr("couldn’t keep its owner and group: %1").arg(systemErrorText(error)));
     }
     // After the owner: a change of owner clears the set-id bits.
-    if (::fchmod(m_fd, m_kept->st_mode & 07777) != 0) {
+    if (::fchmod(m_fd, m_kept->mode & 07777) != 0) {
         const int error = errno;
         return fail(error, tr("couldn’t keep its permissions: %1").arg(systemErrorText(error)));
     }

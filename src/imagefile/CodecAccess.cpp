@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CodecAccess.h"
 
-#include "NativePath.h"
+#include "imagefile/NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>

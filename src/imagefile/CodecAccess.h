@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ImageFile.h"
+#include "imagefile/ImageFile.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DecodeCost.h"
+#include "imagefile/DecodeCost.h"
 
 #include "CodecAccess.h"
-#include "FileType.h"
+#include "imagefile/FileType.h"
 #include "PngChunks.h"
 #include "TiffWriter.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileIdentity.h"
+#include "imagefile/FileIdentity.h"
 
-#include "NativePath.h"
+#include "imagefile/NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>

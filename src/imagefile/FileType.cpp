@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileType.h"
+#include "imagefile/FileType.h"
 
 #include <array>
 

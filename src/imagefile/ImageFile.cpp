@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ImageFile.h"
+#include "imagefile/ImageFile.h"
 
 #include "CodecAccess.h"
 #include "EncodeOptions.h"
+#include "imagefile/NativePath.h"
 #include "JpegDecode.h"
-#include "NativePath.h"
 #include "PngChunks.h"
 #include "SourceReading.h"
 #include "WebPAnimation.h"

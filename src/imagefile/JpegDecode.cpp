@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JpegDecode.h"
 
-#include "NativePath.h"
+#include "imagefile/NativePath.h"
 #include "PixelMemory.h"
 
 #include <csetjmp>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SourceTraits.h"
+#include "imagefile/SourceTraits.h"
 
 #include <QByteArray>
 #include <QSize>

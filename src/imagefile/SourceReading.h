@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FileType.h"
-#include "SourceTraits.h"
+#include "imagefile/FileType.h"
+#include "imagefile/SourceTraits.h"
 
 #include <QImageIOHandler>
 #include <QImageReader>

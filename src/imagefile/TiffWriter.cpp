@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TiffWriter.h"
 
+#include "imagefile/NativePath.h"
 #include "Metadata.h"
-#include "NativePath.h"
 
 #include <algorithm>
 #include <array>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CropModel.h"
+#include "model/CropModel.h"
 
-#include "FileDialogs.h"
-#include "ImageFile.h"
-#include "ItemReading.h"
-#include "NativePath.h"
+#include "imagefile/ImageFile.h"
+#include "imagefile/NativePath.h"
+#include "model/CoreCount.h"
+#include "model/FileDialogs.h"
+#include "model/ItemReading.h"
+#include "model/SaveNaming.h"
+#include "model/Sentences.h"
 #include "OpenJob.h"
-#include "OrderedParallel.h"
-#include "SaveNaming.h"
-#include "Sentences.h"
 
 #include <fcntl.h>
 
@@ -28,7 +28,7 @@ CropModel::CropModel(FileDialogs* dialogs, std::int64_t memoryBudget, QObject* p
     : QObject(parent), m_dialogs(dialogs), m_budget(std::make_shared<MemoryBudget>(memoryBudget)),
       m_cache(*m_budget)
 {
-    m_pool.setMaxThreadCount(OrderedParallel::coreCount());
+    m_pool.setMaxThreadCount(coreCount());
     m_savePool.setMaxThreadCount(1);
 }
 

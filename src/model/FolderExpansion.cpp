@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FolderExpansion.h"
+#include "model/FolderExpansion.h"
 
-#include "ImageFile.h"
-#include "NativePath.h"
+#include "imagefile/ImageFile.h"
+#include "imagefile/NativePath.h"
 
 #include <algorithm>
 #include <dirent.h>

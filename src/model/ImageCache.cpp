@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ImageCache.h"
+#include "model/ImageCache.h"
 
 ImageCache::~ImageCache()
 {

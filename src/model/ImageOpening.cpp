@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ImageOpening.h"
+#include "model/ImageOpening.h"
 
-#include "FolderExpansion.h"
+#include "model/FolderExpansion.h"
 
 #include <vector>
 

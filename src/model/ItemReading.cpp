@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ItemReading.h"
+#include "model/ItemReading.h"
 
-#include "DecodeCost.h"
-#include "FolderExpansion.h"
-#include "ImageFile.h"
-#include "ImageOpening.h"
+#include "imagefile/DecodeCost.h"
+#include "imagefile/ImageFile.h"
+#include "model/FolderExpansion.h"
+#include "model/ImageOpening.h"
 
 namespace ItemReading {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OpenJob.h"
 
-#include "FolderExpansion.h"
-#include "MemoryBudget.h"
+#include "model/FolderExpansion.h"
+#include "model/MemoryBudget.h"
 
 #include <QThreadPool>
 

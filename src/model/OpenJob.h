@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ItemReading.h"
+#include "model/ItemReading.h"
 
 #include <atomic>
 #include <memory>

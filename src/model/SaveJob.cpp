@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SaveJob.h"
+#include "model/SaveJob.h"
 
-#include "CropEngine.h"
-#include "ImageFile.h"
-#include "MemoryBudget.h"
+#include "engine/CropEngine.h"
+#include "imagefile/ImageFile.h"
+#include "model/MemoryBudget.h"
 
 namespace SaveJob {
 

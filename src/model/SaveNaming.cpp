@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SaveNaming.h"
+#include "model/SaveNaming.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Sentences.h"
+#include "model/Sentences.h"
 
-#include "NativePath.h"
+#include "imagefile/NativePath.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

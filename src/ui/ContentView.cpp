@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ContentView.h"
+#include "ui/ContentView.h"
 
 #include "ControlsPanel.h"
-#include "CropModel.h"
 #include "Divider.h"
 #include "DropZone.h"
 #include "HeaderView.h"
-#include "NativePath.h"
+#include "imagefile/NativePath.h"
+#include "model/CropModel.h"
 #include "PreviewArea.h"
 #include "QtFileDialogs.h"
 #include "QueueDrawer.h"
 #include "SlideContainer.h"
-#include "WindowActions.h"
+#include "ui/WindowActions.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ControlsPanel.h"
 
-#include "CropModel.h"
 #include "Fade.h"
+#include "model/CropModel.h"
 #include "StatusRow.h"
-#include "Style.h"
-#include "Symbols.h"
-#include "WindowActions.h"
+#include "ui/Style.h"
+#include "ui/Symbols.h"
+#include "ui/WindowActions.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 #include "DiagonalStripes.h"
 
 #include "PreviewGeometry.h"
-#include "Style.h"
 #include "TiledBrush.h"
+#include "ui/Style.h"
 
 #include <cmath>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Divider.h"
 
-#include "Style.h"
+#include "ui/Style.h"
 
 #include <QPainter>
 

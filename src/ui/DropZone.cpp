@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DropZone.h"
 
-#include "CropModel.h"
 #include "Fade.h"
-#include "Style.h"
-#include "Symbols.h"
+#include "model/CropModel.h"
+#include "ui/Style.h"
+#include "ui/Symbols.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeaderContent.h"
 
-#include "CropModel.h"
-#include "NativePath.h"
+#include "imagefile/NativePath.h"
+#include "model/CropModel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeaderView.h"
 
-#include "CropModel.h"
 #include "ElidedLabel.h"
-#include "Style.h"
-#include "Symbols.h"
+#include "model/CropModel.h"
+#include "ui/Style.h"
+#include "ui/Symbols.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,10 +2,10 @@
 #include "ImagePreview.h"
 
 #include "CheckerboardBackground.h"
-#include "CropModel.h"
 #include "DropShadow.h"
+#include "model/CropModel.h"
 #include "PreviewGeometry.h"
-#include "Style.h"
+#include "ui/Style.h"
 
 #include <cmath>
 #include <QPainter>

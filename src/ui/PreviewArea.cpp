@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PreviewArea.h"
 
-#include "CropModel.h"
 #include "DiagonalStripes.h"
 #include "Fade.h"
 #include "ImagePreview.h"
-#include "Style.h"
+#include "model/CropModel.h"
+#include "ui/Style.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QueueDrawer.h"
 
-#include "CropModel.h"
 #include "Divider.h"
+#include "model/CropModel.h"
 #include "QueueListModel.h"
 #include "QueueRowDelegate.h"
-#include "Style.h"
-#include "Symbols.h"
-#include "WindowActions.h"
+#include "ui/Style.h"
+#include "ui/Symbols.h"
+#include "ui/WindowActions.h"
 
 #include <algorithm>
 #include <QAction>

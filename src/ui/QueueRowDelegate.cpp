@@ -3,8 +3,8 @@
 
 #include "ImageStore.h"
 #include "QueueListModel.h"
-#include "Style.h"
-#include "Symbols.h"
+#include "ui/Style.h"
+#include "ui/Symbols.h"
 
 #include <QAbstractItemView>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CropModel.h"
+#include "model/CropModel.h"
 
 #include <optional>
 #include <QString>

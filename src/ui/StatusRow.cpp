@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusRow.h"
 
-#include "CropModel.h"
-#include "Style.h"
-#include "Symbols.h"
+#include "model/CropModel.h"
+#include "ui/Style.h"
+#include "ui/Symbols.h"
 
 #include <climits>
 #include <QEvent>

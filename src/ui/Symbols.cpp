@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Symbols.h"
+#include "ui/Symbols.h"
 
 #include "ImageStore.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WindowActions.h"
+#include "ui/WindowActions.h"
 
-#include "CropModel.h"
-#include "Symbols.h"
+#include "model/CropModel.h"
+#include "ui/Symbols.h"
 
 #include <QAction>
 

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindow.h"
 
-#include "ContentView.h"
 #include "ControlsPanel.h"
-#include "CropModel.h"
 #include "HeaderView.h"
 #include "ImagePreview.h"
+#include "model/CropModel.h"
 #include "ModelFixtures.h"
 #include "PreviewArea.h"
 #include "QueueDrawer.h"
 #include "SlideContainer.h"
 #include "TestRunner.h"
-#include "WindowActions.h"
+#include "ui/ContentView.h"
+#include "ui/WindowActions.h"
 
 #include <optional>
 #include <QAction>

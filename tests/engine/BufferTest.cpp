@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CropEngine.h"
+#include "engine/CropEngine.h"
 #include "TestRunner.h"
 
 #include <algorithm>

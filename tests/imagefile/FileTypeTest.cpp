@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileType.h"
+#include "imagefile/FileType.h"
 
-#include "ImageFile.h"
+#include "imagefile/ImageFile.h"
 #include "TestRunner.h"
 
 #include <QTest>

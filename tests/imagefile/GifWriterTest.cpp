@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ImageFile.h"
+#include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"
 #include "ImageProbe.h"
 #include "TestRunner.h"

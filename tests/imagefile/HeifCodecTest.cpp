@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileType.h"
-#include "ImageFile.h"
+#include "imagefile/FileType.h"
+#include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"
 #include "TestRunner.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JpegDecode.h"
 
-#include "ImageFile.h"
+#include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"
 #include "TestRunner.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PngWriter.h"
 
-#include "FileType.h"
-#include "ImageFile.h"
+#include "imagefile/FileType.h"
+#include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"
 #include "TestRunner.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AtomicFile.h"
-#include "FileIdentity.h"
-#include "ImageFile.h"
+#include "imagefile/AtomicFile.h"
+#include "imagefile/FileIdentity.h"
+#include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"
 #include "ImageProbe.h"
 #include "SystemFixtures.h"

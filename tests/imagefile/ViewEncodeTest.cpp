@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CropEngine.h"
-#include "FileType.h"
-#include "ImageFile.h"
+#include "engine/CropEngine.h"
+#include "imagefile/FileType.h"
+#include "imagefile/ImageFile.h"
 #include "TestRunner.h"
 
 #include <QColorSpace>

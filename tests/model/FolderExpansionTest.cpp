@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FolderExpansion.h"
+#include "model/FolderExpansion.h"
 
+#include "imagefile/NativePath.h"
 #include "ImageFixtures.h"
-#include "NativePath.h"
 #include "TestRunner.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CropModel.h"
 #include "ImageFixtures.h"
+#include "model/CropModel.h"
 #include "ModelFixtures.h"
 #include "SignalLog.h"
 #include "TestRunner.h"

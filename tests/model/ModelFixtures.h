@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CropModel.h"
-#include "FileDialogs.h"
+#include "model/CropModel.h"
+#include "model/FileDialogs.h"
 
 #include <deque>
 #include <QImage>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CropModel.h"
+#include "imagefile/NativePath.h"
 #include "ImageFixtures.h"
 #include "ImageProbe.h"
+#include "model/CropModel.h"
+#include "model/SaveNaming.h"
 #include "ModelFixtures.h"
-#include "NativePath.h"
-#include "SaveNaming.h"
 #include "SignalLog.h"
 #include "SystemFixtures.h"
 #include "TestRunner.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CropModel.h"
+#include "model/CropModel.h"
 #include "ModelFixtures.h"
 #include "SignalLog.h"
 #include "TestRunner.h"

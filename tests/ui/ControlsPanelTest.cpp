@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ControlsPanel.h"
 
-#include "CropModel.h"
+#include "model/CropModel.h"
 #include "ModelFixtures.h"
 #include "StatusRow.h"
 #include "TestRunner.h"
-#include "WindowActions.h"
+#include "ui/WindowActions.h"
 
 #include <QAction>
 #include <QLabel>

@@ -2,11 +2,11 @@
 #include "HeaderView.h"
 
 #include "AnimationFixtures.h"
-#include "CropModel.h"
 #include "ElidedLabel.h"
+#include "imagefile/NativePath.h"
 #include "ImageFixtures.h"
+#include "model/CropModel.h"
 #include "ModelFixtures.h"
-#include "NativePath.h"
 #include "QueueListModel.h"
 #include "SlideContainer.h"
 #include "TestRunner.h"

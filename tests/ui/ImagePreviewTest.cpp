@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImagePreview.h"
 
-#include "CropModel.h"
 #include "ImageFixtures.h"
+#include "model/CropModel.h"
 #include "ModelFixtures.h"
 #include "PreviewArea.h"
 #include "TestRunner.h"

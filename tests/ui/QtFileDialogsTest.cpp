@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtFileDialogs.h"
 
-#include "ImageFile.h"
+#include "imagefile/ImageFile.h"
 #include "TestRunner.h"
 
 #include <QTest>

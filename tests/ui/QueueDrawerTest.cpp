@@ -4,7 +4,7 @@
 #include "QueueFixture.h"
 #include "QueueListModel.h"
 #include "TestRunner.h"
-#include "WindowActions.h"
+#include "ui/WindowActions.h"
 
 #include <QAccessible>
 #include <QAction>

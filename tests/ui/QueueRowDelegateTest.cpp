@@ -4,8 +4,8 @@
 #include "ImageFixtures.h"
 #include "QueueFixture.h"
 #include "QueueListModel.h"
-#include "Style.h"
 #include "TestRunner.h"
+#include "ui/Style.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusLine.h"
 
-#include "CropModel.h"
+#include "model/CropModel.h"
 #include "ModelFixtures.h"
 #include "TestRunner.h"
 

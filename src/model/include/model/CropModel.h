@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "AtomicFile.h"
-#include "CropEngine.h"
-#include "FileIdentity.h"
-#include "FileType.h"
-#include "ImageCache.h"
-#include "ItemReading.h"
-#include "MemoryBudget.h"
-#include "SaveJob.h"
-#include "SourceTraits.h"
+#include "engine/CropEngine.h"
+#include "imagefile/AtomicFile.h"
+#include "imagefile/FileIdentity.h"
+#include "imagefile/FileType.h"
+#include "imagefile/SourceTraits.h"
+#include "model/ImageCache.h"
+#include "model/ItemReading.h"
+#include "model/MemoryBudget.h"
+#include "model/SaveJob.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CropEngine.h"
-#include "FileIdentity.h"
-#include "FileType.h"
-#include "MemoryBudget.h"
-#include "SourceTraits.h"
+#include "engine/CropEngine.h"
+#include "imagefile/FileIdentity.h"
+#include "imagefile/FileType.h"
+#include "imagefile/SourceTraits.h"
+#include "model/MemoryBudget.h"
 
 #include <optional>
 #include <QImage>

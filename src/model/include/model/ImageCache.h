@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "MemoryBudget.h"
+#include "model/MemoryBudget.h"
 
 #include <cstdint>
 #include <QHash>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "MemoryBudget.h"
+#include "model/MemoryBudget.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include <optional>
 #include <QList>
 #include <QMutex>
-#include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <type_traits>
@@ -112,12 +111,6 @@ void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost co
         finished.wait(&mutex);
         waitingForMemory = false; // a finished work gave its memory back
     }
-}
-
-// Threads to use for decoding: one per core.
-inline int coreCount()
-{
-    return std::max(1, QThread::idealThreadCount());
 }
 
 } // namespace OrderedParallel

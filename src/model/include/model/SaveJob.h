@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "AtomicFile.h"
-#include "FileIdentity.h"
-#include "FileType.h"
-#include "ItemReading.h"
-#include "SourceTraits.h"
+#include "imagefile/AtomicFile.h"
+#include "imagefile/FileIdentity.h"
+#include "imagefile/FileType.h"
+#include "imagefile/SourceTraits.h"
+#include "model/ItemReading.h"
 
 #include <functional>
 #include <optional>

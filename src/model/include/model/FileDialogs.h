@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FileType.h"
+#include "imagefile/FileType.h"
 
 #include <optional>
 #include <QList>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "CropEngine.h"
-#include "FileType.h"
-#include "ImageFile.h"
+#include "engine/CropEngine.h"
+#include "imagefile/FileType.h"
+#include "imagefile/ImageFile.h"
 
 #include <optional>
 #include <QImage>

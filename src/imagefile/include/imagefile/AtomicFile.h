@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FileIdentity.h"
+#include "imagefile/FileIdentity.h"
 
+#include <cstdint>
 #include <optional>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QCoreApplication>
 #include <QString>
-#include <sys/stat.h>
 
 // What a write came to: done, or why not.
 struct WriteResult
@@ -99,7 +99,14 @@ private:
     int m_fd = -1;
     QByteArray m_temporaryName;
     bool m_replacing = false;
-    std::optional<struct stat> m_kept; // the replaced regular file
+    // The replaced regular file's mode and owner, which the new file takes.
+    struct Kept
+    {
+        std::uint32_t mode = 0;
+        std::uint32_t uid = 0;
+        std::uint32_t gid = 0;
+    };
+    std::optional<Kept> m_kept;
     std::optional<FileIdentity> m_expected;
     WriteResult m_writeError;
 };

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "AtomicFile.h"
-#include "FileType.h"
-#include "SourceTraits.h"
+#include "imagefile/AtomicFile.h"
+#include "imagefile/FileType.h"
+#include "imagefile/SourceTraits.h"
 
 #include <optional>
 #include <QByteArray>

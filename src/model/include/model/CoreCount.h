@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <algorithm>
+#include <QThread>
+
+// Threads to use for decoding, in the window and on the command line: one
+// per core.
+inline int coreCount()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
