@@ -6,6 +6,7 @@
 #include "StatusRow.h"
 #include "Style.h"
 #include "Symbols.h"
+#include "ToleranceSlider.h"
 #include "WindowActions.h"
 
 #include <QAction>
@@ -86,16 +87,6 @@ void setForeground(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
-double thresholdOf(int sliderValue)
-{
-    return sliderValue * 100.0 / ControlsPanel::SliderSteps;
-}
-
-int sliderValueOf(double threshold)
-{
-    return qRound(std::clamp(threshold, 0.0, 100.0) * ControlsPanel::SliderSteps / 100.0);
-}
-
 } // namespace
 
 ControlsPanel::ControlsPanel(CropModel* model, WindowActions* actions, QWidget* parent)
@@ -143,17 +134,22 @@ QWidget* ControlsPanel::makeSliderRow()
     m_caption->setTextFormat(Qt::PlainText);
     m_lowSymbol = new QLabel(m_sliderRow);
     m_highSymbol = new QLabel(m_sliderRow);
-    m_slider = new QSlider(Qt::Horizontal, m_sliderRow);
+    m_slider = new ToleranceSlider(m_sliderRow);
     m_slider->setObjectName(QStringLiteral("tolerance"));
-    m_slider->setRange(0, SliderSteps);
-    m_slider->setSingleStep(SliderSteps / 100);
-    m_slider->setPageStep(SliderSteps / 10);
     m_slider->setTracking(true);
     m_slider->setFocusPolicy(Qt::StrongFocus);
     m_slider->setAccessibleName(tr("Trim tolerance"));
     m_caption->setBuddy(m_slider);
     connect(m_slider, &QSlider::valueChanged, this,
-            [this](int value) { m_model->setThreshold(thresholdOf(value)); });
+            [this](int value) { m_model->setThreshold(ToleranceSlider::toleranceOf(value)); });
+    // The number beside the knob, always shown: it is what the header's
+    // size answers to. As wide as "100", so the slider does not shift.
+    m_value = new QLabel(m_sliderRow);
+    m_value->setObjectName(QStringLiteral("toleranceValue"));
+    m_value->setTextFormat(Qt::PlainText);
+    m_value->setFont(Style::withTabularDigits(m_value->font()));
+    m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_value->setMinimumWidth(m_value->fontMetrics().horizontalAdvance(QStringLiteral("100")));
 
     auto* row = new QHBoxLayout(m_sliderRow);
     row->setContentsMargins(0, 0, 0, 0);
@@ -162,6 +158,7 @@ QWidget* ControlsPanel::makeSliderRow()
     row->addWidget(m_lowSymbol);
     row->addWidget(m_slider, 1);
     row->addWidget(m_highSymbol);
+    row->addWidget(m_value);
     return m_sliderRow;
 }
 
@@ -200,7 +197,9 @@ void ControlsPanel::followThreshold()
 {
     // The model's value, shown without being assigned back.
     const QSignalBlocker blocker(m_slider);
-    m_slider->setValue(sliderValueOf(m_model->threshold()));
+    m_slider->setValue(ToleranceSlider::valueOf(m_model->threshold()));
+    // From the knob, which stays within 0…100 whatever the model holds.
+    m_value->setText(QString::number(qRound(ToleranceSlider::toleranceOf(m_slider->value()))));
 }
 
 void ControlsPanel::showSliderRow(bool shown)
@@ -228,6 +227,7 @@ void ControlsPanel::applyLook()
 {
     const QPalette& colours = palette();
     setForeground(m_caption, Style::secondary(colours));
+    setForeground(m_value, Style::secondary(colours));
     const int size = qRound(m_caption->fontMetrics().height() * 0.85);
     const QColor tertiary = Style::tertiary(colours);
     m_lowSymbol->setPixmap(

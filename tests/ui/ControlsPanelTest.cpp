@@ -7,6 +7,7 @@
 #include "TestRunner.h"
 #include "WindowActions.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QProgressBar>
@@ -170,6 +171,57 @@ private Q_SLOTS:
         QCOMPARE(w.model.threshold(), 0.1);
         slider->triggerAction(QAbstractSlider::SliderToMaximum);
         slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(w.model.threshold(), 100.0);
+    }
+
+    void toleranceShowsAndSpeaksItsNumber_data()
+    {
+        QTest::addColumn<double>("threshold");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the start") << 25.0 << QStringLiteral("25");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("0");
+        QTest::newRow("a tenth between") << 60.4 << QStringLiteral("60");
+        QTest::newRow("the end") << 100.0 << QStringLiteral("100");
+        QTest::newRow("beyond the end") << 150.0 << QStringLiteral("100");
+    }
+
+    // The slider runs in tenths; what is shown and heard is the 0…100 tolerance.
+    void toleranceShowsAndSpeaksItsNumber()
+    {
+        QFETCH(double, threshold);
+        QFETCH(QString, shown);
+        Window w;
+        w.panel.show();
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
+        w.model.setThreshold(threshold);
+        auto* value = w.child<QLabel>("toleranceValue");
+        QVERIFY(value->isVisible());
+        QCOMPARE(value->text(), shown);
+
+        QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(w.slider());
+        QVERIFY(slider);
+        QCOMPARE(slider->role(), QAccessible::Slider);
+        QCOMPARE(slider->text(QAccessible::Name), QStringLiteral("Trim tolerance"));
+        QAccessibleValueInterface* number = slider->valueInterface();
+        QVERIFY(number);
+        QCOMPARE(number->minimumValue().toDouble(), 0.0);
+        QCOMPARE(number->maximumValue().toDouble(), 100.0);
+        QCOMPARE(number->currentValue().toDouble(), std::min(threshold, 100.0));
+        QCOMPARE(slider->text(QAccessible::Value), shown);
+    }
+
+    // A screen reader sets the tolerance in its own units, and the label follows.
+    void aScreenReaderSetsTheTolerance()
+    {
+        Window w;
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
+        QAccessibleValueInterface* number =
+            QAccessible::queryAccessibleInterface(w.slider())->valueInterface();
+        number->setCurrentValue(40.0);
+        QCOMPARE(w.model.threshold(), 40.0);
+        QCOMPARE(w.slider()->value(), 400);
+        QCOMPARE(w.child<QLabel>("toleranceValue")->text(), QStringLiteral("40"));
+        number->setCurrentValue(500.0);
         QCOMPARE(w.model.threshold(), 100.0);
     }
 
