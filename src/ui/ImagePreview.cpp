@@ -4,6 +4,7 @@
 #include "CheckerboardBackground.h"
 #include "CropModel.h"
 #include "DropShadow.h"
+#include "HeaderContent.h"
 #include "PreviewGeometry.h"
 #include "Style.h"
 
@@ -53,6 +54,8 @@ ImagePreview::ImagePreview(CropModel* model, QWidget* parent)
     m_revealKey = m_model->revealKey();
     m_contentRect = m_model->activeContentRect();
     m_focus = wholeImage();
+    setAccessibleName(tr("Preview"));
+    describe();
 }
 
 void ImagePreview::triggerReveal()
@@ -85,6 +88,7 @@ QRectF ImagePreview::focusRect() const
 
 void ImagePreview::modelChanged()
 {
+    describe();
     const QString key = m_model->revealKey();
     const auto rect = m_model->activeContentRect();
     if (key != m_revealKey) {
@@ -110,6 +114,23 @@ void ImagePreview::modelChanged()
             animateFocus(target(), kFollowSpring);
     }
     update();
+}
+
+// What the picture shows, for those who cannot see it: the header's words.
+void ImagePreview::describe()
+{
+    const HeaderContent content = HeaderContent::of(*m_model);
+    QString text = content.name;
+    if (const auto& sizes = content.dimensions) {
+        text = sizes->willTrim
+                   ? tr("%1, %2, trimmed to %3").arg(content.name, sizes->untrimmed, sizes->trimmed)
+                   : tr("%1, %2, nothing to trim").arg(content.name, sizes->untrimmed);
+        text += sizes->frames;
+    }
+    // Each change is news to a screen reader; a slider step that keeps the
+    // size is none.
+    if (text != accessibleDescription())
+        setAccessibleDescription(text);
 }
 
 QRectF ImagePreview::wholeImage() const

@@ -19,6 +19,8 @@ class QPainterPath;
 // spring from the image's edges; tolerance changes glide the outline there
 // with a shorter one.
 //
+// Its accessible description names the file and its size before and after.
+//
 // The focus rectangle (where dimming and outline sit) is kept in image
 // pixels, so a resize in the middle of an animation keeps it in place.
 class ImagePreview : public QWidget
@@ -51,6 +53,7 @@ protected:
 
 private:
     void modelChanged();
+    void describe();
     QRectF wholeImage() const;
     QRectF target() const;
     void animateFocus(const QRectF& to, Spring spring);

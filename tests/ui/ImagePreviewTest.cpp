@@ -193,6 +193,25 @@ private Q_SLOTS:
                  ImagePreview::kRevealSpring.response);
     }
 
+    // A screen reader hears what the picture shows, and hears it change.
+    void theDescriptionNamesTheFileAndItsSizes()
+    {
+        QCOMPARE(preview->accessibleName(), QStringLiteral("Preview"));
+        QCOMPARE(preview->accessibleDescription(),
+                 QStringLiteral("0.png, 1200×800, trimmed to 1000×640"));
+        model->setThreshold(0);
+        QCOMPARE(preview->accessibleDescription(),
+                 QStringLiteral("0.png, 1200×800, nothing to trim"));
+        model->setThreshold(25);
+        model->select(model->items()[1].id);
+        QCOMPARE(preview->accessibleDescription(),
+                 QStringLiteral("1.png, 1200×800, trimmed to 1000×640"));
+        const QList<CropModel::Item> items = model->items();
+        for (const auto& item : items)
+            model->remove(item.id);
+        QCOMPARE(preview->accessibleDescription(), QString());
+    }
+
     void theThumbnailIsPaintedWhileTheImageDecodes()
     {
         // A budget of one byte holds only what is shown and the next image.
