@@ -19,8 +19,6 @@ constexpr qreal kBoxRadius = 10;
 constexpr qreal kOutlineWidth = 1.5;
 constexpr qreal kDimming = 0.45;
 constexpr qreal kShadowOpacity = 0.28;
-constexpr qreal kShadowBlur = 16;
-constexpr qreal kShadowOffsetY = 6;
 // How long a size must hold before the picture is scaled for it again.
 constexpr int kSettleMs = 150;
 
@@ -96,8 +94,10 @@ void ImagePreview::modelChanged()
         m_contentRect = rect;
         // Another image's box: its shadow is made now, not stretched from
         // the last one's until a resize would settle.
-        if (fittedRect().size() != m_shadowSize)
+        if (fittedRect().size() != m_shadowSize) {
             m_shadow = {};
+            Q_EMIT shadowChanged();
+        }
         if (isVisible()) {
             triggerReveal();
         } else {
@@ -194,7 +194,8 @@ void ImagePreview::paintEvent(QPaintEvent*)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintShadow(painter, fitted);
+    if (m_paintsOwnShadow)
+        paintShadow(painter, fitted);
 
     QPainterPath box;
     box.addRoundedRect(fitted, kBoxRadius, kBoxRadius);
@@ -252,18 +253,30 @@ void ImagePreview::paintPicture(QPainter& painter, const QRectF& fitted, const Q
     painter.restore();
 }
 
+void ImagePreview::setPaintsOwnShadow(bool paints)
+{
+    m_paintsOwnShadow = paints;
+    update();
+}
+
+void ImagePreview::paintShadow(QPainter& painter)
+{
+    const QRectF fitted = fittedRect();
+    if (!fitted.isEmpty())
+        paintShadow(painter, fitted);
+}
+
 void ImagePreview::paintShadow(QPainter& painter, const QRectF& fitted)
 {
     const qreal dpr = devicePixelRatioF();
     if (m_shadow.isNull() || m_shadow.devicePixelRatio() != dpr) {
-        m_shadow = DropShadow::render(fitted.size(), kBoxRadius, kShadowBlur,
+        m_shadow = DropShadow::render(fitted.size(), kBoxRadius, PreviewGeometry::kShadowBlur,
                                       QColor::fromRgbF(0, 0, 0, kShadowOpacity), dpr);
         m_shadowSize = fitted.size();
     } else if (m_shadowSize != fitted.size() && !m_settle.isActive()) {
         m_settle.start();
     }
-    const qreal m = DropShadow::margin(kShadowBlur);
-    const QRectF target = fitted.adjusted(-m, -m, m, m).translated(0, kShadowOffsetY);
+    const QRectF target = PreviewGeometry::shadowRect(fitted);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_shadowSize != fitted.size());
     painter.drawImage(target, m_shadow);
@@ -276,8 +289,10 @@ void ImagePreview::rebuildForSize()
     if (fitted.isEmpty())
         return;
     const qreal dpr = devicePixelRatioF();
-    if (m_shadowSize != fitted.size())
+    if (m_shadowSize != fitted.size()) {
         m_shadow = {};
+        Q_EMIT shadowChanged();
+    }
     if (!m_picture.isNull() && m_picture.size() != devicePixels(fitted.size(), dpr))
         m_picture = {};
     update();

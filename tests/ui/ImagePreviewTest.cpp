@@ -2,6 +2,7 @@
 #include "ImagePreview.h"
 
 #include "CropModel.h"
+#include "DiagonalStripes.h"
 #include "ImageFixtures.h"
 #include "ModelFixtures.h"
 #include "PreviewArea.h"
@@ -9,6 +10,7 @@
 
 #include <optional>
 #include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -300,6 +302,34 @@ private Q_SLOTS:
         QVERIFY(zone->isVisible());
         QCOMPARE(zone->geometry(), area.rect());
         QCOMPARE(area.ringOpacity(), 0.0);
+    }
+
+    // The shadow falls into the area's padding, below the box most of all,
+    // instead of stopping at the box's edges.
+    void theShadowFallsIntoThePadding()
+    {
+        PreviewArea area(&*model);
+        area.resize(656, 456);
+        area.show();
+        QCOMPARE(area.imagePreview()->geometry(), QRect(28, 28, 600, 400));
+        const QImage frame = area.grab().toImage();
+        QImage stripes(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&stripes);
+            DiagonalStripes::paint(painter, QRectF(stripes.rect()), area.palette());
+        }
+        const auto darkening = [&](QPoint at) {
+            return qGray(stripes.pixel(at)) - qGray(frame.pixel(at));
+        };
+        // Just under the box, beside it, and above it, less so.
+        for (const QPoint at :
+             {QPoint(328, 432), QPoint(328, 438), QPoint(20, 228), QPoint(636, 228)})
+            QVERIFY2(
+                darkening(at) > 6,
+                qPrintable(QStringLiteral("%1,%2: %3").arg(at.x()).arg(at.y()).arg(darkening(at))));
+        QVERIFY(darkening(QPoint(328, 438)) > darkening(QPoint(328, 18)));
+        // Far out in the corner, the stripes alone.
+        QVERIFY(std::abs(darkening(QPoint(3, 3))) <= 1);
     }
 
 private:
