@@ -40,12 +40,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPalette& colours = palette();
+        // The current group's colours: off, the disabled ones, which the
+        // panel makes plainly quiet.
         QColor fill = Style::accent(colours);
-        if (!isEnabled())
-            fill.setAlphaF(0.35f);
-        else if (isDown())
+        if (isEnabled() && isDown())
             fill = fill.darker(115);
-        else if (underMouse())
+        else if (isEnabled() && underMouse())
             fill = fill.lighter(108);
         const QRectF shape = QRectF(rect()).adjusted(1, 1, -1, -1);
         painter.setPen(Qt::NoPen);
@@ -58,10 +58,7 @@ protected:
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(shape.adjusted(2, 2, -2, -2), 4, 4);
         }
-        QColor text = colours.color(QPalette::HighlightedText);
-        if (!isEnabled())
-            text.setAlphaF(0.6f);
-        painter.setPen(text);
+        painter.setPen(colours.color(QPalette::HighlightedText));
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, option.text);
     }
 };
@@ -174,7 +171,8 @@ QWidget* ControlsPanel::makeButtonRow(WindowActions* actions)
     follow(open, actions->open());
     follow(saveAsNew, actions->saveAsNew());
     follow(saveOver, actions->saveOverOriginal());
-    for (QPushButton* button : {open, saveAsNew, static_cast<QPushButton*>(saveOver)}) {
+    m_buttons = {open, saveAsNew, saveOver};
+    for (QPushButton* button : m_buttons) {
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::StrongFocus);
     }
@@ -230,6 +228,8 @@ void ControlsPanel::applyLook()
     setForeground(m_value, Style::secondary(colours));
     const int size = qRound(m_caption->fontMetrics().height() * 0.85);
     const QColor tertiary = Style::tertiary(colours);
+    for (QPushButton* button : m_buttons)
+        button->setPalette(Style::withDimmedDisabled(colours));
     m_lowSymbol->setPixmap(
         Symbols::pixmap(Symbol::CircleDashed, size, tertiary, devicePixelRatioF()));
     m_highSymbol->setPixmap(

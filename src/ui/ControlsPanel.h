@@ -3,8 +3,11 @@
 
 #include "BarPanel.h"
 
+#include <QList>
+
 class CropModel;
 class QLabel;
+class QPushButton;
 class QVariantAnimation;
 class StatusRow;
 class ToleranceSlider;
@@ -38,6 +41,7 @@ private:
     QLabel* m_value = nullptr;
     QLabel* m_lowSymbol = nullptr;
     QLabel* m_highSymbol = nullptr;
+    QList<QPushButton*> m_buttons;
     QVariantAnimation* m_sliderAnimation;
     bool m_sliderShown = false;
 };
