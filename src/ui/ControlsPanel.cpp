@@ -139,8 +139,8 @@ QWidget* ControlsPanel::makeSliderRow()
     m_caption->setBuddy(m_slider);
     connect(m_slider, &QSlider::valueChanged, this,
             [this](int value) { m_model->setThreshold(ToleranceSlider::toleranceOf(value)); });
-    // The number beside the knob, always shown: it is what the header's
-    // size answers to. As wide as "100", so the slider does not shift.
+    // The number beside the knob, always shown, so it reads before a drag
+    // as well as during one. As wide as "100", so the slider never shifts.
     m_value = new QLabel(m_sliderRow);
     m_value->setObjectName(QStringLiteral("toleranceValue"));
     m_value->setTextFormat(Qt::PlainText);
