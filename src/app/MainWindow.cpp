@@ -42,6 +42,15 @@ void MainWindow::build()
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setMenuRole(QAction::QuitRole);
     connect(m_quit, &QAction::triggered, this, &QWidget::close);
+    // The one window: closing it quits too, as the desktop's Ctrl+W would.
+    m_close = new QAction(tr("Close Window"), this);
+    m_close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(m_close, &QAction::triggered, this, &QWidget::close);
+    addAction(m_close);
+    // Stepping through the queue works wherever the focus is, not only in
+    // the drawer's list.
+    addAction(actions->nextImage());
+    addAction(actions->previousImage());
 
     m_moreAppsMenu = createMoreAppsMenu(this);
     menuBar()->addMenu(m_moreAppsMenu);

@@ -28,7 +28,7 @@ public:
     QAction* checkForUpdatesAction() const { return m_checkForUpdates; }
     QAction* aboutAction() const { return m_about; }
     QAction* quitAction() const { return m_quit; }
-
+    QAction* closeAction() const { return m_close; }
 
 private:
     void build();
@@ -42,4 +42,5 @@ private:
     QAction* m_checkForUpdates = nullptr;
     QAction* m_about = nullptr;
     QAction* m_quit = nullptr;
+    QAction* m_close = nullptr;
 };

@@ -18,7 +18,7 @@ struct MoreAppsMenuText
 
 QMenu* createMoreAppsMenu(QWidget* parent)
 {
-    auto* menu = new QMenu(MoreAppsMenuText::tr("More Apps"), parent);
+    auto* menu = new QMenu(MoreAppsMenuText::tr("&More Apps"), parent);
     for (const MoreAppCategory& category : moreAppCategories()) {
         // Category titles are the maker's product names, shown as they are.
         QMenu* submenu = menu->addMenu(category.name);

@@ -4,6 +4,7 @@
 #include "Fade.h"
 #include "model/CropModel.h"
 #include "StatusRow.h"
+#include "ToleranceSlider.h"
 #include "ui/Style.h"
 #include "ui/Symbols.h"
 #include "ui/WindowActions.h"
@@ -39,12 +40,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPalette& colours = palette();
+        // The current group's colours: off, the disabled ones, which the
+        // panel makes plainly quiet.
         QColor fill = Style::accent(colours);
-        if (!isEnabled())
-            fill.setAlphaF(0.35f);
-        else if (isDown())
+        if (isEnabled() && isDown())
             fill = fill.darker(115);
-        else if (underMouse())
+        else if (isEnabled() && underMouse())
             fill = fill.lighter(108);
         const QRectF shape = QRectF(rect()).adjusted(1, 1, -1, -1);
         painter.setPen(Qt::NoPen);
@@ -57,10 +58,7 @@ protected:
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(shape.adjusted(2, 2, -2, -2), 4, 4);
         }
-        QColor text = colours.color(QPalette::HighlightedText);
-        if (!isEnabled())
-            text.setAlphaF(0.6f);
-        painter.setPen(text);
+        painter.setPen(colours.color(QPalette::HighlightedText));
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, option.text);
     }
 };
@@ -84,16 +82,6 @@ void setForeground(QWidget* widget, const QColor& colour)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
-}
-
-double thresholdOf(int sliderValue)
-{
-    return sliderValue * 100.0 / ControlsPanel::SliderSteps;
-}
-
-int sliderValueOf(double threshold)
-{
-    return qRound(std::clamp(threshold, 0.0, 100.0) * ControlsPanel::SliderSteps / 100.0);
 }
 
 } // namespace
@@ -143,17 +131,22 @@ QWidget* ControlsPanel::makeSliderRow()
     m_caption->setTextFormat(Qt::PlainText);
     m_lowSymbol = new QLabel(m_sliderRow);
     m_highSymbol = new QLabel(m_sliderRow);
-    m_slider = new QSlider(Qt::Horizontal, m_sliderRow);
+    m_slider = new ToleranceSlider(m_sliderRow);
     m_slider->setObjectName(QStringLiteral("tolerance"));
-    m_slider->setRange(0, SliderSteps);
-    m_slider->setSingleStep(SliderSteps / 100);
-    m_slider->setPageStep(SliderSteps / 10);
     m_slider->setTracking(true);
     m_slider->setFocusPolicy(Qt::StrongFocus);
     m_slider->setAccessibleName(tr("Trim tolerance"));
     m_caption->setBuddy(m_slider);
     connect(m_slider, &QSlider::valueChanged, this,
-            [this](int value) { m_model->setThreshold(thresholdOf(value)); });
+            [this](int value) { m_model->setThreshold(ToleranceSlider::toleranceOf(value)); });
+    // The number beside the knob, always shown, so it reads before a drag
+    // as well as during one. As wide as "100", so the slider never shifts.
+    m_value = new QLabel(m_sliderRow);
+    m_value->setObjectName(QStringLiteral("toleranceValue"));
+    m_value->setTextFormat(Qt::PlainText);
+    m_value->setFont(Style::withTabularDigits(m_value->font()));
+    m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_value->setMinimumWidth(m_value->fontMetrics().horizontalAdvance(QStringLiteral("100")));
 
     auto* row = new QHBoxLayout(m_sliderRow);
     row->setContentsMargins(0, 0, 0, 0);
@@ -162,6 +155,7 @@ QWidget* ControlsPanel::makeSliderRow()
     row->addWidget(m_lowSymbol);
     row->addWidget(m_slider, 1);
     row->addWidget(m_highSymbol);
+    row->addWidget(m_value);
     return m_sliderRow;
 }
 
@@ -177,7 +171,8 @@ QWidget* ControlsPanel::makeButtonRow(WindowActions* actions)
     follow(open, actions->open());
     follow(saveAsNew, actions->saveAsNew());
     follow(saveOver, actions->saveOverOriginal());
-    for (QPushButton* button : {open, saveAsNew, static_cast<QPushButton*>(saveOver)}) {
+    m_buttons = {open, saveAsNew, saveOver};
+    for (QPushButton* button : m_buttons) {
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::StrongFocus);
     }
@@ -200,7 +195,9 @@ void ControlsPanel::followThreshold()
 {
     // The model's value, shown without being assigned back.
     const QSignalBlocker blocker(m_slider);
-    m_slider->setValue(sliderValueOf(m_model->threshold()));
+    m_slider->setValue(ToleranceSlider::valueOf(m_model->threshold()));
+    // From the knob, which stays within 0…100 whatever the model holds.
+    m_value->setText(QString::number(qRound(ToleranceSlider::toleranceOf(m_slider->value()))));
 }
 
 void ControlsPanel::showSliderRow(bool shown)
@@ -228,8 +225,11 @@ void ControlsPanel::applyLook()
 {
     const QPalette& colours = palette();
     setForeground(m_caption, Style::secondary(colours));
+    setForeground(m_value, Style::secondary(colours));
     const int size = qRound(m_caption->fontMetrics().height() * 0.85);
     const QColor tertiary = Style::tertiary(colours);
+    for (QPushButton* button : m_buttons)
+        button->setPalette(Style::withDimmedDisabled(colours));
     m_lowSymbol->setPixmap(
         Symbols::pixmap(Symbol::CircleDashed, size, tertiary, devicePixelRatioF()));
     m_highSymbol->setPixmap(

@@ -3,17 +3,21 @@
 
 #include "BarPanel.h"
 
+#include <QList>
+
 class CropModel;
 class QLabel;
-class QSlider;
+class QPushButton;
 class QVariantAnimation;
 class StatusRow;
+class ToleranceSlider;
 class WindowActions;
 
 // The bar under the preview: the status line, the "Trim tolerance" slider
 // while an image is active, and the open and save buttons, which trigger
 // the window's actions and are enabled with them. Children, for tests:
 // "status" (a StatusRow), "sliderRow", "tolerance" (the QSlider),
+// "toleranceValue" (the number beside it),
 // "sliderRowAnimation", and the buttons "open", "saveAsNew", "saveOverOriginal".
 class ControlsPanel : public BarPanel
 {
@@ -21,9 +25,6 @@ class ControlsPanel : public BarPanel
 
 public:
     ControlsPanel(CropModel* model, WindowActions* actions, QWidget* parent = nullptr);
-
-    // The slider's resolution: tenths of the 0…100 tolerance.
-    static constexpr int SliderSteps = 1000;
 
 private:
     void applyLook() override;
@@ -35,10 +36,12 @@ private:
     CropModel* m_model;
     StatusRow* m_status;
     QWidget* m_sliderRow = nullptr;
-    QSlider* m_slider = nullptr;
+    ToleranceSlider* m_slider = nullptr;
     QLabel* m_caption = nullptr;
+    QLabel* m_value = nullptr;
     QLabel* m_lowSymbol = nullptr;
     QLabel* m_highSymbol = nullptr;
+    QList<QPushButton*> m_buttons;
     QVariantAnimation* m_sliderAnimation;
     bool m_sliderShown = false;
 };

@@ -90,8 +90,10 @@ void blurAlpha(QImage& alpha, int r)
 
 qreal margin(qreal blur)
 {
-    // Three sigmas, with sigma half the blur radius.
-    return std::ceil(1.5 * blur);
+    // With sigma half the blur radius: 2.75 sigmas out, an edge's blur is
+    // under 0.3 % of its strength, less than one step of 8-bit alpha, so
+    // nothing visible lies further out.
+    return std::ceil(1.375 * blur);
 }
 
 QImage render(QSizeF size, qreal radius, qreal blur, const QColor& colour, qreal devicePixelRatio)

@@ -3,6 +3,7 @@
 
 #include "CheckerboardBackground.h"
 #include "DropShadow.h"
+#include "HeaderContent.h"
 #include "model/CropModel.h"
 #include "PreviewGeometry.h"
 #include "ui/Style.h"
@@ -18,8 +19,6 @@ constexpr qreal kBoxRadius = 10;
 constexpr qreal kOutlineWidth = 1.5;
 constexpr qreal kDimming = 0.45;
 constexpr qreal kShadowOpacity = 0.28;
-constexpr qreal kShadowBlur = 16;
-constexpr qreal kShadowOffsetY = 6;
 // How long a size must hold before the picture is scaled for it again.
 constexpr int kSettleMs = 150;
 
@@ -53,6 +52,8 @@ ImagePreview::ImagePreview(CropModel* model, QWidget* parent)
     m_revealKey = m_model->revealKey();
     m_contentRect = m_model->activeContentRect();
     m_focus = wholeImage();
+    setAccessibleName(tr("Preview"));
+    describe();
 }
 
 void ImagePreview::triggerReveal()
@@ -85,6 +86,7 @@ QRectF ImagePreview::focusRect() const
 
 void ImagePreview::modelChanged()
 {
+    describe();
     const QString key = m_model->revealKey();
     const auto rect = m_model->activeContentRect();
     if (key != m_revealKey) {
@@ -92,8 +94,10 @@ void ImagePreview::modelChanged()
         m_contentRect = rect;
         // Another image's box: its shadow is made now, not stretched from
         // the last one's until a resize would settle.
-        if (fittedRect().size() != m_shadowSize)
+        if (fittedRect().size() != m_shadowSize) {
             m_shadow = {};
+            Q_EMIT shadowChanged();
+        }
         if (isVisible()) {
             triggerReveal();
         } else {
@@ -110,6 +114,23 @@ void ImagePreview::modelChanged()
             animateFocus(target(), kFollowSpring);
     }
     update();
+}
+
+// What the picture shows, for those who cannot see it: the header's words.
+void ImagePreview::describe()
+{
+    const HeaderContent content = HeaderContent::of(*m_model);
+    QString text = content.name;
+    if (const auto& sizes = content.dimensions) {
+        text = sizes->willTrim
+                   ? tr("%1, %2, trimmed to %3").arg(content.name, sizes->untrimmed, sizes->trimmed)
+                   : tr("%1, %2, nothing to trim").arg(content.name, sizes->untrimmed);
+        text += sizes->frames;
+    }
+    // Each change is news to a screen reader; a slider step that keeps the
+    // size is none.
+    if (text != accessibleDescription())
+        setAccessibleDescription(text);
 }
 
 QRectF ImagePreview::wholeImage() const
@@ -173,7 +194,8 @@ void ImagePreview::paintEvent(QPaintEvent*)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintShadow(painter, fitted);
+    if (m_paintsOwnShadow)
+        paintShadow(painter, fitted);
 
     QPainterPath box;
     box.addRoundedRect(fitted, kBoxRadius, kBoxRadius);
@@ -231,18 +253,30 @@ void ImagePreview::paintPicture(QPainter& painter, const QRectF& fitted, const Q
     painter.restore();
 }
 
+void ImagePreview::setPaintsOwnShadow(bool paints)
+{
+    m_paintsOwnShadow = paints;
+    update();
+}
+
+void ImagePreview::paintShadow(QPainter& painter)
+{
+    const QRectF fitted = fittedRect();
+    if (!fitted.isEmpty())
+        paintShadow(painter, fitted);
+}
+
 void ImagePreview::paintShadow(QPainter& painter, const QRectF& fitted)
 {
     const qreal dpr = devicePixelRatioF();
     if (m_shadow.isNull() || m_shadow.devicePixelRatio() != dpr) {
-        m_shadow = DropShadow::render(fitted.size(), kBoxRadius, kShadowBlur,
+        m_shadow = DropShadow::render(fitted.size(), kBoxRadius, PreviewGeometry::kShadowBlur,
                                       QColor::fromRgbF(0, 0, 0, kShadowOpacity), dpr);
         m_shadowSize = fitted.size();
     } else if (m_shadowSize != fitted.size() && !m_settle.isActive()) {
         m_settle.start();
     }
-    const qreal m = DropShadow::margin(kShadowBlur);
-    const QRectF target = fitted.adjusted(-m, -m, m, m).translated(0, kShadowOffsetY);
+    const QRectF target = PreviewGeometry::shadowRect(fitted);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_shadowSize != fitted.size());
     painter.drawImage(target, m_shadow);
@@ -255,8 +289,10 @@ void ImagePreview::rebuildForSize()
     if (fitted.isEmpty())
         return;
     const qreal dpr = devicePixelRatioF();
-    if (m_shadowSize != fitted.size())
+    if (m_shadowSize != fitted.size()) {
         m_shadow = {};
+        Q_EMIT shadowChanged();
+    }
     if (!m_picture.isNull() && m_picture.size() != devicePixels(fitted.size(), dpr))
         m_picture = {};
     update();

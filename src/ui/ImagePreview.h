@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class CropModel;
+class QPainter;
 class QPainterPath;
 
 // The active image fitted into the widget on a checkerboard with a soft
@@ -18,6 +19,8 @@ class QPainterPath;
 // outlined in the accent colour. Each new image reveals its rectangle with a
 // spring from the image's edges; tolerance changes glide the outline there
 // with a shorter one.
+//
+// Its accessible description names the file and its size before and after.
 //
 // The focus rectangle (where dimming and outline sit) is kept in image
 // pixels, so a resize in the middle of an animation keeps it in place.
@@ -43,6 +46,18 @@ public:
     // The animation that moves the focus; tests set its time.
     SpringAnimation* focusAnimation() { return &m_animation; }
 
+    // The shadow reaches past the box, which fills the view when the image
+    // takes all the room: a parent with room around the view turns this off
+    // and paints it under the view with paintShadow(), in the view's
+    // coordinates, so it is not cut at the view's edges.
+    void setPaintsOwnShadow(bool paints);
+    void paintShadow(QPainter& painter);
+
+Q_SIGNALS:
+    // The shadow is made again (another box, or a settled size): whoever
+    // paints it repaints.
+    void shadowChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -51,6 +66,7 @@ protected:
 
 private:
     void modelChanged();
+    void describe();
     QRectF wholeImage() const;
     QRectF target() const;
     void animateFocus(const QRectF& to, Spring spring);
@@ -75,5 +91,6 @@ private:
     qint64 m_pictureSource = 0;
     QImage m_shadow;
     QSizeF m_shadowSize;
+    bool m_paintsOwnShadow = true;
     QTimer m_settle;
 };

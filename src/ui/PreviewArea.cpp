@@ -5,6 +5,7 @@
 #include "Fade.h"
 #include "ImagePreview.h"
 #include "model/CropModel.h"
+#include "PreviewGeometry.h"
 #include "ui/Style.h"
 
 #include <QPainter>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kPreviewInset = 28;
 constexpr qreal kRingInset = 6;
 constexpr qreal kRingWidth = 3;
 constexpr qreal kRingRadius = 10;
@@ -94,6 +94,10 @@ PreviewArea::PreviewArea(CropModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_preview(new ImagePreview(model, this)),
       m_ring(new DropRing(&m_ringFade, this)), m_switchOverlay(new SwitchFade(&m_switchFade, this))
 {
+    // The shadow falls into the padding around the preview, so it is
+    // painted here, under the preview.
+    m_preview->setPaintsOwnShadow(false);
+    connect(m_preview, &ImagePreview::shadowChanged, this, qOverload<>(&QWidget::update));
     Fade::setUp(m_switchFade, kSwitchMs);
     m_switchFade.setStartValue(1.0);
     m_switchFade.setEndValue(0.0);
@@ -148,6 +152,8 @@ void PreviewArea::activeChanged()
         m_switchFade.start();
     }
     m_shownActive = active;
+    // The shadow in the padding comes, goes or changes with the image.
+    update();
     m_preview->setVisible(active);
     m_ring->setVisible(active);
     if (m_dropZone)
@@ -156,8 +162,7 @@ void PreviewArea::activeChanged()
 
 void PreviewArea::layoutChildren()
 {
-    m_preview->setGeometry(
-        rect().adjusted(kPreviewInset, kPreviewInset, -kPreviewInset, -kPreviewInset));
+    m_preview->setGeometry(PreviewGeometry::previewRect(size()).toRect());
     m_ring->setGeometry(rect());
     m_switchOverlay->setGeometry(rect());
     if (m_dropZone)
@@ -174,4 +179,9 @@ void PreviewArea::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     DiagonalStripes::paint(painter, rect(), palette());
+    if (m_preview->isVisible()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(m_preview->pos());
+        m_preview->paintShadow(painter);
+    }
 }

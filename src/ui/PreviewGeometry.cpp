@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PreviewGeometry.h"
 
+#include "DropShadow.h"
+
 #include <algorithm>
 
 namespace PreviewGeometry {
@@ -31,6 +33,25 @@ QRectF contentRect(const QRectF& fitted, qint64 imageW, const std::optional<QRec
     if (!content || fitted.width() <= 0)
         return fitted;
     return toView(fitted, imageW, *content);
+}
+
+QRectF previewRect(QSizeF area)
+{
+    return QRectF(QPointF(), area)
+        .adjusted(kPreviewInset, kPreviewInset, -kPreviewInset, -kPreviewInset);
+}
+
+QRectF boxInArea(qint64 imageW, qint64 imageH, QSizeF area)
+{
+    const QRectF preview = previewRect(area);
+    const QRectF box = fittedRect(imageW, imageH, preview.size());
+    return box.isEmpty() ? box : box.translated(preview.topLeft());
+}
+
+QRectF shadowRect(const QRectF& box)
+{
+    const qreal m = DropShadow::margin(kShadowBlur);
+    return box.adjusted(-m, -m, m, m).translated(0, kShadowOffsetY);
 }
 
 QList<QRectF> checkerboardDarkSquares(QSizeF area)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
+#include <QtGlobal>
 
 // Where the preview puts the image and what it draws around it. Rectangles
 // are in view points, origin top-left, y downwards, like the model's image
@@ -13,6 +14,10 @@ namespace PreviewGeometry {
 
 inline constexpr qreal kCheckerSquare = 16;
 inline constexpr qreal kStripeSpacing = 10;
+// The room between the preview area's edges and the box the image fits in.
+inline constexpr int kPreviewInset = 28;
+inline constexpr qreal kShadowBlur = 16;
+inline constexpr qreal kShadowOffsetY = 6;
 
 // The image scaled to fit the available size, centred, enlarged when small;
 // empty for a zero image or a zero area. Not rounded.
@@ -25,6 +30,18 @@ QRectF toView(const QRectF& fitted, qint64 imageW, const QRectF& imageRect);
 // The artwork rectangle in the view: the whole fitted image when there is
 // no artwork or nothing is visible.
 QRectF contentRect(const QRectF& fitted, qint64 imageW, const std::optional<QRectF>& content);
+
+// Where the image preview goes in a preview area of the given size: the
+// area less its inset, which holds the box's shadow.
+QRectF previewRect(QSizeF area);
+
+// The box's place in a preview area of the given size: the image fitted
+// into the preview's place.
+QRectF boxInArea(qint64 imageW, qint64 imageH, QSizeF area);
+
+// Where the shadow of a box is drawn: as far around it as the blur
+// reaches, moved down by its offset.
+QRectF shadowRect(const QRectF& box);
 
 // The checkerboard's dark squares over an area with its origin at 0, 0:
 // full-size squares, cut by the caller's clipping.

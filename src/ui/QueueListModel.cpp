@@ -34,6 +34,11 @@ QVariant QueueListModel::data(const QModelIndex& index, int role) const
         return row.id;
     case SavedRole:
         return row.saved;
+    // The check mark is only drawn: a screen reader hears the state instead.
+    case Qt::AccessibleTextRole:
+        return row.saved ? tr("%1, saved").arg(row.name) : row.name;
+    case Qt::AccessibleDescriptionRole:
+        return row.saved ? tr("Saved") : tr("Not saved");
     default:
         return {};
     }
@@ -154,11 +159,11 @@ QList<int> QueueListModel::changedRoles(const Row& was, const CropModel::Item& n
 {
     QList<int> roles;
     if (was.path != now.path)
-        roles << Qt::DisplayRole;
+        roles << Qt::DisplayRole << Qt::AccessibleTextRole;
     // A thumbnail made again from a rewritten file is another image.
     if (was.thumbnail.cacheKey() != now.thumbnail.cacheKey())
         roles << Qt::DecorationRole;
     if (was.saved != now.saved)
-        roles << SavedRole;
+        roles << SavedRole << Qt::AccessibleTextRole << Qt::AccessibleDescriptionRole;
     return roles;
 }

@@ -24,6 +24,7 @@ constexpr qreal kHighlightRadius = 6;
 constexpr qreal kSpacing = 9;
 constexpr qreal kMinimumGap = 4;
 constexpr qreal kMarkSide = 14;
+constexpr qreal kFocusRingWidth = 2;
 
 QColor highlightColour(const QPalette& palette, bool focused)
 {
@@ -114,6 +115,15 @@ void QueueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->setPen(Qt::NoPen);
         painter->setBrush(highlightColour(palette, focused));
         painter->drawRoundedRect(parts.highlight, kHighlightRadius, kHighlightRadius);
+    }
+    // The keyboard's row while the list has the focus: a ring a tint alone
+    // would not show clearly enough.
+    if (option.state & QStyle::State_HasFocus) {
+        const qreal half = kFocusRingWidth / 2;
+        painter->setPen(QPen(Style::accent(palette), kFocusRingWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(parts.highlight.adjusted(half, half, -half, -half),
+                                 kHighlightRadius - half, kHighlightRadius - half);
     }
 
     paintThumbnail(*painter, parts.thumbnail, index.data(Qt::DecorationRole).value<QImage>(),

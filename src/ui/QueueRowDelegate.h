@@ -11,7 +11,8 @@ class QFontMetricsF;
 // Paints a queue row: the thumbnail letterboxed in a faint rounded square,
 // the file name on one line shortened in the middle, and a green check mark
 // once the image is saved; the selected row gets a rounded accent tint, as
-// in a sidebar. Reads QueueListModel's roles.
+// in a sidebar, and the focused row an accent ring. Reads QueueListModel's
+// roles.
 class QueueRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -38,6 +38,25 @@ bool isDark(const QPalette& palette)
     return palette.color(QPalette::Window).lightnessF() < 0.5;
 }
 
+QPalette withDimmedDisabled(QPalette palette)
+{
+    constexpr qreal kDisabledText = 0.4;
+    const auto towards = [&palette](QPalette::ColorRole back, QPalette::ColorRole front, qreal t) {
+        return mix(palette.color(QPalette::Active, back), palette.color(QPalette::Active, front),
+                   t);
+    };
+    const QColor buttonText = towards(QPalette::Button, QPalette::ButtonText, kDisabledText);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, buttonText);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                     towards(QPalette::Window, QPalette::WindowText, kDisabledText));
+    palette.setColor(QPalette::Disabled, QPalette::Text,
+                     towards(QPalette::Base, QPalette::Text, kDisabledText));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight,
+                     towards(QPalette::Button, QPalette::ButtonText, 0.1));
+    palette.setColor(QPalette::Disabled, QPalette::HighlightedText, buttonText);
+    return palette;
+}
+
 QColor accent(const QPalette& palette)
 {
     return palette.color(QPalette::Highlight);

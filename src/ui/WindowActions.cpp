@@ -9,7 +9,9 @@
 WindowActions::WindowActions(CropModel* model, QObject* parent)
     : QObject(parent), m_model(model), m_open(new QAction(tr("Open…"), this)),
       m_saveOverOriginal(new QAction(tr("Save Over Original"), this)),
-      m_saveAsNew(new QAction(tr("Save as New…"), this)), m_remove(new QAction(tr("Remove"), this))
+      m_saveAsNew(new QAction(tr("Save as New…"), this)), m_remove(new QAction(tr("Remove"), this)),
+      m_nextImage(new QAction(tr("Next Image"), this)),
+      m_previousImage(new QAction(tr("Previous Image"), this))
 {
     m_open->setShortcut(QKeySequence::Open);
     m_open->setIcon(Symbols::icon(Symbol::DocumentOpen));
@@ -20,7 +22,10 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
     // Delete is Linux's key for it; Backspace is where the other key sits.
     m_remove->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
     m_remove->setIcon(Symbols::icon(Symbol::Trash));
-    m_remove->setToolTip(tr("Remove the selected image (⌫)"));
+    // Named as the key reads on a PC keyboard.
+    m_remove->setToolTip(tr("Remove the selected image (Delete)"));
+    m_nextImage->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    m_previousImage->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
 
     connect(m_open, &QAction::triggered, m_model, &CropModel::openPanel);
     connect(m_saveOverOriginal, &QAction::triggered, m_model, &CropModel::saveOverOriginal);
@@ -29,6 +34,8 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
         if (const auto id = m_model->activeID())
             m_model->remove(*id);
     });
+    connect(m_nextImage, &QAction::triggered, this, [this] { step(1); });
+    connect(m_previousImage, &QAction::triggered, this, [this] { step(-1); });
 
     connect(m_model, &CropModel::itemsChanged, this, &WindowActions::update);
     connect(m_model, &CropModel::activeIDChanged, this, &WindowActions::update);
@@ -42,4 +49,18 @@ void WindowActions::update()
     m_saveOverOriginal->setEnabled(hasActive);
     m_saveAsNew->setEnabled(hasActive);
     m_remove->setEnabled(hasActive);
+    // Positions count from 1.
+    const auto position = m_model->activePosition();
+    m_nextImage->setEnabled(position && *position < m_model->items().size());
+    m_previousImage->setEnabled(position && *position > 1);
+}
+
+void WindowActions::step(int step)
+{
+    const auto position = m_model->activePosition();
+    if (!position)
+        return;
+    const qsizetype to = *position - 1 + step;
+    if (to >= 0 && to < m_model->items().size())
+        m_model->select(m_model->items()[to].id);
 }

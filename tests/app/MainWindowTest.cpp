@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -342,6 +343,85 @@ private Q_SLOTS:
         QCOMPARE(view->model()->saveConfirmation(),
                  std::optional<QString>(QStringLiteral("a.png")));
         QCOMPARE(QImage(dir->filePath("a.png")).size(), QSize(20, 10));
+    }
+
+    void stepsThroughTheQueueFromAnywhere_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("the slider") << QStringLiteral("tolerance");
+        QTest::newRow("the open button") << QStringLiteral("open");
+        QTest::newRow("the queue list") << QStringLiteral("list");
+    }
+
+    // Alt+Right and Alt+Left move through the queue wherever the focus is,
+    // and stop at its ends.
+    void stepsThroughTheQueueFromAnywhere()
+    {
+        QFETCH(QString, focus);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.operator->()));
+        ContentView* view = window->contentView();
+        QVERIFY(ModelFixtures::open(*view->model(), paths({"a.png", "b.png", "c.png"})));
+        settle(view);
+        QWidget* target = focus == QStringLiteral("list") ? view->drawer()->list()
+                                                          : view->findChild<QWidget*>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        CropModel* model = view->model();
+        const WindowActions* actions = view->actions();
+        QCOMPARE(model->activePosition(), std::optional<qsizetype>(1));
+        QVERIFY(!actions->previousImage()->isEnabled());
+
+        const auto press = [&](Qt::Key key) { QTest::keyClick(target, key, Qt::AltModifier); };
+        press(Qt::Key_Left);
+        QCOMPARE(model->activePosition(), std::optional<qsizetype>(1));
+        press(Qt::Key_Right);
+        QCOMPARE(model->activePosition(), std::optional<qsizetype>(2));
+        press(Qt::Key_Right);
+        QCOMPARE(model->activePosition(), std::optional<qsizetype>(3));
+        QVERIFY(!actions->nextImage()->isEnabled());
+        press(Qt::Key_Right);
+        QCOMPARE(model->activePosition(), std::optional<qsizetype>(3));
+        press(Qt::Key_Left);
+        QCOMPARE(model->activePosition(), std::optional<qsizetype>(2));
+        QCOMPARE(QApplication::focusWidget(), target);
+    }
+
+    void stepsNeedSomewhereToGo()
+    {
+        const WindowActions* actions = window->contentView()->actions();
+        QVERIFY(!actions->nextImage()->isEnabled());
+        QVERIFY(!actions->previousImage()->isEnabled());
+        QVERIFY(ModelFixtures::open(*window->contentView()->model(), paths({"a.png"})));
+        QVERIFY(!actions->nextImage()->isEnabled());
+        QVERIFY(!actions->previousImage()->isEnabled());
+        QCOMPARE(actions->nextImage()->shortcut(), QKeySequence(QStringLiteral("Alt+Right")));
+        QCOMPARE(actions->previousImage()->shortcut(), QKeySequence(QStringLiteral("Alt+Left")));
+    }
+
+    void ctrlWClosesTheWindow()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.operator->()));
+        QCOMPARE(window->closeAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+        QTest::keyClick(window.operator->(), Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!window->isVisible());
+    }
+
+    // Every menu of the bar opens from the keyboard, each by its own letter.
+    void menusHaveMnemonics()
+    {
+        QSet<QChar> letters;
+        for (QAction* menu : window->menuBar()->actions()) {
+            const QString text = menu->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(text));
+            const QChar letter = text.at(amp + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(text));
+            letters.insert(letter);
+        }
+        QCOMPARE(window->moreAppsMenu()->title(), QStringLiteral("&More Apps"));
     }
 
     void helpOpensItsPage()

@@ -33,7 +33,7 @@ private Q_SLOTS:
     void menuHoldsOneSubmenuPerCategoryInOrder()
     {
         const std::unique_ptr<QMenu> menu(createMoreAppsMenu(nullptr));
-        QCOMPARE(menu->title(), QStringLiteral("More Apps"));
+        QCOMPARE(menu->title(), QStringLiteral("&More Apps"));
         const QList<QMenu*> submenus = submenusOf(*menu);
         QCOMPARE(submenus.size(), 6);
         const QList<qsizetype> counts{7, 6, 5, 4, 4, 3};

@@ -7,8 +7,10 @@
 #include "TestRunner.h"
 #include "ui/WindowActions.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -173,6 +175,108 @@ private Q_SLOTS:
         QCOMPARE(w.model.threshold(), 100.0);
     }
 
+    void toleranceShowsAndSpeaksItsNumber_data()
+    {
+        QTest::addColumn<double>("threshold");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the start") << 25.0 << QStringLiteral("25");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("0");
+        QTest::newRow("a tenth between") << 60.4 << QStringLiteral("60");
+        QTest::newRow("the end") << 100.0 << QStringLiteral("100");
+        QTest::newRow("beyond the end") << 150.0 << QStringLiteral("100");
+    }
+
+    // The slider runs in tenths; what is shown and heard is the 0…100 tolerance.
+    void toleranceShowsAndSpeaksItsNumber()
+    {
+        QFETCH(double, threshold);
+        QFETCH(QString, shown);
+        Window w;
+        w.panel.show();
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
+        w.model.setThreshold(threshold);
+        auto* value = w.child<QLabel>("toleranceValue");
+        QVERIFY(value->isVisible());
+        QCOMPARE(value->text(), shown);
+
+        QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(w.slider());
+        QVERIFY(slider);
+        QCOMPARE(slider->role(), QAccessible::Slider);
+        QCOMPARE(slider->text(QAccessible::Name), QStringLiteral("Trim tolerance"));
+        QAccessibleValueInterface* number = slider->valueInterface();
+        QVERIFY(number);
+        QCOMPARE(number->minimumValue().toDouble(), 0.0);
+        QCOMPARE(number->maximumValue().toDouble(), 100.0);
+        QCOMPARE(number->currentValue().toDouble(), std::min(threshold, 100.0));
+        QCOMPARE(slider->text(QAccessible::Value), shown);
+    }
+
+    // A screen reader sets the tolerance in its own units, and the label follows.
+    void aScreenReaderSetsTheTolerance()
+    {
+        Window w;
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
+        QAccessibleValueInterface* number =
+            QAccessible::queryAccessibleInterface(w.slider())->valueInterface();
+        number->setCurrentValue(40.0);
+        QCOMPARE(w.model.threshold(), 40.0);
+        QCOMPARE(w.slider()->value(), 400);
+        QCOMPARE(w.child<QLabel>("toleranceValue")->text(), QStringLiteral("40"));
+        number->setCurrentValue(500.0);
+        QCOMPARE(w.model.threshold(), 100.0);
+    }
+
+    // A theme's palette may give its disabled colours as the enabled ones,
+    // as a dark palette made of plain colours does; the save buttons must
+    // still read as off without an image, in either kind of palette.
+    void disabledButtonsReadAsDisabled_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light, with its own disabled colours") << QPalette(QColor(239, 239, 239));
+        QTest::newRow("light, disabled as enabled") << plainPalette(false);
+        QTest::newRow("dark, disabled as enabled") << plainPalette(true);
+    }
+
+    void disabledButtonsReadAsDisabled()
+    {
+        QFETCH(QPalette, palette);
+        Window w;
+        w.panel.setPalette(palette);
+        w.panel.resize(600, 120);
+        w.panel.show();
+        const auto lightness = [](const QColor& colour) { return colour.toHsl().lightnessF(); };
+        for (const char* name : {"saveAsNew", "saveOverOriginal"}) {
+            QPushButton* button = w.button(name);
+            QVERIFY(!button->isEnabled());
+            const QPalette& colours = button->palette();
+            const QColor face = colours.color(QPalette::Active, QPalette::Button);
+            const qreal enabledContrast = std::abs(
+                lightness(colours.color(QPalette::Active, QPalette::ButtonText)) - lightness(face));
+            const qreal disabledContrast =
+                std::abs(lightness(colours.color(QPalette::Disabled, QPalette::ButtonText)) -
+                         lightness(face));
+            QVERIFY2(disabledContrast < enabledContrast * 0.7, name);
+        }
+
+        // The prominent button drops its accent fill while it is off.
+        const QColor accent = palette.color(QPalette::Active, QPalette::Highlight);
+        QPushButton* prominent = w.button("saveOverOriginal");
+        const QPalette& colours = prominent->palette();
+        QVERIFY(colours.color(QPalette::Disabled, QPalette::Highlight) != accent);
+        QVERIFY(colours.color(QPalette::Disabled, QPalette::HighlightedText) !=
+                colours.color(QPalette::Active, QPalette::HighlightedText));
+        const auto fillOf = [&] {
+            const QImage image = prominent->grab().toImage();
+            return image.pixelColor(6, image.height() / 2);
+        };
+        const QColor off = fillOf();
+        QVERIFY2(off.toHsv().hsvSaturationF() < 0.2, qPrintable(off.name()));
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
+        QVERIFY(prominent->isEnabled());
+        const QColor on = fillOf();
+        QVERIFY2(on.toHsv().hsvSaturationF() > 0.5, qPrintable(on.name()));
+    }
+
     void statusShowsErrorsAsPlainText()
     {
         Window w;
@@ -240,6 +344,23 @@ private Q_SLOTS:
     }
 
 private:
+    // Every group the same colours, as a palette set up role by role is.
+    static QPalette plainPalette(bool dark)
+    {
+        QPalette palette;
+        const QColor window = dark ? QColor(45, 45, 48) : QColor(246, 246, 246);
+        const QColor text = dark ? QColor(230, 230, 230) : QColor(20, 20, 20);
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Button, dark ? QColor(60, 60, 64) : QColor(252, 252, 252));
+        palette.setColor(QPalette::Base, dark ? QColor(30, 30, 32) : Qt::white);
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(role, text);
+        palette.setColor(QPalette::Highlight, QColor(0, 122, 255));
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        return palette;
+    }
+
     static QRect handleOf(QSlider* slider)
     {
         QStyleOptionSlider option;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImagePreview.h"
 
+#include "DiagonalStripes.h"
 #include "ImageFixtures.h"
 #include "model/CropModel.h"
 #include "ModelFixtures.h"
@@ -9,6 +10,7 @@
 
 #include <optional>
 #include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -193,6 +195,25 @@ private Q_SLOTS:
                  ImagePreview::kRevealSpring.response);
     }
 
+    // A screen reader hears what the picture shows, and hears it change.
+    void theDescriptionNamesTheFileAndItsSizes()
+    {
+        QCOMPARE(preview->accessibleName(), QStringLiteral("Preview"));
+        QCOMPARE(preview->accessibleDescription(),
+                 QStringLiteral("0.png, 1200×800, trimmed to 1000×640"));
+        model->setThreshold(0);
+        QCOMPARE(preview->accessibleDescription(),
+                 QStringLiteral("0.png, 1200×800, nothing to trim"));
+        model->setThreshold(25);
+        model->select(model->items()[1].id);
+        QCOMPARE(preview->accessibleDescription(),
+                 QStringLiteral("1.png, 1200×800, trimmed to 1000×640"));
+        const QList<CropModel::Item> items = model->items();
+        for (const auto& item : items)
+            model->remove(item.id);
+        QCOMPARE(preview->accessibleDescription(), QString());
+    }
+
     void theThumbnailIsPaintedWhileTheImageDecodes()
     {
         // A budget of one byte holds only what is shown and the next image.
@@ -281,6 +302,34 @@ private Q_SLOTS:
         QVERIFY(zone->isVisible());
         QCOMPARE(zone->geometry(), area.rect());
         QCOMPARE(area.ringOpacity(), 0.0);
+    }
+
+    // The shadow falls into the area's padding, below the box most of all,
+    // instead of stopping at the box's edges.
+    void theShadowFallsIntoThePadding()
+    {
+        PreviewArea area(&*model);
+        area.resize(656, 456);
+        area.show();
+        QCOMPARE(area.imagePreview()->geometry(), QRect(28, 28, 600, 400));
+        const QImage frame = area.grab().toImage();
+        QImage stripes(frame.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&stripes);
+            DiagonalStripes::paint(painter, QRectF(stripes.rect()), area.palette());
+        }
+        const auto darkening = [&](QPoint at) {
+            return qGray(stripes.pixel(at)) - qGray(frame.pixel(at));
+        };
+        // Just under the box, beside it, and above it, less so.
+        for (const QPoint at :
+             {QPoint(328, 432), QPoint(328, 438), QPoint(20, 228), QPoint(636, 228)})
+            QVERIFY2(
+                darkening(at) > 6,
+                qPrintable(QStringLiteral("%1,%2: %3").arg(at.x()).arg(at.y()).arg(darkening(at))));
+        QVERIFY(darkening(QPoint(328, 438)) > darkening(QPoint(328, 18)));
+        // Far out in the corner, the stripes alone.
+        QVERIFY(std::abs(darkening(QPoint(3, 3))) <= 1);
     }
 
 private:

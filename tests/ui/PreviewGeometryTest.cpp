@@ -65,6 +65,40 @@ private Q_SLOTS:
         QCOMPARE(contentRect(fitted, 1200, content), expected);
     }
 
+    // Whatever the image's shape, its box leaves the area room for the
+    // whole of its shadow, the longer reach below included.
+    void theShadowStaysInsideTheArea_data()
+    {
+        QTest::addColumn<qint64>("imageW");
+        QTest::addColumn<qint64>("imageH");
+        QTest::addColumn<QSizeF>("area");
+        QTest::newRow("as tall as the box") << qint64(1000) << qint64(4000) << QSizeF(656, 456);
+        QTest::newRow("as wide as the box") << qint64(4000) << qint64(1000) << QSizeF(656, 456);
+        QTest::newRow("the box's own shape") << qint64(600) << qint64(400) << QSizeF(656, 456);
+        QTest::newRow("small image, enlarged") << qint64(16) << qint64(16) << QSizeF(720, 300);
+        QTest::newRow("a small window") << qint64(3) << qint64(2) << QSizeF(480, 120);
+    }
+
+    void theShadowStaysInsideTheArea()
+    {
+        QFETCH(qint64, imageW);
+        QFETCH(qint64, imageH);
+        QFETCH(QSizeF, area);
+        const QRectF box = boxInArea(imageW, imageH, area);
+        QVERIFY(!box.isEmpty());
+        // The box touches the inset on one side at least.
+        QVERIFY(qFuzzyCompare(box.top(), qreal(kPreviewInset)) ||
+                qFuzzyCompare(box.left(), qreal(kPreviewInset)));
+        const QRectF shadow = shadowRect(box);
+        QVERIFY(shadow.contains(box));
+        QVERIFY(shadow.bottom() > box.bottom() + kShadowOffsetY);
+        QVERIFY2(QRectF(QPointF(), area).contains(shadow), qPrintable(QStringLiteral("%1,%2 %3×%4")
+                                                                          .arg(shadow.x())
+                                                                          .arg(shadow.y())
+                                                                          .arg(shadow.width())
+                                                                          .arg(shadow.height())));
+    }
+
     void checkerboardRowsAlternate()
     {
         const QList<QRectF> squares = checkerboardDarkSquares({100, 50});

@@ -215,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(ui.show());
         QToolButton* remove = ui.drawer->removeButton();
         QCOMPARE(remove->accessibleName(), QStringLiteral("Remove"));
-        QCOMPARE(remove->toolTip(), QStringLiteral("Remove the selected image (⌫)"));
+        QCOMPARE(remove->toolTip(), QStringLiteral("Remove the selected image (Delete)"));
         QCOMPARE(remove->toolButtonStyle(), Qt::ToolButtonIconOnly);
         const QUuid second = ui.queue.ids().at(1);
         QTest::mouseClick(remove, Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include "TestRunner.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QListView>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -121,6 +122,35 @@ private Q_SLOTS:
         QCOMPARE(rows.index(1).data(QueueListModel::SavedRole).toBool(), false);
         QCOMPARE(watched.layout.size(), 0);
         QCOMPARE(watched.reset.size(), 0);
+    }
+
+    // The check mark is only painted; a screen reader reading the list hears
+    // the state in each row's text, and again once a save changes it.
+    void screenReadersHearWhetherSaved()
+    {
+        QueueFixture queue;
+        QVERIFY(queue.open(2, QStringLiteral("beach")));
+        WatchedRows watched(&queue.model);
+        QListView view;
+        view.setModel(&watched.rows);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(list);
+        QCOMPARE(list->childCount(), 2);
+        const auto cellText = [&](int row, QAccessible::Text text) {
+            QAccessibleInterface* cell = list->child(row);
+            return cell ? cell->text(text) : QStringLiteral("(no cell)");
+        };
+        QCOMPARE(cellText(0, QAccessible::Name), QStringLiteral("beach1.png"));
+        QCOMPARE(cellText(0, QAccessible::Description), QStringLiteral("Not saved"));
+
+        QVERIFY(ModelFixtures::saveOverOriginal(queue.model));
+        QCOMPARE(cellText(0, QAccessible::Name), QStringLiteral("beach1.png, saved"));
+        QCOMPARE(cellText(0, QAccessible::Description), QStringLiteral("Saved"));
+        QCOMPARE(cellText(1, QAccessible::Name), QStringLiteral("beach2.png"));
+        QCOMPARE(watched.changed.size(), 1);
+        const auto roles = watched.changed.first().at(2).value<QList<int>>();
+        QVERIFY(roles.contains(Qt::AccessibleTextRole));
+        QVERIFY(roles.contains(Qt::AccessibleDescriptionRole));
     }
 
     // Opening more files when the only image is saved replaces it: one row

@@ -155,6 +155,37 @@ private Q_SLOTS:
         // The tint stays off the list's edges.
         QCOMPARE(selected.pixelColor(2, kRow.height() / 2), kBackground);
     }
+
+    // With the keys in the list its row is ringed in the accent colour,
+    // plainly, not only tinted a little more.
+    void focusedRowIsRinged_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("selected") << int(QStyle::State_Selected);
+        QTest::newRow("not selected") << 0;
+    }
+
+    void focusedRowIsRinged()
+    {
+        QFETCH(int, state);
+        QueueFixture queue;
+        QVERIFY(queue.open(1));
+        QueueListModel rows(&queue.model);
+        const QStyle::State base = QStyle::State_Enabled | QStyle::State(state);
+        const QImage plain = render(rows.index(0), base);
+        const QImage focused = render(rows.index(0), base | QStyle::State_HasFocus);
+        const QColor accent = Style::accent(QPalette(QColor(236, 236, 236)));
+        const QRectF highlight = QueueRowDelegate::layout(kRow, false).highlight;
+        // Along the left edge and the bottom edge of the tint, away from the corners.
+        for (const QPoint at : {QPoint(int(highlight.left()) + 1, kRow.height() / 2),
+                                QPoint(kRow.width() / 2, int(highlight.bottom()) - 1)}) {
+            QCOMPARE(focused.pixelColor(at), accent);
+            QVERIFY(plain.pixelColor(at) != accent);
+        }
+        // Inside the ring the row is as it was.
+        const QPoint inside(kRow.width() - 12, kRow.height() / 2);
+        QCOMPARE(focused.pixelColor(inside), plain.pixelColor(inside));
+    }
 };
 
 TRIMLET_TEST(QueueRowDelegateTest)

@@ -24,6 +24,10 @@ QColor separator(const QPalette& palette);
 QColor orange(const QPalette& palette);
 QColor green(const QPalette& palette);
 bool isDark(const QPalette& palette);
+// The palette with its disabled colours worked out from the enabled ones,
+// whatever the theme gave for them (some themes give the enabled ones):
+// text well towards its background, and a quiet fill for the accent.
+QPalette withDimmedDisabled(QPalette palette);
 // From one colour to the other by t (0 to 1), alpha included.
 QColor mix(const QColor& from, const QColor& to, qreal t);
 

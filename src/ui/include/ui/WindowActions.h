@@ -22,13 +22,22 @@ public:
     // Removes the active image; Delete or Backspace. Its shortcut only works where the
     // action is added to a visible widget (the queue drawer).
     QAction* remove() const { return m_remove; }
+    // The image after or before the active one in the queue; Alt+Right and
+    // Alt+Left wherever the action is added (the window).
+    QAction* nextImage() const { return m_nextImage; }
+    QAction* previousImage() const { return m_previousImage; }
 
     void update();
 
 private:
+    // The active image moves by step places in the queue, if there is one there.
+    void step(int step);
+
     CropModel* m_model;
     QAction* m_open;
     QAction* m_saveOverOriginal;
     QAction* m_saveAsNew;
     QAction* m_remove;
+    QAction* m_nextImage;
+    QAction* m_previousImage;
 };
