@@ -118,7 +118,7 @@ bool readHeader(Transcoding& t, const unsigned char* jpeg, unsigned long size)
 }
 
 // The compressor is given the source's coefficients cropped to plan and
-// writes them with the source's tables, scan kind and markers (the JFIF
+// writes them with the source's quantisation tables, scan kind and markers (the JFIF
 // and Adobe segments among those copied, so libjpeg writes none of its own).
 bool transcode(Transcoding& t, const Plan& plan, const Segment* segments, std::size_t count)
 {
@@ -128,7 +128,7 @@ bool transcode(Transcoding& t, const Plan& plan, const Segment* segments, std::s
     }
     jpeg_decompress_struct& src = t.source;
     jpeg_compress_struct& dst = t.target;
-    jvirt_barray_ptr* sourceBlocks = jpeg_read_coefficients(&src);
+    jvirt_barray_ptr* blocks = jpeg_read_coefficients(&src);
 
     jpeg_copy_critical_parameters(&src, &dst);
     dst.image_width = plan.width;
@@ -137,54 +137,47 @@ bool transcode(Transcoding& t, const Plan& plan, const Segment* segments, std::s
     dst.write_Adobe_marker = FALSE;
     dst.arith_code = src.arith_code;
     dst.restart_interval = src.restart_interval;
-    // Huffman tables made for the crop's own coefficients: a smaller file,
-    // for one more pass over coefficients already in memory.
-    dst.optimize_coding = TRUE;
+    // The standard Huffman tables, as most sources have them: tables made
+    // for the crop would make it some 7% smaller but, being gathered in a
+    // pass of their own, nearly double its time. (libjpeg makes them
+    // for a progressive file all the same.)
+    dst.optimize_coding = FALSE;
     if (src.progressive_mode)
         jpeg_simple_progression(&dst);
 
-    const int maxH = src.max_h_samp_factor;
-    const int maxV = src.max_v_samp_factor;
-    auto* targetBlocks = static_cast<jvirt_barray_ptr*>(
-        (*dst.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&dst), JPOOL_IMAGE,
-                                sizeof(jvirt_barray_ptr) * std::size_t(src.num_components)));
+    // The kept blocks move up and left within the source's own arrays,
+    // which the compressor then reads as a smaller picture: no second copy
+    // of the coefficients. Each block moves to a place at or before its own,
+    // so going row by row, left to right, reads every block before it is
+    // overwritten. libjpeg-turbo holds the arrays wholly in memory (it has
+    // no backing store), so two rows accessed at once both stay valid.
     for (int c = 0; c < src.num_components; ++c) {
         const jpeg_component_info& component = src.comp_info[c];
-        const JDIMENSION across =
-            (plan.width * JDIMENSION(component.h_samp_factor) + JDIMENSION(DCTSIZE * maxH) - 1) /
-            JDIMENSION(DCTSIZE * maxH);
-        const JDIMENSION down =
-            (plan.height * JDIMENSION(component.v_samp_factor) + JDIMENSION(DCTSIZE * maxV) - 1) /
-            JDIMENSION(DCTSIZE * maxV);
-        // Rounded up to whole MCUs, as the compressor reads them, and zeroed:
-        // it reads the rows past the picture too, which nothing copies.
-        const auto roundUp = [](JDIMENSION n, int to) {
-            return (n + JDIMENSION(to) - 1) / JDIMENSION(to) * JDIMENSION(to);
+        const auto blocksFor = [](JDIMENSION pixels, int sampling, int maxSampling) {
+            const auto grid = JDIMENSION(DCTSIZE * maxSampling);
+            return (pixels * JDIMENSION(sampling) + grid - 1) / grid;
         };
-        targetBlocks[c] = (*dst.mem->request_virt_barray)(
-            reinterpret_cast<j_common_ptr>(&dst), JPOOL_IMAGE, TRUE,
-            roundUp(across, component.h_samp_factor), roundUp(down, component.v_samp_factor),
-            JDIMENSION(component.v_samp_factor));
-    }
-    jpeg_write_coefficients(&dst, targetBlocks);
-    for (std::size_t i = 0; i < count; ++i)
-        jpeg_write_marker(&dst, segments[i].marker, segments[i].data, segments[i].length);
-
-    for (int c = 0; c < dst.num_components; ++c) {
-        const jpeg_component_info& component = dst.comp_info[c];
-        const JDIMENSION leftBlock =
-            plan.left / JDIMENSION(DCTSIZE * maxH) * JDIMENSION(component.h_samp_factor);
-        const JDIMENSION topBlock =
-            plan.top / JDIMENSION(DCTSIZE * maxV) * JDIMENSION(component.v_samp_factor);
-        for (JDIMENSION row = 0; row < component.height_in_blocks; ++row) {
-            JBLOCKARRAY from = (*src.mem->access_virt_barray)(
-                reinterpret_cast<j_common_ptr>(&src), sourceBlocks[c], row + topBlock, 1, FALSE);
-            JBLOCKARRAY to = (*dst.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&dst),
-                                                            targetBlocks[c], row, 1, TRUE);
-            std::memcpy(to[0], from[0] + leftBlock,
-                        sizeof(JBLOCK) * std::size_t(component.width_in_blocks));
+        const JDIMENSION across =
+            blocksFor(plan.width, component.h_samp_factor, src.max_h_samp_factor);
+        const JDIMENSION down =
+            blocksFor(plan.height, component.v_samp_factor, src.max_v_samp_factor);
+        const JDIMENSION leftBlock = plan.left / JDIMENSION(DCTSIZE * src.max_h_samp_factor) *
+                                     JDIMENSION(component.h_samp_factor);
+        const JDIMENSION topBlock = plan.top / JDIMENSION(DCTSIZE * src.max_v_samp_factor) *
+                                    JDIMENSION(component.v_samp_factor);
+        if (leftBlock == 0 && topBlock == 0)
+            continue;
+        const auto common = reinterpret_cast<j_common_ptr>(&src);
+        for (JDIMENSION row = 0; row < down; ++row) {
+            JBLOCKROW from =
+                (*src.mem->access_virt_barray)(common, blocks[c], row + topBlock, 1, FALSE)[0];
+            JBLOCKROW to = (*src.mem->access_virt_barray)(common, blocks[c], row, 1, TRUE)[0];
+            std::memmove(to, from + leftBlock, sizeof(JBLOCK) * std::size_t(across));
         }
     }
+    jpeg_write_coefficients(&dst, blocks);
+    for (std::size_t i = 0; i < count; ++i)
+        jpeg_write_marker(&dst, segments[i].marker, segments[i].data, segments[i].length);
     jpeg_finish_compress(&dst);
     return true;
 }
