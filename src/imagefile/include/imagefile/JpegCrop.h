@@ -21,9 +21,10 @@
 // direction: 16 × 16 for 4:2:0, 16 wide × 8 high for 4:2:2, 8 × 8 for
 // 4:4:4, greyscale and CMYK), since a JPEG can only start on that grid. Its
 // right and bottom edges stay where they are: a last block cut short there
-// is allowed. So up to 15 pixels of margin stay on the stored left and top
-// sides, and no wanted pixel is lost. In the upright picture the edges that
-// move out are those the stored left and top become:
+// is allowed. So up to 15 pixels of margin (31 for the rare 4:1:1) stay on
+// the stored left and top sides, and no wanted pixel is lost. In the
+// upright picture the edges that move out are those the stored left and
+// top become:
 //
 //   orientation      1     2      3       4      5     6      7       8
 //   stored left  →   left  right  right   left   top   top    bottom  bottom
@@ -38,7 +39,9 @@
 // dropped, the XMP dimensions updated likewise, and every other APPn segment
 // (the ICC profile among them) and comment copied as it was, in its order.
 // A progressive file stays progressive; greyscale, CMYK and every sampling
-// work. Pure functions of the bytes, safe on any thread.
+// work. A file whose coded data is cut short or corrupt crops as it shows
+// (the blocks it lacks grey), as loading takes it. Pure functions of the
+// bytes, safe on any thread.
 namespace ImageFile::JpegCrop {
 
 enum class Failure {
