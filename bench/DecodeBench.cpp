@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a 24-megapixel file, and making the analysable buffer and the
 // tolerance profile from the decoded image, and the digest of the file's
-// bytes: each must cost well under the decode it goes with.
+// bytes: each must cost well under the decode it goes with. A lossless crop
+// of the JPEG must cost about what its decode does.
 
+#include "BenchSupport.h"
 #include "engine/CropEngine.h"
 #include "imagefile/FileIdentity.h"
 #include "imagefile/ImageFile.h"
+#include "imagefile/JpegCrop.h"
 
 #include <benchmark/benchmark.h>
 #include <map>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -53,12 +57,14 @@ QString fixture(const char* format)
 void decode(benchmark::State& state, const char* format)
 {
     const QString path = fixture(format);
+    BenchSupport::resetPeakResident();
     for (auto _ : state) {
         auto loaded = ImageFile::load(path);
         if (!loaded)
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(loaded);
     }
+    state.counters["peakMiB"] = BenchSupport::peakResidentMiB();
 }
 
 void buffer(benchmark::State& state, const char* format)
@@ -108,12 +114,48 @@ void digest(benchmark::State& state, const char* format)
     }
 }
 
+// From the file to the cropped file's bytes, as a save starts and ends:
+// reading and coding every kept coefficient again, without the decode's
+// inverse DCT, upsampling and colour conversion.
+void losslessCrop(benchmark::State& state)
+{
+    const QString path = fixture("jpeg");
+    // A trim as photos get one: most of the picture kept, off the block grid.
+    const QRect wanted(301, 203, kWidth - 600, kHeight - 400);
+    qsizetype sourceBytes = 0;
+    qsizetype croppedBytes = 0;
+    BenchSupport::resetPeakResident();
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("no fixture");
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        auto cropped = ImageFile::JpegCrop::crop(bytes, wanted);
+        const auto* result = std::get_if<ImageFile::JpegCrop::Cropped>(&cropped);
+        if (!result) {
+            state.SkipWithError("crop failed");
+            return;
+        }
+        sourceBytes = bytes.size();
+        croppedBytes = result->bytes.size();
+        benchmark::DoNotOptimize(cropped);
+    }
+    // The cropped file's size against the source's, beside the share of the
+    // picture kept: how well the crop's Huffman tables fit.
+    state.counters["size"] = double(croppedBytes) / double(sourceBytes);
+    state.counters["peakMiB"] = BenchSupport::peakResidentMiB();
+    state.counters["area"] = double(wanted.width()) * wanted.height() / (double(kWidth) * kHeight);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(digest, png24mp, "png")->Name("digest/png24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(digest, jpeg24mp, "jpeg")->Name("digest/jpeg24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode, png24mp, "png")->Name("decode/png24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode, jpeg24mp, "jpeg")->Name("decode/jpeg24mp")->Unit(benchmark::kMillisecond);
+BENCHMARK(losslessCrop)->Name("losslessCrop/jpeg24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(buffer, png24mp, "png")->Name("buffer/png24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(buffer, jpeg24mp, "jpeg")->Name("buffer/jpeg24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(profile, build24mp, "jpeg")

@@ -2,31 +2,14 @@
 #include "JpegDecode.h"
 
 #include "imagefile/NativePath.h"
+#include "JpegErrors.h"
 #include "PixelMemory.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <QColorSpace>
-// jpeglib.h needs FILE and size_t declared first.
-#include <jpeglib.h>
 
 namespace {
 
-// libjpeg reports a fatal error by calling error_exit, which must not
-// return: it jumps back to the decode that failed. Warnings (a truncated
-// file, corrupt data) are not printed, and the decode goes on, as Qt's does.
-struct ErrorJump
-{
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-extern "C" void jumpOnError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
-}
-
-extern "C" void stayQuiet(j_common_ptr) {}
+using ImageFile::JpegErrors::ErrorJump;
 
 constexpr J_COLOR_SPACE kRgb32Layout =
     Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
@@ -40,9 +23,7 @@ struct Decompression
 
     explicit Decompression(std::FILE* opened) : file(opened)
     {
-        info.err = jpeg_std_error(&errors.manager);
-        errors.manager.error_exit = jumpOnError;
-        errors.manager.output_message = stayQuiet;
+        info.err = ImageFile::JpegErrors::jumping(errors);
         jpeg_create_decompress(&info);
     }
     ~Decompression()

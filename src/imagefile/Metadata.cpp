@@ -95,7 +95,9 @@ bool hasKey(const Exiv2::ExifData& exif, const char* key)
     return exif.findKey(Exiv2::ExifKey(key)) != exif.end();
 }
 
-QByteArray uprightExif(const QByteArray& bytes, QSize size)
+// keepOrientation: the pixels stay as the file stored them, so the
+// orientation still applies to them.
+QByteArray uprightExif(const QByteArray& bytes, QSize size, bool keepOrientation)
 {
     Exiv2::ExifData source;
     const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
@@ -107,7 +109,7 @@ QByteArray uprightExif(const QByteArray& bytes, QSize size)
     }
     if (exif.empty())
         return {};
-    if (hasKey(exif, "Exif.Image.Orientation"))
+    if (!keepOrientation && hasKey(exif, "Exif.Image.Orientation"))
         exif["Exif.Image.Orientation"] = uint16_t(1);
     if (hasKey(exif, "Exif.Photo.PixelXDimension") || hasKey(exif, "Exif.Photo.PixelYDimension")) {
         exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
@@ -191,7 +193,9 @@ int orientation(const QByteArray& exif)
     }
 }
 
-EmbeddedMetadata upright(const EmbeddedMetadata& metadata, QSize size)
+namespace {
+
+EmbeddedMetadata resized(const EmbeddedMetadata& metadata, QSize size, bool keepOrientation)
 {
     if (metadata.isEmpty())
         return {};
@@ -199,17 +203,30 @@ EmbeddedMetadata upright(const EmbeddedMetadata& metadata, QSize size)
     EmbeddedMetadata result;
     try {
         if (!metadata.exif.isEmpty())
-            result.exif = uprightExif(metadata.exif, size);
+            result.exif = uprightExif(metadata.exif, size, keepOrientation);
     } catch (...) {
         result.exif.clear();
     }
     try {
         if (!metadata.xmp.isEmpty())
-            result.xmp = uprightXmp(metadata.xmp, size, orientation(metadata.exif) != 1);
+            result.xmp =
+                uprightXmp(metadata.xmp, size, !keepOrientation && orientation(metadata.exif) != 1);
     } catch (...) {
         result.xmp.clear();
     }
     return result;
+}
+
+} // namespace
+
+EmbeddedMetadata upright(const EmbeddedMetadata& metadata, QSize size)
+{
+    return resized(metadata, size, false);
+}
+
+EmbeddedMetadata cropped(const EmbeddedMetadata& metadata, QSize storedSize)
+{
+    return resized(metadata, storedSize, true);
 }
 
 QByteArray insert(const QByteArray& encoded, const EmbeddedMetadata& metadata)

@@ -31,6 +31,10 @@ int orientation(const QByteArray& exif);
 // (the encoder writes its own) dropped.
 EmbeddedMetadata upright(const EmbeddedMetadata& metadata, QSize size);
 
+// The same for pixels cropped but not turned: the orientation, in Exif and
+// XMP, kept, since it still applies; storedSize is the size as stored.
+EmbeddedMetadata cropped(const EmbeddedMetadata& metadata, QSize storedSize);
+
 // encoded, a complete JPEG, PNG, TIFF or WebP file, with metadata added to
 // what it already holds. encoded unchanged when metadata is empty or
 // exiv2 cannot insert it.

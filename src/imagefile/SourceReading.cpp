@@ -65,13 +65,10 @@ bool isLossyWebP(QIODevice& device)
     return false;
 }
 
-QImageIOHandler::Transformations exifTransformation(const FileType& type,
-                                                    const SourceTraits& source)
+QImageIOHandler::Transformations transformationFor(int orientation)
 {
-    if (type != FileType::png() && type != FileType::webp())
-        return QImageIOHandler::TransformationNone;
     // The Exif orientation values in order, as Qt's JPEG reader maps them.
-    switch (Metadata::orientation(source.metadata.exif)) {
+    switch (orientation) {
     case 2:
         return QImageIOHandler::TransformationMirror;
     case 3:
@@ -89,6 +86,14 @@ QImageIOHandler::Transformations exifTransformation(const FileType& type,
     default:
         return QImageIOHandler::TransformationNone;
     }
+}
+
+QImageIOHandler::Transformations exifTransformation(const FileType& type,
+                                                    const SourceTraits& source)
+{
+    if (type != FileType::png() && type != FileType::webp())
+        return QImageIOHandler::TransformationNone;
+    return transformationFor(Metadata::orientation(source.metadata.exif));
 }
 
 SourceTraits inspectSource(const QString& path, const FileType& type, QImageReader& reader)

@@ -15,6 +15,10 @@ namespace ImageFile {
 // VP8 coder rather than the lossless VP8L one. Reads only chunk headers.
 bool isLossyWebP(QIODevice& device);
 
+// The turn an Exif orientation (1 to 8) asks for, as Qt's JPEG reader
+// applies it: mirror, flip, then a quarter turn clockwise.
+QImageIOHandler::Transformations transformationFor(int orientation);
+
 // The turn that the source's Exif orientation asks for, for the formats
 // whose Qt reader does not apply it itself (PNG, WebP). HEIF records its
 // orientation in its own boxes, which the decoder applies, and readers

@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imagefile/JpegCrop.h"
+
+#include "JpegErrors.h"
+#include "Metadata.h"
+#include "SourceReading.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <QCoreApplication>
+#include <QImageIOHandler>
+#include <vector>
+// After jpeglib.h (through JpegErrors.h), which it needs.
+#include <jerror.h>
+
+namespace {
+
+using ImageFile::JpegCrop::Failure;
+using ImageFile::JpegErrors::ErrorJump;
+
+constexpr QByteArrayView kExifHeader("Exif\0\0", 6);
+constexpr QByteArrayView kXmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
+// A marker segment's length field counts itself.
+constexpr qsizetype kMaxSegmentData = 0xffff - 2;
+
+// The output grows in memory of its own, realloc'd in C: libjpeg calls in
+// from C and nothing may throw through it.
+struct Output
+{
+    jpeg_destination_mgr manager{};
+    JOCTET* data = nullptr;
+    std::size_t capacity = 0;
+
+    ~Output() { std::free(data); }
+    std::size_t size() const { return capacity - manager.free_in_buffer; }
+};
+
+extern "C" void startOutput(j_compress_ptr info)
+{
+    auto* output = reinterpret_cast<Output*>(info->dest);
+    output->manager.next_output_byte = output->data;
+    output->manager.free_in_buffer = output->capacity;
+}
+
+// Doubles the room, keeping what was written.
+extern "C" boolean growOutput(j_compress_ptr info)
+{
+    auto* output = reinterpret_cast<Output*>(info->dest);
+    const std::size_t used = output->capacity;
+    const std::size_t capacity = used * 2;
+    auto* data = static_cast<JOCTET*>(std::realloc(output->data, capacity));
+    if (!data)
+        ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+    output->data = data;
+    output->capacity = capacity;
+    output->manager.next_output_byte = data + used;
+    output->manager.free_in_buffer = capacity - used;
+    return TRUE;
+}
+
+extern "C" void finishOutput(j_compress_ptr) {}
+
+// One segment to write after the start of the image, in the source's order.
+struct Segment
+{
+    int marker;
+    const JOCTET* data;
+    unsigned length;
+};
+
+// Where the kept blocks start and how large the cropped picture is, as
+// stored.
+struct Plan
+{
+    JDIMENSION left;
+    JDIMENSION top;
+    JDIMENSION width;
+    JDIMENSION height;
+};
+
+// The source's decompressor and the crop's compressor, sharing one error
+// manager, torn down however the crop ends.
+struct Transcoding
+{
+    jpeg_decompress_struct source{};
+    jpeg_compress_struct target{};
+    ErrorJump errors{};
+    Output output;
+    bool failedForMemory = false;
+
+    Transcoding()
+    {
+        source.err = ImageFile::JpegErrors::jumping(errors);
+        target.err = source.err;
+        jpeg_create_decompress(&source);
+        jpeg_create_compress(&target);
+    }
+    ~Transcoding()
+    {
+        jpeg_destroy_compress(&target);
+        jpeg_destroy_decompress(&source);
+    }
+    Transcoding(const Transcoding&) = delete;
+    Transcoding& operator=(const Transcoding&) = delete;
+};
+
+bool readHeader(Transcoding& t, const unsigned char* jpeg, unsigned long size)
+{
+    if (setjmp(t.errors.jump) != 0)
+        return false;
+    jpeg_mem_src(&t.source, jpeg, size);
+    jpeg_save_markers(&t.source, JPEG_COM, 0xffff);
+    for (int app = 0; app < 16; ++app)
+        jpeg_save_markers(&t.source, JPEG_APP0 + app, 0xffff);
+    return jpeg_read_header(&t.source, TRUE) == JPEG_HEADER_OK;
+}
+
+// The compressor is given the source's coefficients cropped to plan and
+// writes them with the source's quantisation tables, scan kind and markers (the JFIF
+// and Adobe segments among those copied, so libjpeg writes none of its own).
+bool transcode(Transcoding& t, const Plan& plan, const Segment* segments, std::size_t count)
+{
+    if (setjmp(t.errors.jump) != 0) {
+        t.failedForMemory = t.errors.manager.msg_code == JERR_OUT_OF_MEMORY;
+        return false;
+    }
+    jpeg_decompress_struct& src = t.source;
+    jpeg_compress_struct& dst = t.target;
+    jvirt_barray_ptr* blocks = jpeg_read_coefficients(&src);
+
+    jpeg_copy_critical_parameters(&src, &dst);
+    dst.image_width = plan.width;
+    dst.image_height = plan.height;
+    dst.write_JFIF_header = FALSE;
+    dst.write_Adobe_marker = FALSE;
+    dst.arith_code = src.arith_code;
+    dst.restart_interval = src.restart_interval;
+    // The standard Huffman tables, as most sources have them: tables made
+    // for the crop would make it some 7% smaller but, being gathered in a
+    // pass of their own, nearly double its time. (libjpeg makes them
+    // for a progressive file all the same.)
+    dst.optimize_coding = FALSE;
+    if (src.progressive_mode)
+        jpeg_simple_progression(&dst);
+
+    // The kept blocks move up and left within the source's own arrays,
+    // which the compressor then reads as a smaller picture: no second copy
+    // of the coefficients. Each block moves to a place at or before its own,
+    // so going row by row, left to right, reads every block before it is
+    // overwritten. libjpeg-turbo holds the arrays wholly in memory (it has
+    // no backing store), so two rows accessed at once both stay valid.
+    for (int c = 0; c < src.num_components; ++c) {
+        const jpeg_component_info& component = src.comp_info[c];
+        const auto blocksFor = [](JDIMENSION pixels, int sampling, int maxSampling) {
+            const auto grid = JDIMENSION(DCTSIZE * maxSampling);
+            return (pixels * JDIMENSION(sampling) + grid - 1) / grid;
+        };
+        const JDIMENSION across =
+            blocksFor(plan.width, component.h_samp_factor, src.max_h_samp_factor);
+        const JDIMENSION down =
+            blocksFor(plan.height, component.v_samp_factor, src.max_v_samp_factor);
+        const JDIMENSION leftBlock = plan.left / JDIMENSION(DCTSIZE * src.max_h_samp_factor) *
+                                     JDIMENSION(component.h_samp_factor);
+        const JDIMENSION topBlock = plan.top / JDIMENSION(DCTSIZE * src.max_v_samp_factor) *
+                                    JDIMENSION(component.v_samp_factor);
+        if (leftBlock == 0 && topBlock == 0)
+            continue;
+        const auto common = reinterpret_cast<j_common_ptr>(&src);
+        for (JDIMENSION row = 0; row < down; ++row) {
+            JBLOCKROW from =
+                (*src.mem->access_virt_barray)(common, blocks[c], row + topBlock, 1, FALSE)[0];
+            JBLOCKROW to = (*src.mem->access_virt_barray)(common, blocks[c], row, 1, TRUE)[0];
+            std::memmove(to, from + leftBlock, sizeof(JBLOCK) * std::size_t(across));
+        }
+    }
+    jpeg_write_coefficients(&dst, blocks);
+    for (std::size_t i = 0; i < count; ++i)
+        jpeg_write_marker(&dst, segments[i].marker, segments[i].data, segments[i].length);
+    jpeg_finish_compress(&dst);
+    return true;
+}
+
+// What the header says the crop needs: the stored size, the iMCU and the
+// Exif orientation.
+struct Header
+{
+    QSize stored;
+    QSize grid;
+    int orientation = 1;
+};
+
+QByteArrayView segmentData(const jpeg_marker_struct& marker)
+{
+    return QByteArrayView(reinterpret_cast<const char*>(marker.data),
+                          qsizetype(marker.data_length));
+}
+
+// The first APP1 segment that starts with header, or none.
+const jpeg_marker_struct* app1(const jpeg_decompress_struct& info, QByteArrayView header)
+{
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && segmentData(*m).startsWith(header))
+            return m;
+    }
+    return nullptr;
+}
+
+// What follows header in the segment; empty for none.
+QByteArray bodyOf(const jpeg_marker_struct* segment, QByteArrayView header)
+{
+    return segment ? segmentData(*segment).sliced(header.size()).toByteArray() : QByteArray();
+}
+
+Header headerOf(const jpeg_decompress_struct& info)
+{
+    Header h;
+    h.stored = QSize(int(info.image_width), int(info.image_height));
+    h.grid = QSize(DCTSIZE * info.max_h_samp_factor, DCTSIZE * info.max_v_samp_factor);
+    h.orientation = ImageFile::Metadata::orientation(bodyOf(app1(info, kExifHeader), kExifHeader));
+    return h;
+}
+
+// The stored rectangle shown at upright once the orientation's mirror, flip
+// and quarter turn are applied, in that order (see transformationFor).
+QRect toUpright(QRect r, QSize stored, QImageIOHandler::Transformations turn)
+{
+    if (turn & QImageIOHandler::TransformationMirror)
+        r.moveLeft(stored.width() - r.right() - 1);
+    if (turn & QImageIOHandler::TransformationFlip)
+        r.moveTop(stored.height() - r.bottom() - 1);
+    if (turn & QImageIOHandler::TransformationRotate90)
+        r = QRect(stored.height() - r.bottom() - 1, r.left(), r.height(), r.width());
+    return r;
+}
+
+// The inverse of toUpright: the same steps undone in the other order.
+QRect toStored(QRect r, QSize stored, QImageIOHandler::Transformations turn)
+{
+    if (turn & QImageIOHandler::TransformationRotate90)
+        r = QRect(r.top(), stored.height() - r.right() - 1, r.height(), r.width());
+    if (turn & QImageIOHandler::TransformationFlip)
+        r.moveTop(stored.height() - r.bottom() - 1);
+    if (turn & QImageIOHandler::TransformationMirror)
+        r.moveLeft(stored.width() - r.right() - 1);
+    return r;
+}
+
+QSize uprightSize(const Header& h)
+{
+    return ImageFile::transformationFor(h.orientation) & QImageIOHandler::TransformationRotate90
+               ? h.stored.transposed()
+               : h.stored;
+}
+
+// The stored rectangle a crop of jpeg to wanted keeps, its header read
+// into t and header, or why not.
+std::variant<QRect, Failure> storedKept(Transcoding& t, const QByteArray& jpeg, const QRect& wanted,
+                                        Header& header)
+{
+    if (!jpeg.startsWith(QByteArrayView("\xff\xd8\xff", 3)))
+        return Failure::NotJpeg;
+    if (!readHeader(t, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                    static_cast<unsigned long>(jpeg.size())))
+        return Failure::Damaged;
+    header = headerOf(t.source);
+    if (wanted.isEmpty() || !QRect(QPoint(), uprightSize(header)).contains(wanted))
+        return Failure::OutsideImage;
+    const QRect r =
+        toStored(wanted, header.stored, ImageFile::transformationFor(header.orientation));
+    const int left = r.left() / header.grid.width() * header.grid.width();
+    const int top = r.top() / header.grid.height() * header.grid.height();
+    return QRect(QPoint(left, top), r.bottomRight());
+}
+
+QRect toUpright(const QRect& stored, const Header& header)
+{
+    return toUpright(stored, header.stored, ImageFile::transformationFor(header.orientation));
+}
+
+// The segment's new bytes, header included, when exiv2 could rewrite it
+// and it still fits; otherwise empty and the segment is copied as it was
+// (an Exif that lost its orientation would show the crop turned).
+QByteArray rewritten(QByteArrayView header, const QByteArray& body)
+{
+    if (body.isEmpty() || header.size() + body.size() > kMaxSegmentData)
+        return {};
+    return header.toByteArray() + body;
+}
+
+// The source's segments as the crop holds them, and the storage of those
+// it rewrote.
+struct Segments
+{
+    std::vector<Segment> list;
+    QByteArray exif;
+    QByteArray xmp;
+};
+
+void collectSegments(const jpeg_decompress_struct& info, QSize storedSize, Segments& segments)
+{
+    const jpeg_marker_struct* exif = app1(info, kExifHeader);
+    const jpeg_marker_struct* xmp = app1(info, kXmpHeader);
+    const ImageFile::EmbeddedMetadata cropped = ImageFile::Metadata::cropped(
+        {bodyOf(exif, kExifHeader), bodyOf(xmp, kXmpHeader)}, storedSize);
+    segments.exif = rewritten(kExifHeader, cropped.exif);
+    segments.xmp = rewritten(kXmpHeader, cropped.xmp);
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        const QByteArray* replacement = m == exif  ? &segments.exif
+                                        : m == xmp ? &segments.xmp
+                                                   : nullptr;
+        if (replacement && !replacement->isEmpty())
+            segments.list.push_back({m->marker,
+                                     reinterpret_cast<const JOCTET*>(replacement->constData()),
+                                     unsigned(replacement->size())});
+        else
+            segments.list.push_back({m->marker, m->data, m->data_length});
+    }
+}
+
+} // namespace
+
+namespace ImageFile::JpegCrop {
+
+QString reason(Failure failure)
+{
+    switch (failure) {
+    case Failure::NotJpeg:
+        return QCoreApplication::translate("ImageFile", "not a JPEG file");
+    case Failure::Damaged:
+        return QCoreApplication::translate("ImageFile", "damaged or incomplete image");
+    case Failure::OutsideImage:
+        return QCoreApplication::translate("ImageFile", "the area is not inside the image");
+    case Failure::OutOfMemory:
+        return QCoreApplication::translate("ImageFile", "not enough memory");
+    }
+    return {};
+}
+
+std::variant<QRect, Failure> keptRect(const QByteArray& jpeg, const QRect& wanted)
+{
+    Transcoding t;
+    Header header;
+    auto kept = storedKept(t, jpeg, wanted, header);
+    if (auto* stored = std::get_if<QRect>(&kept))
+        *stored = toUpright(*stored, header);
+    return kept;
+}
+
+std::variant<Cropped, Failure> crop(const QByteArray& jpeg, const QRect& wanted)
+{
+    Transcoding t;
+    Header header;
+    const auto kept = storedKept(t, jpeg, wanted, header);
+    if (const auto* failure = std::get_if<Failure>(&kept))
+        return *failure;
+    const QRect stored = std::get<QRect>(kept);
+    Segments segments;
+    collectSegments(t.source, stored.size(), segments);
+    // Room for as much as the source held, which a crop seldom outgrows.
+    t.output.capacity = std::max<std::size_t>(std::size_t(jpeg.size()), 4096);
+    t.output.data = static_cast<JOCTET*>(std::malloc(t.output.capacity));
+    if (!t.output.data)
+        return Failure::OutOfMemory;
+    t.output.manager.init_destination = startOutput;
+    t.output.manager.empty_output_buffer = growOutput;
+    t.output.manager.term_destination = finishOutput;
+    t.target.dest = &t.output.manager;
+    const Plan plan{JDIMENSION(stored.left()), JDIMENSION(stored.top()), JDIMENSION(stored.width()),
+                    JDIMENSION(stored.height())};
+    if (!transcode(t, plan, segments.list.data(), segments.list.size()))
+        return t.failedForMemory ? Failure::OutOfMemory : Failure::Damaged;
+    return Cropped{
+        QByteArray(reinterpret_cast<const char*>(t.output.data), qsizetype(t.output.size())),
+        toUpright(stored, header)};
+}
+
+} // namespace ImageFile::JpegCrop

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+#include <variant>
+
+// Cropping a JPEG without coding it again: the kept 8 × 8 blocks keep their
+// DCT coefficients and the file its quantisation tables, so no pixel of the
+// kept area changes (libjpeg-turbo's coefficient API; Qt has no such path).
+//
+// Rectangles are in the upright picture, as the file is shown once its Exif
+// orientation is applied. The pixels are not turned: the crop happens in
+// the orientation the file stores them in, and the orientation tag stays,
+// so the cropped file shows upright as the source did.
+//
+// The kept rectangle: the wanted one, mapped to the stored orientation, has
+// its left and top edges moved out to the nearest multiple of the file's
+// iMCU at or before them (8 pixels, or 16 across a subsampled chroma
+// direction: 16 × 16 for 4:2:0, 16 wide × 8 high for 4:2:2, 8 × 8 for
+// 4:4:4, greyscale and CMYK), since a JPEG can only start on that grid. Its
+// right and bottom edges stay where they are: a last block cut short there
+// is allowed. So up to 15 pixels of margin (31 for the rare 4:1:1) stay on
+// the stored left and top sides, and no wanted pixel is lost. In the
+// upright picture the edges that move out are those the stored left and
+// top become:
+//
+//   orientation      1     2      3       4      5     6      7       8
+//   stored left  →   left  right  right   left   top   top    bottom  bottom
+//   stored top   →   top   top    bottom  bottom left  right  right   left
+//
+// and an edge that moves out toward the upright right or bottom lands on
+// the grid counted from that side (the stored origin), not from the upright
+// origin.
+//
+// Metadata is kept as a save keeps it, but for the orientation: the Exif
+// pixel dimensions are set to the new stored size and its thumbnail (IFD1)
+// dropped, the XMP dimensions updated likewise, and every other APPn segment
+// (the ICC profile among them) and comment copied as it was, in its order.
+// A progressive file stays progressive; greyscale, CMYK and every sampling
+// work. A file whose coded data is cut short or corrupt crops as it shows
+// (the blocks it lacks grey), as loading takes it. Pure functions of the
+// bytes, safe on any thread.
+namespace ImageFile::JpegCrop {
+
+enum class Failure {
+    NotJpeg,      // the bytes do not start as a JPEG
+    Damaged,      // its header or coefficients do not read, or do not write
+    OutsideImage, // the wanted rectangle is empty or not inside the picture
+    OutOfMemory,  // the coefficients did not fit in memory
+};
+
+// "not a JPEG file", …
+QString reason(Failure failure);
+
+// The upright rectangle a crop of jpeg to wanted keeps (see above); reads
+// only the header.
+std::variant<QRect, Failure> keptRect(const QByteArray& jpeg, const QRect& wanted);
+
+struct Cropped
+{
+    QByteArray bytes; // the complete cropped file
+    QRect kept;       // what keptRect() gives, in the source's upright picture
+};
+
+// jpeg cropped to keptRect(jpeg, wanted).
+std::variant<Cropped, Failure> crop(const QByteArray& jpeg, const QRect& wanted);
+
+} // namespace ImageFile::JpegCrop

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdio>
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QSize>
+#include <QString>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+// JPEG files written with libjpeg itself, so a test chooses the sampling,
+// the scan order and the segments a file holds.
+namespace JpegFixtures {
+
+struct Segment
+{
+    int marker = 0; // JPEG_APP0 + n or JPEG_COM
+    QByteArray data;
+};
+
+struct Encoding
+{
+    enum class Colour { Rgb, Grey, Cmyk };
+    Colour colour = Colour::Rgb;
+    QSize size{61, 43};
+    int lumaH = 2; // luma sampling factors: 2 × 2 is 4:2:0, 1 × 1 is 4:4:4
+    int lumaV = 2;
+    bool progressive = false;
+    int orientation = 0; // none without an Exif block
+    bool icc = false;
+    QByteArray comment;
+    int dotsPerInch = 0;
+    // Written after the segments above, as they are.
+    QList<Segment> segments;
+};
+
+// The default encoding with the named fields changed.
+template <class Change> Encoding encoding(Change change)
+{
+    Encoding result;
+    change(result);
+    return result;
+}
+
+// A little-endian TIFF block holding only the orientation, after "Exif\0\0".
+QByteArray exifWithOrientation(int orientation);
+
+// A picture of bands, a ramp and grain, so every block and both chroma
+// planes differ, coded as asked.
+QByteArray encoded(const Encoding& encoding);
+bool write(const QString& path, const Encoding& encoding);
+
+// A decompressor reading jpeg, which must outlive it; libjpeg's own
+// error handling ends the test on a fault.
+class Reading
+{
+public:
+    explicit Reading(const QByteArray& jpeg);
+    ~Reading();
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+    jpeg_decompress_struct info{};
+
+private:
+    jpeg_error_mgr m_errors{};
+};
+
+// The APPn and COM segments of jpeg, in their order.
+QList<Segment> segmentsOf(const QByteArray& jpeg);
+
+} // namespace JpegFixtures
+
+Q_DECLARE_METATYPE(JpegFixtures::Encoding)
