@@ -43,6 +43,9 @@ void MainWindow::build()
     m_quit->setMenuRole(QAction::QuitRole);
     connect(m_quit, &QAction::triggered, this, &QWidget::close);
 
+    m_editMenu = menuBar()->addMenu(tr("&Edit"));
+    m_editMenu->addAction(actions->undoSave());
+
     m_moreAppsMenu = createMoreAppsMenu(this);
     menuBar()->addMenu(m_moreAppsMenu);
 

@@ -308,11 +308,14 @@ private Q_SLOTS:
                  (QStringList{"Trimlet Help", "Check for Updates…", "About Trimlet"}));
         QCOMPARE(window->helpAction()->shortcut(), QKeySequence(QStringLiteral("F1")));
         QVERIFY(window->checkForUpdatesAction()->isEnabled());
-        // More Apps sits before Help.
+        QCOMPARE(texts(window->editMenu()), (QStringList{"Undo Save"}));
+        QCOMPARE(actions->undoSave()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+        // Edit follows File, and More Apps sits before Help.
         const QList<QAction*> top = window->menuBar()->actions();
-        QCOMPARE(top.size(), 3);
-        QCOMPARE(top.at(1)->menu(), window->moreAppsMenu());
-        QCOMPARE(top.at(2)->menu(), window->helpMenu());
+        QCOMPARE(top.size(), 4);
+        QCOMPARE(top.at(1)->menu(), window->editMenu());
+        QCOMPARE(top.at(2)->menu(), window->moreAppsMenu());
+        QCOMPARE(top.at(3)->menu(), window->helpMenu());
     }
 
     void saveItemsFollowTheActiveImage()
