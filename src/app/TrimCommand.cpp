@@ -12,6 +12,7 @@
 #include "OrderedParallel.h"
 #include "SaveNaming.h"
 #include "Sentences.h"
+#include "TrashKeeper.h"
 #include "TrimReport.h"
 
 #include <cerrno>
@@ -136,6 +137,9 @@ TrimOutcome failedWrite(TrimOutcome outcome, const WriteResult& result, WriteMod
     outcome.kind = TrimOutcome::Kind::WriteFailed;
     if (result.changedOnDisk)
         outcome.reason = CommandLine::tr("changed on disk; left as it is");
+    else if (result.originalNotKept)
+        outcome.reason =
+            CommandLine::tr("can’t be moved to the trash: %1; left as it is").arg(result.reason);
     else if (result.error == EEXIST && mode == WriteMode::CreateNew)
         outcome.reason = CommandLine::tr("already exists; use --overwrite to replace it");
     else
@@ -181,10 +185,12 @@ public:
                 entry.write = QtConcurrent::run(
                     &m_pool, [target = entry.outcome.target, bytes = std::move(pending.encoded),
                               expected = pending.identity, mode = m_mode, &budget = m_budget,
-                              step = m_beforeWriting] {
+                              step = m_beforeWriting, trash = m_options.trash] {
                         if (step && *step)
                             (*step)(target);
-                        const WriteResult result = writeAtomically(target, bytes, mode, expected);
+                        TrashKeeper keeper;
+                        const WriteResult result = writeAtomically(target, bytes, mode, expected,
+                                                                   trash ? &keeper : nullptr);
                         budget.hold(-bytes.size());
                         return result;
                     });
