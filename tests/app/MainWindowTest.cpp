@@ -5,6 +5,7 @@
 #include "ControlsPanel.h"
 #include "CropModel.h"
 #include "HeaderView.h"
+#include "ImageFixtures.h"
 #include "ImagePreview.h"
 #include "ModelFixtures.h"
 #include "PreviewArea.h"
@@ -345,6 +346,27 @@ private Q_SLOTS:
         QCOMPARE(view->model()->saveConfirmation(),
                  std::optional<QString>(QStringLiteral("a.png")));
         QCOMPARE(QImage(dir->filePath("a.png")).size(), QSize(20, 10));
+    }
+
+    // Ctrl+Z puts back what Ctrl+S replaced, and is offered only then.
+    void ctrlZUndoesTheSave()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.operator->()));
+        ContentView* view = window->contentView();
+        QAction* undo = view->actions()->undoSave();
+        QVERIFY(!undo->isEnabled());
+        const QByteArray original = ImageFixtures::readAll(dir->filePath("a.png"));
+        QVERIFY(ModelFixtures::open(*view->model(), paths({"a.png"})));
+        QVERIFY(!undo->isEnabled());
+        QTest::keyClick(window.operator->(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(ModelFixtures::waitForSaves(*view->model()));
+        QVERIFY(undo->isEnabled());
+        QTest::keyClick(window.operator->(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(ModelFixtures::waitForSaves(*view->model()));
+        QCOMPARE(ImageFixtures::readAll(dir->filePath("a.png")), original);
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(view->model()->notice(), QStringLiteral("Restored “a.png”."));
     }
 
     void helpOpensItsPage()
