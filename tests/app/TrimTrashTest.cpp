@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliFixtures.h"
 #include "ImageFixtures.h"
+#include "SystemFixtures.h"
 #include "TestRunner.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,10 +76,8 @@ private Q_SLOTS:
     // A source the trash cannot take is not replaced; the others are.
     void unkeepableSourceIsLeftAsItIs()
     {
-        QVERIFY(writeAll(path("plain file"), ""));
-        const QByteArray saved = qgetenv("XDG_DATA_HOME");
-        const auto restoreHome = qScopeGuard([&] { qputenv("XDG_DATA_HOME", saved); });
-        qputenv("XDG_DATA_HOME", QFile::encodeName(path("plain file/data")));
+        const SystemFixtures::UnusableTrash unusable(path("plain file"));
+        QVERIFY(unusable.made());
         const Run run = trimlet({"--trim", "--in-place", "--trash", "a.png"}, dir->path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err,

@@ -5,6 +5,7 @@
 #include "FileIdentity.h"
 #include "ImageFixtures.h"
 #include "NativePath.h"
+#include "SystemFixtures.h"
 #include "TestRunner.h"
 #include "TrashKeeper.h"
 
@@ -13,7 +14,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/mount.h>
@@ -380,10 +380,8 @@ private Q_SLOTS:
     {
         const QString path = dir->filePath(QStringLiteral("a.png"));
         QVERIFY(writeAll(path, "original"));
-        QVERIFY(writeAll(dir->filePath(QStringLiteral("plain file")), ""));
-        const QByteArray saved = qgetenv("XDG_DATA_HOME");
-        const auto restoreHome = qScopeGuard([&] { qputenv("XDG_DATA_HOME", saved); });
-        qputenv("XDG_DATA_HOME", bytesOf(dir->filePath(QStringLiteral("plain file/data"))));
+        const SystemFixtures::UnusableTrash unusable(dir->filePath(QStringLiteral("plain file")));
+        QVERIFY(unusable.made());
 
         TrashKeeper keeper;
         const WriteResult result = saveOver(path, "trimmed", keeper);

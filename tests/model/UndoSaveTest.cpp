@@ -3,6 +3,7 @@
 #include "ImageFixtures.h"
 #include "ModelFixtures.h"
 #include "Sentences.h"
+#include "SystemFixtures.h"
 #include "TestRunner.h"
 
 #include <atomic>
@@ -191,10 +192,8 @@ private Q_SLOTS:
     void unkeepableOriginalAsks()
     {
         QFETCH(bool, replace);
-        QVERIFY(writeAll(path("plain file"), ""));
-        const QByteArray saved = qgetenv("XDG_DATA_HOME");
-        const auto restoreHome = qScopeGuard([&] { qputenv("XDG_DATA_HOME", saved); });
-        qputenv("XDG_DATA_HOME", QFile::encodeName(path("plain file/data")));
+        const SystemFixtures::UnusableTrash unusable(path("plain file"));
+        QVERIFY(unusable.made());
         QVERIFY(ModelFixtures::open(*model, {path("a.png"), path("b.png")}));
         dialogs.replaceReplies.push_back(replace);
 
