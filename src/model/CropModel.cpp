@@ -546,7 +546,8 @@ void CropModel::publishSave(SaveJob::Outcome outcome)
         setErrorMessage(Sentences::writeFailure(running.path, outcome.reason));
         break;
     case Kind::OriginalNotKept:
-        if (replaceWithoutTrash(running.path, outcome.reason)) {
+        // Asked on the main thread, then the same save once more, at once.
+        if (m_dialogs->confirmReplaceWithoutTrash(running.path, outcome.reason)) {
             SaveRequest again = m_saves.front();
             again.keepOriginal = false;
             m_saves.insert(m_saves.begin() + 1, std::move(again));
@@ -562,11 +563,6 @@ void CropModel::publishSave(SaveJob::Outcome outcome)
     }
     m_saves.pop_front();
     startNextSave();
-}
-
-bool CropModel::replaceWithoutTrash(const QString& path, const QString& reason)
-{
-    return m_dialogs->confirmReplaceWithoutTrash(path, reason);
 }
 
 void CropModel::forgetUndoOf(const QUuid& id)

@@ -207,8 +207,6 @@ private:
     void publishSave(SaveJob::Outcome outcome);
     void startRestore(const SavedOriginal& saved);
     void publishRestore(const SavedOriginal& saved, SaveJob::Restore restore);
-    // Asks whether to replace a file without keeping it; true to try again.
-    bool replaceWithoutTrash(const QString& path, const QString& reason);
     void forgetUndoOf(const QUuid& id);
     bool sourceUnchanged(Item& item);
     // Reads the item's file again, changed by another program, and says so.
