@@ -351,19 +351,16 @@ private Q_SLOTS:
         QFETCH(bool, timeSetBack);
         const QString path = dir->filePath(QStringLiteral("a.png"));
         QVERIFY(writeAll(path, "original"));
-        struct stat before;
-        QCOMPARE(::stat(bytesOf(path).constData(), &before), 0);
         const auto expected = FileIdentity::withDigest(path);
         ChangingKeeper keeper([&] {
+            if (timeSetBack) {
+                QVERIFY(SystemFixtures::editKeepingTimes(path, "theirs!!"));
+                return;
+            }
             // In place, as an editor saving over its own file does.
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
             file.write("theirs!!");
-            file.close();
-            if (timeSetBack) {
-                const timespec times[2] = {before.st_atim, before.st_mtim};
-                QCOMPARE(::utimensat(AT_FDCWD, bytesOf(path).constData(), times, 0), 0);
-            }
         });
         const WriteResult result =
             writeAtomically(path, "trimmed", WriteMode::OverExisting, expected, &keeper);
