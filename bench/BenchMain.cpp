@@ -6,7 +6,9 @@
 #include "model/MemoryBudget.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char** argv)
 {
@@ -14,11 +16,16 @@ int main(int argc, char** argv)
     MemoryBudget::returnFreedMemoryPromptly();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Saves over files keep their originals in a trash of the run's own,
+    // never the user's.
+    QByteArray dataHome = QDir::tempPath().toLocal8Bit() + "/trimlet-bench-data-XXXXXX";
+    qputenv("XDG_DATA_HOME", ::mkdtemp(dataHome.data()) ? dataHome : QByteArray("/nonexistent"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    QDir(QString::fromLocal8Bit(dataHome)).removeRecursively();
     return 0;
 }

@@ -38,6 +38,7 @@ public:
     {
         return std::nullopt;
     }
+    bool confirmReplaceWithoutTrash(const QString&, const QString&) override { return false; }
 };
 
 // open() publishes through the event loop; this waits for it.

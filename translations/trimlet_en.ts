@@ -118,6 +118,18 @@
         <source>changed on disk; left as it is</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>can’t be moved to the trash: %1; left as it is</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>With --in-place: keep each source in the trash before replacing it; a source that can&apos;t be kept is left as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--trash only works with --in-place.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>
@@ -160,6 +172,26 @@
         <source>“%1” has %2 frames and they can’t all be written, so it was not saved.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>“%1” can’t be moved to the trash. Replace it without a way back?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restored “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The original of “%1” is no longer in the trash.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” changed since it was saved, so its original stays in the trash.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Couldn’t restore “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>
@@ -180,6 +212,10 @@
     <name>FileDialogs</name>
     <message>
         <source>Images</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -246,21 +282,6 @@
     </message>
 </context>
 <context>
-    <name>ImagePreview</name>
-    <message>
-        <source>Preview</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1, %2, trimmed to %3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1, %2, nothing to trim</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>MainWindow</name>
     <message>
         <source>Trimlet</source>
@@ -301,18 +322,18 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Close Window</source>
+        <source>&amp;Edit</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>MoreAppsMenu</name>
     <message>
-        <source>%1 — %2</source>
+        <source>More Apps</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>&amp;More Apps</source>
+        <source>%1 — %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -332,21 +353,6 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message>
         <source>%1/%2</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>QueueListModel</name>
-    <message>
-        <source>%1, saved</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Saved</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Not saved</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -411,6 +417,17 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message>
         <source>page %1 holds images of its own, which can’t be copied</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Trash</name>
+    <message>
+        <source>the trash folder on its volume is not the user’s own</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is no trash on its volume</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -515,15 +532,11 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Next Image</source>
+        <source>Remove the selected image (⌫)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Previous Image</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Remove the selected image (Delete)</source>
+        <source>Undo Save</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -52,6 +52,9 @@ void MainWindow::build()
     addAction(actions->nextImage());
     addAction(actions->previousImage());
 
+    m_editMenu = menuBar()->addMenu(tr("&Edit"));
+    m_editMenu->addAction(actions->undoSave());
+
     m_moreAppsMenu = createMoreAppsMenu(this);
     menuBar()->addMenu(m_moreAppsMenu);
 

@@ -22,6 +22,7 @@ public:
 
     ContentView* contentView() const { return m_content; }
     QMenu* fileMenu() const { return m_fileMenu; }
+    QMenu* editMenu() const { return m_editMenu; }
     QMenu* moreAppsMenu() const { return m_moreAppsMenu; }
     QMenu* helpMenu() const { return m_helpMenu; }
     QAction* helpAction() const { return m_help; }
@@ -36,6 +37,7 @@ private:
 
     ContentView* m_content;
     QMenu* m_fileMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
     QMenu* m_moreAppsMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
     QAction* m_help = nullptr;

@@ -6,6 +6,7 @@
 #include "imagefile/FileIdentity.h"
 #include "imagefile/ImageFile.h"
 #include "imagefile/NativePath.h"
+#include "imagefile/TrashKeeper.h"
 #include "model/CoreCount.h"
 #include "model/FolderExpansion.h"
 #include "model/ImageOpening.h"
@@ -137,6 +138,9 @@ TrimOutcome failedWrite(TrimOutcome outcome, const WriteResult& result, WriteMod
     outcome.kind = TrimOutcome::Kind::WriteFailed;
     if (result.changedOnDisk)
         outcome.reason = CommandLine::tr("changed on disk; left as it is");
+    else if (result.originalNotKept)
+        outcome.reason =
+            CommandLine::tr("can’t be moved to the trash: %1; left as it is").arg(result.reason);
     else if (result.error == EEXIST && mode == WriteMode::CreateNew)
         outcome.reason = CommandLine::tr("already exists; use --overwrite to replace it");
     else
@@ -182,10 +186,12 @@ public:
                 entry.write = QtConcurrent::run(
                     &m_pool, [target = entry.outcome.target, bytes = std::move(pending.encoded),
                               expected = pending.identity, mode = m_mode, &budget = m_budget,
-                              step = m_beforeWriting] {
+                              step = m_beforeWriting, trash = m_options.trash] {
                         if (step && *step)
                             (*step)(target);
-                        const WriteResult result = writeAtomically(target, bytes, mode, expected);
+                        TrashKeeper keeper;
+                        const WriteResult result = writeAtomically(target, bytes, mode, expected,
+                                                                   trash ? &keeper : nullptr);
                         budget.hold(-bytes.size());
                         return result;
                     });

@@ -21,7 +21,8 @@ using TrimStep = std::function<void(const QString& target)>;
 // line on err saying why, then the window's skip count. A new output name
 // never replaces anything unless options.overwrite allows a regular file;
 // --in-place writes over its source, keeping mode, owner and group, unless
-// another program changed it after it was read. beforeWriting, when given,
+// another program changed it after it was read; with options.trash, only
+// once the source is kept in the user's trash. beforeWriting, when given,
 // runs on the writing thread before each write: where tests play that
 // other program.
 // Returns the exit status: 0 when every path became an image and every

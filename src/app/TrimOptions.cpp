@@ -55,6 +55,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("N"), QStringLiteral("25"));
     const QCommandLineOption inPlace(QStringLiteral("in-place"),
                                      CommandLine::tr("Write each trimmed image over its source."));
+    const QCommandLineOption trash(
+        QStringLiteral("trash"),
+        CommandLine::tr("With --in-place: keep each source in the trash before replacing it; a "
+                        "source that can't be kept is left as it is."));
     const QCommandLineOption output(
         QStringLiteral("output"),
         CommandLine::tr(
@@ -72,7 +76,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("json"),
         CommandLine::tr(
             "Report each image as one JSON object per line instead of the text lines."));
-    parser.addOptions({trim, tolerance, inPlace, output, overwrite, dryRun, json});
+    parser.addOptions({trim, tolerance, inPlace, trash, output, overwrite, dryRun, json});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  CommandLine::tr("Image files and folders of images."),
                                  QStringLiteral("PATH..."));
@@ -95,7 +99,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         // The window has no use for the trim's options; saying so beats
         // opening it as if they had been read.
         for (const QCommandLineOption& option :
-             {tolerance, inPlace, output, overwrite, dryRun, json})
+             {tolerance, inPlace, trash, output, overwrite, dryRun, json})
             if (parser.isSet(option))
                 return usageError(
                     line,
@@ -115,8 +119,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
     if (parser.isSet(inPlace) && parser.isSet(output))
         return usageError(line,
                           CommandLine::tr("--in-place and --output cannot be used together."));
+    if (parser.isSet(trash) && !parser.isSet(inPlace))
+        return usageError(line, CommandLine::tr("--trash only works with --in-place."));
     if (parser.isSet(inPlace))
         options.destination = TrimOptions::Destination::Source;
+    options.trash = parser.isSet(trash);
     if (parser.isSet(output)) {
         options.destination = TrimOptions::Destination::Folder;
         options.outputFolder = parser.value(output);

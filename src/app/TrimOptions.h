@@ -21,6 +21,9 @@ struct TrimOptions
     // Replace regular files at the new names (never links); --in-place
     // always replaces its source.
     bool overwrite = false;
+    // With --in-place: keep each source in the user's trash before it is
+    // replaced, and leave it as it is when it cannot be kept.
+    bool trash = false;
     // One JSON object per line and image on standard output.
     bool json = false;
     QStringList paths;

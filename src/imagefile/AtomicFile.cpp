@@ -198,6 +198,7 @@ WriteResult AtomicFile::open()
     if (m_name.isEmpty())
         return fail(EISDIR);
     const QByteArray folder = folderOf(path);
+    m_folder = folder;
     m_dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     m_dirSyncable = m_dir >= 0;
     // A folder we may write in but not list still takes the file.
@@ -373,6 +374,33 @@ WriteResult AtomicFile::linkUnder(const QByteArray& name)
     return fail(error, error == EEXIST ? tr("already exists") : QString());
 }
 
+// Last before the rename, so that what is kept is what the rename
+// replaces: a hard link moves the file's status change time, and its bytes
+// then tell that from another program's change made meanwhile.
+WriteResult AtomicFile::keepReplaced()
+{
+    if (!m_keeper || !m_kept)
+        return {};
+    WriteResult kept = m_keeper->keep(m_dir, m_folder, m_name);
+    if (!kept) {
+        struct stat st;
+        // Gone since it was checked: there is nothing left to keep.
+        if (kept.error == ENOENT &&
+            ::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT) {
+            m_kept.reset();
+            return {};
+        }
+        kept.originalNotKept = true;
+        return kept;
+    }
+    if (WriteResult confirmed = confirmExpected(); !confirmed) {
+        m_keeper->discard();
+        return confirmed;
+    }
+    return {};
+}
+
 WriteResult AtomicFile::publish()
 {
     if (m_temporaryName.isEmpty()) {
@@ -444,8 +472,13 @@ WriteResult AtomicFile::finish()
         return kept;
     if (::fsync(m_fd) != 0)
         return fail(errno);
-    if (WriteResult published = publish(); !published)
+    if (WriteResult kept = keepReplaced(); !kept)
+        return kept;
+    if (WriteResult published = publish(); !published) {
+        if (m_keeper && m_kept)
+            m_keeper->discard();
         return published;
+    }
     // The new name is in place either way; this only makes it durable sooner.
     if (m_dirSyncable)
         ::fsync(m_dir);
@@ -463,11 +496,12 @@ void AtomicFile::removeTemporaryName()
 }
 
 WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode mode,
-                            const std::optional<FileIdentity>& expected)
+                            const std::optional<FileIdentity>& expected, AtomicFile::Keeper* keeper)
 {
     AtomicFile file(path, mode);
     if (expected)
         file.expect(*expected);
+    file.keepReplacedWith(keeper);
     if (WriteResult opened = file.open(); !opened)
         return opened;
     file.write(bytes);

@@ -143,11 +143,11 @@ ImageFile::Encoded encodedOrFailure(std::optional<QByteArray> bytes, const QStri
 }
 
 WriteResult writeEncoded(const ImageFile::Encoded& encoded, const QString& path, WriteMode mode,
-                         const std::optional<FileIdentity>& expected)
+                         const std::optional<FileIdentity>& expected, AtomicFile::Keeper* keeper)
 {
     if (!encoded.error.isEmpty())
         return WriteResult{0, encoded.error};
-    return writeAtomically(path, encoded.bytes, mode, expected);
+    return writeAtomically(path, encoded.bytes, mode, expected, keeper);
 }
 
 } // namespace
@@ -293,16 +293,16 @@ Encoded encodeFrames(const QList<QImage>& frames, const FileType& type, const So
 
 WriteResult saveFrames(const QList<QImage>& frames, const QString& path, const FileType& type,
                        const SourceTraits& source, WriteMode mode,
-                       const std::optional<FileIdentity>& expected)
+                       const std::optional<FileIdentity>& expected, AtomicFile::Keeper* keeper)
 {
-    return writeEncoded(encodeFrames(frames, type, source), path, mode, expected);
+    return writeEncoded(encodeFrames(frames, type, source), path, mode, expected, keeper);
 }
 
 WriteResult save(const QImage& image, const QString& path, const FileType& type,
                  const SourceTraits& source, WriteMode mode,
-                 const std::optional<FileIdentity>& expected)
+                 const std::optional<FileIdentity>& expected, AtomicFile::Keeper* keeper)
 {
-    return writeEncoded(encode(image, type, source), path, mode, expected);
+    return writeEncoded(encode(image, type, source), path, mode, expected, keeper);
 }
 
 } // namespace ImageFile

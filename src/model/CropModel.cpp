@@ -30,6 +30,8 @@ CropModel::CropModel(FileDialogs* dialogs, std::int64_t memoryBudget, QObject* p
 {
     m_pool.setMaxThreadCount(coreCount());
     m_savePool.setMaxThreadCount(1);
+    // An undo waits for no save: it is offered only when none runs.
+    connect(this, &CropModel::savingChanged, this, &CropModel::undoChanged);
 }
 
 CropModel::~CropModel()
@@ -91,6 +93,21 @@ void CropModel::setSaveConfirmation(std::optional<QString> confirmation)
 {
     m_saveConfirmation = std::move(confirmation);
     Q_EMIT saveConfirmationChanged();
+    // Both say what was done last; whatever replaces one replaces the other.
+    if (m_notice) {
+        m_notice.reset();
+        Q_EMIT noticeChanged();
+    }
+}
+
+void CropModel::setNotice(std::optional<QString> notice)
+{
+    if (notice && m_saveConfirmation) {
+        m_saveConfirmation.reset();
+        Q_EMIT saveConfirmationChanged();
+    }
+    m_notice = std::move(notice);
+    Q_EMIT noticeChanged();
 }
 
 // --- Derived values --------------------------------------------------------
@@ -378,6 +395,7 @@ void CropModel::remove(const QUuid& id)
     QList<Item> items = m_items;
     items.removeAt(position);
     m_cache.remove(id);
+    forgetUndoOf(id);
     setItems(std::move(items));
     setSaveConfirmation(std::nullopt);
     setErrorMessage(std::nullopt);
@@ -403,7 +421,7 @@ void CropModel::saveOverOriginal()
         setErrorMessage(Sentences::nothingToSave());
         return;
     }
-    queueSave({item->id, m_threshold, std::nullopt});
+    queueSave({item->id, m_threshold, std::nullopt, true, std::nullopt});
 }
 
 void CropModel::saveAsNewFile()
@@ -423,7 +441,7 @@ void CropModel::saveAsNewFile()
     // replaced, a link itself rather than the file it names.
     if (!chosen || chosen->isEmpty())
         return;
-    queueSave({item->id, m_threshold, *chosen});
+    queueSave({item->id, m_threshold, *chosen, true, std::nullopt});
 }
 
 void CropModel::queueSave(SaveRequest request)
@@ -450,6 +468,10 @@ void CropModel::startNextSave()
 // now shows. The tolerance is the one of the moment it was pressed.
 bool CropModel::startSave(const SaveRequest& request)
 {
+    if (request.undo) {
+        startRestore(*request.undo);
+        return true;
+    }
     const qsizetype index = indexOf(request.id);
     if (index < 0) {
         setErrorMessage(Sentences::nothingToSave());
@@ -487,6 +509,7 @@ bool CropModel::startSave(const SaveRequest& request)
                          .path = path,
                          .mode = mode,
                          .reread = reread,
+                         .keepOriginal = request.keepOriginal && mode == WriteMode::OverExisting,
                          .beforeWriting = m_beforeWriting};
     m_running = RunningSave{std::move(item), input.path, input.reread};
     m_savePool.start([this, input = std::move(input), budget = m_budget] {
@@ -522,8 +545,91 @@ void CropModel::publishSave(SaveJob::Outcome outcome)
     case Kind::WriteFailed:
         setErrorMessage(Sentences::writeFailure(running.path, outcome.reason));
         break;
+    case Kind::OriginalNotKept:
+        // Asked on the main thread, then the same save once more, at once.
+        if (m_dialogs->confirmReplaceWithoutTrash(running.path, outcome.reason)) {
+            SaveRequest again = m_saves.front();
+            again.keepOriginal = false;
+            m_saves.insert(m_saves.begin() + 1, std::move(again));
+        }
+        break;
     case Kind::Written:
+        if (outcome.trashed && outcome.written) {
+            m_undo.push_front({item, running.path, *outcome.written, *outcome.trashed});
+            Q_EMIT undoChanged();
+        }
         finishSave(item.id, running.path, outcome, running.reread);
+        break;
+    }
+    m_saves.pop_front();
+    startNextSave();
+}
+
+void CropModel::forgetUndoOf(const QUuid& id)
+{
+    const auto before = m_undo.size();
+    std::erase_if(m_undo, [&](const SavedOriginal& saved) { return saved.before.id == id; });
+    if (m_undo.size() != before)
+        Q_EMIT undoChanged();
+}
+
+void CropModel::undoSave()
+{
+    if (!canUndoSave())
+        return;
+    SavedOriginal saved = std::move(m_undo.front());
+    m_undo.pop_front();
+    const QUuid id = saved.before.id;
+    queueSave({id, m_threshold, std::nullopt, true, std::move(saved)});
+}
+
+void CropModel::startRestore(const SavedOriginal& saved)
+{
+    m_savePool.start([this, saved, budget = m_budget] {
+        SaveJob::Restore restore =
+            SaveJob::restore(saved.entry, saved.written, saved.path, *budget);
+        QMetaObject::invokeMethod(
+            this, [this, saved, restore = std::move(restore)] { publishRestore(saved, restore); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CropModel::publishRestore(const SavedOriginal& saved, SaveJob::Restore restore)
+{
+    using Kind = Trash::Restored::Kind;
+    switch (restore.restored.kind) {
+    case Kind::Done:
+        if (const qsizetype index = indexOf(saved.before.id); index >= 0) {
+            QList<Item> items = m_items;
+            Item& item = items[index];
+            item = saved.before;
+            item.saved = false;
+            if (restore.read) {
+                item.type = restore.read->type;
+                item.source = restore.read->source;
+                item.profile = std::move(restore.read->profile);
+                item.thumbnail = std::move(restore.read->thumbnail);
+                item.identity = restore.read->identity;
+            }
+            // The trimmed image held is not the file's any more.
+            m_cache.remove(item.id);
+            setItems(std::move(items));
+            setActiveID(saved.before.id);
+        }
+        setErrorMessage(std::nullopt);
+        setNotice(Sentences::restored(saved.path));
+        recomputeNewActive();
+        break;
+    case Kind::Gone:
+        setErrorMessage(Sentences::originalGoneFromTrash(saved.path));
+        break;
+    case Kind::Changed:
+        setErrorMessage(Sentences::changedSinceSaved(saved.path));
+        break;
+    case Kind::Failed:
+        // Perhaps for a moment only (a full disk): it may be tried again.
+        m_undo.push_front(saved);
+        setErrorMessage(Sentences::restoreFailure(saved.path, restore.restored.reason));
         break;
     }
     m_saves.pop_front();

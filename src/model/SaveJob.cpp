@@ -3,6 +3,7 @@
 
 #include "engine/CropEngine.h"
 #include "imagefile/ImageFile.h"
+#include "imagefile/TrashKeeper.h"
 #include "model/MemoryBudget.h"
 
 namespace SaveJob {
@@ -40,10 +41,15 @@ Outcome run(const Input& input, MemoryBudget& budget)
     // replaced: another program's save during ours is kept, not undone.
     const auto expected =
         input.mode == WriteMode::OverExisting ? input.identity : std::optional<FileIdentity>();
+    TrashKeeper keeper;
     const WriteResult result =
-        ImageFile::saveFrames(*trimmed, input.path, input.type, input.source, input.mode, expected);
+        ImageFile::saveFrames(*trimmed, input.path, input.type, input.source, input.mode, expected,
+                              input.keepOriginal ? &keeper : nullptr);
     if (!result) {
-        if (result.changedOnDisk) {
+        if (result.originalNotKept) {
+            outcome.kind = Outcome::Kind::OriginalNotKept;
+            outcome.reason = result.reason;
+        } else if (result.changedOnDisk) {
             outcome.kind = Outcome::Kind::ChangedOnDisk;
             outcome.read = ItemReading::read(input.sourcePath, budget, true, kUserWaits);
         } else {
@@ -58,7 +64,22 @@ Outcome run(const Input& input, MemoryBudget& budget)
         if (!outcome.read)
             outcome.writtenIdentity = FileIdentity::withDigest(input.path);
     }
+    outcome.trashed = keeper.entry();
+    if (outcome.trashed) {
+        outcome.written = outcome.read ? outcome.read->identity : outcome.writtenIdentity;
+        if (!outcome.written)
+            outcome.written = FileIdentity::withDigest(input.path);
+    }
     return outcome;
+}
+
+Restore restore(const Trash::Entry& entry, const FileIdentity& written, const QString& path,
+                MemoryBudget& budget)
+{
+    Restore result{Trash::restore(entry, written), std::nullopt};
+    if (result.restored.kind == Trash::Restored::Kind::Done)
+        result.read = ItemReading::read(path, budget, false, kUserWaits);
+    return result;
 }
 
 } // namespace SaveJob

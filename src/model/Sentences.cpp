@@ -37,16 +37,26 @@ QString writeFailure(const QString& path)
     return QCoreApplication::translate("CropModel", "Couldn’t write to “%1”.").arg(fileName(path));
 }
 
-QString writeFailure(const QString& path, const QString& reason)
+namespace {
+
+// A reason, worded to follow a colon in lower case, as a sentence after
+// the one given.
+QString withReason(const QString& sentence, const QString& reason)
 {
     if (reason.isEmpty())
-        return writeFailure(path);
-    // Reasons are worded to follow a colon, in lower case.
-    QString sentence = reason;
-    sentence[0] = sentence[0].toUpper();
-    if (!sentence.endsWith(QLatin1Char('.')))
-        sentence += QLatin1Char('.');
-    return writeFailure(path) + QLatin1Char(' ') + sentence;
+        return sentence;
+    QString second = reason;
+    second[0] = second[0].toUpper();
+    if (!second.endsWith(QLatin1Char('.')))
+        second += QLatin1Char('.');
+    return sentence + QLatin1Char(' ') + second;
+}
+
+} // namespace
+
+QString writeFailure(const QString& path, const QString& reason)
+{
+    return withReason(writeFailure(path), reason);
 }
 
 QString changedOnDisk(const QString& path)
@@ -69,6 +79,39 @@ QString framesLost(const QString& path, int frameCount)
                "“%1” has %2 frames and they can’t all be written, so it was not saved.")
         .arg(fileName(path))
         .arg(frameCount);
+}
+
+QString replaceWithoutTrash(const QString& path)
+{
+    return QCoreApplication::translate(
+               "CropModel", "“%1” can’t be moved to the trash. Replace it without a way back?")
+        .arg(fileName(path));
+}
+
+QString restored(const QString& path)
+{
+    return QCoreApplication::translate("CropModel", "Restored “%1”.").arg(fileName(path));
+}
+
+QString originalGoneFromTrash(const QString& path)
+{
+    return QCoreApplication::translate("CropModel",
+                                       "The original of “%1” is no longer in the trash.")
+        .arg(fileName(path));
+}
+
+QString changedSinceSaved(const QString& path)
+{
+    return QCoreApplication::translate(
+               "CropModel", "“%1” changed since it was saved, so its original stays in the trash.")
+        .arg(fileName(path));
+}
+
+QString restoreFailure(const QString& path, const QString& reason)
+{
+    return withReason(
+        QCoreApplication::translate("CropModel", "Couldn’t restore “%1”.").arg(fileName(path)),
+        reason);
 }
 
 } // namespace Sentences

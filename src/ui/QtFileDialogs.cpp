@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtFileDialogs.h"
 
+#include "model/Sentences.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 
 QString QtFileDialogs::nameFilter(const QString& label, const QList<FileType>& types)
 {
@@ -43,4 +47,23 @@ std::optional<QString> QtFileDialogs::chooseSaveLocation(const QString& suggeste
     if (files.size() != 1)
         return std::nullopt;
     return files.first();
+}
+
+bool QtFileDialogs::confirmReplaceWithoutTrash(const QString& path, const QString& reason)
+{
+    QMessageBox box(m_parent);
+    box.setIcon(QMessageBox::Warning);
+    // File names are outside text, never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(Sentences::replaceWithoutTrash(path));
+    QString why = reason;
+    if (!why.isEmpty())
+        why[0] = why[0].toUpper();
+    box.setInformativeText(why);
+    QPushButton* replace = box.addButton(QCoreApplication::translate("FileDialogs", "Replace"),
+                                         QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == replace;
 }

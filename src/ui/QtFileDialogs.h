@@ -14,6 +14,7 @@ public:
     std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) override;
     std::optional<QString> chooseSaveLocation(const QString& suggestedName,
                                               const FileType& type) override;
+    bool confirmReplaceWithoutTrash(const QString& path, const QString& reason) override;
 
     // A QFileDialog name filter for the types: "label (*.png *.PNG …)", each
     // extension in lower and upper case, since Linux file names are.

@@ -24,8 +24,8 @@ QString opening(const CropModel::OpenProgress& progress)
 
 State State::of(const CropModel& model)
 {
-    return {model.errorMessage(), model.saveConfirmation(), model.items().size(),
-            model.allSaved(),     model.openProgress(),     model.saving()};
+    return {model.errorMessage(), model.saveConfirmation(), model.items().size(), model.allSaved(),
+            model.openProgress(), model.saving(),           model.notice()};
 }
 
 Status status(const State& state)
@@ -39,6 +39,8 @@ Status status(const State& state)
     // What the last save said is about to change.
     if (state.saving)
         return {Kind::Saving, QCoreApplication::translate("StatusLine", "Saving…")};
+    if (state.notice)
+        return {Kind::Notice, *state.notice};
     if (state.allSaved)
         return {Kind::AllSaved, QCoreApplication::translate("StatusLine", "All %n images saved.",
                                                             nullptr, int(state.itemCount))};

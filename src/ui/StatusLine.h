@@ -11,13 +11,14 @@
 //   error      the model's error message, as it is
 //   opening    while an open runs: "Opening 3 of 10…"
 //   saving     while a save runs or waits: "Saving…"
+//   notice     the model's notice, as it is: "Restored “a.png”."
 //   allSaved   every queued image saved: "All 3 images saved."
 //   savedNext  a save with two or more queued: "Saved a.png — next image ready."
 //   saved      a save otherwise: "Saved a.png"
 //   none       nothing
 namespace StatusLine {
 
-enum class Kind { None, Error, Opening, Saving, AllSaved, SavedNext, Saved };
+enum class Kind { None, Error, Opening, Saving, AllSaved, SavedNext, Saved, Notice };
 
 struct Status
 {
@@ -35,6 +36,7 @@ struct State
     bool allSaved = false;
     std::optional<CropModel::OpenProgress> openProgress;
     bool saving = false;
+    std::optional<QString> notice = std::nullopt;
 
     static State of(const CropModel& model);
 };

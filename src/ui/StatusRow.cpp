@@ -24,6 +24,7 @@ std::optional<Symbol> symbolFor(StatusLine::Kind kind)
         return Symbol::CheckmarkCircleFill;
     case StatusLine::Kind::Opening:
     case StatusLine::Kind::Saving:
+    case StatusLine::Kind::Notice:
     case StatusLine::Kind::None:
         break;
     }
@@ -41,6 +42,7 @@ QColor colourFor(StatusLine::Kind kind, const QPalette& palette)
         return Style::green(palette);
     case StatusLine::Kind::Opening:
     case StatusLine::Kind::Saving:
+    case StatusLine::Kind::Notice:
     case StatusLine::Kind::None:
         break;
     }
@@ -72,9 +74,9 @@ StatusRow::StatusRow(CropModel* model, QWidget* parent)
     layout->addSpacing(6);
     layout->addWidget(m_progress, 0, Qt::AlignVCenter);
 
-    for (auto signal :
-         {&CropModel::errorMessageChanged, &CropModel::saveConfirmationChanged,
-          &CropModel::itemsChanged, &CropModel::openProgressChanged, &CropModel::savingChanged})
+    for (auto signal : {&CropModel::errorMessageChanged, &CropModel::saveConfirmationChanged,
+                        &CropModel::itemsChanged, &CropModel::openProgressChanged,
+                        &CropModel::savingChanged, &CropModel::noticeChanged})
         connect(m_model, signal, this, &StatusRow::refresh);
     refresh();
 }

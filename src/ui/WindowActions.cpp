@@ -9,7 +9,8 @@
 WindowActions::WindowActions(CropModel* model, QObject* parent)
     : QObject(parent), m_model(model), m_open(new QAction(tr("Open…"), this)),
       m_saveOverOriginal(new QAction(tr("Save Over Original"), this)),
-      m_saveAsNew(new QAction(tr("Save as New…"), this)), m_remove(new QAction(tr("Remove"), this)),
+      m_saveAsNew(new QAction(tr("Save as New…"), this)),
+      m_undoSave(new QAction(tr("Undo Save"), this)), m_remove(new QAction(tr("Remove"), this)),
       m_nextImage(new QAction(tr("Next Image"), this)),
       m_previousImage(new QAction(tr("Previous Image"), this))
 {
@@ -19,6 +20,7 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
     m_saveOverOriginal->setIcon(Symbols::icon(Symbol::DocumentSave));
     m_saveAsNew->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_saveAsNew->setIcon(Symbols::icon(Symbol::DocumentSaveAs));
+    m_undoSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     // Delete is Linux's key for it; Backspace is where the other key sits.
     m_remove->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
     m_remove->setIcon(Symbols::icon(Symbol::Trash));
@@ -30,6 +32,7 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
     connect(m_open, &QAction::triggered, m_model, &CropModel::openPanel);
     connect(m_saveOverOriginal, &QAction::triggered, m_model, &CropModel::saveOverOriginal);
     connect(m_saveAsNew, &QAction::triggered, m_model, &CropModel::saveAsNewFile);
+    connect(m_undoSave, &QAction::triggered, m_model, &CropModel::undoSave);
     connect(m_remove, &QAction::triggered, this, [this] {
         if (const auto id = m_model->activeID())
             m_model->remove(*id);
@@ -39,6 +42,7 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
 
     connect(m_model, &CropModel::itemsChanged, this, &WindowActions::update);
     connect(m_model, &CropModel::activeIDChanged, this, &WindowActions::update);
+    connect(m_model, &CropModel::undoChanged, this, &WindowActions::update);
     update();
 }
 
@@ -48,6 +52,7 @@ void WindowActions::update()
     m_open->setEnabled(true);
     m_saveOverOriginal->setEnabled(hasActive);
     m_saveAsNew->setEnabled(hasActive);
+    m_undoSave->setEnabled(m_model->canUndoSave());
     m_remove->setEnabled(hasActive);
     // Positions count from 1.
     const auto position = m_model->activePosition();

@@ -53,6 +53,11 @@ private Q_SLOTS:
             << QStringList{"--trim", "--output", "photo.png", "photo.png"} << error;
         QTest::newRow("in place without --trim") << QStringList{"--in-place", "photo.png"} << error;
         QTest::newRow("json without --trim") << QStringList{"--json"} << error;
+        QTest::newRow("trash without --in-place")
+            << QStringList{"--trim", "--trash", "photo.png"} << error;
+        QTest::newRow("trash with --output")
+            << QStringList{"--trim", "--trash", "--output", "out", "photo.png"} << error;
+        QTest::newRow("trash without --trim") << QStringList{"--trash", "photo.png"} << error;
     }
 
     void refusedArguments()

@@ -3,6 +3,7 @@
 
 #include "ControlsPanel.h"
 #include "HeaderView.h"
+#include "ImageFixtures.h"
 #include "ImagePreview.h"
 #include "model/CropModel.h"
 #include "ModelFixtures.h"
@@ -309,11 +310,14 @@ private Q_SLOTS:
                  (QStringList{"Trimlet Help", "Check for Updates…", "About Trimlet"}));
         QCOMPARE(window->helpAction()->shortcut(), QKeySequence(QStringLiteral("F1")));
         QVERIFY(window->checkForUpdatesAction()->isEnabled());
-        // More Apps sits before Help.
+        QCOMPARE(texts(window->editMenu()), (QStringList{"Undo Save"}));
+        QCOMPARE(actions->undoSave()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+        // Edit follows File, and More Apps sits before Help.
         const QList<QAction*> top = window->menuBar()->actions();
-        QCOMPARE(top.size(), 3);
-        QCOMPARE(top.at(1)->menu(), window->moreAppsMenu());
-        QCOMPARE(top.at(2)->menu(), window->helpMenu());
+        QCOMPARE(top.size(), 4);
+        QCOMPARE(top.at(1)->menu(), window->editMenu());
+        QCOMPARE(top.at(2)->menu(), window->moreAppsMenu());
+        QCOMPARE(top.at(3)->menu(), window->helpMenu());
     }
 
     void saveItemsFollowTheActiveImage()
@@ -422,6 +426,27 @@ private Q_SLOTS:
             letters.insert(letter);
         }
         QCOMPARE(window->moreAppsMenu()->title(), QStringLiteral("&More Apps"));
+    }
+
+    // Ctrl+Z puts back what Ctrl+S replaced, and is offered only then.
+    void ctrlZUndoesTheSave()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.operator->()));
+        ContentView* view = window->contentView();
+        QAction* undo = view->actions()->undoSave();
+        QVERIFY(!undo->isEnabled());
+        const QByteArray original = ImageFixtures::readAll(dir->filePath("a.png"));
+        QVERIFY(ModelFixtures::open(*view->model(), paths({"a.png"})));
+        QVERIFY(!undo->isEnabled());
+        QTest::keyClick(window.operator->(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(ModelFixtures::waitForSaves(*view->model()));
+        QVERIFY(undo->isEnabled());
+        QTest::keyClick(window.operator->(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(ModelFixtures::waitForSaves(*view->model()));
+        QCOMPARE(ImageFixtures::readAll(dir->filePath("a.png")), original);
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(view->model()->notice(), QStringLiteral("Restored “a.png”."));
     }
 
     void helpOpensItsPage()

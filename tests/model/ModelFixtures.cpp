@@ -69,3 +69,13 @@ std::optional<QString> FakeDialogs::chooseSaveLocation(const QString& suggestedN
     saveReplies.pop_front();
     return reply;
 }
+
+bool FakeDialogs::confirmReplaceWithoutTrash(const QString& path, const QString& reason)
+{
+    replaceQuestions.append({path, reason});
+    if (replaceReplies.empty())
+        return false;
+    const bool reply = replaceReplies.front();
+    replaceReplies.pop_front();
+    return reply;
+}

@@ -40,9 +40,14 @@ public:
     std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) override;
     std::optional<QString> chooseSaveLocation(const QString& suggestedName,
                                               const FileType& type) override;
+    bool confirmReplaceWithoutTrash(const QString& path, const QString& reason) override;
 
     std::deque<QStringList> openReplies;
     std::deque<QString> saveReplies;
+    // Whether to replace a file the trash could not keep; no once used up.
+    std::deque<bool> replaceReplies;
+    // What each such question named: the path and the reason.
+    QList<std::pair<QString, QString>> replaceQuestions;
     int openCalls = 0;
     int saveCalls = 0;
     QList<FileType> lastOpenTypes;

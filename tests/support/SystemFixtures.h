@@ -125,4 +125,27 @@ bool setOwnership(const QString& path, mode_t permissions, bool otherOwner);
 // For QCOMPARE.
 char* toString(const Ownership& ownership);
 
+// For its life, points XDG_DATA_HOME below a plain file made at file, where
+// no trash can be made: keeping an original then fails with "not a
+// directory".
+class UnusableTrash
+{
+public:
+    explicit UnusableTrash(const QString& file) : m_saved(qgetenv("XDG_DATA_HOME"))
+    {
+        QFile plain(file);
+        m_made = plain.open(QIODevice::WriteOnly);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(file) + "/data");
+    }
+    ~UnusableTrash() { qputenv("XDG_DATA_HOME", m_saved); }
+    UnusableTrash(const UnusableTrash&) = delete;
+    UnusableTrash& operator=(const UnusableTrash&) = delete;
+
+    bool made() const { return m_made; }
+
+private:
+    QByteArray m_saved;
+    bool m_made = false;
+};
+
 } // namespace SystemFixtures

@@ -49,18 +49,19 @@ int runAll(int argc, char** argv)
     return failures == 0 ? 0 : 1;
 }
 
-RuntimeFolder::RuntimeFolder()
+PrivateFolder::PrivateFolder(const char* variable, When when)
 {
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+    if (when == When::Unset && !qEnvironmentVariableIsEmpty(variable))
         return;
     QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/trimlet-tests-XXXXXX";
-    if (mkdtemp(pattern.data())) {
+    if (mkdtemp(pattern.data()))
         m_made = pattern;
-        qputenv("XDG_RUNTIME_DIR", m_made);
-    }
+    // Never the session's own when told so, even when no folder was made.
+    if (!m_made.isEmpty() || when == When::Always)
+        qputenv(variable, m_made.isEmpty() ? QByteArray("/nonexistent") : m_made);
 }
 
-RuntimeFolder::~RuntimeFolder()
+PrivateFolder::~PrivateFolder()
 {
     if (!m_made.isEmpty())
         QDir(QString::fromLocal8Bit(m_made)).removeRecursively();

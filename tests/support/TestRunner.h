@@ -14,15 +14,19 @@ namespace TestRunner {
 void add(const char* name, std::function<QObject*()> make);
 int runAll(int argc, char** argv);
 
-// Gives the tests a private XDG_RUNTIME_DIR where the session has none (CI),
-// so Qt has no reason to warn about it; removed again with the object.
-class RuntimeFolder
+// Points an environment variable at a private folder for the run, removed
+// again with the object. The tests get their own XDG_RUNTIME_DIR where the
+// session has none (CI), so Qt has no reason to warn about it, and always
+// their own XDG_DATA_HOME, so that every save over a file keeps its
+// original in a trash of theirs and never in the user's.
+class PrivateFolder
 {
 public:
-    RuntimeFolder();
-    ~RuntimeFolder();
-    RuntimeFolder(const RuntimeFolder&) = delete;
-    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+    enum class When { Unset, Always };
+    PrivateFolder(const char* variable, When when);
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
 
 private:
     QByteArray m_made;

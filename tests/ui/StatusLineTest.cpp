@@ -76,6 +76,16 @@ private Q_SLOTS:
         QTest::newRow("opening, folders not read yet")
             << State{{}, {}, 0, false, CropModel::OpenProgress{0, 0}}
             << Status{Kind::Opening, QStringLiteral("Opening…")};
+        const QString restored = QStringLiteral("Restored “a.png”.");
+        QTest::newRow("notice") << State{{}, {}, 2, false, {}, false, restored}
+                                << Status{Kind::Notice, restored};
+        QTest::newRow("error over notice")
+            << State{error, {}, 2, false, {}, false, restored} << Status{Kind::Error, error};
+        QTest::newRow("saving over notice") << State{{}, {}, 2, false, {}, true, restored}
+                                            << Status{Kind::Saving, QStringLiteral("Saving…")};
+        // The one item undone is unsaved again, but another may be saved.
+        QTest::newRow("notice over all saved")
+            << State{{}, {}, 1, true, {}, false, restored} << Status{Kind::Notice, restored};
     }
 
     void cases()

@@ -18,6 +18,9 @@ struct WriteResult
     // The file to replace was no longer the one expected (see
     // AtomicFile::expect): nothing was written.
     bool changedOnDisk = false;
+    // The file to replace could not be kept (see AtomicFile::Keeper), so
+    // nothing was written; reason says why.
+    bool originalNotKept = false;
 
     bool ok() const { return reason.isEmpty(); }
     explicit operator bool() const { return ok(); }
@@ -56,6 +59,19 @@ public:
         Named,
     };
 
+    // Keeps the regular file a commit replaces somewhere it can come back
+    // from, before the new file takes its name.
+    class Keeper
+    {
+    public:
+        virtual ~Keeper() = default;
+        // Keeps the file name in the folder open at dir (whose path is
+        // folder); it must not change the file's bytes.
+        virtual WriteResult keep(int dir, const QByteArray& folder, const QByteArray& name) = 0;
+        // The file kept was not replaced after all: what keep made goes.
+        virtual void discard() = 0;
+    };
+
     AtomicFile(const QString& path, WriteMode mode, Temporary temporary = Temporary::Unnamed);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -66,6 +82,10 @@ public:
     // its version, and the commit says changedOnDisk. Checked at open and
     // once more just before the new file takes the name. Call before open.
     void expect(const FileIdentity& identity) { m_expected = identity; }
+    // Has keeper keep the file replaced, if one is, at the last moment
+    // before the replacement: a commit whose file cannot be kept writes
+    // nothing and says originalNotKept. The keeper must outlive the commit.
+    void keepReplacedWith(Keeper* keeper) { m_keeper = keeper; }
 
     // Checks the target against the mode and makes the temporary file.
     WriteResult open();
@@ -85,6 +105,7 @@ private:
     bool stillExpected();
     WriteResult makeTemporary();
     WriteResult keepOwnerAndMode();
+    WriteResult keepReplaced();
     WriteResult publish();
     WriteResult finish();
     WriteResult linkUnder(const QByteArray& name);
@@ -93,6 +114,7 @@ private:
     QByteArray m_path;
     WriteMode m_mode;
     Temporary m_temporary;
+    QByteArray m_folder;
     QByteArray m_name; // the target's entry in its folder
     int m_dir = -1;
     bool m_dirSyncable = false;
@@ -109,12 +131,15 @@ private:
     std::optional<Kept> m_kept;
     std::optional<FileIdentity> m_expected;
     WriteResult m_writeError;
+    Keeper* m_keeper = nullptr;
 };
 
 // Writes bytes at path as one AtomicFile, expecting the file there to be
 // expected when that is given.
+// With keeper, the file replaced is kept first (see AtomicFile::keepReplacedWith).
 WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode mode,
-                            const std::optional<FileIdentity>& expected = std::nullopt);
+                            const std::optional<FileIdentity>& expected = std::nullopt,
+                            AtomicFile::Keeper* keeper = nullptr);
 
 // A system error as a reason text: "permission denied".
 QString systemErrorText(int error);

@@ -89,10 +89,12 @@ Encoded encode(const QImage& image, const FileType& type, const SourceTraits& so
 // default saves over an existing file. Atomic: on failure the file that was
 // at path is untouched, and no temporary file is left. With expected, a file
 // at path that is no longer that one is left as it is (see
-// AtomicFile::expect).
+// AtomicFile::expect); with keeper, the file replaced is kept first (see
+// AtomicFile::keepReplacedWith).
 WriteResult save(const QImage& image, const QString& path, const FileType& type,
                  const SourceTraits& source = {}, WriteMode mode = WriteMode::OverExisting,
-                 const std::optional<FileIdentity>& expected = std::nullopt);
+                 const std::optional<FileIdentity>& expected = std::nullopt,
+                 AtomicFile::Keeper* keeper = nullptr);
 
 // The same for an animation's frames, all of one size, with the delays and
 // loop count source holds; for a still image, the first frame is encoded.
@@ -101,6 +103,7 @@ WriteResult save(const QImage& image, const QString& path, const FileType& type,
 Encoded encodeFrames(const QList<QImage>& frames, const FileType& type, const SourceTraits& source);
 WriteResult saveFrames(const QList<QImage>& frames, const QString& path, const FileType& type,
                        const SourceTraits& source, WriteMode mode = WriteMode::OverExisting,
-                       const std::optional<FileIdentity>& expected = std::nullopt);
+                       const std::optional<FileIdentity>& expected = std::nullopt,
+                       AtomicFile::Keeper* keeper = nullptr);
 
 } // namespace ImageFile

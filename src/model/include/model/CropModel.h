@@ -6,6 +6,7 @@
 #include "imagefile/FileIdentity.h"
 #include "imagefile/FileType.h"
 #include "imagefile/SourceTraits.h"
+#include "imagefile/Trash.h"
 #include "model/ImageCache.h"
 #include "model/ItemReading.h"
 #include "model/MemoryBudget.h"
@@ -53,6 +54,8 @@ class CropModel : public QObject
     Q_PROPERTY(std::optional<CropModel::OpenProgress> openProgress READ openProgress NOTIFY
                    openProgressChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    Q_PROPERTY(std::optional<QString> notice READ notice NOTIFY noticeChanged)
+    Q_PROPERTY(bool canUndoSave READ canUndoSave NOTIFY undoChanged)
 
 public:
     struct Item
@@ -92,6 +95,9 @@ public:
     std::optional<QRectF> activeContentRect() const { return m_activeContentRect; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     std::optional<QString> saveConfirmation() const { return m_saveConfirmation; }
+    // A sentence saying what was just done when it is no save: "Restored
+    // “a.png”.". A new confirmation clears it, and it clears the confirmation.
+    std::optional<QString> notice() const { return m_notice; }
     double threshold() const { return m_threshold; }
     // Recomputes the active rectangle, every time.
     void setThreshold(double threshold);
@@ -130,6 +136,16 @@ public:
     // Whether a save runs or waits to run.
     bool saving() const { return !m_saves.empty(); }
 
+    // A save over a file keeps the file it replaces in the user's trash
+    // first; where it cannot, the dialogs ask whether to replace it anyway.
+    // Whether a save can be undone: one kept its original, and no save runs.
+    bool canUndoSave() const { return !m_undo.empty() && m_saves.empty(); }
+    // Puts back the original of the last save that kept one, on a worker:
+    // the item is unsaved again and active, with its original image. The
+    // status line says why when the saved file has changed since or the
+    // original is no longer in the trash; that save is then forgotten.
+    void undoSave();
+
     // How many files are decoded at once, at most; 1 decodes one after
     // another. The budget may allow fewer.
     void setMaxParallelDecodes(int count);
@@ -147,19 +163,34 @@ Q_SIGNALS:
     void thresholdChanged();
     void openProgressChanged();
     void savingChanged();
+    void noticeChanged();
+    // canUndoSave may have changed.
+    void undoChanged();
     // After each open call has published what it found.
     void openFinished();
     // The active image became the full one, or another one.
     void activeImageChanged();
 
 private:
-    // One press of a save, as decided when it was pressed.
+    // A save whose original the trash keeps: what an undo puts back.
+    struct SavedOriginal
+    {
+        Item before; // the item as it was before the save
+        QString path;
+        FileIdentity written;
+        Trash::Entry entry;
+    };
+    // One press of a save, as decided when it was pressed, or of an undo.
     struct SaveRequest
     {
         QUuid id;
         double threshold = 0;
         // None for a save over the original, else the name chosen.
         std::optional<QString> newPath;
+        // False once the user agreed to replace a file the trash can't keep.
+        bool keepOriginal = true;
+        // An undo: the save to take back.
+        std::optional<SavedOriginal> undo;
     };
     // The save whose job runs: what its outcome is published for.
     struct RunningSave
@@ -174,6 +205,9 @@ private:
     void startNextSave();
     bool startSave(const SaveRequest& request);
     void publishSave(SaveJob::Outcome outcome);
+    void startRestore(const SavedOriginal& saved);
+    void publishRestore(const SavedOriginal& saved, SaveJob::Restore restore);
+    void forgetUndoOf(const QUuid& id);
     bool sourceUnchanged(Item& item);
     // Reads the item's file again, changed by another program, and says so.
     void reloadChanged(const Item& item);
@@ -208,6 +242,7 @@ private:
     void setActiveContentRect(std::optional<QRectF> rect);
     void setErrorMessage(std::optional<QString> message);
     void setSaveConfirmation(std::optional<QString> confirmation);
+    void setNotice(std::optional<QString> notice);
 
     FileDialogs* m_dialogs;
     std::shared_ptr<MemoryBudget> m_budget;
@@ -223,6 +258,9 @@ private:
     std::optional<QRectF> m_activeContentRect;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_saveConfirmation;
+    std::optional<QString> m_notice;
+    // Newest first.
+    std::deque<SavedOriginal> m_undo;
     double m_threshold = 25.0;
     std::function<void()> m_beforeWriting;
     // Saves run one at a time, the first of these; none waits for the

@@ -23,4 +23,9 @@ public:
     // when cancelled.
     virtual std::optional<QString> chooseSaveLocation(const QString& suggestedName,
                                                       const FileType& type) = 0;
+
+    // Whether to replace the file at path although it could not be kept in
+    // the trash (reason says why, worded to follow a colon); no when
+    // cancelled.
+    virtual bool confirmReplaceWithoutTrash(const QString& path, const QString& reason) = 0;
 };

@@ -5,6 +5,7 @@
 #include "imagefile/FileIdentity.h"
 #include "imagefile/FileType.h"
 #include "imagefile/SourceTraits.h"
+#include "imagefile/Trash.h"
 #include "model/ItemReading.h"
 
 #include <functional>
@@ -37,12 +38,22 @@ struct Input
     WriteMode mode = WriteMode::OverExisting;
     // Whether the written file is read back for the item.
     bool reread = false;
+    // Whether the file replaced is kept in the trash first; when it cannot
+    // be, nothing is written.
+    bool keepOriginal = false;
     std::function<void()> beforeWriting;
 };
 
 struct Outcome
 {
-    enum class Kind { NothingToSave, FramesLost, Written, ChangedOnDisk, WriteFailed };
+    enum class Kind {
+        NothingToSave,
+        FramesLost,
+        Written,
+        ChangedOnDisk,
+        WriteFailed,
+        OriginalNotKept, // reason says why; nothing was written
+    };
     Kind kind = Kind::NothingToSave;
     // Decoded here because it was not held: for the model's cache.
     QImage decoded;
@@ -52,10 +63,25 @@ struct Outcome
     std::optional<ItemReading::Read> read;
     // Written and read back without success: the file as written.
     std::optional<FileIdentity> writtenIdentity;
-    // WriteFailed: why, worded to follow a colon.
+    // Written: where the trash keeps the file replaced, if one was kept.
+    std::optional<Trash::Entry> trashed;
+    // Written with a file kept: the file as written, which an undo expects.
+    std::optional<FileIdentity> written;
+    // WriteFailed, OriginalNotKept: why, worded to follow a colon.
     QString reason;
 };
 
 Outcome run(const Input& input, MemoryBudget& budget);
+
+// Puts back the original of a save (see Trash::restore), if the file at
+// its path is still written, and reads it for the item.
+struct Restore
+{
+    Trash::Restored restored;
+    // Done: the original as it is back, when it could be read.
+    std::optional<ItemReading::Read> read;
+};
+Restore restore(const Trash::Entry& entry, const FileIdentity& written, const QString& path,
+                MemoryBudget& budget);
 
 } // namespace SaveJob

@@ -28,5 +28,14 @@ QString changedOnDisk(const QString& path);
 QString changedAndUnreadable(const QString& path);
 // For a save of an animation whose frames the writer cannot all keep.
 QString framesLost(const QString& path, int frameCount);
+// The question before a save replaces a file it could not keep in the trash.
+QString replaceWithoutTrash(const QString& path);
+// After an undone save: "Restored “a.png”."
+QString restored(const QString& path);
+// For an undo that found the original gone from the trash, or the saved
+// file changed since, or could not put it back.
+QString originalGoneFromTrash(const QString& path);
+QString changedSinceSaved(const QString& path);
+QString restoreFailure(const QString& path, const QString& reason);
 
 } // namespace Sentences

@@ -19,6 +19,8 @@ public:
     QAction* open() const { return m_open; }                         // "Open…", Ctrl+O
     QAction* saveOverOriginal() const { return m_saveOverOriginal; } // Ctrl+S
     QAction* saveAsNew() const { return m_saveAsNew; }               // Ctrl+Shift+S
+    // Puts back the original of the last save over a file; Ctrl+Z.
+    QAction* undoSave() const { return m_undoSave; }
     // Removes the active image; Delete or Backspace. Its shortcut only works where the
     // action is added to a visible widget (the queue drawer).
     QAction* remove() const { return m_remove; }
@@ -37,6 +39,7 @@ private:
     QAction* m_open;
     QAction* m_saveOverOriginal;
     QAction* m_saveAsNew;
+    QAction* m_undoSave;
     QAction* m_remove;
     QAction* m_nextImage;
     QAction* m_previousImage;

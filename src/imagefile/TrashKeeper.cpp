@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imagefile/TrashKeeper.h"
+
+#include <QDateTime>
+
+WriteResult TrashKeeper::keep(int dir, const QByteArray& folder, const QByteArray& name)
+{
+    Trash::Kept kept = Trash::keep(dir, folder, name, QDateTime::currentDateTime());
+    if (!kept.entry)
+        return WriteResult{kept.failure.error, kept.failure.reason};
+    m_entry = std::move(kept.entry);
+    return {};
+}
+
+void TrashKeeper::discard()
+{
+    if (m_entry)
+        Trash::discard(*m_entry);
+    m_entry.reset();
+}
