@@ -487,6 +487,7 @@ bool CropModel::startSave(const SaveRequest& request)
                          .path = path,
                          .mode = mode,
                          .reread = reread,
+                         .wholeImage = rect->size() == QSizeF(item.width(), item.height()),
                          .beforeWriting = m_beforeWriting};
     m_running = RunningSave{std::move(item), input.path, input.reread};
     m_savePool.start([this, input = std::move(input), budget = m_budget] {
@@ -524,6 +525,10 @@ void CropModel::publishSave(SaveJob::Outcome outcome)
         break;
     case Kind::Written:
         finishSave(item.id, running.path, outcome, running.reread);
+        break;
+    case Kind::Kept:
+        // The file is the one the item shows: nothing to read back.
+        finishSave(item.id, running.path, outcome, false);
         break;
     }
     m_saves.pop_front();

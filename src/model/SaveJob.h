@@ -35,14 +35,19 @@ struct Input
     QList<QImage> frames;
     QString path;
     WriteMode mode = WriteMode::OverExisting;
-    // Whether the written file is read back for the item.
+    // Whether the written file is read back for the item: it is the source.
     bool reread = false;
+    // The rectangle keeps the whole image: the source's bytes already are
+    // what a save would give, and are kept or copied, not encoded again.
+    bool wholeImage = false;
     std::function<void()> beforeWriting;
 };
 
 struct Outcome
 {
-    enum class Kind { NothingToSave, FramesLost, Written, ChangedOnDisk, WriteFailed };
+    // Kept: nothing to trim over the source, which was still the file
+    // expected and was left as it is.
+    enum class Kind { NothingToSave, FramesLost, Written, Kept, ChangedOnDisk, WriteFailed };
     Kind kind = Kind::NothingToSave;
     // Decoded here because it was not held: for the model's cache.
     QImage decoded;

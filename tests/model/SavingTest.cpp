@@ -48,25 +48,6 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
-// Artwork up to every edge: colours that change across the whole image, so
-// no tolerance finds a margin to trim.
-QImage fillingArtwork(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb((x * 255) / size.width(), (y * 255) / size.height(), 128));
-    }
-    return image;
-}
-
-bool writeJpeg(const QImage& image, const QString& path, int quality)
-{
-    QImageWriter writer(path, "jpeg");
-    writer.setQuality(quality);
-    return writer.write(image);
-}
-
 // Opens the file of that name for reading, whatever bytes it is.
 bool openByBytes(QFile& file, const QByteArray& name)
 {
@@ -363,7 +344,7 @@ private Q_SLOTS:
         QFETCH(QString, chosen);
         QFETCH(QString, confirmation);
         const QString source = path("full.jpg");
-        QVERIFY(writeJpeg(fillingArtwork({80, 60}), source, 80));
+        QVERIFY(ImageFixtures::writeJpeg(ImageFixtures::filling({80, 60}), source, 80));
         const QByteArray before = ImageFixtures::readAll(source);
         const struct stat status = SystemFixtures::statOf(source);
         QVERIFY(ModelFixtures::open(*model, {source, path("1.png")}));
@@ -410,7 +391,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, asNew);
         const QString source = path("full.jpg");
-        QVERIFY(writeJpeg(fillingArtwork({80, 60}), source, 80));
+        QVERIFY(ImageFixtures::writeJpeg(ImageFixtures::filling({80, 60}), source, 80));
         QVERIFY(ModelFixtures::open(*model, {source, path("1.png")}));
         QByteArray replacement;
         model->setBeforeWriting([&] {
