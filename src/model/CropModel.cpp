@@ -81,8 +81,12 @@ void CropModel::setActiveContentRect(std::optional<QRectF> rect)
     Q_EMIT activeContentRectChanged();
 }
 
-void CropModel::setErrorMessage(std::optional<QString> message)
+void CropModel::setErrorMessage(std::optional<QString> message, QList<SkippedFile> skippedFiles)
 {
+    // The files belong to the message: a view that reads them when the
+    // message changes finds those of the new one.
+    m_skippedFiles = std::move(skippedFiles);
+    Q_EMIT skippedFilesChanged();
     m_errorMessage = std::move(message);
     Q_EMIT errorMessageChanged();
 }
@@ -311,11 +315,11 @@ void CropModel::publishOpen(OpenJob& job)
                              std::move(read.thumbnail), read.identity, false,
                              std::move(read.source)});
     }
-    const qsizetype skipped = job.skipped();
+    const QList<SkippedFile>& skipped = job.skipped();
 
     if (newItems.isEmpty()) {
-        if (skipped > 0)
-            setErrorMessage(Sentences::skipped(skipped));
+        if (!skipped.isEmpty())
+            setErrorMessage(Sentences::skipped(skipped.size()), skipped);
         else if (!job.paths().isEmpty())
             setErrorMessage(Sentences::noImages());
         return;
@@ -346,7 +350,10 @@ void CropModel::publishOpen(OpenJob& job)
     }
 
     setSaveConfirmation(std::nullopt);
-    setErrorMessage(skipped > 0 ? std::optional(Sentences::skipped(skipped)) : std::nullopt);
+    if (skipped.isEmpty())
+        setErrorMessage(std::nullopt);
+    else
+        setErrorMessage(Sentences::skipped(skipped.size()), skipped);
     recomputeNewActive();
 }
 

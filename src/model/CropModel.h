@@ -9,6 +9,7 @@
 #include "ItemReading.h"
 #include "MemoryBudget.h"
 #include "SaveJob.h"
+#include "SkippedFile.h"
 #include "SourceTraits.h"
 
 #include <cstdint>
@@ -47,6 +48,7 @@ class CropModel : public QObject
     Q_PROPERTY(std::optional<QRectF> activeContentRect READ activeContentRect NOTIFY
                    activeContentRectChanged)
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QList<SkippedFile> skippedFiles READ skippedFiles NOTIFY skippedFilesChanged)
     Q_PROPERTY(std::optional<QString> saveConfirmation READ saveConfirmation NOTIFY
                    saveConfirmationChanged)
     Q_PROPERTY(double threshold READ threshold WRITE setThreshold NOTIFY thresholdChanged)
@@ -91,6 +93,10 @@ public:
     std::optional<QUuid> activeID() const { return m_activeID; }
     std::optional<QRectF> activeContentRect() const { return m_activeContentRect; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
+    // The files the error message counts as not opened, with why, in the
+    // order they were found; empty for any other message or none. Assigned
+    // with every message, just before it.
+    const QList<SkippedFile>& skippedFiles() const { return m_skippedFiles; }
     std::optional<QString> saveConfirmation() const { return m_saveConfirmation; }
     double threshold() const { return m_threshold; }
     // Recomputes the active rectangle, every time.
@@ -143,6 +149,7 @@ Q_SIGNALS:
     void activeIDChanged();
     void activeContentRectChanged();
     void errorMessageChanged();
+    void skippedFilesChanged();
     void saveConfirmationChanged();
     void thresholdChanged();
     void openProgressChanged();
@@ -206,7 +213,7 @@ private:
     void setItems(QList<Item> items);
     void setActiveID(std::optional<QUuid> id);
     void setActiveContentRect(std::optional<QRectF> rect);
-    void setErrorMessage(std::optional<QString> message);
+    void setErrorMessage(std::optional<QString> message, QList<SkippedFile> skippedFiles = {});
     void setSaveConfirmation(std::optional<QString> confirmation);
 
     FileDialogs* m_dialogs;
@@ -222,6 +229,7 @@ private:
     std::optional<QUuid> m_activeID;
     std::optional<QRectF> m_activeContentRect;
     std::optional<QString> m_errorMessage;
+    QList<SkippedFile> m_skippedFiles;
     std::optional<QString> m_saveConfirmation;
     double m_threshold = 25.0;
     std::function<void()> m_beforeWriting;
