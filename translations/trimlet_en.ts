@@ -392,6 +392,30 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <source>Opening progress</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>A file&apos;s name, and why it couldn&apos;t be opened.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Files that couldn’t be opened</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide Files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Files</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TiffWriter</name>

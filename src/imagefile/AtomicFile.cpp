@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imagefile/AtomicFile.h"
 
+#include "ChunkedRead.h"
 #include "imagefile/NativePath.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -505,5 +507,38 @@ WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode
     if (WriteResult opened = file.open(); !opened)
         return opened;
     file.write(bytes);
+    return file.commit();
+}
+
+WriteResult copyAtomically(const QString& source, const QString& path, WriteMode mode,
+                           const std::optional<FileIdentity>& expectedSource)
+{
+    const auto systemError = [](int error) { return WriteResult{error, systemErrorText(error)}; };
+    const WriteResult changed{0, AtomicFile::tr("changed on disk"), true};
+    // Not blocking: whatever now stands at the name may be a pipe.
+    const int in =
+        ::open(NativePath::toBytes(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0)
+        return systemError(errno);
+    const auto closing = qScopeGuard([in] { ::close(in); });
+    struct stat before;
+    if (::fstat(in, &before) != 0)
+        return systemError(errno);
+    if (expectedSource && !(FileIdentity::ofStatus(before) == *expectedSource))
+        return changed;
+    if (!S_ISREG(before.st_mode))
+        return WriteResult{0, AtomicFile::tr("is not a regular file")};
+
+    AtomicFile file(path, mode);
+    if (WriteResult opened = file.open(); !opened)
+        return opened;
+    if (!readChunks(in, [&file](QByteArrayView bytes) { file.write(bytes); }))
+        return systemError(errno);
+    // A change while it was read leaves a copy of neither version.
+    struct stat after;
+    if (::fstat(in, &after) != 0)
+        return systemError(errno);
+    if (!(FileIdentity::ofStatus(after) == FileIdentity::ofStatus(before)))
+        return changed;
     return file.commit();
 }

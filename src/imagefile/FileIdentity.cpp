@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imagefile/FileIdentity.h"
 
+#include "ChunkedRead.h"
 #include "imagefile/NativePath.h"
 
 #include <cerrno>
@@ -11,8 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr qsizetype kChunkBytes = 1 << 20;
 
 // Seeds of this process, so no file can be made to collide: a digest is
 // only ever compared with one taken by the same process.
@@ -29,18 +28,12 @@ const std::pair<size_t, size_t>& seeds()
 QByteArray digestOf(int fd)
 {
     auto [first, second] = seeds();
-    QByteArray chunk(kChunkBytes, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t length = ::read(fd, chunk.data(), size_t(chunk.size()));
-        if (length < 0 && errno == EINTR)
-            continue;
-        if (length < 0)
-            return {};
-        if (length == 0)
-            break;
-        first = qHashBits(chunk.constData(), size_t(length), first);
-        second = qHashBits(chunk.constData(), size_t(length), second);
-    }
+    const bool read = readChunks(fd, [&first, &second](QByteArrayView bytes) {
+        first = qHashBits(bytes.data(), size_t(bytes.size()), first);
+        second = qHashBits(bytes.data(), size_t(bytes.size()), second);
+    });
+    if (!read)
+        return {};
     QByteArray digest;
     digest.append(reinterpret_cast<const char*>(&first), sizeof first);
     digest.append(reinterpret_cast<const char*>(&second), sizeof second);

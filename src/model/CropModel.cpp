@@ -83,8 +83,12 @@ void CropModel::setActiveContentRect(std::optional<QRectF> rect)
     Q_EMIT activeContentRectChanged();
 }
 
-void CropModel::setErrorMessage(std::optional<QString> message)
+void CropModel::setErrorMessage(std::optional<QString> message, QList<SkippedFile> skippedFiles)
 {
+    // The files belong to the message: a view that reads them when the
+    // message changes finds those of the new one.
+    m_skippedFiles = std::move(skippedFiles);
+    Q_EMIT skippedFilesChanged();
     m_errorMessage = std::move(message);
     Q_EMIT errorMessageChanged();
 }
@@ -328,11 +332,11 @@ void CropModel::publishOpen(OpenJob& job)
                              std::move(read.thumbnail), read.identity, false,
                              std::move(read.source)});
     }
-    const qsizetype skipped = job.skipped();
+    const QList<SkippedFile>& skipped = job.skipped();
 
     if (newItems.isEmpty()) {
-        if (skipped > 0)
-            setErrorMessage(Sentences::skipped(skipped));
+        if (!skipped.isEmpty())
+            setErrorMessage(Sentences::skipped(skipped.size()), skipped);
         else if (!job.paths().isEmpty())
             setErrorMessage(Sentences::noImages());
         return;
@@ -363,7 +367,10 @@ void CropModel::publishOpen(OpenJob& job)
     }
 
     setSaveConfirmation(std::nullopt);
-    setErrorMessage(skipped > 0 ? std::optional(Sentences::skipped(skipped)) : std::nullopt);
+    if (skipped.isEmpty())
+        setErrorMessage(std::nullopt);
+    else
+        setErrorMessage(Sentences::skipped(skipped.size()), skipped);
     recomputeNewActive();
 }
 
@@ -510,6 +517,7 @@ bool CropModel::startSave(const SaveRequest& request)
                          .mode = mode,
                          .reread = reread,
                          .keepOriginal = request.keepOriginal && mode == WriteMode::OverExisting,
+                         .wholeImage = rect->size() == QSizeF(item.width(), item.height()),
                          .beforeWriting = m_beforeWriting};
     m_running = RunningSave{std::move(item), input.path, input.reread};
     m_savePool.start([this, input = std::move(input), budget = m_budget] {
@@ -559,6 +567,10 @@ void CropModel::publishSave(SaveJob::Outcome outcome)
             Q_EMIT undoChanged();
         }
         finishSave(item.id, running.path, outcome, running.reread);
+        break;
+    case Kind::Kept:
+        // The file is the one the item shows: nothing to read back.
+        finishSave(item.id, running.path, outcome, false);
         break;
     }
     m_saves.pop_front();

@@ -6,6 +6,8 @@
 #include "model/FolderExpansion.h"
 #include "model/ImageOpening.h"
 
+#include <cerrno>
+
 namespace ItemReading {
 
 namespace {
@@ -41,24 +43,37 @@ std::optional<Decoded> decode(const QString& path, MemoryBudget& budget,
 std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
                          MemoryBudget::Priority priority)
 {
+    auto read = readWithReason(path, budget, keepImage, priority);
+    if (auto* image = std::get_if<Read>(&read))
+        return std::move(*image);
+    return std::nullopt;
+}
+
+std::variant<Read, ImageFile::LoadFailure> readWithReason(const QString& path, MemoryBudget& budget,
+                                                          bool keepImage,
+                                                          MemoryBudget::Priority priority)
+{
+    using Failure = ImageFile::LoadFailure;
     // Before the header is read: most names that fail this are no images.
     if (!FolderExpansion::hasAcceptedImageName(path))
-        return std::nullopt;
+        return Failure{Failure::Kind::NotAnImage};
     // The lease covers the thumbnail too, which reads the decoded image.
+    const MemoryBudget::Lease lease(budget, ImageFile::decodeCost(path), priority);
+    if (!lease.held())
+        return Failure{Failure::Kind::Unreadable, ECANCELED};
     // The digest lets a later save tell a change of mode from an edit.
-    return leased(path, budget, priority, true,
-                  [&](std::optional<FileIdentity> identity) -> std::optional<Read> {
-                      auto opened = openImage(path);
-                      if (!opened)
-                          return std::nullopt;
-                      return Read{opened->type,
-                                  std::move(opened->profile),
-                                  thumbnail(opened->image),
-                                  identity,
-                                  keepImage ? std::move(opened->image) : QImage(),
-                                  std::move(opened->source),
-                                  keepImage ? std::move(opened->frames) : QList<QImage>()};
-                  });
+    auto identity = FileIdentity::withDigest(path);
+    auto opened = openImageWithReason(path);
+    if (auto* failure = std::get_if<Failure>(&opened))
+        return *failure;
+    auto& image = std::get<OpenedImage>(opened);
+    return Read{image.type,
+                std::move(image.profile),
+                thumbnail(image.image),
+                std::move(identity),
+                keepImage ? std::move(image.image) : QImage(),
+                std::move(image.source),
+                keepImage ? std::move(image.frames) : QList<QImage>()};
 }
 
 QImage thumbnail(const QImage& image)

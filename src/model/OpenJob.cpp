@@ -43,8 +43,12 @@ void OpenJob::startReading()
                 const QString& path = shared->expanded[i];
                 // The first image is the one most likely shown next, so it
                 // comes back whole; the others only as profile and thumbnail.
-                if (auto read = ItemReading::read(path, *budget, i == 0))
-                    shared->slots[std::size_t(i)] = Result{path, std::move(*read)};
+                auto read = ItemReading::readWithReason(path, *budget, i == 0);
+                Slot& slot = shared->slots[std::size_t(i)];
+                if (auto* image = std::get_if<ItemReading::Read>(&read))
+                    slot.result = Result{path, std::move(*image)};
+                else
+                    slot.reason = std::get<ImageFile::LoadFailure>(read).reason();
             }
             QMetaObject::invokeMethod(this, &OpenJob::oneDone, Qt::QueuedConnection);
         });
@@ -62,12 +66,13 @@ void OpenJob::oneDone()
 QList<OpenJob::Result> OpenJob::takeResults()
 {
     QList<Result> results;
-    m_skipped = 0;
-    for (auto& slot : m_shared->slots) {
-        if (slot)
-            results.append(std::move(*slot));
+    m_skipped.clear();
+    for (qsizetype i = 0; i < qsizetype(m_shared->slots.size()); ++i) {
+        Slot& slot = m_shared->slots[std::size_t(i)];
+        if (slot.result)
+            results.append(std::move(*slot.result));
         else
-            ++m_skipped;
+            m_skipped.append({m_shared->expanded[i], std::move(slot.reason)});
     }
     m_shared->slots.clear();
     return results;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/ItemReading.h"
+#include "model/SkippedFile.h"
 
 #include <atomic>
 #include <memory>
@@ -40,23 +41,29 @@ public:
     qsizetype found() const { return m_found; }
     qsizetype done() const { return m_done; }
 
-    // After finished: the files that became images, in order, and how many
-    // did not.
+    // After finished: the files that became images, in order, and those
+    // that did not, with why, in order too.
     QList<Result> takeResults();
-    qsizetype skipped() const { return m_skipped; }
+    const QList<SkippedFile>& skipped() const { return m_skipped; }
 
 Q_SIGNALS:
     void progressed();
     void finished();
 
 private:
+    // One expanded path's outcome: its result, or why there is none.
+    struct Slot
+    {
+        std::optional<Result> result;
+        QString reason;
+    };
     // What the workers write: each slot by one worker, read here only after
     // that worker's completion has arrived.
     struct Shared
     {
         std::atomic<bool> cancelled{false};
         QStringList expanded;
-        std::vector<std::optional<Result>> slots;
+        std::vector<Slot> slots;
     };
 
     void startReading();
@@ -68,5 +75,5 @@ private:
     std::shared_ptr<Shared> m_shared;
     qsizetype m_found = 0;
     qsizetype m_done = 0;
-    qsizetype m_skipped = 0;
+    QList<SkippedFile> m_skipped;
 };

@@ -3,8 +3,11 @@
 
 #include "engine/CropEngine.h"
 #include "imagefile/ImageFile.h"
+#include "imagefile/NativePath.h"
 #include "imagefile/TrashKeeper.h"
 #include "model/MemoryBudget.h"
+
+#include <fcntl.h>
 
 namespace SaveJob {
 
@@ -13,10 +16,72 @@ namespace {
 // The user waits for a save: its reads go ahead of decoding ahead.
 constexpr auto kUserWaits = MemoryBudget::Priority::Foreground;
 
+// Another program changed the source: the item is to show its version.
+void sourceChanged(Outcome& outcome, const Input& input, MemoryBudget& budget)
+{
+    outcome.kind = Outcome::Kind::ChangedOnDisk;
+    outcome.read = ItemReading::read(input.sourcePath, budget, true, kUserWaits);
+}
+
+void failedWrite(Outcome& outcome, const WriteResult& result, const Input& input,
+                 MemoryBudget& budget)
+{
+    if (result.originalNotKept) {
+        outcome.kind = Outcome::Kind::OriginalNotKept;
+        outcome.reason = result.reason;
+    } else if (result.changedOnDisk) {
+        sourceChanged(outcome, input, budget);
+    } else {
+        outcome.kind = Outcome::Kind::WriteFailed;
+        outcome.reason = result.reason;
+    }
+}
+
+// The source as the item expects it, or as it now is when only its status
+// change time moved and its bytes confirm it; none when another program
+// changed or replaced it.
+std::optional<FileIdentity> stillTheSource(const Input& input)
+{
+    const auto now = FileIdentity::of(input.sourcePath);
+    if (!now || !input.identity)
+        return std::nullopt;
+    if (*now == *input.identity)
+        return now;
+    return input.identity->confirmedAt(AT_FDCWD, NativePath::toBytes(input.sourcePath));
+}
+
+// Nothing to trim: encoding again would only lose more of a lossy coding and
+// change the file's size. The source stays as it is, or its bytes are
+// copied to the new name, as long as it is the file the item shows.
+Outcome keepBytes(const Input& input, MemoryBudget& budget)
+{
+    Outcome outcome;
+    if (input.beforeWriting)
+        input.beforeWriting();
+    const auto source = stillTheSource(input);
+    if (!source) {
+        sourceChanged(outcome, input, budget);
+        return outcome;
+    }
+    if (input.reread) {
+        outcome.kind = Outcome::Kind::Kept;
+        return outcome;
+    }
+    const WriteResult result = copyAtomically(input.sourcePath, input.path, input.mode, source);
+    if (!result)
+        failedWrite(outcome, result, input, budget);
+    else
+        outcome.kind = Outcome::Kind::Written;
+    return outcome;
+}
+
 } // namespace
 
 Outcome run(const Input& input, MemoryBudget& budget)
 {
+    // A source that is gone is written again from the pixels, if held.
+    if (input.wholeImage && FileIdentity::of(input.sourcePath))
+        return keepBytes(input, budget);
     Outcome outcome;
     QImage full = input.full;
     QList<QImage> frames = input.frames;
@@ -46,16 +111,7 @@ Outcome run(const Input& input, MemoryBudget& budget)
         ImageFile::saveFrames(*trimmed, input.path, input.type, input.source, input.mode, expected,
                               input.keepOriginal ? &keeper : nullptr);
     if (!result) {
-        if (result.originalNotKept) {
-            outcome.kind = Outcome::Kind::OriginalNotKept;
-            outcome.reason = result.reason;
-        } else if (result.changedOnDisk) {
-            outcome.kind = Outcome::Kind::ChangedOnDisk;
-            outcome.read = ItemReading::read(input.sourcePath, budget, true, kUserWaits);
-        } else {
-            outcome.kind = Outcome::Kind::WriteFailed;
-            outcome.reason = result.reason;
-        }
+        failedWrite(outcome, result, input, budget);
         return outcome;
     }
     outcome.kind = Outcome::Kind::Written;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusRow.h"
 
+#include "imagefile/NativePath.h"
 #include "model/CropModel.h"
+#include "model/Sentences.h"
 #include "ui/Style.h"
 #include "ui/Symbols.h"
 
@@ -9,9 +11,43 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
+
+// Files the tooltip names before it only counts the rest; the list under
+// the line shows them all.
+constexpr qsizetype kToolTipFiles = 20;
+// Rows the list shows before it scrolls.
+constexpr int kListRows = 6;
+
+// "photo.png: not an image"
+QString skippedLine(const SkippedFile& file)
+{
+    //: A file's name, and why it couldn't be opened.
+    return StatusRow::tr("%1: %2").arg(Sentences::fileName(file.path), file.reason);
+}
+
+// A tooltip is taken for markup when it looks like some: file names are
+// escaped, so that one named <b>x</b>.png shows as it is.
+QString plainToolTip(const QString& text)
+{
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+QString skippedToolTip(const QList<SkippedFile>& files)
+{
+    QStringList lines;
+    for (const SkippedFile& file : files.first(std::min(files.size(), kToolTipFiles)))
+        lines << skippedLine(file);
+    if (files.size() > kToolTipFiles)
+        lines << StatusRow::tr("and %n more", nullptr, int(files.size() - kToolTipFiles));
+    return plainToolTip(lines.join(QLatin1Char('\n')));
+}
 
 std::optional<Symbol> symbolFor(StatusLine::Kind kind)
 {
@@ -53,7 +89,8 @@ QColor colourFor(StatusLine::Kind kind, const QPalette& palette)
 
 StatusRow::StatusRow(CropModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_symbol(new QLabel(this)), m_text(new QLabel(this)),
-      m_progress(new QProgressBar(this))
+      m_progress(new QProgressBar(this)), m_toggle(new QToolButton(this)),
+      m_list(new QListWidget(this))
 {
     m_text->setObjectName(QStringLiteral("statusText"));
     m_text->setTextFormat(Qt::PlainText);
@@ -66,18 +103,42 @@ StatusRow::StatusRow(CropModel* model, QWidget* parent)
     m_progress->setFixedSize(140, 5);
     m_progress->setAccessibleName(tr("Opening progress"));
 
-    auto* layout = new QHBoxLayout(this);
+    m_toggle->setObjectName(QStringLiteral("skippedToggle"));
+    m_toggle->setCheckable(true);
+    m_toggle->setAutoRaise(true);
+    m_toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toggle->setFocusPolicy(Qt::StrongFocus);
+    m_toggle->setFont(Style::callout());
+    m_toggle->hide();
+    connect(m_toggle, &QToolButton::toggled, this, &StatusRow::setExpanded);
+    m_list->setObjectName(QStringLiteral("skippedList"));
+    m_list->setAccessibleName(tr("Files that couldn’t be opened"));
+    m_list->setFont(Style::callout());
+    m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setTextElideMode(Qt::ElideMiddle);
+    m_list->hide();
+
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    line->addWidget(m_symbol, 0, Qt::AlignVCenter);
+    line->addWidget(m_text, 1);
+    line->addWidget(m_toggle, 0, Qt::AlignVCenter);
+    line->addSpacing(6);
+    line->addWidget(m_progress, 0, Qt::AlignVCenter);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(m_symbol, 0, Qt::AlignVCenter);
-    layout->addWidget(m_text, 1);
-    layout->addSpacing(6);
-    layout->addWidget(m_progress, 0, Qt::AlignVCenter);
+    layout->addLayout(line);
+    layout->addWidget(m_list);
 
-    for (auto signal : {&CropModel::errorMessageChanged, &CropModel::saveConfirmationChanged,
-                        &CropModel::itemsChanged, &CropModel::openProgressChanged,
-                        &CropModel::savingChanged, &CropModel::noticeChanged})
+    for (auto signal :
+         {&CropModel::errorMessageChanged, &CropModel::skippedFilesChanged,
+          &CropModel::saveConfirmationChanged, &CropModel::itemsChanged,
+          &CropModel::openProgressChanged, &CropModel::savingChanged, &CropModel::noticeChanged})
         connect(m_model, signal, this, &StatusRow::refresh);
+    setExpanded(false);
     refresh();
 }
 
@@ -94,8 +155,40 @@ void StatusRow::refresh()
     } else {
         m_progress->hide();
     }
+    showSkipped(m_status.kind == StatusLine::Kind::Error ? m_model->skippedFiles()
+                                                         : QList<SkippedFile>());
     applyLook();
     setVisible(m_status.kind != StatusLine::Kind::None);
+}
+
+void StatusRow::showSkipped(const QList<SkippedFile>& files)
+{
+    if (files == m_skipped)
+        return;
+    m_skipped = files;
+    m_text->setToolTip(files.isEmpty() ? QString() : skippedToolTip(files));
+    m_list->clear();
+    for (const SkippedFile& file : files) {
+        auto* item = new QListWidgetItem(skippedLine(file), m_list);
+        item->setToolTip(plainToolTip(NativePath::forDisplay(file.path)));
+    }
+    // Each new message starts folded: it may count other files.
+    m_toggle->setChecked(false);
+    setExpanded(false);
+    m_toggle->setVisible(!files.isEmpty());
+}
+
+void StatusRow::setExpanded(bool expanded)
+{
+    const QString text = expanded ? tr("Hide Files") : tr("Show Files");
+    m_toggle->setText(text);
+    m_toggle->setAccessibleName(text);
+    m_toggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    if (expanded) {
+        const int rows = int(std::min<qsizetype>(m_list->count(), kListRows));
+        m_list->setFixedHeight(m_list->sizeHintForRow(0) * rows + 2 * m_list->frameWidth());
+    }
+    m_list->setVisible(expanded && m_list->count() > 0);
 }
 
 void StatusRow::applyLook()

@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/SkippedFile.h"
 #include "StatusLine.h"
 
 #include <QWidget>
 
 class CropModel;
 class QLabel;
+class QListWidget;
 class QProgressBar;
+class QToolButton;
 
 // The outcome of the last open or save as a symbol and a line of plain
 // text in the case's colour, and a slim bar while an open runs. Hidden,
-// taking no height, when there is nothing to say. Children, for tests:
-// "statusText" (a QLabel) and "openProgress" (a QProgressBar).
+// taking no height, when there is nothing to say. When the line counts
+// files that did not open, its tooltip names them with why, and a button
+// beside it shows the same in a list under the line. Children, for tests:
+// "statusText" (a QLabel), "openProgress" (a QProgressBar),
+// "skippedToggle" (a QToolButton) and "skippedList" (a QListWidget).
 class StatusRow : public QWidget
 {
     Q_OBJECT
@@ -27,6 +33,8 @@ protected:
 
 private:
     void refresh();
+    void showSkipped(const QList<SkippedFile>& files);
+    void setExpanded(bool expanded);
     void applyLook();
 
     CropModel* m_model;
@@ -34,4 +42,7 @@ private:
     QLabel* m_symbol;
     QLabel* m_text;
     QProgressBar* m_progress;
+    QToolButton* m_toggle;
+    QListWidget* m_list;
+    QList<SkippedFile> m_skipped; // those the tooltip and the list show
 };

@@ -305,6 +305,55 @@ private Q_SLOTS:
         QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.png"});
     }
 
+    // A copy is of the file expected, whole, or nothing is written. The
+    // source spans several reads, so the chunks must join up.
+    void copiesOnlyTheExpectedFile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("replaced") << "replaced" << false;
+        QTest::newRow("rewritten") << "rewritten" << false;
+        QTest::newRow("a folder now") << "folder" << false;
+    }
+
+    void copiesOnlyTheExpectedFile()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, copied);
+        QTemporaryDir here;
+        const QString source = here.filePath("a.jpg");
+        const QString target = here.filePath("b.jpg");
+        QByteArray bytes;
+        for (int i = 0; i < (3 << 20) + 17; ++i)
+            bytes += char(i * 7 + i / 251);
+        QVERIFY(writeAll(source, bytes));
+        QVERIFY(ageModifiedTime(source));
+        const auto identity = FileIdentity::of(source);
+        QVERIFY(identity);
+        if (change == "replaced") {
+            QVERIFY(writeAll(here.filePath(".a.tmp"), bytes));
+            QCOMPARE(::rename(QFile::encodeName(here.filePath(".a.tmp")).constData(),
+                              QFile::encodeName(source).constData()),
+                     0);
+        } else if (change == "rewritten") {
+            QVERIFY(writeAll(source, bytes.toUpper()));
+        } else if (change == "folder") {
+            QVERIFY(QFile::remove(source));
+            QVERIFY(QDir(here.path()).mkdir("a.jpg"));
+        }
+
+        const WriteResult result = copyAtomically(source, target, WriteMode::CreateNew, identity);
+        QCOMPARE(result.ok(), copied);
+        QCOMPARE(result.changedOnDisk, !copied);
+        if (copied)
+            QCOMPARE(readAll(target), bytes);
+        QStringList files{"a.jpg", "b.jpg"};
+        if (!copied)
+            files = change == "folder" ? QStringList() : QStringList{"a.jpg"};
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), files);
+    }
+
     // While the bytes are written the folder shows nothing new (the file has
     // no name yet); once given up, nothing of it is left, named or not.
     void temporaryFileLeavesNothing_data()

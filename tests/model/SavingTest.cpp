@@ -323,6 +323,102 @@ private Q_SLOTS:
         QCOMPARE(model->activePosition(), 2);
     }
 
+    // With nothing to trim the file is already what a save would give: it is
+    // left as it is, or copied byte for byte, never encoded again (a JPEG
+    // would lose detail and grow).
+    void nothingToTrimKeepsTheBytes_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("confirmation");
+        QTest::newRow("over the original") << QString() << "full.jpg";
+        QTest::newRow("as a new file") << "copy.jpg"
+                                       << "copy.jpg";
+        QTest::newRow("as new, over a file there") << "2.png"
+                                                   << "2.png";
+        QTest::newRow("as new, the source's own name") << "full.jpg"
+                                                       << "full.jpg";
+    }
+
+    void nothingToTrimKeepsTheBytes()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, confirmation);
+        const QString source = path("full.jpg");
+        QVERIFY(ImageFixtures::writeJpeg(ImageFixtures::filling({80, 60}), source, 80));
+        const QByteArray before = ImageFixtures::readAll(source);
+        const struct stat status = SystemFixtures::statOf(source);
+        QVERIFY(ModelFixtures::open(*model, {source, path("1.png")}));
+        QCOMPARE(model->activeContentRect(), QRectF(0, 0, 80, 60));
+        QVERIFY(!model->willTrim());
+
+        if (chosen.isEmpty()) {
+            QVERIFY(ModelFixtures::saveOverOriginal(*model));
+        } else {
+            dialogs.saveReplies.push_back(path(chosen));
+            QVERIFY(ModelFixtures::saveAsNewFile(*model));
+        }
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->saveConfirmation(), confirmation);
+        QVERIFY(model->items()[0].saved);
+        QCOMPARE(model->activePosition(), 2);
+        QCOMPARE(ImageFixtures::readAll(source), before);
+        QCOMPARE(SystemFixtures::statOf(source).st_ino, status.st_ino);
+        if (!chosen.isEmpty()) {
+            QCOMPARE(ImageFixtures::readAll(path(chosen)), before);
+            QVERIFY(!QFileInfo(path(chosen)).isSymLink());
+        }
+        // No temporary file left beside them.
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(),
+                 chosen == "copy.jpg" ? 7 : 6);
+
+        // The item still expects its file: saving again goes ahead.
+        model->select(model->items()[0].id);
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(ImageFixtures::readAll(source), before);
+    }
+
+    // Nothing to write is no reason to skip the look at the file: one that
+    // another program changed meanwhile is read again, and not marked saved.
+    void nothingToTrimStillNoticesAChangedFile_data()
+    {
+        QTest::addColumn<bool>("asNew");
+        QTest::newRow("over the original") << false;
+        QTest::newRow("as a new file") << true;
+    }
+
+    void nothingToTrimStillNoticesAChangedFile()
+    {
+        QFETCH(bool, asNew);
+        const QString source = path("full.jpg");
+        QVERIFY(ImageFixtures::writeJpeg(ImageFixtures::filling({80, 60}), source, 80));
+        QVERIFY(ModelFixtures::open(*model, {source, path("1.png")}));
+        QByteArray replacement;
+        model->setBeforeWriting([&] {
+            if (ModelFixtures::writeFramed(path(".full.tmp"), {50, 40}, {2, 3, 30, 20}, "jpeg"))
+                replacement = ImageFixtures::readAll(path(".full.tmp"));
+            ::rename(QFile::encodeName(path(".full.tmp")).constData(),
+                     QFile::encodeName(source).constData());
+        });
+        if (asNew) {
+            dialogs.saveReplies.push_back(path("copy.jpg"));
+            QVERIFY(ModelFixtures::saveAsNewFile(*model));
+        } else {
+            QVERIFY(ModelFixtures::saveOverOriginal(*model));
+        }
+        model->setBeforeWriting({});
+        QVERIFY(!replacement.isEmpty());
+
+        QCOMPARE(model->errorMessage(),
+                 QStringLiteral("“full.jpg” changed on disk and was reloaded."));
+        QVERIFY(!model->saveConfirmation());
+        QVERIFY(!model->items()[0].saved);
+        QCOMPARE(model->items()[0].width(), 50);
+        QCOMPARE(model->activePosition(), 1);
+        QCOMPARE(ImageFixtures::readAll(source), replacement);
+        QVERIFY(!QFileInfo::exists(path("copy.jpg")));
+    }
+
     // Saving over a file keeps who owns it and who may read it.
     void saveOverOriginalKeepsModeOwnerAndGroup_data()
     {

@@ -128,11 +128,26 @@ private Q_SLOTS:
     // The same item saved twice comes back one save at a time.
     void secondSaveOfOneItemUndoesToTheFirst()
     {
+        // A light grey frame around the artwork: kept under a low tolerance,
+        // trimmed under the default one, so each save has something to cut.
+        QImage framed(40, 30, QImage::Format_RGB32);
+        framed.fill(Qt::white);
+        for (int y = 5; y < 25; ++y)
+            for (int x = 5; x < 35; ++x)
+                framed.setPixel(x, y, qRgb(230, 230, 230));
+        for (int y = 12; y < 18; ++y)
+            for (int x = 15; x < 25; ++x)
+                framed.setPixel(x, y, qRgb(0, 0, 0));
+        QVERIFY(framed.save(path("a.png")));
+        original = readAll(path("a.png"));
         QVERIFY(ModelFixtures::open(*model, {path("a.png")}));
+        model->setThreshold(2);
         QVERIFY(ModelFixtures::saveOverOriginal(*model));
         const QByteArray first = readAll(path("a.png"));
-        // Nothing left to trim, but a save writes again all the same.
+        QCOMPARE(QImage(path("a.png")).size(), QSize(30, 20));
+        model->setThreshold(25);
         QVERIFY(ModelFixtures::saveOverOriginal(*model));
+        QCOMPARE(QImage(path("a.png")).size(), QSize(10, 6));
         QCOMPARE(trashFiles().size(), 2);
 
         model->undoSave();

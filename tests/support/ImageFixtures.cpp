@@ -114,6 +114,23 @@ QImage framed(QSize size, QRect art, QColor margin)
     return image;
 }
 
+QImage filling(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 255) / size.width(), (y * 255) / size.height(), 128));
+    }
+    return image;
+}
+
+bool writeJpeg(const QImage& image, const QString& path, int quality)
+{
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(quality);
+    return writer.write(image);
+}
+
 bool write(const QImage& image, const QString& path, const char* qtFormat)
 {
     QImageWriter writer(path, qtFormat);

@@ -20,6 +20,13 @@ QImage sample(int width, int height, QImage::Format format = QImage::Format_ARGB
 // dark-red rectangle at art; an empty art leaves only the margin.
 QImage framed(QSize size, QRect art, QColor margin = Qt::transparent);
 
+// An opaque size.width() × size.height() image whose colours change up to
+// every edge: artwork filling it, with no margin to trim at any tolerance.
+QImage filling(QSize size);
+
+// Writes image at path as a JPEG of that quality; false when that fails.
+bool writeJpeg(const QImage& image, const QString& path, int quality);
+
 // Writes image at path in the Qt format given; false when that fails.
 bool write(const QImage& image, const QString& path, const char* qtFormat);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ControlsPanel.h"
 
+#include "ImageFixtures.h"
 #include "model/CropModel.h"
 #include "ModelFixtures.h"
 #include "StatusRow.h"
@@ -10,6 +11,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +20,8 @@
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 class ControlsPanelTest : public QObject
@@ -289,6 +293,89 @@ private Q_SLOTS:
         QCOMPARE(text->textFormat(), Qt::PlainText);
         QCOMPARE(text->text(), *w.model.errorMessage());
         QVERIFY(!w.child("openProgress")->isVisible());
+    }
+
+    // The sentence only counts; its tooltip names each file with why, as
+    // plain text, and a long list ends with how many more there are.
+    void toolTipNamesTheSkippedFiles_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("two") << QStringList{"<u>bad&amp;.png", "a.png", "missing.png"}
+                             << QStringList{"<u>bad&amp;.png: not an image",
+                                            "missing.png: no such file"};
+        QStringList many;
+        QStringList lines;
+        for (int i = 0; i < 25; ++i) {
+            many << QStringLiteral("gone%1.png").arg(i);
+            if (i < 20)
+                lines << QStringLiteral("gone%1.png: no such file").arg(i);
+        }
+        QTest::newRow("more than the tooltip holds") << many << (lines << "and 5 more");
+    }
+
+    void toolTipNamesTheSkippedFiles()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, lines);
+        QVERIFY(ImageFixtures::writeAll(dir.filePath("<u>bad&amp;.png"), "not an image"));
+        Window w;
+        w.panel.show();
+        QStringList paths;
+        for (const QString& name : names)
+            paths << dir.filePath(name);
+        QVERIFY(ModelFixtures::open(w.model, paths));
+        auto* text = w.child<QLabel>("statusText");
+        QCOMPARE(text->text(), *w.model.errorMessage());
+        // As the tooltip reads it: markup when it looks like some.
+        QTextDocument shown;
+        if (Qt::mightBeRichText(text->toolTip()))
+            shown.setHtml(text->toolTip());
+        else
+            shown.setPlainText(text->toolTip());
+        QCOMPARE(shown.toPlainText().split(QLatin1Char('\n')), lines);
+    }
+
+    // A button beside the sentence unfolds the list of files under it and
+    // folds it again, from the keyboard too; a message without files has
+    // neither.
+    void skippedListShowsAndHides()
+    {
+        Window w;
+        w.panel.show();
+        auto* toggle = w.child<QToolButton>("skippedToggle");
+        auto* list = w.child<QListWidget>("skippedList");
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
+        QVERIFY(!toggle->isVisible());
+
+        QVERIFY(ModelFixtures::open(
+            w.model, {dir.filePath("gone.png"), dir.filePath("a.png"), dir.filePath("a.txt")}));
+        QVERIFY(toggle->isVisible());
+        QVERIFY(toggle->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(toggle->text(), QStringLiteral("Show Files"));
+        QVERIFY(!list->isVisible());
+
+        toggle->setFocus();
+        QTest::keyClick(toggle, Qt::Key_Space);
+        QVERIFY(list->isVisible());
+        QCOMPARE(toggle->text(), QStringLiteral("Hide Files"));
+        QCOMPARE(toggle->accessibleName(), QStringLiteral("Hide Files"));
+        QStringList rows;
+        for (int i = 0; i < list->count(); ++i)
+            rows << list->item(i)->text();
+        QCOMPARE(rows, (QStringList{"gone.png: no such file", "a.txt: not an image"}));
+        QVERIFY(list->height() >= list->sizeHintForRow(0) * 2);
+
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(toggle->text(), QStringLiteral("Show Files"));
+
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        w.model.select(w.model.items()[1].id);
+        QVERIFY(!w.model.errorMessage());
+        QVERIFY(!toggle->isVisible());
+        QVERIFY(!list->isVisible());
+        QVERIFY(w.child<QLabel>("statusText")->toolTip().isEmpty());
     }
 
     void progressWhileOpening()

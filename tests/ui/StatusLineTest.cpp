@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusLine.h"
 
+#include "ImageFixtures.h"
 #include "model/CropModel.h"
 #include "ModelFixtures.h"
 #include "TestRunner.h"
@@ -117,6 +118,24 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(StatusLine::status(State::of(model)),
                  (Status{Kind::AllSaved, QStringLiteral("All 2 images saved.")}));
+    }
+
+    // A save with nothing to trim leaves the file as it is and says so as
+    // any other save does.
+    void nothingToTrimIsSavedAllTheSame()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString a = dir.filePath("a.jpg");
+        const QString b = dir.filePath("b.png");
+        QVERIFY(ImageFixtures::writeJpeg(ImageFixtures::filling({80, 60}), a, 80));
+        QVERIFY(ModelFixtures::writeFramed(b, {40, 30}, {5, 4, 20, 10}));
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        QVERIFY(ModelFixtures::open(model, {a, b}));
+        QVERIFY(ModelFixtures::saveOverOriginal(model));
+        QCOMPARE(StatusLine::status(State::of(model)),
+                 (Status{Kind::SavedNext, QStringLiteral("Saved a.jpg — next image ready.")}));
     }
 };
 

@@ -16,7 +16,8 @@ struct WriteResult
     int error = 0;  // errno of the step that failed; 0 for a reason of our own
     QString reason; // empty when the write succeeded
     // The file to replace was no longer the one expected (see
-    // AtomicFile::expect): nothing was written.
+    // AtomicFile::expect), or for a copy, the file to copy: nothing was
+    // written.
     bool changedOnDisk = false;
     // The file to replace could not be kept (see AtomicFile::Keeper), so
     // nothing was written; reason says why.
@@ -140,6 +141,13 @@ private:
 WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode mode,
                             const std::optional<FileIdentity>& expected = std::nullopt,
                             AtomicFile::Keeper* keeper = nullptr);
+
+// Writes the bytes of the file at source at path as one AtomicFile, a
+// chunk at a time. A source that changes while it is read is not copied,
+// nor, with expectedSource, one that is no longer that file: nothing is
+// written, and the result says changedOnDisk.
+WriteResult copyAtomically(const QString& source, const QString& path, WriteMode mode,
+                           const std::optional<FileIdentity>& expectedSource = std::nullopt);
 
 // A system error as a reason text: "permission denied".
 QString systemErrorText(int error);

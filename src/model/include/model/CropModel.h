@@ -11,6 +11,7 @@
 #include "model/ItemReading.h"
 #include "model/MemoryBudget.h"
 #include "model/SaveJob.h"
+#include "model/SkippedFile.h"
 
 #include <cstdint>
 #include <deque>
@@ -48,6 +49,7 @@ class CropModel : public QObject
     Q_PROPERTY(std::optional<QRectF> activeContentRect READ activeContentRect NOTIFY
                    activeContentRectChanged)
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QList<SkippedFile> skippedFiles READ skippedFiles NOTIFY skippedFilesChanged)
     Q_PROPERTY(std::optional<QString> saveConfirmation READ saveConfirmation NOTIFY
                    saveConfirmationChanged)
     Q_PROPERTY(double threshold READ threshold WRITE setThreshold NOTIFY thresholdChanged)
@@ -94,6 +96,10 @@ public:
     std::optional<QUuid> activeID() const { return m_activeID; }
     std::optional<QRectF> activeContentRect() const { return m_activeContentRect; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
+    // The files the error message counts as not opened, with why, in the
+    // order they were found; empty for any other message or none. Assigned
+    // with every message, just before it.
+    const QList<SkippedFile>& skippedFiles() const { return m_skippedFiles; }
     std::optional<QString> saveConfirmation() const { return m_saveConfirmation; }
     // A sentence saying what was just done when it is no save: "Restored
     // “a.png”.". A new confirmation clears it, and it clears the confirmation.
@@ -159,6 +165,7 @@ Q_SIGNALS:
     void activeIDChanged();
     void activeContentRectChanged();
     void errorMessageChanged();
+    void skippedFilesChanged();
     void saveConfirmationChanged();
     void thresholdChanged();
     void openProgressChanged();
@@ -240,7 +247,7 @@ private:
     void setItems(QList<Item> items);
     void setActiveID(std::optional<QUuid> id);
     void setActiveContentRect(std::optional<QRectF> rect);
-    void setErrorMessage(std::optional<QString> message);
+    void setErrorMessage(std::optional<QString> message, QList<SkippedFile> skippedFiles = {});
     void setSaveConfirmation(std::optional<QString> confirmation);
     void setNotice(std::optional<QString> notice);
 
@@ -257,6 +264,7 @@ private:
     std::optional<QUuid> m_activeID;
     std::optional<QRectF> m_activeContentRect;
     std::optional<QString> m_errorMessage;
+    QList<SkippedFile> m_skippedFiles;
     std::optional<QString> m_saveConfirmation;
     std::optional<QString> m_notice;
     // Newest first.

@@ -4,6 +4,7 @@
 #include "engine/CropEngine.h"
 #include "imagefile/FileIdentity.h"
 #include "imagefile/FileType.h"
+#include "imagefile/ImageFile.h"
 #include "imagefile/SourceTraits.h"
 #include "model/MemoryBudget.h"
 
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <variant>
 
 // Reading one file for the queue, on any thread: what an item keeps of it
 // (profile, thumbnail, the file's identity) and, when asked, the full image.
@@ -51,6 +53,11 @@ std::optional<Decoded> decode(const QString& path, MemoryBudget& budget,
 // image yields no profile: the caller counts it as skipped.
 std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
                          MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
+// The same, saying why there is no image. A budget cancelled before the
+// file was read gives "unreadable: operation canceled".
+std::variant<Read, ImageFile::LoadFailure>
+readWithReason(const QString& path, MemoryBudget& budget, bool keepImage,
+               MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
 
 QImage thumbnail(const QImage& image);
 

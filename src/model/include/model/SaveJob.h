@@ -36,20 +36,26 @@ struct Input
     QList<QImage> frames;
     QString path;
     WriteMode mode = WriteMode::OverExisting;
-    // Whether the written file is read back for the item.
+    // Whether the written file is read back for the item: it is the source.
     bool reread = false;
     // Whether the file replaced is kept in the trash first; when it cannot
     // be, nothing is written.
     bool keepOriginal = false;
+    // The rectangle keeps the whole image: the source's bytes already are
+    // what a save would give, and are kept or copied, not encoded again.
+    bool wholeImage = false;
     std::function<void()> beforeWriting;
 };
 
 struct Outcome
 {
+    // Kept: nothing to trim over the source, which was still the file
+    // expected and was left as it is.
     enum class Kind {
         NothingToSave,
         FramesLost,
         Written,
+        Kept,
         ChangedOnDisk,
         WriteFailed,
         OriginalNotKept, // reason says why; nothing was written
