@@ -38,10 +38,17 @@ struct DragResult
     bool enterAccepted = false;
     bool targetedWhileOver = false;
     bool dropAccepted = false;
+    // What the window told the source it takes, at each step.
+    Qt::DropAction enterAction = Qt::IgnoreAction;
+    Qt::DropAction moveAction = Qt::IgnoreAction;
+    Qt::DropAction dropAction = Qt::IgnoreAction;
 };
 
+// The source offers the actions given; the modifiers pick the one it
+// proposes, as a file manager's do (Shift proposes a move).
 DragResult dragAndDrop(ContentView& view, QWidget* target, const QList<QUrl>& urls,
-                       const QString& text = {})
+                       const QString& text = {}, Qt::DropActions offered = Qt::CopyAction,
+                       Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QMimeData data;
     if (!urls.isEmpty())
@@ -50,15 +57,20 @@ DragResult dragAndDrop(ContentView& view, QWidget* target, const QList<QUrl>& ur
         data.setText(text);
     const QPoint at = target->rect().center();
     DragResult result;
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &enter);
     result.enterAccepted = enter.isAccepted();
+    result.enterAction = enter.dropAction();
     if (!result.enterAccepted)
         return result;
     result.targetedWhileOver = view.isTargeted();
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &move);
+    result.moveAction = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &drop);
     result.dropAccepted = drop.isAccepted();
+    result.dropAction = drop.dropAction();
     return result;
 }
 
@@ -265,6 +277,56 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(progress.count(), 0);
         QVERIFY(view->model()->items().isEmpty());
+    }
+
+    // A file manager deletes what a drop took as a move: whatever the source
+    // proposes, the window takes a copy, or nothing when it offers none.
+    void dropsTakeOnlyACopy_data()
+    {
+        QTest::addColumn<Qt::DropActions>("offered");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("copy proposed")
+            << (Qt::CopyAction | Qt::MoveAction) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("move proposed") << (Qt::CopyAction | Qt::MoveAction)
+                                       << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::newRow("link proposed")
+            << (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
+            << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << true;
+        QTest::newRow("move only")
+            << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers() << false;
+    }
+
+    void dropsTakeOnlyACopy()
+    {
+        QFETCH(Qt::DropActions, offered);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, taken);
+        ContentView* view = window->contentView();
+        const QString path = dir->filePath("a.png");
+        const DragResult result = dragAndDrop(*view, view, {fileUrl(path)}, {}, offered, modifiers);
+        QCOMPARE(result.enterAccepted, taken);
+        QCOMPARE(result.targetedWhileOver, taken);
+        if (!taken) {
+            // Dropped all the same, as a source may: still refused.
+            QMimeData data;
+            data.setUrls({fileUrl(path)});
+            QDropEvent drop(view->rect().center(), offered, &data, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(view, &drop);
+            QVERIFY(!drop.isAccepted());
+            QTest::qWait(50);
+            QVERIFY(!view->model()->openProgress());
+            QVERIFY(view->model()->items().isEmpty());
+            return;
+        }
+        QCOMPARE(result.enterAction, Qt::CopyAction);
+        QCOMPARE(result.moveAction, Qt::CopyAction);
+        QVERIFY(result.dropAccepted);
+        QCOMPARE(result.dropAction, Qt::CopyAction);
+        QSignalSpy finished(view->model(), &CropModel::openFinished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(names(*view->model()), QStringList{"a.png"});
+        QVERIFY(QFileInfo::exists(path));
     }
 
     // Percent-escapes are bytes: a name that is not UTF-8 stays that file.
