@@ -418,7 +418,7 @@ void CropModel::saveAsNewFile()
     if (m_saves.empty() && !sourceUnchanged(*item))
         return;
     const auto chosen =
-        m_dialogs->chooseSaveLocation(suggestedSaveName(item->path, item->type), item->type);
+        m_dialogs->chooseSaveLocation(suggestedSavePath(item->path, item->type), item->type);
     // The dialog asked before replacing the name, so whatever stands there is
     // replaced, a link itself rather than the file it names.
     if (!chosen || chosen->isEmpty())

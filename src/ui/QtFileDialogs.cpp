@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 
 QString QtFileDialogs::nameFilter(const QString& label, const QList<FileType>& types)
 {
@@ -29,14 +30,18 @@ std::optional<QStringList> QtFileDialogs::chooseFilesToOpen(const QList<FileType
     return files;
 }
 
-std::optional<QString> QtFileDialogs::chooseSaveLocation(const QString& suggestedName,
+std::optional<QString> QtFileDialogs::chooseSaveLocation(const QString& suggestedPath,
                                                          const FileType& type)
 {
     QFileDialog dialog(m_parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(nameFilter(type.preferredExtension().toUpper(), {type}));
-    dialog.selectFile(suggestedName);
+    // In the image's folder, not the working directory: started from a
+    // launcher, that is /.
+    const QFileInfo suggested(suggestedPath);
+    dialog.setDirectory(suggested.absolutePath());
+    dialog.selectFile(suggested.fileName());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog.selectedFiles();

@@ -38,7 +38,7 @@ class FakeDialogs : public FileDialogs
 {
 public:
     std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) override;
-    std::optional<QString> chooseSaveLocation(const QString& suggestedName,
+    std::optional<QString> chooseSaveLocation(const QString& suggestedPath,
                                               const FileType& type) override;
 
     std::deque<QStringList> openReplies;
@@ -46,6 +46,7 @@ public:
     int openCalls = 0;
     int saveCalls = 0;
     QList<FileType> lastOpenTypes;
-    QString lastSuggestedName;
+    QString lastSuggestedPath;
+    QString lastSuggestedName; // the last part of lastSuggestedPath
     std::optional<FileType> lastSaveType;
 };

@@ -4,7 +4,13 @@
 #include "ImageFile.h"
 #include "TestRunner.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class QtFileDialogsTest : public QObject
 {
@@ -21,6 +27,36 @@ private Q_SLOTS:
                          filter.contains(QString::fromLatin1(pattern) + ')'),
                      pattern);
         QVERIFY(filter.endsWith(')'));
+    }
+
+    // Started from a launcher the working directory is /: the dialog opens
+    // in the image's folder with the suggested name, and gives back the path
+    // there.
+    void saveDialogStartsBesideTheImage()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = QDir(dir.path()).canonicalPath();
+        const QString working = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(working); });
+        QVERIFY(QDir::setCurrent(QStringLiteral("/")));
+
+        QString shownFolder;
+        QString shownName;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shownFolder = dialog->directory().absolutePath();
+            shownName = dialog->selectedFiles().value(0);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QtFileDialogs dialogs;
+        const auto chosen = dialogs.chooseSaveLocation(
+            folder + QStringLiteral("/photo-cropped.png"), FileType::png());
+        QCOMPARE(shownFolder, folder);
+        QCOMPARE(shownName, folder + QStringLiteral("/photo-cropped.png"));
+        QCOMPARE(chosen, std::optional<QString>(folder + QStringLiteral("/photo-cropped.png")));
     }
 
     void saveFilterHoldsOneType()
