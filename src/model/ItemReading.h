@@ -52,6 +52,8 @@ std::optional<Decoded> decode(const QString& path, MemoryBudget& budget,
 std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
                          MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
 
+// image scaled to fit kThumbnailSide, in a format that the drawer's smooth
+// scaling blends.
 QImage thumbnail(const QImage& image);
 
 } // namespace ItemReading
