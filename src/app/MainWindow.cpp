@@ -3,6 +3,7 @@
 
 #include "AppIdentity.h"
 #include "ContentView.h"
+#include "CropModel.h"
 #include "MoreAppsMenu.h"
 #include "Symbols.h"
 #include "UpdaterController.h"
@@ -43,14 +44,16 @@ void MainWindow::build()
     m_quit->setMenuRole(QAction::QuitRole);
     connect(m_quit, &QAction::triggered, this, &QWidget::close);
 
-    m_moreAppsMenu = createMoreAppsMenu(this);
+    CropModel* model = m_content->model();
+    const auto tell = [model](const QString& sentence) { model->reportError(sentence); };
+    m_moreAppsMenu = createMoreAppsMenu(this, tell);
     menuBar()->addMenu(m_moreAppsMenu);
 
     m_helpMenu = menuBar()->addMenu(tr("&Help"));
     m_help = m_helpMenu->addAction(Symbols::icon(Symbol::Help), tr("Trimlet Help"));
     m_help->setShortcut(QKeySequence::HelpContents);
     connect(m_help, &QAction::triggered, this,
-            [] { openExternal(helpPageURL().toString(QUrl::FullyEncoded)); });
+            [this, tell] { openPage(helpPageURL(), m_help->text(), tell); });
     m_helpMenu->addSeparator();
     m_checkForUpdates =
         m_helpMenu->addAction(Symbols::icon(Symbol::ArrowsCirclePath), tr("Check for Updates…"));

@@ -394,6 +394,11 @@ void CropModel::remove(const QUuid& id)
     recomputeNewActive();
 }
 
+void CropModel::reportError(const QString& sentence)
+{
+    setErrorMessage(sentence);
+}
+
 // --- Saving ----------------------------------------------------------------
 
 void CropModel::saveOverOriginal()

@@ -11,6 +11,7 @@
 #include "QueueDrawer.h"
 #include "SlideContainer.h"
 #include "TestRunner.h"
+#include "UrlCatcher.h"
 #include "WindowActions.h"
 
 #include <optional>
@@ -412,6 +413,39 @@ private Q_SLOTS:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().scheme(), QStringLiteral("https"));
         QVERIFY(opened.first().path().endsWith(QStringLiteral("/apps/trimlet.html")));
+    }
+
+    // Without a browser to start, a link says so in the status line rather
+    // than do nothing at all.
+    void linksSayWhenNoBrowserStarts()
+    {
+        const CropModel* model = window->contentView()->model();
+        UrlCatcher refusing(UrlCatcher::Answer::Refuse);
+        UrlCatcher::expectRefusal();
+        window->helpAction()->trigger();
+        QCOMPARE(model->errorMessage(), std::optional<QString>(QStringLiteral(
+                                            "Couldn’t open a web browser for “Trimlet Help”.")));
+        for (QAction* category : window->moreAppsMenu()->actions()) {
+            for (QAction* entry : category->menu()->actions()) {
+                UrlCatcher::expectRefusal();
+                entry->trigger();
+                const QString name = entry->text().section(QStringLiteral(" — "), 0, 0);
+                QCOMPARE(model->errorMessage(),
+                         std::optional<QString>(
+                             QStringLiteral("Couldn’t open a web browser for “%1”.").arg(name)));
+            }
+        }
+        QVERIFY(refusing.opened().isEmpty());
+    }
+
+    // A page the browser took leaves the status line as it was.
+    void openedLinksSayNothing()
+    {
+        UrlCatcher catcher;
+        window->helpAction()->trigger();
+        window->moreAppsMenu()->actions().first()->menu()->actions().first()->trigger();
+        QCOMPARE(catcher.opened().size(), 2);
+        QCOMPARE(window->contentView()->model()->errorMessage(), std::nullopt);
     }
 
 private:
