@@ -38,6 +38,7 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<QString> chooseFolderToOpen() override { return std::nullopt; }
 };
 
 // open() publishes through the event loop; this waits for it.

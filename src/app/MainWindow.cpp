@@ -34,6 +34,7 @@ void MainWindow::build()
     const WindowActions* actions = m_content->actions();
     m_fileMenu = menuBar()->addMenu(tr("&File"));
     m_fileMenu->addAction(actions->open());
+    m_fileMenu->addAction(actions->openFolder());
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(actions->saveOverOriginal());
     m_fileMenu->addAction(actions->saveAsNew());

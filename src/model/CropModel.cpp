@@ -357,6 +357,13 @@ void CropModel::openPanel()
         open(*chosen);
 }
 
+void CropModel::openFolderPanel()
+{
+    const auto chosen = m_dialogs->chooseFolderToOpen();
+    if (chosen)
+        open({*chosen});
+}
+
 // --- Selection and removal -------------------------------------------------
 
 void CropModel::select(const QUuid& id)

@@ -119,6 +119,8 @@ public:
     // A call made while another runs follows it.
     void open(const QStringList& paths);
     void openPanel();
+    // Asks for a folder and opens the images in it, as a dropped folder.
+    void openFolderPanel();
     void select(const QUuid& id);
     void remove(const QUuid& id);
     // Says sentence in the status line, as the model's own errors are, for

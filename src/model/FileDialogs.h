@@ -19,6 +19,9 @@ public:
     // cancelled.
     virtual std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) = 0;
 
+    // One existing folder, to open the images in it; none when cancelled.
+    virtual std::optional<QString> chooseFolderToOpen() = 0;
+
     // One path to write a file of type to, starting in the folder of
     // suggestedPath with its name filled in; none when cancelled.
     virtual std::optional<QString> chooseSaveLocation(const QString& suggestedPath,

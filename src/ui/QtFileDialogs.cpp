@@ -5,6 +5,21 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+namespace {
+
+// Runs the dialog; the one path chosen, none when cancelled.
+std::optional<QString> singleChoice(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.size() != 1)
+        return std::nullopt;
+    return chosen.first();
+}
+
+} // namespace
+
 QString QtFileDialogs::nameFilter(const QString& label, const QList<FileType>& types)
 {
     QStringList patterns;
@@ -30,6 +45,15 @@ std::optional<QStringList> QtFileDialogs::chooseFilesToOpen(const QList<FileType
     return files;
 }
 
+std::optional<QString> QtFileDialogs::chooseFolderToOpen()
+{
+    QFileDialog dialog(m_parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return singleChoice(dialog);
+}
+
 std::optional<QString> QtFileDialogs::chooseSaveLocation(const QString& suggestedPath,
                                                          const FileType& type)
 {
@@ -42,10 +66,5 @@ std::optional<QString> QtFileDialogs::chooseSaveLocation(const QString& suggeste
     const QFileInfo suggested(suggestedPath);
     dialog.setDirectory(suggested.absolutePath());
     dialog.selectFile(suggested.fileName());
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.size() != 1)
-        return std::nullopt;
-    return files.first();
+    return singleChoice(dialog);
 }

@@ -12,6 +12,7 @@ public:
     explicit QtFileDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
 
     std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) override;
+    std::optional<QString> chooseFolderToOpen() override;
     std::optional<QString> chooseSaveLocation(const QString& suggestedPath,
                                               const FileType& type) override;
 

@@ -361,9 +361,11 @@ private Q_SLOTS:
     void menusHoldTheirCommands()
     {
         const QStringList file = texts(window->fileMenu());
-        QCOMPARE(file, (QStringList{"Open…", "Save Over Original", "Save as New…", "&Quit"}));
+        QCOMPARE(file, (QStringList{"Open…", "Open Folder…", "Save Over Original", "Save as New…",
+                                    "&Quit"}));
         const WindowActions* actions = window->contentView()->actions();
         QCOMPARE(actions->open()->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(actions->openFolder()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
         QCOMPARE(actions->saveOverOriginal()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(actions->saveAsNew()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
         QCOMPARE(window->quitAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -376,6 +378,27 @@ private Q_SLOTS:
         QCOMPARE(top.size(), 3);
         QCOMPARE(top.at(1)->menu(), window->moreAppsMenu());
         QCOMPARE(top.at(2)->menu(), window->helpMenu());
+    }
+
+    // Ctrl+Shift+O asks for a folder and queues its images, as a drop of
+    // it would; with the queue empty as with images in it.
+    void ctrlShiftOOpensAFolder()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.operator->()));
+        ContentView* view = window->contentView();
+        QVERIFY(view->actions()->openFolder()->isEnabled());
+        dialogs.folderReplies.push_back(dir->filePath("folder"));
+        QSignalSpy finished(view->model(), &CropModel::openFinished);
+        QTest::keyClick(window.operator->(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(dialogs.folderCalls, 1);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(names(*view->model()), (QStringList{"x.png", "y.png"}));
+        QVERIFY(view->actions()->openFolder()->isEnabled());
+        // Cancelled, it changes nothing.
+        window->fileMenu()->actions().at(1)->trigger();
+        QCOMPARE(dialogs.folderCalls, 2);
+        QCOMPARE(names(*view->model()), (QStringList{"x.png", "y.png"}));
     }
 
     void saveItemsFollowTheActiveImage()

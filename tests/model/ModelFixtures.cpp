@@ -71,3 +71,13 @@ std::optional<QString> FakeDialogs::chooseSaveLocation(const QString& suggestedP
     saveReplies.pop_front();
     return reply;
 }
+
+std::optional<QString> FakeDialogs::chooseFolderToOpen()
+{
+    ++folderCalls;
+    if (folderReplies.empty())
+        return std::nullopt;
+    const QString reply = folderReplies.front();
+    folderReplies.pop_front();
+    return reply;
+}

@@ -40,11 +40,14 @@ public:
     std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) override;
     std::optional<QString> chooseSaveLocation(const QString& suggestedPath,
                                               const FileType& type) override;
+    std::optional<QString> chooseFolderToOpen() override;
 
     std::deque<QStringList> openReplies;
     std::deque<QString> saveReplies;
+    std::deque<QString> folderReplies;
     int openCalls = 0;
     int saveCalls = 0;
+    int folderCalls = 0;
     QList<FileType> lastOpenTypes;
     QString lastSuggestedPath;
     QString lastSuggestedName; // the last part of lastSuggestedPath

@@ -59,6 +59,28 @@ private Q_SLOTS:
         QCOMPARE(chosen, std::optional<QString>(folder + QStringLiteral("/photo-cropped.png")));
     }
 
+    // The folder dialog chooses one folder, not files in it.
+    void folderDialogGivesTheChosenFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = QDir(dir.path()).canonicalPath();
+        bool foldersOnly = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            foldersOnly = dialog->fileMode() == QFileDialog::Directory &&
+                          dialog->acceptMode() == QFileDialog::AcceptOpen;
+            dialog->setDirectory(folder);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QtFileDialogs dialogs;
+        const auto chosen = dialogs.chooseFolderToOpen();
+        QVERIFY(foldersOnly);
+        QCOMPARE(chosen, std::optional<QString>(folder));
+    }
+
     void saveFilterHoldsOneType()
     {
         QCOMPARE(QtFileDialogs::nameFilter("JPEG", {FileType::jpeg()}),
