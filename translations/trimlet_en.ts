@@ -137,14 +137,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 file couldn’t be opened.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files couldn’t be opened.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>“%1” changed on disk and was reloaded.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -156,9 +148,19 @@
         <source>Nothing to save.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>“%1” has %2 frames and they can’t all be written, so it was not saved.</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n files couldn’t be opened.</source>
+        <translation>
+            <numerusform>%n file couldn’t be opened.</numerusform>
+            <numerusform>%n files couldn’t be opened.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>“%1” has %n frames and they can’t all be written, so it was not saved.</source>
+        <translation>
+            <numerusform>“%1” has %n frame and it can’t be written, so it was not saved.</numerusform>
+            <numerusform>“%1” has %n frames and they can’t all be written, so it was not saved.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -197,9 +199,12 @@
         <source>%1, trimmed to %2</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>, %1 frames</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>, %n frames</source>
+        <translation>
+            <numerusform>, %n frame</numerusform>
+            <numerusform>, %n frames</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -328,9 +333,9 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message numerus="yes">
         <source>All %n images saved.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n image saved.</numerusform>
+            <numerusform>All %n images saved.</numerusform>
         </translation>
     </message>
     <message>
@@ -463,6 +468,13 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
 </context>
 <context>
+    <name>WebLinks</name>
+    <message>
+        <source>Couldn’t open a web browser for “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>WindowActions</name>
     <message>
         <source>Open…</source>
@@ -482,6 +494,10 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message>
         <source>Remove the selected image (⌫)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Folder…</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
