@@ -39,6 +39,7 @@ public:
         return std::nullopt;
     }
     bool confirmReplaceWithoutTrash(const QString&, const QString&) override { return false; }
+    std::optional<QString> chooseFolderToOpen() override { return std::nullopt; }
 };
 
 // open() publishes through the event loop; this waits for it.

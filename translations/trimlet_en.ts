@@ -149,14 +149,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 file couldn’t be opened.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 files couldn’t be opened.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>“%1” changed on disk and was reloaded.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -168,9 +160,19 @@
         <source>Nothing to save.</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>“%1” has %2 frames and they can’t all be written, so it was not saved.</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n files couldn’t be opened.</source>
+        <translation>
+            <numerusform>%n file couldn’t be opened.</numerusform>
+            <numerusform>%n files couldn’t be opened.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>“%1” has %n frames and they can’t all be written, so it was not saved.</source>
+        <translation>
+            <numerusform>“%1” has %n frame and it can’t be written, so it was not saved.</numerusform>
+            <numerusform>“%1” has %n frames and they can’t all be written, so it was not saved.</numerusform>
+        </translation>
     </message>
     <message>
         <source>“%1” can’t be moved to the trash. Replace it without a way back?</source>
@@ -233,9 +235,12 @@
         <source>%1, trimmed to %2</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>, %1 frames</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>, %n frames</source>
+        <translation>
+            <numerusform>, %n frame</numerusform>
+            <numerusform>, %n frames</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -280,6 +285,33 @@
         <source>the WebP encoder failed: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>not a JPEG file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the area is not inside the image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImagePreview</name>
+    <message>
+        <source>Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, %2, trimmed to %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, %2, nothing to trim</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -322,6 +354,10 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Close Window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>&amp;Edit</source>
         <translation type="unfinished"></translation>
     </message>
@@ -329,11 +365,11 @@ Free software under the GNU General Public License, version 3 or later.</source>
 <context>
     <name>MoreAppsMenu</name>
     <message>
-        <source>More Apps</source>
+        <source>%1 — %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 — %2</source>
+        <source>&amp;More Apps</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -357,6 +393,21 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
 </context>
 <context>
+    <name>QueueListModel</name>
+    <message>
+        <source>%1, saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>StatusLine</name>
     <message>
         <source>Opening…</source>
@@ -368,9 +419,9 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message numerus="yes">
         <source>All %n images saved.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n image saved.</numerusform>
+            <numerusform>All %n images saved.</numerusform>
         </translation>
     </message>
     <message>
@@ -538,6 +589,13 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
 </context>
 <context>
+    <name>WebLinks</name>
+    <message>
+        <source>Couldn’t open a web browser for “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>WindowActions</name>
     <message>
         <source>Open…</source>
@@ -556,11 +614,23 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Remove the selected image (⌫)</source>
+        <source>Open Folder…</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Undo Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove the selected image (Delete)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

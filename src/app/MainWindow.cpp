@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "AppIdentity.h"
+#include "model/CropModel.h"
 #include "MoreAppsMenu.h"
 #include "ui/ContentView.h"
 #include "ui/Symbols.h"
@@ -33,6 +34,7 @@ void MainWindow::build()
     const WindowActions* actions = m_content->actions();
     m_fileMenu = menuBar()->addMenu(tr("&File"));
     m_fileMenu->addAction(actions->open());
+    m_fileMenu->addAction(actions->openFolder());
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(actions->saveOverOriginal());
     m_fileMenu->addAction(actions->saveAsNew());
@@ -55,14 +57,16 @@ void MainWindow::build()
     m_editMenu = menuBar()->addMenu(tr("&Edit"));
     m_editMenu->addAction(actions->undoSave());
 
-    m_moreAppsMenu = createMoreAppsMenu(this);
+    CropModel* model = m_content->model();
+    const auto tell = [model](const QString& sentence) { model->reportError(sentence); };
+    m_moreAppsMenu = createMoreAppsMenu(this, tell);
     menuBar()->addMenu(m_moreAppsMenu);
 
     m_helpMenu = menuBar()->addMenu(tr("&Help"));
     m_help = m_helpMenu->addAction(Symbols::icon(Symbol::Help), tr("Trimlet Help"));
     m_help->setShortcut(QKeySequence::HelpContents);
     connect(m_help, &QAction::triggered, this,
-            [] { openExternal(helpPageURL().toString(QUrl::FullyEncoded)); });
+            [this, tell] { openPage(helpPageURL(), m_help->text(), tell); });
     m_helpMenu->addSeparator();
     m_checkForUpdates =
         m_helpMenu->addAction(Symbols::icon(Symbol::ArrowsCirclePath), tr("Check for Updates…"));

@@ -16,7 +16,7 @@ struct MoreAppsMenuText
 
 } // namespace
 
-QMenu* createMoreAppsMenu(QWidget* parent)
+QMenu* createMoreAppsMenu(QWidget* parent, std::function<void(const QString& sentence)> tell)
 {
     auto* menu = new QMenu(MoreAppsMenuText::tr("&More Apps"), parent);
     for (const MoreAppCategory& category : moreAppCategories()) {
@@ -24,9 +24,11 @@ QMenu* createMoreAppsMenu(QWidget* parent)
         QMenu* submenu = menu->addMenu(category.name);
         for (const MoreApp& app : category.apps) {
             const QString text = MoreAppsMenuText::tr("%1 — %2").arg(app.name, app.blurb);
-            const QString page = appPageURL(app.slug).toString();
             QAction* action = submenu->addAction(text);
-            QObject::connect(action, &QAction::triggered, menu, [page] { openExternal(page); });
+            QObject::connect(action, &QAction::triggered, menu,
+                             [page = appPageURL(app.slug), name = app.name, tell] {
+                                 openPage(page, name, tell);
+                             });
         }
     }
     return menu;

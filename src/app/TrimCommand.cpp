@@ -53,7 +53,7 @@ QString targetPath(const QString& source, const FileType& type, const TrimOption
     }
     // The source's own spelling of its folder, so the report names the
     // file as the user would.
-    return source.chopped(QFileInfo(source).fileName().size()) + suggestedSaveName(source, type);
+    return suggestedSavePath(source, type);
 }
 
 WriteMode writeMode(const TrimOptions& options)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WebLinks.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 
 QUrl appPagesBaseURL()
@@ -18,7 +19,7 @@ QUrl appPageURL(const QString& slug)
     return appPagesBaseURL().resolved(QUrl(slug + QStringLiteral(".html")));
 }
 
-void openExternal(const QString& address)
+LinkResult openExternal(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
     // Only web pages: a file: or custom-scheme address would hand the
@@ -26,6 +27,15 @@ void openExternal(const QString& address)
     const bool web =
         url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
     if (!url.isValid() || !web || url.host().isEmpty())
-        return;
-    QDesktopServices::openUrl(url);
+        return LinkResult::Ignored;
+    return QDesktopServices::openUrl(url) ? LinkResult::Opened : LinkResult::NoBrowser;
+}
+
+void openPage(const QUrl& page, const QString& title,
+              const std::function<void(const QString& sentence)>& tell)
+{
+    // Otherwise the menu item would do nothing at all, with no hint why.
+    if (openExternal(page.toString(QUrl::FullyEncoded)) == LinkResult::NoBrowser && tell)
+        tell(QCoreApplication::translate("WebLinks", "Couldn’t open a web browser for “%1”.")
+                 .arg(title));
 }

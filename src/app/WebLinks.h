@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <QString>
 #include <QUrl>
 
@@ -13,6 +14,19 @@ QUrl appPagesBaseURL();
 QUrl helpPageURL();
 // The page of one application of the catalog, named by its slug.
 QUrl appPageURL(const QString& slug);
+
+// What became of an address handed to openExternal.
+enum class LinkResult {
+    Opened,
+    Ignored,   // no web page: nothing to say
+    NoBrowser, // the desktop could start no browser for it
+};
+
 // Opens an http(s) address in the default browser; anything else, or text
 // that is no address at all, is ignored without a word.
-void openExternal(const QString& address);
+LinkResult openExternal(const QString& address);
+
+// Opens page as openExternal does; when no browser can be started, hands
+// tell the sentence that says so of the page titled title.
+void openPage(const QUrl& page, const QString& title,
+              const std::function<void(const QString& sentence)>& tell);

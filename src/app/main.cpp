@@ -7,6 +7,7 @@
 #include "model/CropModel.h"
 #include "model/MemoryBudget.h"
 #include "StderrDiversion.h"
+#include "Translation.h"
 #include "TrimCommand.h"
 #include "TrimOptions.h"
 #include "ui/ContentView.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocale>
 #include <QTextStream>
 #include <QTranslator>
 
@@ -108,8 +108,7 @@ int runWindow(int argc, char** argv)
     describeApplication();
     applyAppIdentity();
     QTranslator translator;
-    if (translator.load(QLocale(), QStringLiteral("trimlet"), QStringLiteral("_"),
-                        QStringLiteral(":/i18n")))
+    if (loadTranslation(translator))
         QApplication::installTranslator(&translator);
     // The application object took out its own options (-platform and the
     // like); what is left are ours.
@@ -147,5 +146,9 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     describeApplication();
+    // The trim's report counts files in sentences of its own language too.
+    QTranslator translator;
+    if (loadTranslation(translator))
+        QCoreApplication::installTranslator(&translator);
     return runHeadless(command);
 }

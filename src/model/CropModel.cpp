@@ -381,6 +381,13 @@ void CropModel::openPanel()
         open(*chosen);
 }
 
+void CropModel::openFolderPanel()
+{
+    const auto chosen = m_dialogs->chooseFolderToOpen();
+    if (chosen)
+        open({*chosen});
+}
+
 // --- Selection and removal -------------------------------------------------
 
 void CropModel::select(const QUuid& id)
@@ -419,6 +426,11 @@ void CropModel::remove(const QUuid& id)
     recomputeNewActive();
 }
 
+void CropModel::reportError(const QString& sentence)
+{
+    setErrorMessage(sentence);
+}
+
 // --- Saving ----------------------------------------------------------------
 
 void CropModel::saveOverOriginal()
@@ -443,7 +455,7 @@ void CropModel::saveAsNewFile()
     if (m_saves.empty() && !sourceUnchanged(*item))
         return;
     const auto chosen =
-        m_dialogs->chooseSaveLocation(suggestedSaveName(item->path, item->type), item->type);
+        m_dialogs->chooseSaveLocation(suggestedSavePath(item->path, item->type), item->type);
     // The dialog asked before replacing the name, so whatever stands there is
     // replaced, a link itself rather than the file it names.
     if (!chosen || chosen->isEmpty())

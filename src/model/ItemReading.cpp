@@ -76,19 +76,35 @@ std::variant<Read, ImageFile::LoadFailure> readWithReason(const QString& path, M
                 keepImage ? std::move(image.frames) : QList<QImage>()};
 }
 
+namespace {
+
+// Qt scales an image of fewer than 8 bits a pixel in its own format, one
+// bit, so a smooth scale of it picks pixels instead of blending them: the
+// picture breaks up. Such an image is widened first; the others scale as
+// they are.
+QImage scalable(const QImage& image)
+{
+    if (image.depth() >= 8)
+        return image;
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
+}
+
+} // namespace
+
 QImage thumbnail(const QImage& image)
 {
     if (image.width() <= kThumbnailSide && image.height() <= kThumbnailSide)
-        return image;
+        return scalable(image);
     // A quick nearest-pixel pass down to a few times the size first: smooth
     // scaling from a full 24-megapixel image alone costs more than the
-    // profile does.
+    // profile does. It is widened only after, at the smaller size.
     QImage source = image;
     constexpr int kPrescale = kThumbnailSide * 4;
     if (image.width() > kPrescale * 2 || image.height() > kPrescale * 2)
         source = image.scaled(kPrescale, kPrescale, Qt::KeepAspectRatio, Qt::FastTransformation);
-    return source.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio,
-                         Qt::SmoothTransformation);
+    return scalable(source).scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio,
+                                   Qt::SmoothTransformation);
 }
 
 } // namespace ItemReading

@@ -13,3 +13,8 @@ QString suggestedSaveName(const QString& path, const FileType& type)
         extension = QStringLiteral("png");
     return info.completeBaseName() + QStringLiteral("-cropped.") + extension;
 }
+
+QString suggestedSavePath(const QString& path, const FileType& type)
+{
+    return path.chopped(QFileInfo(path).fileName().size()) + suggestedSaveName(path, type);
+}

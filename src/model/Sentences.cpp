@@ -13,13 +13,12 @@ QString fileName(const QString& path)
     return NativePath::forDisplay(QFileInfo(path).fileName());
 }
 
-// The model's context, where translators have always found these.
+// The model's context, where translators have always found these. A count
+// picks its form through the translation, English included.
 QString skipped(qsizetype count)
 {
-    return count == 1
-               ? QCoreApplication::translate("CropModel", "%1 file couldn’t be opened.").arg(count)
-               : QCoreApplication::translate("CropModel", "%1 files couldn’t be opened.")
-                     .arg(count);
+    return QCoreApplication::translate("CropModel", "%n files couldn’t be opened.", nullptr,
+                                       int(count));
 }
 
 QString noImages()
@@ -76,9 +75,9 @@ QString framesLost(const QString& path, int frameCount)
 {
     return QCoreApplication::translate(
                "CropModel",
-               "“%1” has %2 frames and they can’t all be written, so it was not saved.")
-        .arg(fileName(path))
-        .arg(frameCount);
+               "“%1” has %n frames and they can’t all be written, so it was not saved.", nullptr,
+               frameCount)
+        .arg(fileName(path));
 }
 
 QString replaceWithoutTrash(const QString& path)

@@ -46,6 +46,20 @@ bool isLocal(const QUrl& url)
     return url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1String("localhost"));
 }
 
+// Dropped files are opened, never taken: a drag is accepted only as a copy,
+// so a source that offers to move them (a file manager's Shift-drag) keeps
+// its files, and one that can only move them is refused.
+bool acceptAsCopy(QDropEvent* event)
+{
+    if (!(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
 } // namespace
 
 ContentView::ContentView(QWidget* parent)
@@ -155,13 +169,13 @@ void ContentView::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
-    setTargeted(true);
+    if (acceptAsCopy(event))
+        setTargeted(true);
 }
 
 void ContentView::dragMoveEvent(QDragMoveEvent* event)
 {
-    event->acceptProposedAction();
+    acceptAsCopy(event);
 }
 
 void ContentView::dragLeaveEvent(QDragLeaveEvent* event)
@@ -178,6 +192,6 @@ void ContentView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
-    m_model->open(paths);
+    if (acceptAsCopy(event))
+        m_model->open(paths);
 }

@@ -33,7 +33,7 @@ HeaderContent HeaderContent::of(const CropModel& model)
             size(active->width(), active->height()),
             size(std::int64_t(rect->width()), std::int64_t(rect->height())),
             model.willTrim(),
-            frames > 1 ? QCoreApplication::translate("HeaderView", ", %1 frames").arg(frames)
+            frames > 1 ? QCoreApplication::translate("HeaderView", ", %n frames", nullptr, frames)
                        : QString(),
         };
     }

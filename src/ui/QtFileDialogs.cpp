@@ -5,8 +5,24 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+
+namespace {
+
+// Runs the dialog; the one path chosen, none when cancelled.
+std::optional<QString> singleChoice(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.size() != 1)
+        return std::nullopt;
+    return chosen.first();
+}
+
+} // namespace
 
 QString QtFileDialogs::nameFilter(const QString& label, const QList<FileType>& types)
 {
@@ -33,20 +49,28 @@ std::optional<QStringList> QtFileDialogs::chooseFilesToOpen(const QList<FileType
     return files;
 }
 
-std::optional<QString> QtFileDialogs::chooseSaveLocation(const QString& suggestedName,
+std::optional<QString> QtFileDialogs::chooseFolderToOpen()
+{
+    QFileDialog dialog(m_parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return singleChoice(dialog);
+}
+
+std::optional<QString> QtFileDialogs::chooseSaveLocation(const QString& suggestedPath,
                                                          const FileType& type)
 {
     QFileDialog dialog(m_parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(nameFilter(type.preferredExtension().toUpper(), {type}));
-    dialog.selectFile(suggestedName);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.size() != 1)
-        return std::nullopt;
-    return files.first();
+    // In the image's folder, not the working directory: started from a
+    // launcher, that is /.
+    const QFileInfo suggested(suggestedPath);
+    dialog.setDirectory(suggested.absolutePath());
+    dialog.selectFile(suggested.fileName());
+    return singleChoice(dialog);
 }
 
 bool QtFileDialogs::confirmReplaceWithoutTrash(const QString& path, const QString& reason)

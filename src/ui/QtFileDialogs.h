@@ -12,7 +12,8 @@ public:
     explicit QtFileDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
 
     std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) override;
-    std::optional<QString> chooseSaveLocation(const QString& suggestedName,
+    std::optional<QString> chooseFolderToOpen() override;
+    std::optional<QString> chooseSaveLocation(const QString& suggestedPath,
                                               const FileType& type) override;
     bool confirmReplaceWithoutTrash(const QString& path, const QString& reason) override;
 

@@ -52,6 +52,9 @@ QString resourceOf(Symbol symbol)
     case Symbol::DocumentOpen:
         name = "document-open";
         break;
+    case Symbol::FolderOpen:
+        name = "folder-open";
+        break;
     case Symbol::DocumentSave:
         name = "document-save";
         break;
@@ -87,6 +90,8 @@ const char* themeName(Symbol symbol)
         return "edit-delete";
     case Symbol::DocumentOpen:
         return "document-open";
+    case Symbol::FolderOpen:
+        return "folder-open";
     case Symbol::DocumentSave:
         return "document-save";
     case Symbol::DocumentSaveAs:

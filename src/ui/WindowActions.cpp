@@ -8,6 +8,7 @@
 
 WindowActions::WindowActions(CropModel* model, QObject* parent)
     : QObject(parent), m_model(model), m_open(new QAction(tr("Open…"), this)),
+      m_openFolder(new QAction(tr("Open Folder…"), this)),
       m_saveOverOriginal(new QAction(tr("Save Over Original"), this)),
       m_saveAsNew(new QAction(tr("Save as New…"), this)),
       m_undoSave(new QAction(tr("Undo Save"), this)), m_remove(new QAction(tr("Remove"), this)),
@@ -16,6 +17,8 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
 {
     m_open->setShortcut(QKeySequence::Open);
     m_open->setIcon(Symbols::icon(Symbol::DocumentOpen));
+    m_openFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    m_openFolder->setIcon(Symbols::icon(Symbol::FolderOpen));
     m_saveOverOriginal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_saveOverOriginal->setIcon(Symbols::icon(Symbol::DocumentSave));
     m_saveAsNew->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
@@ -30,6 +33,7 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
     m_previousImage->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
 
     connect(m_open, &QAction::triggered, m_model, &CropModel::openPanel);
+    connect(m_openFolder, &QAction::triggered, m_model, &CropModel::openFolderPanel);
     connect(m_saveOverOriginal, &QAction::triggered, m_model, &CropModel::saveOverOriginal);
     connect(m_saveAsNew, &QAction::triggered, m_model, &CropModel::saveAsNewFile);
     connect(m_undoSave, &QAction::triggered, m_model, &CropModel::undoSave);
@@ -50,6 +54,7 @@ void WindowActions::update()
 {
     const bool hasActive = m_model->active().has_value();
     m_open->setEnabled(true);
+    m_openFolder->setEnabled(true);
     m_saveOverOriginal->setEnabled(hasActive);
     m_saveAsNew->setEnabled(hasActive);
     m_undoSave->setEnabled(m_model->canUndoSave());

@@ -13,6 +13,7 @@
 #include "TestRunner.h"
 #include "ui/ContentView.h"
 #include "ui/WindowActions.h"
+#include "UrlCatcher.h"
 
 #include <optional>
 #include <QAction>
@@ -40,10 +41,17 @@ struct DragResult
     bool enterAccepted = false;
     bool targetedWhileOver = false;
     bool dropAccepted = false;
+    // What the window told the source it takes, at each step.
+    Qt::DropAction enterAction = Qt::IgnoreAction;
+    Qt::DropAction moveAction = Qt::IgnoreAction;
+    Qt::DropAction dropAction = Qt::IgnoreAction;
 };
 
+// The source offers the actions given; the modifiers pick the one it
+// proposes, as a file manager's do (Shift proposes a move).
 DragResult dragAndDrop(ContentView& view, QWidget* target, const QList<QUrl>& urls,
-                       const QString& text = {})
+                       const QString& text = {}, Qt::DropActions offered = Qt::CopyAction,
+                       Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QMimeData data;
     if (!urls.isEmpty())
@@ -52,15 +60,20 @@ DragResult dragAndDrop(ContentView& view, QWidget* target, const QList<QUrl>& ur
         data.setText(text);
     const QPoint at = target->rect().center();
     DragResult result;
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &enter);
     result.enterAccepted = enter.isAccepted();
+    result.enterAction = enter.dropAction();
     if (!result.enterAccepted)
         return result;
     result.targetedWhileOver = view.isTargeted();
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(target, &move);
+    result.moveAction = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, modifiers);
     QApplication::sendEvent(target, &drop);
     result.dropAccepted = drop.isAccepted();
+    result.dropAction = drop.dropAction();
     return result;
 }
 
@@ -269,6 +282,56 @@ private Q_SLOTS:
         QVERIFY(view->model()->items().isEmpty());
     }
 
+    // A file manager deletes what a drop took as a move: whatever the source
+    // proposes, the window takes a copy, or nothing when it offers none.
+    void dropsTakeOnlyACopy_data()
+    {
+        QTest::addColumn<Qt::DropActions>("offered");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("copy proposed")
+            << (Qt::CopyAction | Qt::MoveAction) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("move proposed") << (Qt::CopyAction | Qt::MoveAction)
+                                       << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::newRow("link proposed")
+            << (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
+            << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << true;
+        QTest::newRow("move only")
+            << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers() << false;
+    }
+
+    void dropsTakeOnlyACopy()
+    {
+        QFETCH(Qt::DropActions, offered);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, taken);
+        ContentView* view = window->contentView();
+        const QString path = dir->filePath("a.png");
+        const DragResult result = dragAndDrop(*view, view, {fileUrl(path)}, {}, offered, modifiers);
+        QCOMPARE(result.enterAccepted, taken);
+        QCOMPARE(result.targetedWhileOver, taken);
+        if (!taken) {
+            // Dropped all the same, as a source may: still refused.
+            QMimeData data;
+            data.setUrls({fileUrl(path)});
+            QDropEvent drop(view->rect().center(), offered, &data, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(view, &drop);
+            QVERIFY(!drop.isAccepted());
+            QTest::qWait(50);
+            QVERIFY(!view->model()->openProgress());
+            QVERIFY(view->model()->items().isEmpty());
+            return;
+        }
+        QCOMPARE(result.enterAction, Qt::CopyAction);
+        QCOMPARE(result.moveAction, Qt::CopyAction);
+        QVERIFY(result.dropAccepted);
+        QCOMPARE(result.dropAction, Qt::CopyAction);
+        QSignalSpy finished(view->model(), &CropModel::openFinished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(names(*view->model()), QStringList{"a.png"});
+        QVERIFY(QFileInfo::exists(path));
+    }
+
     // Percent-escapes are bytes: a name that is not UTF-8 stays that file.
     void droppedNamesKeepTheirBytes()
     {
@@ -300,9 +363,11 @@ private Q_SLOTS:
     void menusHoldTheirCommands()
     {
         const QStringList file = texts(window->fileMenu());
-        QCOMPARE(file, (QStringList{"Open…", "Save Over Original", "Save as New…", "&Quit"}));
+        QCOMPARE(file, (QStringList{"Open…", "Open Folder…", "Save Over Original", "Save as New…",
+                                    "&Quit"}));
         const WindowActions* actions = window->contentView()->actions();
         QCOMPARE(actions->open()->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(actions->openFolder()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
         QCOMPARE(actions->saveOverOriginal()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(actions->saveAsNew()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
         QCOMPARE(window->quitAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -318,6 +383,27 @@ private Q_SLOTS:
         QCOMPARE(top.at(1)->menu(), window->editMenu());
         QCOMPARE(top.at(2)->menu(), window->moreAppsMenu());
         QCOMPARE(top.at(3)->menu(), window->helpMenu());
+    }
+
+    // Ctrl+Shift+O asks for a folder and queues its images, as a drop of
+    // it would; with the queue empty as with images in it.
+    void ctrlShiftOOpensAFolder()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.operator->()));
+        ContentView* view = window->contentView();
+        QVERIFY(view->actions()->openFolder()->isEnabled());
+        dialogs.folderReplies.push_back(dir->filePath("folder"));
+        QSignalSpy finished(view->model(), &CropModel::openFinished);
+        QTest::keyClick(window.operator->(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(dialogs.folderCalls, 1);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(names(*view->model()), (QStringList{"x.png", "y.png"}));
+        QVERIFY(view->actions()->openFolder()->isEnabled());
+        // Cancelled, it changes nothing.
+        window->fileMenu()->actions().at(1)->trigger();
+        QCOMPARE(dialogs.folderCalls, 2);
+        QCOMPARE(names(*view->model()), (QStringList{"x.png", "y.png"}));
     }
 
     void saveItemsFollowTheActiveImage()
@@ -455,6 +541,39 @@ private Q_SLOTS:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().scheme(), QStringLiteral("https"));
         QVERIFY(opened.first().path().endsWith(QStringLiteral("/apps/trimlet.html")));
+    }
+
+    // Without a browser to start, a link says so in the status line rather
+    // than do nothing at all.
+    void linksSayWhenNoBrowserStarts()
+    {
+        const CropModel* model = window->contentView()->model();
+        UrlCatcher refusing(UrlCatcher::Answer::Refuse);
+        UrlCatcher::expectRefusal();
+        window->helpAction()->trigger();
+        QCOMPARE(model->errorMessage(), std::optional<QString>(QStringLiteral(
+                                            "Couldn’t open a web browser for “Trimlet Help”.")));
+        for (QAction* category : window->moreAppsMenu()->actions()) {
+            for (QAction* entry : category->menu()->actions()) {
+                UrlCatcher::expectRefusal();
+                entry->trigger();
+                const QString name = entry->text().section(QStringLiteral(" — "), 0, 0);
+                QCOMPARE(model->errorMessage(),
+                         std::optional<QString>(
+                             QStringLiteral("Couldn’t open a web browser for “%1”.").arg(name)));
+            }
+        }
+        QVERIFY(refusing.opened().isEmpty());
+    }
+
+    // A page the browser took leaves the status line as it was.
+    void openedLinksSayNothing()
+    {
+        UrlCatcher catcher;
+        window->helpAction()->trigger();
+        window->moreAppsMenu()->actions().first()->menu()->actions().first()->trigger();
+        QCOMPARE(catcher.opened().size(), 2);
+        QCOMPARE(window->contentView()->model()->errorMessage(), std::nullopt);
     }
 
 private:

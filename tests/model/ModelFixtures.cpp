@@ -3,6 +3,7 @@
 
 #include "ImageFixtures.h"
 
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QSignalSpy>
 #include <QTest>
@@ -57,11 +58,12 @@ std::optional<QStringList> FakeDialogs::chooseFilesToOpen(const QList<FileType>&
     return reply;
 }
 
-std::optional<QString> FakeDialogs::chooseSaveLocation(const QString& suggestedName,
+std::optional<QString> FakeDialogs::chooseSaveLocation(const QString& suggestedPath,
                                                        const FileType& type)
 {
     ++saveCalls;
-    lastSuggestedName = suggestedName;
+    lastSuggestedPath = suggestedPath;
+    lastSuggestedName = QFileInfo(suggestedPath).fileName();
     lastSaveType = type;
     if (saveReplies.empty())
         return std::nullopt;
@@ -77,5 +79,15 @@ bool FakeDialogs::confirmReplaceWithoutTrash(const QString& path, const QString&
         return false;
     const bool reply = replaceReplies.front();
     replaceReplies.pop_front();
+    return reply;
+}
+
+std::optional<QString> FakeDialogs::chooseFolderToOpen()
+{
+    ++folderCalls;
+    if (folderReplies.empty())
+        return std::nullopt;
+    const QString reply = folderReplies.front();
+    folderReplies.pop_front();
     return reply;
 }

@@ -38,19 +38,23 @@ class FakeDialogs : public FileDialogs
 {
 public:
     std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) override;
-    std::optional<QString> chooseSaveLocation(const QString& suggestedName,
+    std::optional<QString> chooseSaveLocation(const QString& suggestedPath,
                                               const FileType& type) override;
     bool confirmReplaceWithoutTrash(const QString& path, const QString& reason) override;
+    std::optional<QString> chooseFolderToOpen() override;
 
     std::deque<QStringList> openReplies;
     std::deque<QString> saveReplies;
+    std::deque<QString> folderReplies;
     // Whether to replace a file the trash could not keep; no once used up.
     std::deque<bool> replaceReplies;
     // What each such question named: the path and the reason.
     QList<std::pair<QString, QString>> replaceQuestions;
     int openCalls = 0;
     int saveCalls = 0;
+    int folderCalls = 0;
     QList<FileType> lastOpenTypes;
-    QString lastSuggestedName;
+    QString lastSuggestedPath;
+    QString lastSuggestedName; // the last part of lastSuggestedPath
     std::optional<FileType> lastSaveType;
 };

@@ -419,6 +419,18 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(path("copy.jpg")));
     }
 
+    // The dialog is handed the image's own folder with the name, not a bare
+    // name it would put in the working directory.
+    void saveAsNewSuggestsAPathBesideTheImage()
+    {
+        QVERIFY(QDir(dir->path()).mkdir("sub"));
+        QVERIFY(ModelFixtures::writeFramed(path("sub/photo.final.png"), {40, 30}, {5, 5, 20, 10}));
+        QVERIFY(ModelFixtures::open(*model, {path("sub/photo.final.png")}));
+        model->saveAsNewFile(); // the dialog is cancelled
+        QCOMPARE(dialogs.saveCalls, 1);
+        QCOMPARE(dialogs.lastSuggestedPath, path("sub/photo.final-cropped.png"));
+    }
+
     // Saving over a file keeps who owns it and who may read it.
     void saveOverOriginalKeepsModeOwnerAndGroup_data()
     {
@@ -504,6 +516,7 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::saveAsNewFile(*model));
         QVERIFY(!model->errorMessage());
         QCOMPARE(dialogs.lastSuggestedName, QFileInfo(copy).fileName());
+        QCOMPARE(dialogs.lastSuggestedPath, copy);
         model->select(model->items()[0].id);
         QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(!model->errorMessage());

@@ -49,6 +49,30 @@ QByteArray pngClaiming(quint32 width, quint32 height)
            pngChunk("IEND", {});
 }
 
+QByteArray oneBitGreyPng(const QImage& image)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(image.width()), header.data());
+    qToBigEndian(quint32(image.height()), header.data() + 4);
+    header[8] = 1; // bit depth
+    header[9] = 0; // grey
+    // Each row a filter byte of none, then the pixels eight to a byte from
+    // the high bit, the last byte padded.
+    const qsizetype rowBytes = (image.width() + 7) / 8;
+    QByteArray rows;
+    for (int y = 0; y < image.height(); ++y) {
+        QByteArray row(1 + rowBytes, '\0');
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) >= 128)
+                row[1 + x / 8] = char(row[1 + x / 8] | (0x80 >> (x % 8)));
+        }
+        rows += row;
+    }
+    // qCompress puts the length before the zlib stream.
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", qCompress(rows).mid(4)) + pngChunk("IEND", {});
+}
+
 // Every row is the same, so the image data is one deflate block for 64
 // rows, ended by a full flush (which makes it stand alone and byte-aligned),
 // written height / 64 times: made in milliseconds however large the image.

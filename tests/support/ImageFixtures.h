@@ -43,6 +43,10 @@ QByteArray pngChunk(const QByteArray& type, const QByteArray& body,
 // data holds almost none: a decoder learns the size, then fails.
 QByteArray pngClaiming(quint32 width, quint32 height);
 
+// image as a PNG of one bit a pixel, grey (white where a pixel is light),
+// made here rather than by a library's writer, as another program would.
+QByteArray oneBitGreyPng(const QImage& image);
+
 // A complete, valid PNG of width × height transparent RGBA pixels, height a
 // multiple of 64, of about a thousandth of the image's size: an image over
 // the decode limit that would decode without it.

@@ -2,6 +2,7 @@
 #include "CheckerboardBackground.h"
 #include "DiagonalStripes.h"
 #include "DropShadow.h"
+#include "ImageProbe.h"
 #include "PreviewGeometry.h"
 #include "TestRunner.h"
 
@@ -9,24 +10,6 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QTest>
-
-namespace {
-
-int largestDifference(const QImage& a, const QImage& b, QRect within)
-{
-    int largest = 0;
-    for (int y = within.top(); y <= within.bottom(); ++y) {
-        for (int x = within.left(); x <= within.right(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return largest;
-}
-
-} // namespace
 
 // The backgrounds are painted from tiles; they must show what drawing every
 // square and line would.

@@ -6,7 +6,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +29,58 @@ private Q_SLOTS:
                          filter.contains(QString::fromLatin1(pattern) + ')'),
                      pattern);
         QVERIFY(filter.endsWith(')'));
+    }
+
+    // Started from a launcher the working directory is /: the dialog opens
+    // in the image's folder with the suggested name, and gives back the path
+    // there.
+    void saveDialogStartsBesideTheImage()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = QDir(dir.path()).canonicalPath();
+        const QString working = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(working); });
+        QVERIFY(QDir::setCurrent(QStringLiteral("/")));
+
+        QString shownFolder;
+        QString shownName;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shownFolder = dialog->directory().absolutePath();
+            shownName = dialog->selectedFiles().value(0);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QtFileDialogs dialogs;
+        const auto chosen = dialogs.chooseSaveLocation(
+            folder + QStringLiteral("/photo-cropped.png"), FileType::png());
+        QCOMPARE(shownFolder, folder);
+        QCOMPARE(shownName, folder + QStringLiteral("/photo-cropped.png"));
+        QCOMPARE(chosen, std::optional<QString>(folder + QStringLiteral("/photo-cropped.png")));
+    }
+
+    // The folder dialog chooses one folder, not files in it.
+    void folderDialogGivesTheChosenFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = QDir(dir.path()).canonicalPath();
+        bool foldersOnly = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            foldersOnly = dialog->fileMode() == QFileDialog::Directory &&
+                          dialog->acceptMode() == QFileDialog::AcceptOpen;
+            dialog->setDirectory(folder);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QtFileDialogs dialogs;
+        const auto chosen = dialogs.chooseFolderToOpen();
+        QVERIFY(foldersOnly);
+        QCOMPARE(chosen, std::optional<QString>(folder));
     }
 
     void saveFilterHoldsOneType()

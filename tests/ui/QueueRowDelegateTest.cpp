@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QueueRowDelegate.h"
 
+#include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"
+#include "ImageProbe.h"
 #include "QueueFixture.h"
 #include "QueueListModel.h"
 #include "TestRunner.h"
 #include "ui/Style.h"
 
 #include <QFontMetricsF>
+#include <QImageReader>
 #include <QPainter>
 #include <QTest>
 
@@ -38,6 +41,20 @@ bool isBlue(QRgb pixel)
 bool isGreen(QRgb pixel)
 {
     return qGreen(pixel) > qRed(pixel) + 40 && qGreen(pixel) > qBlue(pixel) + 40;
+}
+
+// Black and white squares of 5 pixels with a white diagonal across them:
+// detail that shows where rows or pixels land in the wrong place.
+QImage blackAndWhite(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const bool white = (x / 5 + y / 5) % 2 == 0 || x == y;
+            image.setPixel(x, y, white ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        }
+    }
+    return image;
 }
 
 } // namespace
@@ -120,6 +137,45 @@ private Q_SLOTS:
         QCOMPARE(canvas.pixelColor(int(frame.left()) - 3, centre.y()), kBackground);
         // Its corners are rounded.
         QCOMPARE(canvas.pixelColor(frame.topLeft().toPoint()), kBackground);
+    }
+
+    // A file of one bit a pixel shows in its row as the same picture at
+    // eight bits a channel does: rows whose width is no multiple of 8, and
+    // grey between the pixels once scaled down.
+    void oneBitImagesShowAsTheyAre_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("ourWriter");
+        QTest::newRow("71 × 61, written by us") << QSize(71, 61) << true;
+        QTest::newRow("71 × 61, from another encoder") << QSize(71, 61) << false;
+        QTest::newRow("301 × 259, from another encoder") << QSize(301, 259) << false;
+    }
+
+    void oneBitImagesShowAsTheyAre()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, ourWriter);
+        QueueFixture queue;
+        const QImage picture = blackAndWhite(size);
+        const QString reference = queue.dir.filePath(QStringLiteral("reference.png"));
+        QVERIFY(ImageFixtures::write(picture, reference, "png"));
+        const QString oneBit = queue.dir.filePath(QStringLiteral("one-bit.png"));
+        if (ourWriter) {
+            const QImage mono = picture.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+            QVERIFY(
+                ImageFile::save(mono, oneBit, FileType::png(), {}, WriteMode::CreateOrReplaceEntry)
+                    .ok());
+        } else {
+            QVERIFY(ImageFixtures::writeAll(oneBit, ImageFixtures::oneBitGreyPng(picture)));
+        }
+        QCOMPARE(QImageReader(oneBit).imageFormat(), QImage::Format_Mono);
+        QVERIFY(ModelFixtures::open(queue.model, {reference, oneBit}));
+        QueueListModel rows(&queue.model);
+
+        const QImage expected = render(rows.index(0));
+        const QImage shown = render(rows.index(1));
+        const QRect frame = QueueRowDelegate::layout(kRow, false).thumbnail.toAlignedRect();
+        QCOMPARE_LE(largestDifference(expected, shown, frame), 8);
     }
 
     void onlySavedRowsShowTheMark()

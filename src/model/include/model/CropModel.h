@@ -131,8 +131,13 @@ public:
     // A call made while another runs follows it.
     void open(const QStringList& paths);
     void openPanel();
+    // Asks for a folder and opens the images in it, as a dropped folder.
+    void openFolderPanel();
     void select(const QUuid& id);
     void remove(const QUuid& id);
+    // Says sentence in the status line, as the model's own errors are, for
+    // what the window around it could not do; the next operation clears it.
+    void reportError(const QString& sentence);
     // Both return once the save has started: the file is trimmed, written
     // and read back on a worker, and the queue and messages change when it
     // is done. A save pressed while another runs follows it, of the item

@@ -19,9 +19,12 @@ public:
     // cancelled.
     virtual std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) = 0;
 
-    // One path to write a file of type to, starting from suggestedName; none
-    // when cancelled.
-    virtual std::optional<QString> chooseSaveLocation(const QString& suggestedName,
+    // One existing folder, to open the images in it; none when cancelled.
+    virtual std::optional<QString> chooseFolderToOpen() = 0;
+
+    // One path to write a file of type to, starting in the folder of
+    // suggestedPath with its name filled in; none when cancelled.
+    virtual std::optional<QString> chooseSaveLocation(const QString& suggestedPath,
                                                       const FileType& type) = 0;
 
     // Whether to replace the file at path although it could not be kept in

@@ -59,6 +59,8 @@ std::variant<Read, ImageFile::LoadFailure>
 readWithReason(const QString& path, MemoryBudget& budget, bool keepImage,
                MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
 
+// image scaled to fit kThumbnailSide, in a format that the drawer's smooth
+// scaling blends.
 QImage thumbnail(const QImage& image);
 
 } // namespace ItemReading

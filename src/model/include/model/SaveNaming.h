@@ -10,3 +10,5 @@
 // one when it has none, or "png". photo.final.png gives
 // photo.final-cropped.png.
 QString suggestedSaveName(const QString& path, const FileType& type);
+// That name beside the file, in the file's folder as path spells it.
+QString suggestedSavePath(const QString& path, const FileType& type);

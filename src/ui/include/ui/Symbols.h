@@ -24,6 +24,7 @@ enum class Symbol {
     Trash,                   // remove from the queue
     ArrowsCirclePath,        // check for updates
     DocumentOpen,
+    FolderOpen,
     DocumentSave,
     DocumentSaveAs,
     Quit,

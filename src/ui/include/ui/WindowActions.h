@@ -17,6 +17,7 @@ public:
     WindowActions(CropModel* model, QObject* parent = nullptr);
 
     QAction* open() const { return m_open; }                         // "Open…", Ctrl+O
+    QAction* openFolder() const { return m_openFolder; }             // Ctrl+Shift+O
     QAction* saveOverOriginal() const { return m_saveOverOriginal; } // Ctrl+S
     QAction* saveAsNew() const { return m_saveAsNew; }               // Ctrl+Shift+S
     // Puts back the original of the last save over a file; Ctrl+Z.
@@ -37,6 +38,7 @@ private:
 
     CropModel* m_model;
     QAction* m_open;
+    QAction* m_openFolder;
     QAction* m_saveOverOriginal;
     QAction* m_saveAsNew;
     QAction* m_undoSave;
