@@ -95,7 +95,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         // The trimmed image is a view into the decoded one and keeps its
         // pixels until it is encoded; nothing else opened outlives this.
         auto opened = openImageWithReason(path);
-        if (const auto* failure = std::get_if<ImageFile::LoadFailure>(&opened)) {
+        if (const auto* failure = std::get_if<Failure>(&opened)) {
             outcome.reason = failure->reason();
             return pending;
         }

@@ -26,20 +26,20 @@ std::optional<CropEngine::Profile> profileOf(const ImageFile::Loaded& image)
 
 } // namespace
 
-std::variant<OpenedImage, ImageFile::LoadFailure> openImageWithReason(const QString& path)
+std::variant<OpenedImage, Failure> openImageWithReason(const QString& path)
 {
-    using Kind = ImageFile::LoadFailure::Kind;
+    using Kind = Failure::Kind;
     if (!FolderExpansion::hasAcceptedImageName(path))
-        return ImageFile::LoadFailure{Kind::NotAnImage};
-    auto loaded = ImageFile::loadWithReason(path);
-    if (auto* failure = std::get_if<ImageFile::LoadFailure>(&loaded))
-        return *failure;
-    auto& image = std::get<ImageFile::Loaded>(loaded);
+        return ImageFile::loadFailure(Kind::NotAnImage);
+    auto loaded = ImageFile::load(path);
+    if (!loaded)
+        return loaded.error();
+    auto& image = *loaded;
     auto profile = profileOf(image);
     // The decode succeeded, so only a pixel count beyond what the scan can
     // address is left to refuse it.
     if (!profile)
-        return ImageFile::LoadFailure{Kind::TooLarge};
+        return ImageFile::loadFailure(Kind::TooLarge);
     return OpenedImage{image.type, std::move(image.image), std::move(*profile),
                        std::move(image.source), std::move(image.frames)};
 }

@@ -28,4 +28,4 @@ struct OpenedImage
 // image yields no profile; the caller counts it as skipped.
 std::optional<OpenedImage> openImage(const QString& path);
 // The same, saying why there is no image.
-std::variant<OpenedImage, ImageFile::LoadFailure> openImageWithReason(const QString& path);
+std::variant<OpenedImage, Failure> openImageWithReason(const QString& path);
