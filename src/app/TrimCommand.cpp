@@ -15,7 +15,6 @@
 #include "OrderedParallel.h"
 #include "TrimReport.h"
 
-#include <cerrno>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -120,27 +119,28 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         source = image.source;
     }
     outcome.target = targetPath(path, type, options);
-    const ImageFile::Encoded encoded =
+    auto encoded =
         trimmed ? ImageFile::encodeFrames(*trimmed, type, source)
-                : ImageFile::Encoded{{}, CommandLine::tr("couldn’t crop the image")};
-    if (!encoded.error.isEmpty()) {
+                : Failure(Failure::Kind::EncodeFailed, CommandLine::tr("couldn’t crop the image"));
+    if (!encoded) {
         outcome.kind = TrimOutcome::Kind::WriteFailed;
-        outcome.reason = encoded.error;
+        outcome.reason = encoded.error().reason();
         return pending;
     }
-    pending.encoded = encoded.bytes;
+    pending.encoded = std::move(*encoded);
     return pending;
 }
 
 TrimOutcome failedWrite(TrimOutcome outcome, const WriteResult& result, WriteMode mode)
 {
     outcome.kind = TrimOutcome::Kind::WriteFailed;
-    if (result.changedOnDisk)
+    const Failure::Kind kind = result.error().kind();
+    if (kind == Failure::Kind::ChangedOnDisk)
         outcome.reason = CommandLine::tr("changed on disk; left as it is");
-    else if (result.error == EEXIST && mode == WriteMode::CreateNew)
+    else if (kind == Failure::Kind::AlreadyExists && mode == WriteMode::CreateNew)
         outcome.reason = CommandLine::tr("already exists; use --overwrite to replace it");
     else
-        outcome.reason = CommandLine::tr("couldn’t write: %1").arg(result.reason);
+        outcome.reason = CommandLine::tr("couldn’t write: %1").arg(result.error().reason());
     return outcome;
 }
 

@@ -177,12 +177,23 @@ AtomicFile::~AtomicFile()
 
 WriteResult AtomicFile::fail(int error, QString reason)
 {
-    return WriteResult{error, reason.isEmpty() ? systemErrorText(error) : std::move(reason)};
+    return Failure(Failure::Kind::NotWritable,
+                   reason.isEmpty() ? systemErrorText(error) : std::move(reason), error);
+}
+
+WriteResult AtomicFile::refuse(QString reason)
+{
+    return Failure(Failure::Kind::Refused, std::move(reason));
+}
+
+WriteResult AtomicFile::taken()
+{
+    return Failure(Failure::Kind::AlreadyExists, tr("already exists"), EEXIST);
 }
 
 WriteResult AtomicFile::changed()
 {
-    return WriteResult{0, tr("changed on disk"), true};
+    return Failure(Failure::Kind::ChangedOnDisk, tr("changed on disk"));
 }
 
 WriteResult AtomicFile::open()
@@ -223,15 +234,15 @@ WriteResult AtomicFile::checkTarget()
     if (S_ISDIR(st.st_mode))
         return fail(EISDIR);
     if (m_mode == WriteMode::CreateNew)
-        return fail(EEXIST, tr("already exists"));
+        return taken();
     if (S_ISLNK(st.st_mode)) {
         if (m_mode != WriteMode::CreateOrReplaceEntry)
-            return fail(0, tr("is a symbolic link"));
+            return refuse(tr("is a symbolic link"));
         m_replacing = true;
         return {};
     }
     if (!S_ISREG(st.st_mode))
-        return fail(0, tr("is not a regular file"));
+        return refuse(tr("is not a regular file"));
     m_replacing = true;
     m_kept = Kept{st.st_mode, st.st_uid, st.st_gid};
     return {};
@@ -320,7 +331,7 @@ WriteResult AtomicFile::makeTemporary()
 
 void AtomicFile::write(QByteArrayView bytes)
 {
-    if (!m_writeError.ok())
+    if (!m_writeError)
         return;
     if (m_fd < 0) {
         m_writeError = fail(EBADF);
@@ -370,7 +381,7 @@ WriteResult AtomicFile::linkUnder(const QByteArray& name)
     // Without /proc; this form needs the privilege to link by descriptor.
     if (error == ENOENT && ::linkat(m_fd, "", m_dir, name.constData(), AT_EMPTY_PATH) == 0)
         return {};
-    return fail(error, error == EEXIST ? tr("already exists") : QString());
+    return error == EEXIST ? taken() : fail(error);
 }
 
 WriteResult AtomicFile::publish()
@@ -380,7 +391,8 @@ WriteResult AtomicFile::publish()
         // file never replaces one that appeared after the check.
         if (!m_replacing) {
             WriteResult linked = linkUnder(m_name);
-            return !linked && linked.error == EEXIST && m_expected ? changed() : linked;
+            const bool nameTaken = !linked && linked.error().kind() == Failure::Kind::AlreadyExists;
+            return nameTaken && m_expected ? changed() : linked;
         }
         // A link cannot replace a file; a short-lived name is renamed over it.
         for (int attempt = 0; attempt < kNameAttempts && m_temporaryName.isEmpty(); ++attempt) {
@@ -388,7 +400,7 @@ WriteResult AtomicFile::publish()
             const WriteResult linked = linkUnder(name);
             if (linked)
                 m_temporaryName = name;
-            else if (linked.error != EEXIST)
+            else if (linked.error().kind() != Failure::Kind::AlreadyExists)
                 return linked;
         }
         if (m_temporaryName.isEmpty())
@@ -406,12 +418,12 @@ WriteResult AtomicFile::publish()
         if (error == EEXIST && m_expected)
             return changed();
         if (error != EINVAL && error != ENOSYS)
-            return fail(error, error == EEXIST ? tr("already exists") : QString());
+            return error == EEXIST ? taken() : fail(error);
         // A file system that cannot rename without replacing: a hard link
         // fails on a taken name just the same.
         if (::linkat(m_dir, from, m_dir, to, 0) != 0) {
             const int linkError = errno;
-            return fail(linkError, linkError == EEXIST ? tr("already exists") : QString());
+            return linkError == EEXIST ? taken() : fail(linkError);
         }
         removeTemporaryName();
     }
@@ -422,7 +434,7 @@ WriteResult AtomicFile::publish()
 WriteResult AtomicFile::commit()
 {
     WriteResult result = finish();
-    if (!result.ok()) {
+    if (!result) {
         // Given up at once, not only when this object goes.
         removeTemporaryName();
         if (m_fd >= 0)
@@ -436,7 +448,7 @@ WriteResult AtomicFile::finish()
 {
     if (m_fd < 0)
         return fail(EBADF);
-    if (!m_writeError.ok())
+    if (!m_writeError)
         return m_writeError;
     if (WriteResult confirmed = confirmExpected(); !confirmed)
         return confirmed;

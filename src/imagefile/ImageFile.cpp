@@ -135,20 +135,29 @@ Result<void> readFrames(const QString& path, QImageReader& reader, const FileTyp
     return {};
 }
 
-ImageFile::Encoded encodedOrFailure(std::optional<QByteArray> bytes, const QString& error)
+// The encoder's own failure, said as the user reads it.
+Result<QByteArray> encodedOrFailure(Result<QByteArray> encoded)
 {
-    if (bytes)
-        return {std::move(*bytes), {}};
-    return {{},
-            QCoreApplication::translate("ImageFile", "couldn’t encode the image: %1").arg(error)};
+    if (encoded)
+        return encoded;
+    const Failure& failure = encoded.error();
+    return Failure(failure.kind(),
+                   QCoreApplication::translate("ImageFile", "couldn’t encode the image: %1")
+                       .arg(failure.reason()),
+                   failure.errorNumber());
 }
 
-WriteResult writeEncoded(const ImageFile::Encoded& encoded, const QString& path, WriteMode mode,
+WriteResult writeEncoded(const Result<QByteArray>& encoded, const QString& path, WriteMode mode,
                          const std::optional<FileIdentity>& expected)
 {
-    if (!encoded.error.isEmpty())
-        return WriteResult{0, encoded.error};
-    return writeAtomically(path, encoded.bytes, mode, expected);
+    if (!encoded)
+        return encoded.error();
+    return writeAtomically(path, *encoded, mode, expected);
+}
+
+Failure framesLost(int frameCount)
+{
+    return Failure(Failure::Kind::Refused, ImageFile::framesLostReason(frameCount));
 }
 
 } // namespace
@@ -255,35 +264,35 @@ bool writesEveryFrame(const FileType& type, const SourceTraits& source)
     return writesAnimation(writableType(type, writableIdentifiers()));
 }
 
-Encoded encode(const QImage& image, const FileType& type, const SourceTraits& source)
+Result<QByteArray> encode(const QImage& image, const FileType& type, const SourceTraits& source)
 {
     // One image stands for one frame: the others would be lost.
     if (source.animation.isAnimated())
-        return {{}, framesLostReason(source.animation.frameCount)};
+        return framesLost(source.animation.frameCount);
     createPluginsOnce();
     const FileType output = writableType(type, writableIdentifiers());
     // Only TiffWriter carries a source's later pages over; no writer here
     // can copy a HEIF's other images without coding them again, with loss.
     if (source.pageCount > 1 && output != FileType::tiff()) {
-        return {{},
-                QCoreApplication::translate(
-                    "ImageFile", "it holds %1 images and only the first can be written again")
-                    .arg(source.pageCount)};
+        return Failure(
+            Failure::Kind::Refused,
+            QCoreApplication::translate(
+                "ImageFile", "it holds %1 images and only the first can be written again")
+                .arg(source.pageCount));
     }
-    QString error;
-    return encodedOrFailure(encodeInMemory(image, output, source, &error), error);
+    return encodedOrFailure(encodeInMemory(image, output, source));
 }
 
-Encoded encodeFrames(const QList<QImage>& frames, const FileType& type, const SourceTraits& source)
+Result<QByteArray> encodeFrames(const QList<QImage>& frames, const FileType& type,
+                                const SourceTraits& source)
 {
     if (!source.animation.isAnimated())
         return encode(frames.value(0), type, source);
     const int count = source.animation.frameCount;
     if (frames.size() != count || !writesEveryFrame(type, source))
-        return {{}, framesLostReason(count)};
+        return framesLost(count);
     const FileType output = writableType(type, writableIdentifiers());
-    QString error;
-    return encodedOrFailure(encodeAnimationInMemory(frames, output, source, &error), error);
+    return encodedOrFailure(encodeAnimationInMemory(frames, output, source));
 }
 
 WriteResult saveFrames(const QList<QImage>& frames, const QString& path, const FileType& type,

@@ -43,12 +43,12 @@ Outcome run(const Input& input, MemoryBudget& budget)
     const WriteResult result =
         ImageFile::saveFrames(*trimmed, input.path, input.type, input.source, input.mode, expected);
     if (!result) {
-        if (result.changedOnDisk) {
+        if (result.error().kind() == Failure::Kind::ChangedOnDisk) {
             outcome.kind = Outcome::Kind::ChangedOnDisk;
             outcome.read = ItemReading::read(input.sourcePath, budget, true, kUserWaits);
         } else {
             outcome.kind = Outcome::Kind::WriteFailed;
-            outcome.reason = result.reason;
+            outcome.reason = result.error().reason();
         }
         return outcome;
     }

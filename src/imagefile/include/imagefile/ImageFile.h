@@ -48,13 +48,6 @@ const QList<FileType>& acceptedTypes();
 // bytes (see NativePath).
 Result<Loaded> load(const QString& path);
 
-// The encoded bytes, or why there are none.
-struct Encoded
-{
-    QByteArray bytes;
-    QString error; // empty when bytes holds the file
-};
-
 // Why an animation of frameCount frames was not encoded: "the image has 4
 // frames and they can’t all be written".
 QString framesLostReason(int frameCount);
@@ -67,10 +60,12 @@ bool writesEveryFrame(const FileType& type, const SourceTraits& source);
 // keeping what source says the image's file held wherever the written format
 // can hold it: losslessness, and Exif and XMP (set upright for image's size).
 // Metadata that cannot be carried over is left out; it never fails the
-// encoding. An animation's source fails it: image is one of its frames. A
-// source of several pages or images is written whole (TIFF) or not at all,
-// error saying why.
-Encoded encode(const QImage& image, const FileType& type, const SourceTraits& source = {});
+// encoding. An animation's source fails it (Refused): image is one of its
+// frames. A source of several pages or images is written whole (TIFF) or not
+// at all (Refused). What the encoder fails with is said as "couldn’t encode
+// the image: …".
+Result<QByteArray> encode(const QImage& image, const FileType& type,
+                          const SourceTraits& source = {});
 
 // Encodes image and writes it at path as mode allows (see WriteMode); the
 // default saves over an existing file. Atomic: on failure the file that was
@@ -83,9 +78,10 @@ WriteResult save(const QImage& image, const QString& path, const FileType& type,
 
 // The same for an animation's frames, all of one size, with the delays and
 // loop count source holds; for a still image, the first frame is encoded.
-// Fails, saying why, unless there is one frame for each of source's and
-// the written type holds them all (see writesEveryFrame).
-Encoded encodeFrames(const QList<QImage>& frames, const FileType& type, const SourceTraits& source);
+// Refused unless there is one frame for each of source's and the written
+// type holds them all (see writesEveryFrame).
+Result<QByteArray> encodeFrames(const QList<QImage>& frames, const FileType& type,
+                                const SourceTraits& source);
 WriteResult saveFrames(const QList<QImage>& frames, const QString& path, const FileType& type,
                        const SourceTraits& source, WriteMode mode = WriteMode::OverExisting,
                        const std::optional<FileIdentity>& expected = std::nullopt);
