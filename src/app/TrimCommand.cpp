@@ -93,12 +93,12 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     {
         // The trimmed image is a view into the decoded one and keeps its
         // pixels until it is encoded; nothing else opened outlives this.
-        auto opened = openImageWithReason(path);
-        if (const auto* failure = std::get_if<Failure>(&opened)) {
-            outcome.reason = failure->reason();
+        const auto opened = openImage(path);
+        if (!opened) {
+            outcome.reason = opened.error().reason();
             return pending;
         }
-        const OpenedImage& image = std::get<OpenedImage>(opened);
+        const OpenedImage& image = *opened;
         outcome.size = image.image.size();
         outcome.frames = image.source.animation.frameCount;
         const auto rect = CropEngine::contentRect(image.profile, options.tolerance);

@@ -3,6 +3,7 @@
 
 #include "model/FolderExpansion.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,7 +27,7 @@ std::optional<CropEngine::Profile> profileOf(const ImageFile::Loaded& image)
 
 } // namespace
 
-std::variant<OpenedImage, Failure> openImageWithReason(const QString& path)
+Result<OpenedImage> openImage(const QString& path)
 {
     using Kind = Failure::Kind;
     if (!FolderExpansion::hasAcceptedImageName(path))
@@ -42,12 +43,4 @@ std::variant<OpenedImage, Failure> openImageWithReason(const QString& path)
         return ImageFile::loadFailure(Kind::TooLarge);
     return OpenedImage{image.type, std::move(image.image), std::move(*profile),
                        std::move(image.source), std::move(image.frames)};
-}
-
-std::optional<OpenedImage> openImage(const QString& path)
-{
-    auto opened = openImageWithReason(path);
-    if (auto* image = std::get_if<OpenedImage>(&opened))
-        return std::move(*image);
-    return std::nullopt;
 }
