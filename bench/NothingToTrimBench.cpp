@@ -71,7 +71,11 @@ void copied(benchmark::State& state)
 void encoded(benchmark::State& state)
 {
     const Files files;
-    const auto loaded = writeSource(files.source) ? ImageFile::load(files.source) : std::nullopt;
+    if (!writeSource(files.source)) {
+        state.SkipWithError("could not write and read the photo");
+        return;
+    }
+    const auto loaded = ImageFile::load(files.source);
     if (!loaded) {
         state.SkipWithError("could not write and read the photo");
         return;

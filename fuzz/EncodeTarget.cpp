@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = FuzzInput::write(data, size);
     if (path.isEmpty())
         return 0;
-    const auto result = ImageFile::loadWithReason(path);
-    const auto* loaded = std::get_if<ImageFile::Loaded>(&result);
+    const auto loaded = ImageFile::load(path);
     if (!loaded || qint64(loaded->image.width()) * loaded->image.height() > kLargestEncodedPixels)
         return 0;
     static_cast<void>(ImageFile::encode(loaded->image, loaded->type, loaded->source));

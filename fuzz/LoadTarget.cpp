@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static_cast<void>(ImageFile::decodeCost(path));
     static_cast<void>(ImageFile::trimCost(path));
-    auto result = ImageFile::loadWithReason(path);
-    if (const auto* failure = std::get_if<ImageFile::LoadFailure>(&result))
-        static_cast<void>(failure->reason());
+    if (const auto result = ImageFile::load(path); !result)
+        static_cast<void>(result.error().reason());
     return 0;
 }

@@ -140,7 +140,7 @@ QByteArray encodedWithMetadata(const FileType& type, bool lossy,
     ImageFile::SourceTraits source;
     source.lossy = lossy;
     source.metadata = metadata();
-    return ImageFile::encode(image, type, source).bytes;
+    return ImageFile::encode(image, type, source).value_or(QByteArray());
 }
 
 // Our encoder marks every HEIF file as HEIC; files from elsewhere often
@@ -529,12 +529,13 @@ void writeAll(Seeds& seeds)
     seeds.put("bmp-rle8.bmp", handWrittenBmp(8, 1, bmpRle(false)));
     seeds.put("bmp-rle4.bmp", handWrittenBmp(4, 2, bmpRle(true)));
 
-    seeds.put("gif-static.gif", ImageFile::encode(artwork(), gif).bytes);
+    seeds.put("gif-static.gif", ImageFile::encode(artwork(), gif).value_or(QByteArray()));
     seeds.put("gif-animated.gif", animatedGif());
 
     seeds.put("heic-metadata.heic", encodedWithMetadata(heic, true));
     seeds.put("heic-opaque.heic",
-              ImageFile::encode(artwork(QImage::Format_RGB32), heic, lossySource()).bytes);
+              ImageFile::encode(artwork(QImage::Format_RGB32), heic, lossySource())
+                  .value_or(QByteArray()));
     seeds.put("heif-metadata.heif", genericBrandHeif());
 
     seeds.put("webp-lossy.webp", qtWritten(artwork(QImage::Format_RGB32), "webp",

@@ -40,7 +40,7 @@ const std::array<QByteArray, 4>& freshFiles()
     static const std::array<QByteArray, 4> files = [] {
         std::array<QByteArray, 4> encoded;
         for (std::size_t i = 0; i < encoded.size(); ++i)
-            encoded[i] = ImageFile::encode(sample(), exiv2Types()[i]).bytes;
+            encoded[i] = ImageFile::encode(sample(), exiv2Types()[i]).value_or(QByteArray());
         return encoded;
     }();
     return files;

@@ -16,7 +16,6 @@
 #include "OrderedParallel.h"
 #include "TrimReport.h"
 
-#include <cerrno>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -95,12 +94,12 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     {
         // The trimmed image is a view into the decoded one and keeps its
         // pixels until it is encoded; nothing else opened outlives this.
-        auto opened = openImageWithReason(path);
-        if (const auto* failure = std::get_if<ImageFile::LoadFailure>(&opened)) {
-            outcome.reason = failure->reason();
+        const auto opened = openImage(path);
+        if (!opened) {
+            outcome.reason = opened.error().reason();
             return pending;
         }
-        const OpenedImage& image = std::get<OpenedImage>(opened);
+        const OpenedImage& image = *opened;
         outcome.size = image.image.size();
         outcome.frames = image.source.animation.frameCount;
         const auto rect = CropEngine::contentRect(image.profile, options.tolerance);
@@ -121,30 +120,31 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         source = image.source;
     }
     outcome.target = targetPath(path, type, options);
-    const ImageFile::Encoded encoded =
+    auto encoded =
         trimmed ? ImageFile::encodeFrames(*trimmed, type, source)
-                : ImageFile::Encoded{{}, CommandLine::tr("couldn’t crop the image")};
-    if (!encoded.error.isEmpty()) {
+                : Failure(Failure::Kind::EncodeFailed, CommandLine::tr("couldn’t crop the image"));
+    if (!encoded) {
         outcome.kind = TrimOutcome::Kind::WriteFailed;
-        outcome.reason = encoded.error;
+        outcome.reason = encoded.error().reason();
         return pending;
     }
-    pending.encoded = encoded.bytes;
+    pending.encoded = std::move(*encoded);
     return pending;
 }
 
 TrimOutcome failedWrite(TrimOutcome outcome, const WriteResult& result, WriteMode mode)
 {
     outcome.kind = TrimOutcome::Kind::WriteFailed;
-    if (result.changedOnDisk)
+    const Failure::Kind kind = result.error().kind();
+    if (kind == Failure::Kind::ChangedOnDisk)
         outcome.reason = CommandLine::tr("changed on disk; left as it is");
-    else if (result.originalNotKept)
-        outcome.reason =
-            CommandLine::tr("can’t be moved to the trash: %1; left as it is").arg(result.reason);
-    else if (result.error == EEXIST && mode == WriteMode::CreateNew)
+    else if (kind == Failure::Kind::OriginalNotKept)
+        outcome.reason = CommandLine::tr("can’t be moved to the trash: %1; left as it is")
+                             .arg(result.error().reason());
+    else if (kind == Failure::Kind::AlreadyExists && mode == WriteMode::CreateNew)
         outcome.reason = CommandLine::tr("already exists; use --overwrite to replace it");
     else
-        outcome.reason = CommandLine::tr("couldn’t write: %1").arg(result.reason);
+        outcome.reason = CommandLine::tr("couldn’t write: %1").arg(result.error().reason());
     return outcome;
 }
 

@@ -179,12 +179,23 @@ AtomicFile::~AtomicFile()
 
 WriteResult AtomicFile::fail(int error, QString reason)
 {
-    return WriteResult{error, reason.isEmpty() ? systemErrorText(error) : std::move(reason)};
+    return Failure(Failure::Kind::NotWritable,
+                   reason.isEmpty() ? systemErrorText(error) : std::move(reason), error);
+}
+
+WriteResult AtomicFile::refuse(QString reason)
+{
+    return Failure(Failure::Kind::Refused, std::move(reason));
+}
+
+WriteResult AtomicFile::taken()
+{
+    return Failure(Failure::Kind::AlreadyExists, tr("already exists"), EEXIST);
 }
 
 WriteResult AtomicFile::changed()
 {
-    return WriteResult{0, tr("changed on disk"), true};
+    return Failure(Failure::Kind::ChangedOnDisk, tr("changed on disk"));
 }
 
 WriteResult AtomicFile::open()
@@ -226,15 +237,15 @@ WriteResult AtomicFile::checkTarget()
     if (S_ISDIR(st.st_mode))
         return fail(EISDIR);
     if (m_mode == WriteMode::CreateNew)
-        return fail(EEXIST, tr("already exists"));
+        return taken();
     if (S_ISLNK(st.st_mode)) {
         if (m_mode != WriteMode::CreateOrReplaceEntry)
-            return fail(0, tr("is a symbolic link"));
+            return refuse(tr("is a symbolic link"));
         m_replacing = true;
         return {};
     }
     if (!S_ISREG(st.st_mode))
-        return fail(0, tr("is not a regular file"));
+        return refuse(tr("is not a regular file"));
     m_replacing = true;
     m_kept = Kept{st.st_mode, st.st_uid, st.st_gid};
     return {};
@@ -323,7 +334,7 @@ WriteResult AtomicFile::makeTemporary()
 
 void AtomicFile::write(QByteArrayView bytes)
 {
-    if (!m_writeError.ok())
+    if (!m_writeError)
         return;
     if (m_fd < 0) {
         m_writeError = fail(EBADF);
@@ -373,7 +384,7 @@ WriteResult AtomicFile::linkUnder(const QByteArray& name)
     // Without /proc; this form needs the privilege to link by descriptor.
     if (error == ENOENT && ::linkat(m_fd, "", m_dir, name.constData(), AT_EMPTY_PATH) == 0)
         return {};
-    return fail(error, error == EEXIST ? tr("already exists") : QString());
+    return error == EEXIST ? taken() : fail(error);
 }
 
 // Last before the rename, so that what is kept is what the rename
@@ -387,14 +398,14 @@ WriteResult AtomicFile::keepReplaced()
     if (!kept) {
         struct stat st;
         // Gone since it was checked: there is nothing left to keep.
-        if (kept.error == ENOENT &&
+        if (kept.error().errorNumber() == ENOENT &&
             ::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
             errno == ENOENT) {
             m_kept.reset();
             return {};
         }
-        kept.originalNotKept = true;
-        return kept;
+        return Failure(Failure::Kind::OriginalNotKept, kept.error().reason(),
+                       kept.error().errorNumber());
     }
     if (WriteResult confirmed = confirmExpected(); !confirmed) {
         m_keeper->discard();
@@ -410,7 +421,8 @@ WriteResult AtomicFile::publish()
         // file never replaces one that appeared after the check.
         if (!m_replacing) {
             WriteResult linked = linkUnder(m_name);
-            return !linked && linked.error == EEXIST && m_expected ? changed() : linked;
+            const bool nameTaken = !linked && linked.error().kind() == Failure::Kind::AlreadyExists;
+            return nameTaken && m_expected ? changed() : linked;
         }
         // A link cannot replace a file; a short-lived name is renamed over it.
         for (int attempt = 0; attempt < kNameAttempts && m_temporaryName.isEmpty(); ++attempt) {
@@ -418,7 +430,7 @@ WriteResult AtomicFile::publish()
             const WriteResult linked = linkUnder(name);
             if (linked)
                 m_temporaryName = name;
-            else if (linked.error != EEXIST)
+            else if (linked.error().kind() != Failure::Kind::AlreadyExists)
                 return linked;
         }
         if (m_temporaryName.isEmpty())
@@ -436,12 +448,12 @@ WriteResult AtomicFile::publish()
         if (error == EEXIST && m_expected)
             return changed();
         if (error != EINVAL && error != ENOSYS)
-            return fail(error, error == EEXIST ? tr("already exists") : QString());
+            return error == EEXIST ? taken() : fail(error);
         // A file system that cannot rename without replacing: a hard link
         // fails on a taken name just the same.
         if (::linkat(m_dir, from, m_dir, to, 0) != 0) {
             const int linkError = errno;
-            return fail(linkError, linkError == EEXIST ? tr("already exists") : QString());
+            return linkError == EEXIST ? taken() : fail(linkError);
         }
         removeTemporaryName();
     }
@@ -452,7 +464,7 @@ WriteResult AtomicFile::publish()
 WriteResult AtomicFile::commit()
 {
     WriteResult result = finish();
-    if (!result.ok()) {
+    if (!result) {
         // Given up at once, not only when this object goes.
         removeTemporaryName();
         if (m_fd >= 0)
@@ -466,7 +478,7 @@ WriteResult AtomicFile::finish()
 {
     if (m_fd < 0)
         return fail(EBADF);
-    if (!m_writeError.ok())
+    if (!m_writeError)
         return m_writeError;
     if (WriteResult confirmed = confirmExpected(); !confirmed)
         return confirmed;
@@ -513,8 +525,12 @@ WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode
 WriteResult copyAtomically(const QString& source, const QString& path, WriteMode mode,
                            const std::optional<FileIdentity>& expectedSource)
 {
-    const auto systemError = [](int error) { return WriteResult{error, systemErrorText(error)}; };
-    const WriteResult changed{0, AtomicFile::tr("changed on disk"), true};
+    // What goes wrong here goes wrong in reading the source.
+    const auto systemError = [](int error) {
+        return WriteResult(Failure(Failure::Kind::Unreadable, systemErrorText(error), error));
+    };
+    const WriteResult changed =
+        Failure(Failure::Kind::ChangedOnDisk, AtomicFile::tr("changed on disk"));
     // Not blocking: whatever now stands at the name may be a pipe.
     const int in =
         ::open(NativePath::toBytes(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -527,7 +543,7 @@ WriteResult copyAtomically(const QString& source, const QString& path, WriteMode
     if (expectedSource && !(FileIdentity::ofStatus(before) == *expectedSource))
         return changed;
     if (!S_ISREG(before.st_mode))
-        return WriteResult{0, AtomicFile::tr("is not a regular file")};
+        return Failure(Failure::Kind::Refused, AtomicFile::tr("is not a regular file"));
 
     AtomicFile file(path, mode);
     if (WriteResult opened = file.open(); !opened)

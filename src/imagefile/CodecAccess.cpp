@@ -21,12 +21,12 @@ void createPluginsOnce()
     Q_UNUSED(once);
 }
 
-std::optional<LoadFailure> refusalBeforeReading(const QString& path)
+std::optional<Failure> refusalBeforeReading(const QString& path)
 {
     struct stat status;
     if (::stat(NativePath::toBytes(path).constData(), &status) == 0 && !S_ISREG(status.st_mode) &&
         !S_ISDIR(status.st_mode))
-        return LoadFailure{LoadFailure::Kind::NotAnImage};
+        return loadFailure(Failure::Kind::NotAnImage);
     return std::nullopt;
 }
 

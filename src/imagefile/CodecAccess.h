@@ -21,7 +21,7 @@ void createPluginsOnce();
 // a regular file nor a folder (opening a pipe waits for a writer that may
 // never come, a device may never end). Folders, missing files and broken
 // links are left to the reader, which fails on them.
-std::optional<LoadFailure> refusalBeforeReading(const QString& path);
+std::optional<Failure> refusalBeforeReading(const QString& path);
 
 // The file at path open for reading, named by its bytes (see NativePath):
 // Qt, given the name itself, would open the file named with U+FFFD. Not

@@ -104,31 +104,28 @@ void configureWriter(QImageWriter& writer, const FileType& output, const SourceT
     }
 }
 
-std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
-                                         const SourceTraits& source, QString* error)
+Result<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
+                                  const SourceTraits& source)
 {
     if (output == FileType::tiff())
-        return TiffWriter::encode(image, source, error);
+        return TiffWriter::encode(image, source);
     QByteArray bytes;
     if (output == FileType::png() && PngWriter::handles(image)) {
-        auto written = PngWriter::encode(image, PngWriter::RowFilter::Up, error);
+        auto written = PngWriter::encode(image, PngWriter::RowFilter::Up);
         if (!written)
-            return std::nullopt;
+            return written;
         bytes = std::move(*written);
     } else {
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::WriteOnly))
-            return std::nullopt;
+            return Failure(Failure::Kind::EncodeFailed, {});
         const QByteArray format = writerFormat(image, output);
         QImageWriter writer(&buffer, format);
         configureWriter(writer, output, source, image.size());
         const bool written = writer.write(
             readsPastThePixels(image, output, format) ? withClearedPadding(image) : image);
-        if (!written) {
-            if (error)
-                *error = writer.errorString();
-            return std::nullopt;
-        }
+        if (!written)
+            return Failure(Failure::Kind::EncodeFailed, writer.errorString());
     }
     if (carriesMetadataThroughExiv2(output))
         bytes = Metadata::insert(bytes, Metadata::upright(source.metadata, image.size()));
@@ -140,14 +137,13 @@ bool writesAnimation(const FileType& output)
     return output == FileType::gif() || output == FileType::webp();
 }
 
-std::optional<QByteArray> encodeAnimationInMemory(const QList<QImage>& frames,
-                                                  const FileType& output,
-                                                  const SourceTraits& source, QString* error)
+Result<QByteArray> encodeAnimationInMemory(const QList<QImage>& frames, const FileType& output,
+                                           const SourceTraits& source)
 {
     if (output == FileType::webp()) {
         const QSize size = frames.isEmpty() ? QSize() : frames.first().size();
         return WebPAnimation::encode(frames, source.animation, source.lossy, kLossyQuality,
-                                     Metadata::upright(source.metadata, size), error);
+                                     Metadata::upright(source.metadata, size));
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -155,9 +151,8 @@ std::optional<QByteArray> encodeAnimationInMemory(const QList<QImage>& frames,
     if (output == FileType::gif() && buffer.open(QIODevice::WriteOnly))
         written = GifEncoder::writeAnimation(&buffer, frames, source.animation);
     if (!written) {
-        if (error)
-            *error = QCoreApplication::translate("ImageFile", "the encoder failed");
-        return std::nullopt;
+        return Failure(Failure::Kind::EncodeFailed,
+                       QCoreApplication::translate("ImageFile", "the encoder failed"));
     }
     return bytes;
 }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/Result.h"
 #include "imagefile/FileType.h"
 #include "imagefile/SourceTraits.h"
 
-#include <optional>
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
@@ -24,21 +24,19 @@ void configureWriter(QImageWriter& writer, const FileType& output, const SourceT
                      QSize size);
 
 // image encoded as output into memory, with the source's metadata carried
-// over where the format holds it; none when the encoder fails, with the
-// encoder's reason in error. PNG is written by PngWriter, with one fixed
-// row filter, wherever it handles the layout, and TIFF by TiffWriter, with
-// the source's later pages.
-std::optional<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
-                                         const SourceTraits& source, QString* error = nullptr);
+// over where the format holds it. Fails (EncodeFailed) when the encoder
+// does, with the encoder's reason. PNG is written by PngWriter, with one
+// fixed row filter, wherever it handles the layout, and TIFF by TiffWriter,
+// with the source's later pages.
+Result<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
+                                  const SourceTraits& source);
 
 // Whether output has an encoder for animations here: GIF and WebP.
 bool writesAnimation(const FileType& output);
 
 // frames encoded as an animation of type output (one that writesAnimation),
-// with the delays and loop count of source; none when the encoder fails.
-std::optional<QByteArray> encodeAnimationInMemory(const QList<QImage>& frames,
-                                                  const FileType& output,
-                                                  const SourceTraits& source,
-                                                  QString* error = nullptr);
+// with the delays and loop count of source; fails as encodeInMemory does.
+Result<QByteArray> encodeAnimationInMemory(const QList<QImage>& frames, const FileType& output,
+                                           const SourceTraits& source);
 
 } // namespace ImageFile

@@ -67,37 +67,40 @@ bool withinDecodeLimit(QSize size)
 
 // Why the file at path did not decode, given what the reader said before
 // it tried: looked into only after a failure, so a good file costs nothing.
-ImageFile::LoadFailure diagnose(const QString& path, const QByteArray& format, QSize size)
+Failure diagnose(const QString& path, const QByteArray& format, QSize size)
 {
-    using Kind = ImageFile::LoadFailure::Kind;
+    using Kind = Failure::Kind;
+    using ImageFile::loadFailure;
     const QByteArray name = NativePath::toBytes(path);
     struct stat st;
-    if (::stat(name.constData(), &st) != 0)
-        return {errno == ENOENT ? Kind::Missing : Kind::Unreadable, errno};
+    if (::stat(name.constData(), &st) != 0) {
+        const int error = errno;
+        return loadFailure(error == ENOENT ? Kind::Missing : Kind::Unreadable, error);
+    }
     if (S_ISDIR(st.st_mode))
-        return {Kind::Unreadable, EISDIR};
+        return loadFailure(Kind::Unreadable, EISDIR);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return {Kind::Unreadable, errno};
+        return loadFailure(Kind::Unreadable, errno);
     ::close(fd);
     if (format.isEmpty())
-        return {Kind::NotAnImage};
+        return loadFailure(Kind::NotAnImage);
     if (!withinDecodeLimit(size))
-        return {Kind::TooLarge};
-    return {Kind::Damaged};
+        return loadFailure(Kind::TooLarge);
+    return loadFailure(Kind::Damaged);
 }
 
 // An animated WebP's frames as libwebp composes them (see WebPAnimation),
 // in the colour space Qt's reader gave the first.
-std::optional<ImageFile::LoadFailure>
-readWebPFrames(const QString& path, ImageFile::Animation& animation, QList<QImage>& frames)
+Result<void> readWebPFrames(const QString& path, ImageFile::Animation& animation,
+                            QList<QImage>& frames)
 {
     const auto file = ImageFile::openForReading(path);
     auto decoded =
         file->isOpen() ? ImageFile::WebPAnimation::decode(file->readAll()) : std::nullopt;
     if (!decoded || decoded->timing.frameCount != animation.frameCount ||
         decoded->images.first().size() != frames.first().size())
-        return ImageFile::LoadFailure{ImageFile::LoadFailure::Kind::Damaged};
+        return ImageFile::loadFailure(Failure::Kind::Damaged);
     const QColorSpace colourSpace = frames.first().colorSpace();
     frames.clear();
     for (QImage& frame : decoded->images) {
@@ -105,49 +108,56 @@ readWebPFrames(const QString& path, ImageFile::Animation& animation, QList<QImag
         frames << std::move(frame);
     }
     animation = std::move(decoded->timing);
-    return std::nullopt;
+    return {};
 }
 
 // Reads an animation's frames into frames, which holds the first already
 // (not yet turned), and every frame's delay. A frame that does not decode
 // fails the whole file, and so do frames that hold more than the decode
 // limit together.
-std::optional<ImageFile::LoadFailure> readFrames(const QString& path, QImageReader& reader,
-                                                 const FileType& type,
-                                                 ImageFile::Animation& animation,
-                                                 QList<QImage>& frames)
+Result<void> readFrames(const QString& path, QImageReader& reader, const FileType& type,
+                        ImageFile::Animation& animation, QList<QImage>& frames)
 {
-    using Kind = ImageFile::LoadFailure::Kind;
+    using Kind = Failure::Kind;
     const qint64 limit = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
     if (frames.first().sizeInBytes() > limit / animation.frameCount)
-        return ImageFile::LoadFailure{Kind::TooLarge};
+        return ImageFile::loadFailure(Kind::TooLarge);
     if (type == FileType::webp())
         return readWebPFrames(path, animation, frames);
     animation.delays = {reader.nextImageDelay()};
     while (frames.size() < animation.frameCount) {
         QImage frame;
         if (!reader.read(&frame) || frame.isNull())
-            return ImageFile::LoadFailure{Kind::Damaged};
+            return ImageFile::loadFailure(Kind::Damaged);
         animation.delays << reader.nextImageDelay();
         frames << std::move(frame);
     }
-    return std::nullopt;
+    return {};
 }
 
-ImageFile::Encoded encodedOrFailure(std::optional<QByteArray> bytes, const QString& error)
+// The encoder's own failure, said as the user reads it.
+Result<QByteArray> encodedOrFailure(Result<QByteArray> encoded)
 {
-    if (bytes)
-        return {std::move(*bytes), {}};
-    return {{},
-            QCoreApplication::translate("ImageFile", "couldn’t encode the image: %1").arg(error)};
+    if (encoded)
+        return encoded;
+    const Failure& failure = encoded.error();
+    return Failure(failure.kind(),
+                   QCoreApplication::translate("ImageFile", "couldn’t encode the image: %1")
+                       .arg(failure.reason()),
+                   failure.errorNumber());
 }
 
-WriteResult writeEncoded(const ImageFile::Encoded& encoded, const QString& path, WriteMode mode,
+WriteResult writeEncoded(const Result<QByteArray>& encoded, const QString& path, WriteMode mode,
                          const std::optional<FileIdentity>& expected, AtomicFile::Keeper* keeper)
 {
-    if (!encoded.error.isEmpty())
-        return WriteResult{0, encoded.error};
-    return writeAtomically(path, encoded.bytes, mode, expected, keeper);
+    if (!encoded)
+        return encoded.error();
+    return writeAtomically(path, *encoded, mode, expected, keeper);
+}
+
+Failure framesLost(int frameCount)
+{
+    return Failure(Failure::Kind::Refused, ImageFile::framesLostReason(frameCount));
 }
 
 } // namespace
@@ -162,25 +172,27 @@ const QList<FileType>& acceptedTypes()
     return types;
 }
 
-QString LoadFailure::reason() const
+Failure loadFailure(Failure::Kind kind, int error)
 {
-    switch (kind) {
-    case Kind::Missing:
-        return QCoreApplication::translate("ImageFile", "no such file");
-    case Kind::Unreadable:
-        return QCoreApplication::translate("ImageFile", "unreadable: %1")
-            .arg(systemErrorText(error));
-    case Kind::NotAnImage:
-        break;
-    case Kind::Damaged:
-        return QCoreApplication::translate("ImageFile", "damaged or incomplete image");
-    case Kind::TooLarge:
-        return QCoreApplication::translate("ImageFile", "larger than the decode limit");
-    }
-    return QCoreApplication::translate("ImageFile", "not an image");
+    const auto text = [&]() -> QString {
+        switch (kind) {
+        case Failure::Kind::Missing:
+            return QCoreApplication::translate("ImageFile", "no such file");
+        case Failure::Kind::Unreadable:
+            return QCoreApplication::translate("ImageFile", "unreadable: %1")
+                .arg(systemErrorText(error));
+        case Failure::Kind::Damaged:
+            return QCoreApplication::translate("ImageFile", "damaged or incomplete image");
+        case Failure::Kind::TooLarge:
+            return QCoreApplication::translate("ImageFile", "larger than the decode limit");
+        default:
+            return QCoreApplication::translate("ImageFile", "not an image");
+        }
+    };
+    return Failure(kind, text(), error);
 }
 
-std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
+Result<Loaded> load(const QString& path)
 {
     if (auto refusal = refusalBeforeReading(path))
         return *refusal;
@@ -226,8 +238,8 @@ std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
     QList<QImage> frames;
     if (source.animation.isAnimated()) {
         frames << image;
-        if (auto failure = readFrames(path, reader, detected, source.animation, frames))
-            return *failure;
+        if (auto read = readFrames(path, reader, detected, source.animation, frames); !read)
+            return read.error();
         for (QImage& frame : frames)
             frame = transformed(std::move(frame), turn);
         image = frames.first();
@@ -235,14 +247,6 @@ std::variant<Loaded, LoadFailure> loadWithReason(const QString& path)
         image = transformed(std::move(image), turn);
     }
     return Loaded{std::move(image), detected, std::move(source), std::move(frames)};
-}
-
-std::optional<Loaded> load(const QString& path)
-{
-    auto result = loadWithReason(path);
-    if (auto* loaded = std::get_if<Loaded>(&result))
-        return std::move(*loaded);
-    return std::nullopt;
 }
 
 QString framesLostReason(int frameCount)
@@ -260,35 +264,35 @@ bool writesEveryFrame(const FileType& type, const SourceTraits& source)
     return writesAnimation(writableType(type, writableIdentifiers()));
 }
 
-Encoded encode(const QImage& image, const FileType& type, const SourceTraits& source)
+Result<QByteArray> encode(const QImage& image, const FileType& type, const SourceTraits& source)
 {
     // One image stands for one frame: the others would be lost.
     if (source.animation.isAnimated())
-        return {{}, framesLostReason(source.animation.frameCount)};
+        return framesLost(source.animation.frameCount);
     createPluginsOnce();
     const FileType output = writableType(type, writableIdentifiers());
     // Only TiffWriter carries a source's later pages over; no writer here
     // can copy a HEIF's other images without coding them again, with loss.
     if (source.pageCount > 1 && output != FileType::tiff()) {
-        return {{},
-                QCoreApplication::translate(
-                    "ImageFile", "it holds %1 images and only the first can be written again")
-                    .arg(source.pageCount)};
+        return Failure(
+            Failure::Kind::Refused,
+            QCoreApplication::translate(
+                "ImageFile", "it holds %1 images and only the first can be written again")
+                .arg(source.pageCount));
     }
-    QString error;
-    return encodedOrFailure(encodeInMemory(image, output, source, &error), error);
+    return encodedOrFailure(encodeInMemory(image, output, source));
 }
 
-Encoded encodeFrames(const QList<QImage>& frames, const FileType& type, const SourceTraits& source)
+Result<QByteArray> encodeFrames(const QList<QImage>& frames, const FileType& type,
+                                const SourceTraits& source)
 {
     if (!source.animation.isAnimated())
         return encode(frames.value(0), type, source);
     const int count = source.animation.frameCount;
     if (frames.size() != count || !writesEveryFrame(type, source))
-        return {{}, framesLostReason(count)};
+        return framesLost(count);
     const FileType output = writableType(type, writableIdentifiers());
-    QString error;
-    return encodedOrFailure(encodeAnimationInMemory(frames, output, source, &error), error);
+    return encodedOrFailure(encodeAnimationInMemory(frames, output, source));
 }
 
 WriteResult saveFrames(const QList<QImage>& frames, const QString& path, const FileType& type,

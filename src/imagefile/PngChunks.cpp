@@ -13,7 +13,6 @@
 
 namespace {
 
-using ImageFile::LoadFailure;
 using ImageFile::Metadata::kMaxMetadataBytes;
 
 constexpr QByteArrayView kSignature("\x89PNG\r\n\x1a\n", 8);
@@ -94,8 +93,8 @@ namespace ImageFile::PngChunks {
 Walk walk(const QString& path)
 {
     Walk result;
-    const auto refused = [&result](LoadFailure::Kind kind) {
-        result.refusal = LoadFailure{kind};
+    const auto refused = [&result](Failure::Kind kind) {
+        result.refusal = loadFailure(kind);
         return result;
     };
     const auto opened = openForReading(path);
@@ -110,7 +109,7 @@ Walk walk(const QString& path)
         const QByteArrayView type(header + 4, 4);
         const std::int64_t bodyAt = at + kLengthTypeBytes;
         if (length > kMaxChunkLength || bodyAt + std::int64_t(length) + kCrcBytes > fileSize)
-            return refused(LoadFailure::Kind::Damaged);
+            return refused(Failure::Kind::Damaged);
         if (type == "IEND")
             break;
         const Body body = bodyOf(type);
@@ -118,19 +117,19 @@ Walk walk(const QString& path)
             // What libpng reads the chunk into, whatever it keeps after.
             result.metadataBytes += length;
             if (result.metadataBytes > kMaxMetadataBytes)
-                return refused(LoadFailure::Kind::TooLarge);
+                return refused(Failure::Kind::TooLarge);
         }
         if (body == Body::Compressed) {
             const QByteArray data = file.read(length);
             if (data.size() != qsizetype(length))
-                return refused(LoadFailure::Kind::Damaged);
+                return refused(Failure::Kind::Damaged);
             if (const auto start = deflatedStart(type, data)) {
                 result.metadataBytes += inflatedSize(
                     QByteArrayView(data).sliced(*start),
                     std::min<std::int64_t>(kMaxInflatedChunk,
                                            kMaxMetadataBytes - result.metadataBytes + 1));
                 if (result.metadataBytes > kMaxMetadataBytes)
-                    return refused(LoadFailure::Kind::TooLarge);
+                    return refused(Failure::Kind::TooLarge);
             }
         }
         at = bodyAt + std::int64_t(length) + kCrcBytes;

@@ -22,7 +22,7 @@ struct Walk
     // end of the file, TooLarge when its metadata (text, colour profile,
     // Exif), counted as its decoders hold it, is over
     // Metadata::kMaxMetadataBytes.
-    std::optional<LoadFailure> refusal;
+    std::optional<Failure> refusal;
     // The metadata's bytes as the decoders hold them, when not refused.
     std::int64_t metadataBytes = 0;
 };

@@ -199,11 +199,11 @@ bool handles(const QImage& image)
     return !image.isNull() && layoutOf(image).has_value();
 }
 
-std::optional<QByteArray> encode(const QImage& image, RowFilter filter, QString* error)
+Result<QByteArray> encode(const QImage& image, RowFilter filter)
 {
     const std::optional<Layout> layout = layoutOf(image);
     if (!layout || image.isNull())
-        return std::nullopt;
+        return Failure(Failure::Kind::EncodeFailed, {});
     const Prepared prepared = prepare(image, *layout);
     Output output;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, fail, ignore);
@@ -214,11 +214,8 @@ std::optional<QByteArray> encode(const QImage& image, RowFilter filter, QString*
         written = writeFile(png, info, image, prepared, filter);
     }
     png_destroy_write_struct(&png, &info);
-    if (!written) {
-        if (error)
-            *error = output.error;
-        return std::nullopt;
-    }
+    if (!written)
+        return Failure(Failure::Kind::EncodeFailed, std::move(output.error));
     return std::move(output.bytes);
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <optional>
+#include "base/Result.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -26,9 +27,8 @@ enum class RowFilter {
 // writes unfiltered anyway, and every other layout are left to Qt's writer.
 bool handles(const QImage& image);
 
-// image as a complete PNG file; none when image's layout is not handled or
-// libpng fails, with libpng's reason in error.
-std::optional<QByteArray> encode(const QImage& image, RowFilter filter = RowFilter::Up,
-                                 QString* error = nullptr);
+// image as a complete PNG file. Fails (EncodeFailed) when image's layout is
+// not handled, saying nothing, or when libpng fails, with libpng's reason.
+Result<QByteArray> encode(const QImage& image, RowFilter filter = RowFilter::Up);
 
 } // namespace ImageFile::PngWriter

@@ -770,56 +770,57 @@ QString pageFailure(int page, const Messages& messages)
     return messages.error.isEmpty() ? base : base + QStringLiteral(": ") + messages.error;
 }
 
+Failure encodeFailure(QString reason)
+{
+    return Failure(Failure::Kind::EncodeFailed, std::move(reason));
+}
+
 // Pages 2 to pageCount of source appended to file.
-bool appendLaterPages(QByteArray& file, TIFF* source, int pageCount, Messages& sourceMessages,
-                      QString* error)
+Result<void> appendLaterPages(QByteArray& file, TIFF* source, int pageCount,
+                              Messages& sourceMessages)
 {
     if (TIFFNumberOfDirectories(source) != tdir_t(pageCount)) {
-        *error = QCoreApplication::translate(
-                     "TiffWriter", "the file no longer holds the %1 pages it was read with")
-                     .arg(pageCount);
-        return false;
+        return encodeFailure(
+            QCoreApplication::translate("TiffWriter",
+                                        "the file no longer holds the %1 pages it was read with")
+                .arg(pageCount));
     }
     Messages messages;
     MemoryFile memory{&file};
     std::deque<std::string> names;
     const TiffPtr out = openMemory(memory, "a", messages);
-    if (!out) {
-        *error = pageFailure(2, messages);
-        return false;
-    }
+    if (!out)
+        return encodeFailure(pageFailure(2, messages));
     for (int page = 1; page < pageCount; ++page) {
-        if (!TIFFSetDirectory(source, tdir_t(page))) {
-            *error = pageFailure(page + 1, sourceMessages);
-            return false;
-        }
+        if (!TIFFSetDirectory(source, tdir_t(page)))
+            return encodeFailure(pageFailure(page + 1, sourceMessages));
         uint16_t compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted(source, TIFFTAG_COMPRESSION, &compression);
         // Old-style JPEG spreads its stream over tags pointing into the file.
         if (compression == COMPRESSION_OJPEG) {
-            *error =
+            return Failure(
+                Failure::Kind::Refused,
                 QCoreApplication::translate(
                     "TiffWriter", "page %1 uses old-style JPEG compression, which can’t be copied")
-                    .arg(page + 1);
-            return false;
+                    .arg(page + 1));
         }
         // Its SubIFDs hold images of their own (previews, reduced sizes)
         // that the copy would leave behind.
         uint16_t subImages = 0;
         uint64_t* subOffsets = nullptr;
         if (TIFFGetField(source, TIFFTAG_SUBIFD, &subImages, &subOffsets) && subImages > 0) {
-            *error = QCoreApplication::translate(
-                         "TiffWriter", "page %1 holds images of its own, which can’t be copied")
-                         .arg(page + 1);
-            return false;
+            return Failure(
+                Failure::Kind::Refused,
+                QCoreApplication::translate(
+                    "TiffWriter", "page %1 holds images of its own, which can’t be copied")
+                    .arg(page + 1));
         }
         if (!copyPage(source, out.get(), tdir_t(page), names) || !messages.error.isEmpty() ||
-            !sourceMessages.error.isEmpty()) {
-            *error = pageFailure(page + 1, messages.error.isEmpty() ? sourceMessages : messages);
-            return false;
-        }
+            !sourceMessages.error.isEmpty())
+            return encodeFailure(
+                pageFailure(page + 1, messages.error.isEmpty() ? sourceMessages : messages));
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -833,26 +834,23 @@ int pageCount(const QString& path)
     return tiff ? std::max(1, int(TIFFNumberOfDirectories(tiff.get()))) : 1;
 }
 
-std::optional<QByteArray> encode(const QImage& image, const SourceTraits& source, QString* error)
+Result<QByteArray> encode(const QImage& image, const SourceTraits& source)
 {
-    QString ignored;
-    QString& reason = error ? *error : ignored;
     Messages sourceMessages;
     const TiffPtr in = source.path.isEmpty() ? nullptr : openFile(source.path, sourceMessages);
     if (!in && source.pageCount > 1) {
-        reason = QCoreApplication::translate("TiffWriter",
-                                             "the pages after the first couldn’t be read again");
-        return std::nullopt;
+        return encodeFailure(QCoreApplication::translate(
+            "TiffWriter", "the pages after the first couldn’t be read again"));
     }
     const Hints hints = in ? hintsOf(in.get()) : Hints();
 
     Messages messages;
     auto page = firstPage(image, hints, messages);
     if (!page) {
-        reason = messages.error.isEmpty()
-                     ? QCoreApplication::translate("TiffWriter", "libtiff couldn’t write the image")
-                     : messages.error;
-        return std::nullopt;
+        return encodeFailure(
+            messages.error.isEmpty()
+                ? QCoreApplication::translate("TiffWriter", "libtiff couldn’t write the image")
+                : messages.error);
     }
     QByteArray file = Metadata::insert(*page, Metadata::upright(source.metadata, image.size()));
     // Later pages' samples are in the byte order of the file they came from.
@@ -861,8 +859,9 @@ std::optional<QByteArray> encode(const QImage& image, const SourceTraits& source
     page.reset();
     if (source.pageCount > 1) {
         file.reserve(file.size() + QFileInfo(source.path).size());
-        if (!appendLaterPages(file, in.get(), source.pageCount, sourceMessages, &reason))
-            return std::nullopt;
+        if (auto appended = appendLaterPages(file, in.get(), source.pageCount, sourceMessages);
+            !appended)
+            return appended.error();
     }
     return file;
 }

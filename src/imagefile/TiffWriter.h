@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/Result.h"
 #include "imagefile/SourceTraits.h"
 
-#include <optional>
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -29,10 +29,10 @@ int pageCount(const QString& path);
 // it); its colour profile, and from the source's first page the byte order,
 // resolution, WhitePoint and PrimaryChromaticities; then the source's Exif
 // and XMP as Metadata::insert writes them, upright for image's size; then
-// pages 2 to source.pageCount of the TIFF at source.path, unchanged. None
-// when libtiff fails or a later page cannot be copied, with the reason in
-// error (one line).
-std::optional<QByteArray> encode(const QImage& image, const SourceTraits& source,
-                                 QString* error = nullptr);
+// pages 2 to source.pageCount of the TIFF at source.path, unchanged. Fails
+// (EncodeFailed) when libtiff does or a later page cannot be copied, and is
+// Refused for a later page whose copy would lose part of it; the reason in
+// one line.
+Result<QByteArray> encode(const QImage& image, const SourceTraits& source);
 
 } // namespace ImageFile::TiffWriter

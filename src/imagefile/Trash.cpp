@@ -323,13 +323,14 @@ Restored copyBack(const Entry& entry, const FileIdentity& expected)
             file.write(bytes);
             return true;
         }))
-        result = WriteResult{errno, systemErrorText(errno)};
+        result = ::Failure(::Failure::Kind::Unreadable, systemErrorText(errno), errno);
     ::close(from);
     if (result)
         result = file.commit();
     if (!result)
-        return {result.changedOnDisk ? Restored::Kind::Changed : Restored::Kind::Failed,
-                result.reason};
+        return {result.error().kind() == ::Failure::Kind::ChangedOnDisk ? Restored::Kind::Changed
+                                                                        : Restored::Kind::Failed,
+                result.error().reason()};
     ::unlink(entry.file.constData());
     ::unlink(entry.info.constData());
     return {Restored::Kind::Done, {}};

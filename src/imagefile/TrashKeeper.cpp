@@ -7,7 +7,7 @@ WriteResult TrashKeeper::keep(int dir, const QByteArray& folder, const QByteArra
 {
     Trash::Kept kept = Trash::keep(dir, folder, name, QDateTime::currentDateTime());
     if (!kept.entry)
-        return WriteResult{kept.failure.error, kept.failure.reason};
+        return Failure(Failure::Kind::OriginalNotKept, kept.failure.reason, kept.failure.error);
     m_entry = std::move(kept.entry);
     return {};
 }

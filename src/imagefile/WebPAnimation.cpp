@@ -119,13 +119,11 @@ std::optional<Frames> decode(const QByteArray& file)
     return frames;
 }
 
-std::optional<QByteArray> encode(const QList<QImage>& frames, const Animation& timing, bool lossy,
-                                 int quality, const EmbeddedMetadata& metadata, QString* error)
+Result<QByteArray> encode(const QList<QImage>& frames, const Animation& timing, bool lossy,
+                          int quality, const EmbeddedMetadata& metadata)
 {
-    const auto fail = [error](const char* what) -> std::optional<QByteArray> {
-        if (error)
-            *error = encoderFailure(what);
-        return std::nullopt;
+    const auto fail = [](const char* what) -> Result<QByteArray> {
+        return Failure(Failure::Kind::EncodeFailed, encoderFailure(what));
     };
     if (frames.isEmpty())
         return fail("no frames");
@@ -176,7 +174,7 @@ std::optional<QByteArray> encode(const QList<QImage>& frames, const Animation& t
         animation.data, colourSpace.isValid() ? colourSpace.iccProfile() : QByteArray(), metadata);
     if (!bytes)
         return fail("couldn’t add the metadata");
-    return bytes;
+    return std::move(*bytes);
 }
 
 } // namespace ImageFile::WebPAnimation

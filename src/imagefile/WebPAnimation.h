@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/Result.h"
 #include "imagefile/SourceTraits.h"
 
 #include <optional>
@@ -30,10 +31,9 @@ std::optional<Frames> decode(const QByteArray& file);
 // loop count: lossy at quality when lossy, else lossless; the colour
 // profile of the first frame and metadata (already upright) go with it.
 // A frame the same as the one before is written, as libwebp's encoder
-// does, as a longer showing of that one: it plays the same. None when the
-// encoder fails, with its reason in error.
-std::optional<QByteArray> encode(const QList<QImage>& frames, const Animation& timing, bool lossy,
-                                 int quality, const EmbeddedMetadata& metadata,
-                                 QString* error = nullptr);
+// does, as a longer showing of that one: it plays the same. Fails
+// (EncodeFailed) when the encoder does, with its reason.
+Result<QByteArray> encode(const QList<QImage>& frames, const Animation& timing, bool lossy,
+                          int quality, const EmbeddedMetadata& metadata);
 
 } // namespace ImageFile::WebPAnimation

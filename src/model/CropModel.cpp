@@ -692,7 +692,8 @@ bool CropModel::sourceUnchanged(Item& item)
 
 void CropModel::reloadChanged(const Item& item)
 {
-    publishReload(item, ItemReading::read(item.path, *m_budget, true, kUserWaits));
+    auto read = ItemReading::read(item.path, *m_budget, true, kUserWaits);
+    publishReload(item, read ? std::optional(std::move(*read)) : std::nullopt);
 }
 
 void CropModel::publishReload(const Item& item, std::optional<ItemReading::Read> read)

@@ -3,6 +3,7 @@
 
 #include "model/FolderExpansion.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,28 +27,20 @@ std::optional<CropEngine::Profile> profileOf(const ImageFile::Loaded& image)
 
 } // namespace
 
-std::variant<OpenedImage, ImageFile::LoadFailure> openImageWithReason(const QString& path)
+Result<OpenedImage> openImage(const QString& path)
 {
-    using Kind = ImageFile::LoadFailure::Kind;
+    using Kind = Failure::Kind;
     if (!FolderExpansion::hasAcceptedImageName(path))
-        return ImageFile::LoadFailure{Kind::NotAnImage};
-    auto loaded = ImageFile::loadWithReason(path);
-    if (auto* failure = std::get_if<ImageFile::LoadFailure>(&loaded))
-        return *failure;
-    auto& image = std::get<ImageFile::Loaded>(loaded);
+        return ImageFile::loadFailure(Kind::NotAnImage);
+    auto loaded = ImageFile::load(path);
+    if (!loaded)
+        return loaded.error();
+    auto& image = *loaded;
     auto profile = profileOf(image);
     // The decode succeeded, so only a pixel count beyond what the scan can
     // address is left to refuse it.
     if (!profile)
-        return ImageFile::LoadFailure{Kind::TooLarge};
+        return ImageFile::loadFailure(Kind::TooLarge);
     return OpenedImage{image.type, std::move(image.image), std::move(*profile),
                        std::move(image.source), std::move(image.frames)};
-}
-
-std::optional<OpenedImage> openImage(const QString& path)
-{
-    auto opened = openImageWithReason(path);
-    if (auto* image = std::get_if<OpenedImage>(&opened))
-        return std::move(*image);
-    return std::nullopt;
 }

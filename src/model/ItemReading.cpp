@@ -40,33 +40,22 @@ std::optional<Decoded> decode(const QString& path, MemoryBudget& budget,
                   });
 }
 
-std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
-                         MemoryBudget::Priority priority)
+Result<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
+                  MemoryBudget::Priority priority)
 {
-    auto read = readWithReason(path, budget, keepImage, priority);
-    if (auto* image = std::get_if<Read>(&read))
-        return std::move(*image);
-    return std::nullopt;
-}
-
-std::variant<Read, ImageFile::LoadFailure> readWithReason(const QString& path, MemoryBudget& budget,
-                                                          bool keepImage,
-                                                          MemoryBudget::Priority priority)
-{
-    using Failure = ImageFile::LoadFailure;
     // Before the header is read: most names that fail this are no images.
     if (!FolderExpansion::hasAcceptedImageName(path))
-        return Failure{Failure::Kind::NotAnImage};
+        return ImageFile::loadFailure(Failure::Kind::NotAnImage);
     // The lease covers the thumbnail too, which reads the decoded image.
     const MemoryBudget::Lease lease(budget, ImageFile::decodeCost(path), priority);
     if (!lease.held())
-        return Failure{Failure::Kind::Unreadable, ECANCELED};
+        return ImageFile::loadFailure(Failure::Kind::Unreadable, ECANCELED);
     // The digest lets a later save tell a change of mode from an edit.
     auto identity = FileIdentity::withDigest(path);
-    auto opened = openImageWithReason(path);
-    if (auto* failure = std::get_if<Failure>(&opened))
-        return *failure;
-    auto& image = std::get<OpenedImage>(opened);
+    auto opened = openImage(path);
+    if (!opened)
+        return opened.error();
+    auto& image = *opened;
     return Read{image.type,
                 std::move(image.profile),
                 thumbnail(image.image),

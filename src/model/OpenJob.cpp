@@ -43,12 +43,12 @@ void OpenJob::startReading()
                 const QString& path = shared->expanded[i];
                 // The first image is the one most likely shown next, so it
                 // comes back whole; the others only as profile and thumbnail.
-                auto read = ItemReading::readWithReason(path, *budget, i == 0);
+                auto read = ItemReading::read(path, *budget, i == 0);
                 Slot& slot = shared->slots[std::size_t(i)];
-                if (auto* image = std::get_if<ItemReading::Read>(&read))
-                    slot.result = Result{path, std::move(*image)};
+                if (read)
+                    slot.result = Result{path, std::move(*read)};
                 else
-                    slot.reason = std::get<ImageFile::LoadFailure>(read).reason();
+                    slot.reason = read.error().reason();
             }
             QMetaObject::invokeMethod(this, &OpenJob::oneDone, Qt::QueuedConnection);
         });

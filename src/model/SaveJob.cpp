@@ -20,20 +20,24 @@ constexpr auto kUserWaits = MemoryBudget::Priority::Foreground;
 void sourceChanged(Outcome& outcome, const Input& input, MemoryBudget& budget)
 {
     outcome.kind = Outcome::Kind::ChangedOnDisk;
-    outcome.read = ItemReading::read(input.sourcePath, budget, true, kUserWaits);
+    if (auto read = ItemReading::read(input.sourcePath, budget, true, kUserWaits))
+        outcome.read = std::move(*read);
 }
 
 void failedWrite(Outcome& outcome, const WriteResult& result, const Input& input,
                  MemoryBudget& budget)
 {
-    if (result.originalNotKept) {
+    switch (result.error().kind()) {
+    case Failure::Kind::OriginalNotKept:
         outcome.kind = Outcome::Kind::OriginalNotKept;
-        outcome.reason = result.reason;
-    } else if (result.changedOnDisk) {
+        outcome.reason = result.error().reason();
+        break;
+    case Failure::Kind::ChangedOnDisk:
         sourceChanged(outcome, input, budget);
-    } else {
+        break;
+    default:
         outcome.kind = Outcome::Kind::WriteFailed;
-        outcome.reason = result.reason;
+        outcome.reason = result.error().reason();
     }
 }
 
@@ -116,7 +120,8 @@ Outcome run(const Input& input, MemoryBudget& budget)
     }
     outcome.kind = Outcome::Kind::Written;
     if (input.reread) {
-        outcome.read = ItemReading::read(input.path, budget, true, kUserWaits);
+        if (auto read = ItemReading::read(input.path, budget, true, kUserWaits))
+            outcome.read = std::move(*read);
         if (!outcome.read)
             outcome.writtenIdentity = FileIdentity::withDigest(input.path);
     }
@@ -134,7 +139,8 @@ Restore restore(const Trash::Entry& entry, const FileIdentity& written, const QS
 {
     Restore result{Trash::restore(entry, written), std::nullopt};
     if (result.restored.kind == Trash::Restored::Kind::Done)
-        result.read = ItemReading::read(path, budget, false, kUserWaits);
+        if (auto read = ItemReading::read(path, budget, false, kUserWaits))
+            result.read = std::move(*read);
     return result;
 }
 

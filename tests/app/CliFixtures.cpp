@@ -57,7 +57,7 @@ const ProgramCopy& programFor(uint user)
 
 bool writeFramed(const QString& path, const FileType& type, QSize size, QRect art, QColor margin)
 {
-    return ImageFile::save(ImageFixtures::framed(size, art, margin), path, type).ok();
+    return ImageFile::save(ImageFixtures::framed(size, art, margin), path, type).has_value();
 }
 
 QSize sizeOf(const QString& path)

@@ -228,10 +228,10 @@ private Q_SLOTS:
         QVERIFY(AnimationFixtures::writeGif(path, AnimationFixtures::sample()));
         const auto loaded = ImageFile::load(path);
         QVERIFY(loaded);
-        const ImageFile::Encoded encoded =
+        const auto encoded =
             ImageFile::encodeFrames(loaded->frames.mid(0, count), type, loaded->source);
-        QVERIFY(encoded.bytes.isEmpty());
-        QCOMPARE(encoded.error, ImageFile::framesLostReason(4));
+        QVERIFY(!encoded);
+        QCOMPARE(encoded.error().reason(), ImageFile::framesLostReason(4));
     }
 
     // The budget hears of every frame before the decode, not of the first.
@@ -271,9 +271,9 @@ private Q_SLOTS:
         const auto loaded = ImageFile::load(path);
         QVERIFY(loaded);
 
-        const ImageFile::Encoded encoded = ImageFile::encode(loaded->image, type, loaded->source);
-        QVERIFY(encoded.bytes.isEmpty());
-        QCOMPARE(encoded.error,
+        const auto encoded = ImageFile::encode(loaded->image, type, loaded->source);
+        QVERIFY(!encoded);
+        QCOMPARE(encoded.error().reason(),
                  QStringLiteral("the image has 4 frames and they can’t all be written"));
         QVERIFY(!ImageFile::save(loaded->image, path, type, loaded->source));
         QCOMPARE(ImageFixtures::readAll(path), before);

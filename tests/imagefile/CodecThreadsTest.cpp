@@ -45,7 +45,7 @@ private Q_SLOTS:
                 start.arrive_and_wait();
                 saved[i] = ImageFile::save(image, dir.filePath(QString::number(i) + ".png"),
                                            FileType::png())
-                               .ok();
+                               .has_value();
             });
         }
         for (std::thread& thread : threads)

@@ -64,10 +64,9 @@ QByteArray encodings()
     QByteArray lines;
     for (const auto& [name, image] : trimmedImages()) {
         for (const FileType& type : types) {
-            const ImageFile::Encoded encoded = ImageFile::encode(image, type);
+            const QByteArray encoded = ImageFile::encode(image, type).value_or(QByteArray());
             lines += name + ' ' + type.preferredExtension().toLatin1() + ' ' +
-                     QCryptographicHash::hash(encoded.bytes, QCryptographicHash::Sha256).toHex() +
-                     '\n';
+                     QCryptographicHash::hash(encoded, QCryptographicHash::Sha256).toHex() + '\n';
         }
     }
     return lines;

@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(ImageFile::LoadFailure::Kind)
+Q_DECLARE_METATYPE(Failure::Kind)
 
-using Kind = ImageFile::LoadFailure::Kind;
+using Kind = Failure::Kind;
 
 // Why a file did not become an image, as the command line reports it.
 class LoadReasonTest : public QObject
@@ -53,11 +53,10 @@ private Q_SLOTS:
         } else if (setup == "overflow") {
             QVERIFY(ImageFixtures::writeAll(path, ImageFixtures::pngClaiming(1000000, 1000000)));
         }
-        const auto result = ImageFile::loadWithReason(path);
-        const auto* failure = std::get_if<ImageFile::LoadFailure>(&result);
-        QVERIFY(failure);
-        QCOMPARE(failure->kind, kind);
-        QCOMPARE(failure->reason(), reason);
+        const auto result = ImageFile::load(path);
+        QVERIFY(!result);
+        QCOMPARE(result.error().kind(), kind);
+        QCOMPARE(result.error().reason(), reason);
     }
 
     void unreadableSaysWhy()
@@ -67,19 +66,18 @@ private Q_SLOTS:
         QVERIFY(ImageFixtures::write(ImageFixtures::sample(4, 4), path, "png"));
         QVERIFY(QFile::setPermissions(path, {}));
         if (!SystemFixtures::isRoot()) {
-            const auto result = ImageFile::loadWithReason(path);
-            QVERIFY(std::holds_alternative<ImageFile::LoadFailure>(result));
-            QCOMPARE(std::get<ImageFile::LoadFailure>(result).reason(),
-                     QStringLiteral("unreadable: permission denied"));
+            const auto result = ImageFile::load(path);
+            QVERIFY(!result);
+            QCOMPARE(result.error().reason(), QStringLiteral("unreadable: permission denied"));
             return;
         }
         // Root reads anything; a user who owns nothing here does not.
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
         const int status = SystemFixtures::inChild(
             [&path] {
-                const auto result = ImageFile::loadWithReason(path);
-                const auto* failure = std::get_if<ImageFile::LoadFailure>(&result);
-                return failure && failure->reason() == "unreadable: permission denied" ? 0 : 1;
+                const auto result = ImageFile::load(path);
+                return !result && result.error().reason() == "unreadable: permission denied" ? 0
+                                                                                             : 1;
             },
             SystemFixtures::kNobody);
         QCOMPARE(status, 0);

@@ -91,12 +91,12 @@ private Q_SLOTS:
             QVERIFY(ImageFile::load(path + ".warm.png"));
             const qint64 before = peakKiB();
             ImageFile::trimCost(path);
-            const auto result = ImageFile::loadWithReason(path);
+            const auto result = ImageFile::load(path);
             const qint64 growth = peakKiB() - before;
             QVERIFY2(growth < kMostGrowthKiB, qPrintable(QStringLiteral("%1 KiB").arg(growth)));
-            if (const auto* failure = std::get_if<ImageFile::LoadFailure>(&result)) {
-                QVERIFY(failure->kind == ImageFile::LoadFailure::Kind::Damaged ||
-                        failure->kind == ImageFile::LoadFailure::Kind::TooLarge);
+            if (!result) {
+                QVERIFY(result.error().kind() == Failure::Kind::Damaged ||
+                        result.error().kind() == Failure::Kind::TooLarge);
             }
             return;
         }

@@ -394,10 +394,10 @@ private Q_SLOTS:
                                                        quint16(x < 4 ? 30000 : 65535)));
         }
         image = image.convertToFormat(QImage::Format(format));
-        const ImageFile::Encoded encoded = ImageFile::encode(image, FileType::tiff());
-        QVERIFY(encoded.error.isEmpty());
+        const auto encoded = ImageFile::encode(image, FileType::tiff());
+        QVERIFY(encoded);
         const QString path = dir.filePath(QStringLiteral("layout-%1.tif").arg(format));
-        QVERIFY(ImageFixtures::writeAll(path, encoded.bytes));
+        QVERIFY(ImageFixtures::writeAll(path, *encoded));
         TiffPtr tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"));
         QVERIFY(tiff);
         uint16_t fileBits = 0, fileSamples = 0, fileSampleFormat = 0;
@@ -407,19 +407,19 @@ private Q_SLOTS:
         QCOMPARE(int(fileBits), bits);
         QCOMPARE(int(fileSamples), samples);
         QCOMPARE(int(fileSampleFormat), sampleFormat);
-        const QImage back = QImage::fromData(encoded.bytes, "tiff");
+        const QImage back = QImage::fromData(*encoded, "tiff");
         QCOMPARE(back.format(), image.format());
         QCOMPARE(back, image);
     }
 
     void oneBitRowsCarryNoPadding()
     {
-        const ImageFile::Encoded clean = ImageFile::encode(monoWithPadding(0x00), FileType::tiff());
-        const ImageFile::Encoded dirty = ImageFile::encode(monoWithPadding(0xff), FileType::tiff());
-        QVERIFY(clean.error.isEmpty());
-        QCOMPARE(dirty.bytes, clean.bytes);
+        const auto clean = ImageFile::encode(monoWithPadding(0x00), FileType::tiff());
+        const auto dirty = ImageFile::encode(monoWithPadding(0xff), FileType::tiff());
+        QVERIFY(clean);
+        QCOMPARE(dirty.value_or(QByteArray()), *clean);
         const QString path = dir.filePath("mono.tif");
-        QVERIFY(ImageFixtures::writeAll(path, dirty.bytes));
+        QVERIFY(ImageFixtures::writeAll(path, *dirty));
         TiffPtr tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"));
         QVERIFY(tiff);
         uint16_t bits = 0;
@@ -445,7 +445,7 @@ private Q_SLOTS:
         const WriteResult result =
             ImageFile::save(loaded->image.copy(2, 2, 18, 14), path, loaded->type, loaded->source);
         QVERIFY(!result);
-        QCOMPARE(result.reason,
+        QCOMPARE(result.error().reason(),
                  QStringLiteral("couldn’t encode the image: page 2 holds images of its own, "
                                 "which can’t be copied"));
         QCOMPARE(ImageFixtures::readAll(path), before);
@@ -462,7 +462,7 @@ private Q_SLOTS:
         const WriteResult result =
             ImageFile::save(loaded->image.copy(0, 0, 16, 16), path, loaded->type, loaded->source);
         QVERIFY(!result);
-        QCOMPARE(result.reason,
+        QCOMPARE(result.error().reason(),
                  QStringLiteral("it holds 2 images and only the first can be written again"));
         QCOMPARE(ImageFixtures::readAll(path), before);
     }

@@ -146,9 +146,8 @@ private Q_SLOTS:
         if (viewed)
             image = sharingRows(image);
         QVERIFY(ImageFile::PngWriter::handles(image));
-        QString error;
-        const auto bytes = ImageFile::PngWriter::encode(image, RowFilter(filter), &error);
-        QVERIFY2(bytes, qPrintable(error));
+        const auto bytes = ImageFile::PngWriter::encode(image, RowFilter(filter));
+        QVERIFY2(bytes, bytes ? "" : qPrintable(bytes.error().reason()));
         const QImage decoded = QImage::fromData(*bytes, "png");
         QVERIFY(samePixels(decoded, image));
         // As Qt's writer keeps it: not at all on grey, which an RGB profile
@@ -219,9 +218,9 @@ private Q_SLOTS:
         QImage image = sample(QImage::Format_ARGB32);
         image.setColorSpace(QColorSpace::SRgb);
         image.setText(QStringLiteral("Comment"), QStringLiteral("kept"));
-        const ImageFile::Encoded encoded = ImageFile::encode(image, FileType::png());
-        QVERIFY(encoded.error.isEmpty());
-        QCOMPARE(rowFilters(encoded.bytes, kWidth * 4, kHeight), QList<int>(kHeight, 2));
+        const auto encoded = ImageFile::encode(image, FileType::png());
+        QVERIFY(encoded);
+        QCOMPARE(rowFilters(*encoded, kWidth * 4, kHeight), QList<int>(kHeight, 2));
         const auto withoutPixels = [](const QByteArray& png) {
             QList<QByteArray> kept;
             for (const Chunk& chunk : chunksOf(png)) {
@@ -230,7 +229,7 @@ private Q_SLOTS:
             }
             return kept;
         };
-        QCOMPARE(withoutPixels(encoded.bytes), withoutPixels(qtPng(image)));
+        QCOMPARE(withoutPixels(*encoded), withoutPixels(qtPng(image)));
     }
 
     void otherLayoutsGoToQt_data()
@@ -249,9 +248,9 @@ private Q_SLOTS:
         const QImage image = sample(QImage::Format_ARGB32).convertToFormat(format);
         QVERIFY(!ImageFile::PngWriter::handles(image));
         QVERIFY(!ImageFile::PngWriter::encode(image));
-        const ImageFile::Encoded encoded = ImageFile::encode(image, FileType::png());
-        QVERIFY(encoded.error.isEmpty());
-        QCOMPARE(encoded.bytes, qtPng(image));
+        const auto encoded = ImageFile::encode(image, FileType::png());
+        QVERIFY(encoded);
+        QCOMPARE(*encoded, qtPng(image));
     }
 };
 

@@ -147,7 +147,7 @@ private Q_SLOTS:
         const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
         const WriteResult result = ImageFile::save(QImage(), path, FileType::png());
         QVERIFY(!result);
-        QVERIFY(result.reason.startsWith("couldn’t encode"));
+        QVERIFY(result.error().reason().startsWith("couldn’t encode"));
         QCOMPARE(readAll(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden), entries);
     }
@@ -197,8 +197,9 @@ private Q_SLOTS:
             QVERIFY(QDir(here.path()).mkdir("out.png"));
 
         const WriteResult result = writeAtomically(path, "new", mode);
-        QCOMPARE(result.ok(), written);
-        QCOMPARE(result.reason.isEmpty(), written);
+        QCOMPARE(bool(result), written);
+        if (!result)
+            QVERIFY(!result.error().reason().isEmpty());
         QCOMPARE(readAll(other), QByteArray("someone else’s"));
         QVERIFY(!QFileInfo::exists(here.filePath("nowhere.png")));
         if (written) {
@@ -209,8 +210,10 @@ private Q_SLOTS:
         } else if (standing.endsWith("link")) {
             QVERIFY(QFileInfo(path).isSymLink());
         }
-        if (mode == WriteMode::CreateNew && standing != "nothing" && standing != "folder")
-            QCOMPARE(result.error, EEXIST);
+        if (mode == WriteMode::CreateNew && standing != "nothing" && standing != "folder") {
+            QCOMPARE(result.error().kind(), Failure::Kind::AlreadyExists);
+            QCOMPARE(result.error().errorNumber(), EEXIST);
+        }
         // Nothing else: no temporary file, no file where a link pointed.
         QCOMPARE(
             QDir(here.path())
@@ -238,7 +241,8 @@ private Q_SLOTS:
         QVERIFY(writeAll(path, "came first"));
         const WriteResult result = file.commit();
         QVERIFY(!result);
-        QCOMPARE(result.error, EEXIST);
+        QCOMPARE(result.error().kind(), Failure::Kind::AlreadyExists);
+        QCOMPARE(result.error().errorNumber(), EEXIST);
         QCOMPARE(readAll(path), QByteArray("came first"));
         QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.png"});
     }
@@ -294,8 +298,8 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(path));
         }
         const WriteResult result = file.commit();
-        QCOMPARE(result.ok(), written);
-        QCOMPARE(result.changedOnDisk, !written);
+        QCOMPARE(bool(result), written);
+        QCOMPARE(!result && result.error().kind() == Failure::Kind::ChangedOnDisk, !written);
         if (change == "mode")
             QCOMPARE(statOf(path).st_mode & 07777, mode_t(0444));
         if (written)
@@ -344,8 +348,9 @@ private Q_SLOTS:
         }
 
         const WriteResult result = copyAtomically(source, target, WriteMode::CreateNew, identity);
-        QCOMPARE(result.ok(), copied);
-        QCOMPARE(result.changedOnDisk, !copied);
+        QCOMPARE(result.has_value(), copied);
+        if (!copied)
+            QCOMPARE(result.error().kind(), Failure::Kind::ChangedOnDisk);
         if (copied)
             QCOMPARE(readAll(target), bytes);
         QStringList files{"a.jpg", "b.jpg"};
@@ -552,7 +557,10 @@ private Q_SLOTS:
         const int status = inChild(
             [&path] {
                 const WriteResult result = writeAtomically(path, "new", WriteMode::OverExisting);
-                return !result && result.error == EPERM && result.reason.contains("owner") ? 0 : 1;
+                return !result && result.error().errorNumber() == EPERM &&
+                               result.error().reason().contains("owner")
+                           ? 0
+                           : 1;
             },
             kNobody);
         QCOMPARE(status, 0);
@@ -597,7 +605,10 @@ private Q_SLOTS:
             [&] {
                 const WriteResult over = writeAtomically(keep, "new", WriteMode::OverExisting);
                 const WriteResult created = writeAtomically(fresh, "new", WriteMode::CreateNew);
-                return !over && over.error == EACCES && !created && created.error == EACCES ? 0 : 1;
+                return !over && over.error().errorNumber() == EACCES && !created &&
+                               created.error().errorNumber() == EACCES
+                           ? 0
+                           : 1;
             },
             kNobody);
         QCOMPARE(status, 0);

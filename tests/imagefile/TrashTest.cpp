@@ -285,7 +285,7 @@ private Q_SLOTS:
         const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
 
         TrashKeeper keeper;
-        QVERIFY(saveOver(path, "trimmed bytes", keeper).ok());
+        QVERIFY(saveOver(path, "trimmed bytes", keeper).has_value());
         QCOMPARE(readAll(path), QByteArray("trimmed bytes"));
         QVERIFY(keeper.entry());
         const Trash::Entry entry = *keeper.entry();
@@ -328,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(writeAll(homeTrashDir() + "/files/a.2.png", "orphan"));
 
         TrashKeeper keeper;
-        QVERIFY(saveOver(path, "new", keeper).ok());
+        QVERIFY(saveOver(path, "new", keeper).has_value());
         QVERIFY(keeper.entry());
         QCOMPARE(keeper.entry()->file, bytesOf(homeTrashDir() + "/files/a.3.png"));
         QCOMPARE(readAll(homeTrashDir() + "/info/a.png.trashinfo"), QByteArray("theirs"));
@@ -364,8 +364,8 @@ private Q_SLOTS:
         });
         const WriteResult result =
             writeAtomically(path, "trimmed", WriteMode::OverExisting, expected, &keeper);
-        QVERIFY(!result.ok());
-        QVERIFY(result.changedOnDisk);
+        QVERIFY(!result.has_value());
+        QCOMPARE(result.error().kind(), Failure::Kind::ChangedOnDisk);
         QCOMPARE(readAll(path), QByteArray("theirs!!"));
         QCOMPARE(entriesIn(homeTrashDir() + "/files"), QStringList());
         QCOMPARE(entriesIn(homeTrashDir() + "/info"), QStringList());
@@ -382,10 +382,9 @@ private Q_SLOTS:
 
         TrashKeeper keeper;
         const WriteResult result = saveOver(path, "trimmed", keeper);
-        QVERIFY(!result.ok());
-        QVERIFY(result.originalNotKept);
-        QVERIFY(!result.changedOnDisk);
-        QCOMPARE(result.reason, systemErrorText(ENOTDIR));
+        QVERIFY(!result.has_value());
+        QCOMPARE(result.error().kind(), Failure::Kind::OriginalNotKept);
+        QCOMPARE(result.error().reason(), systemErrorText(ENOTDIR));
         QCOMPARE(readAll(path), QByteArray("original"));
         QVERIFY(!keeper.entry());
         QCOMPARE(entriesIn(dir->path()), (QStringList{"a.png", "plain file"}));
@@ -411,7 +410,7 @@ private Q_SLOTS:
         const QString path = dir->filePath(QStringLiteral("a.png"));
         QVERIFY(writeAll(path, "original"));
         TrashKeeper keeper;
-        QVERIFY(saveOver(path, "trimmed", keeper).ok());
+        QVERIFY(saveOver(path, "trimmed", keeper).has_value());
         const Trash::Entry entry = *keeper.entry();
         const auto written = FileIdentity::withDigest(path);
         const QString kept = NativePath::fromBytes(entry.file);
@@ -468,7 +467,7 @@ private Q_SLOTS:
         QVERIFY(writeAll(path, "original"));
 
         TrashKeeper keeper;
-        QVERIFY(saveOver(path, "trimmed", keeper).ok());
+        QVERIFY(saveOver(path, "trimmed", keeper).has_value());
         QVERIFY(keeper.entry());
         const QString trash = volume + '/' + expectedTrash.arg(::geteuid());
         QCOMPARE(NativePath::fromBytes(keeper.entry()->file), trash + "/files/a b.png");
@@ -506,7 +505,7 @@ private Q_SLOTS:
         QCOMPARE(::chmod(bytesOf(path).constData(), 0640), 0);
 
         TrashKeeper keeper;
-        QVERIFY(saveOver(path, "trimmed", keeper).ok());
+        QVERIFY(saveOver(path, "trimmed", keeper).has_value());
         QVERIFY(keeper.entry());
         QCOMPARE(NativePath::fromBytes(keeper.entry()->file), homeTrashDir() + "/files/a.png");
         QCOMPARE(readAll(homeTrashDir() + "/files/a.png"), QByteArray("original"));

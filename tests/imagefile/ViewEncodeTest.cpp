@@ -118,13 +118,12 @@ private Q_SLOTS:
         const QImage image = source(format, fullPalette);
         const auto view = CropEngine::crop(image, kept);
         QVERIFY(view);
-        const ImageFile::Encoded fromView = ImageFile::encode(*view, type, traits(lossy));
-        const ImageFile::Encoded fromCopy =
-            ImageFile::encode(image.copy(kept), type, traits(lossy));
-        QVERIFY2(fromView.error.isEmpty(), qPrintable(fromView.error));
-        QVERIFY2(fromCopy.error.isEmpty(), qPrintable(fromCopy.error));
-        QVERIFY(!fromView.bytes.isEmpty());
-        QCOMPARE(fromView.bytes, fromCopy.bytes);
+        const auto fromView = ImageFile::encode(*view, type, traits(lossy));
+        const auto fromCopy = ImageFile::encode(image.copy(kept), type, traits(lossy));
+        QVERIFY2(fromView, fromView ? "" : qPrintable(fromView.error().reason()));
+        QVERIFY2(fromCopy, fromCopy ? "" : qPrintable(fromCopy.error().reason()));
+        QVERIFY(!fromView->isEmpty());
+        QCOMPARE(*fromView, *fromCopy);
     }
 };
 

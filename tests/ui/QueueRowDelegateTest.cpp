@@ -164,7 +164,7 @@ private Q_SLOTS:
             const QImage mono = picture.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
             QVERIFY(
                 ImageFile::save(mono, oneBit, FileType::png(), {}, WriteMode::CreateOrReplaceEntry)
-                    .ok());
+                    .has_value());
         } else {
             QVERIFY(ImageFixtures::writeAll(oneBit, ImageFixtures::oneBitGreyPng(picture)));
         }

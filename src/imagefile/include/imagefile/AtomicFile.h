@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/Result.h"
 #include "imagefile/FileIdentity.h"
 
 #include <cstdint>
@@ -10,22 +11,13 @@
 #include <QCoreApplication>
 #include <QString>
 
-// What a write came to: done, or why not.
-struct WriteResult
-{
-    int error = 0;  // errno of the step that failed; 0 for a reason of our own
-    QString reason; // empty when the write succeeded
-    // The file to replace was no longer the one expected (see
-    // AtomicFile::expect), or for a copy, the file to copy: nothing was
-    // written.
-    bool changedOnDisk = false;
-    // The file to replace could not be kept (see AtomicFile::Keeper), so
-    // nothing was written; reason says why.
-    bool originalNotKept = false;
-
-    bool ok() const { return reason.isEmpty(); }
-    explicit operator bool() const { return ok(); }
-};
+// What a write came to: done, or why not. A failure is NotWritable with the
+// errno of the step that failed, AlreadyExists for a new name that is taken,
+// Refused for a reason of our own, ChangedOnDisk when the file to replace
+// was no longer the one expected (see AtomicFile::expect), or for a copy,
+// the file to copy, and OriginalNotKept when the file to replace could not
+// be kept (see AtomicFile::Keeper): nothing was written.
+using WriteResult = Result<void>;
 
 // Which file a write may land on, and what it may replace.
 enum class WriteMode {
@@ -80,12 +72,12 @@ public:
 
     // The file the target must still be when it is replaced, if it is there
     // at all: another program that changed or replaced it meanwhile keeps
-    // its version, and the commit says changedOnDisk. Checked at open and
+    // its version, and the commit says ChangedOnDisk. Checked at open and
     // once more just before the new file takes the name. Call before open.
     void expect(const FileIdentity& identity) { m_expected = identity; }
     // Has keeper keep the file replaced, if one is, at the last moment
     // before the replacement: a commit whose file cannot be kept writes
-    // nothing and says originalNotKept. The keeper must outlive the commit.
+    // nothing and fails as OriginalNotKept. The keeper must outlive the commit.
     void keepReplacedWith(Keeper* keeper) { m_keeper = keeper; }
 
     // Checks the target against the mode and makes the temporary file.
@@ -100,6 +92,8 @@ public:
 
 private:
     WriteResult fail(int error, QString reason = {});
+    WriteResult refuse(QString reason);
+    WriteResult taken();
     WriteResult changed();
     WriteResult checkTarget();
     WriteResult confirmExpected();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/Failure.h"
+#include "base/Result.h"
 #include "imagefile/AtomicFile.h"
 #include "imagefile/FileType.h"
 #include "imagefile/SourceTraits.h"
@@ -10,7 +12,6 @@
 #include <QImage>
 #include <QList>
 #include <QString>
-#include <variant>
 
 // Reading and writing image files. Every codec sits behind QImageReader and
 // QImageWriter; HEIC/HEIF and GIF writing come from handlers compiled in here.
@@ -29,44 +30,23 @@ struct Loaded
     QList<QImage> frames;
 };
 
-// Why a file did not become an image.
-struct LoadFailure
-{
-    enum class Kind {
-        Missing,    // nothing at the path
-        Unreadable, // there, but cannot be read (error says why)
-        NotAnImage, // no decoder knows the content
-        Damaged,    // a known format that does not decode
-        TooLarge,   // over the decode limit, or its size overflows
-    };
-
-    Kind kind = Kind::NotAnImage;
-    int error = 0; // errno, for Unreadable
-
-    // "not an image", "unreadable: permission denied", …
-    QString reason() const;
-};
+// Why a file did not become an image, as kind (one of the reading kinds,
+// Missing to TooLarge) says, with its text: "not an image", "unreadable:
+// permission denied" for Unreadable with EACCES, …
+Failure loadFailure(Failure::Kind kind, int error = 0);
 
 // The accepted types in the order open dialogs list them.
 const QList<FileType>& acceptedTypes();
 
 // Decodes the file at path, upright: its first frame, and an animation's
 // every frame (a frame that does not decode fails the whole file). The type is what the
-// content says, else what the lower-cased extension says, else PNG. None when
-// the file is missing, is no image, or is larger than the decode limit; a
-// pipe or device is refused without being opened, and a PNG that claims more
-// than it holds or holds too much metadata (see PngChunks) before it is
-// decoded. A name that is not UTF-8 is opened by its bytes (see NativePath).
-std::optional<Loaded> load(const QString& path);
-// The same, saying why when there is no image.
-std::variant<Loaded, LoadFailure> loadWithReason(const QString& path);
-
-// The encoded bytes, or why there are none.
-struct Encoded
-{
-    QByteArray bytes;
-    QString error; // empty when bytes holds the file
-};
+// content says, else what the lower-cased extension says, else PNG. Fails
+// (see loadFailure) when the file is missing, is no image, or is larger than
+// the decode limit; a pipe or device is refused without being opened, and a
+// PNG that claims more than it holds or holds too much metadata (see
+// PngChunks) before it is decoded. A name that is not UTF-8 is opened by its
+// bytes (see NativePath).
+Result<Loaded> load(const QString& path);
 
 // Why an animation of frameCount frames was not encoded: "the image has 4
 // frames and they can’t all be written".
@@ -80,10 +60,12 @@ bool writesEveryFrame(const FileType& type, const SourceTraits& source);
 // keeping what source says the image's file held wherever the written format
 // can hold it: losslessness, and Exif and XMP (set upright for image's size).
 // Metadata that cannot be carried over is left out; it never fails the
-// encoding. An animation's source fails it: image is one of its frames. A
-// source of several pages or images is written whole (TIFF) or not at all,
-// error saying why.
-Encoded encode(const QImage& image, const FileType& type, const SourceTraits& source = {});
+// encoding. An animation's source fails it (Refused): image is one of its
+// frames. A source of several pages or images is written whole (TIFF) or not
+// at all (Refused). What the encoder fails with is said as "couldn’t encode
+// the image: …".
+Result<QByteArray> encode(const QImage& image, const FileType& type,
+                          const SourceTraits& source = {});
 
 // Encodes image and writes it at path as mode allows (see WriteMode); the
 // default saves over an existing file. Atomic: on failure the file that was
@@ -98,9 +80,10 @@ WriteResult save(const QImage& image, const QString& path, const FileType& type,
 
 // The same for an animation's frames, all of one size, with the delays and
 // loop count source holds; for a still image, the first frame is encoded.
-// Fails, saying why, unless there is one frame for each of source's and
-// the written type holds them all (see writesEveryFrame).
-Encoded encodeFrames(const QList<QImage>& frames, const FileType& type, const SourceTraits& source);
+// Refused unless there is one frame for each of source's and the written
+// type holds them all (see writesEveryFrame).
+Result<QByteArray> encodeFrames(const QList<QImage>& frames, const FileType& type,
+                                const SourceTraits& source);
 WriteResult saveFrames(const QList<QImage>& frames, const QString& path, const FileType& type,
                        const SourceTraits& source, WriteMode mode = WriteMode::OverExisting,
                        const std::optional<FileIdentity>& expected = std::nullopt,

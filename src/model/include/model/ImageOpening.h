@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/Result.h"
 #include "engine/CropEngine.h"
 #include "imagefile/FileType.h"
 #include "imagefile/ImageFile.h"
 
-#include <optional>
 #include <QImage>
 #include <QList>
 #include <QString>
-#include <variant>
 
 // One path on its way into the queue or through the command line: the name
 // test, the decode and the artwork profile. Safe on any thread.
@@ -24,8 +23,7 @@ struct OpenedImage
     QList<QImage> frames;
 };
 
-// None when the name is no accepted image, the file does not decode, or the
-// image yields no profile; the caller counts it as skipped.
-std::optional<OpenedImage> openImage(const QString& path);
-// The same, saying why there is no image.
-std::variant<OpenedImage, ImageFile::LoadFailure> openImageWithReason(const QString& path);
+// Fails when the name is no accepted image (NotAnImage), the file does not
+// decode (see ImageFile::load), or the image yields no profile (TooLarge);
+// the caller counts it as skipped.
+Result<OpenedImage> openImage(const QString& path);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/Result.h"
 #include "engine/CropEngine.h"
 #include "imagefile/FileIdentity.h"
 #include "imagefile/FileType.h"
@@ -12,7 +13,6 @@
 #include <QImage>
 #include <QList>
 #include <QString>
-#include <variant>
 
 // Reading one file for the queue, on any thread: what an item keeps of it
 // (profile, thumbnail, the file's identity) and, when asked, the full image.
@@ -49,15 +49,12 @@ struct Read
 std::optional<Decoded> decode(const QString& path, MemoryBudget& budget,
                               MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
 
-// None when the name is no accepted image, the file does not decode, or the
-// image yields no profile: the caller counts it as skipped.
-std::optional<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
-                         MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
-// The same, saying why there is no image. A budget cancelled before the
+// The item's reading of the file at path, or why there is none: the name is
+// no accepted image, the file does not decode, or the image yields no
+// profile (the caller counts it as skipped). A budget cancelled before the
 // file was read gives "unreadable: operation canceled".
-std::variant<Read, ImageFile::LoadFailure>
-readWithReason(const QString& path, MemoryBudget& budget, bool keepImage,
-               MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
+Result<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
+                  MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
 
 // image scaled to fit kThumbnailSide, in a format that the drawer's smooth
 // scaling blends.
