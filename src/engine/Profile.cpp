@@ -88,8 +88,10 @@ std::optional<Profile> Profile::fromImage(const QImage& image, Background backgr
 {
     if (!PremultipliedSrgb::fits(image))
         return std::nullopt;
-    BorderColour::Border border = BorderColour::borderFor(background, {});
-    if (background.kind() == Background::Kind::Auto) {
+    BorderColour::Border border;
+    if (background.kind() != Background::Kind::Auto) {
+        border = BorderColour::borderFor(background, {});
+    } else {
         // The corners as the conversion gives them, whatever the layout.
         const QImage top = PremultipliedSrgb::converted(PremultipliedSrgb::rowsOf(image, 0, 1));
         const QImage bottom =
