@@ -192,6 +192,24 @@ void makeProfile(benchmark::State& state, const std::string& name, QRgb border)
         benchmark::DoNotOptimize(CropEngine::Profile::fromImage(image, background));
 }
 
+// Auto over the grey border with one corner 12 apart from the others: the
+// corners agree only from some tolerance on, so white's levels are read too.
+void makeAutomaticProfile(benchmark::State& state)
+{
+    Pixels pixels = scenario("grey margins");
+    pixels[std::size_t(kWidth - 1) * 4] = 140;
+    const QImage image = imageOf(pixels);
+    const auto automatic = CropEngine::Background::automatic();
+    const auto profile = CropEngine::Profile::fromImage(image, automatic);
+    if (!profile || profile->borderColour(1) != 0xFFFFFFFF ||
+        profile->borderColour(25) == 0xFFFFFFFF) {
+        state.SkipWithError("the corners do not switch the border colour");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CropEngine::Profile::fromImage(image, automatic));
+}
+
 using Run = void (*)(benchmark::State&, const std::string&);
 
 const bool registered = [] {
@@ -220,6 +238,8 @@ const bool registered = [] {
                                          std::string(name) + " margins", border)
                 ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("contentRect/makeProfile24mp/auto", makeAutomaticProfile)
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 
