@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The artwork scan on 24-megapixel buffers, against the plain single pass it
 // must agree with and against the fastest plain read of the same bytes; and
-// the same answer from a tolerance profile.
+// the same answer from a tolerance profile, and the profile's making, for
+// white and for another border colour.
 
 #include "engine/CropEngine.h"
 #include "ReferenceScan.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <immintrin.h>
 #include <map>
+#include <optional>
 #include <QImage>
 #include <string>
 #include <utility>
@@ -36,11 +38,16 @@ void paint(Pixels& pixels, std::int64_t left, std::int64_t top, std::int64_t rig
 Pixels makeScenario(const std::string& name)
 {
     constexpr std::uint8_t white[4] = {255, 255, 255, 255};
+    constexpr std::uint8_t grey[4] = {128, 128, 128, 255};
     constexpr std::uint8_t ink[4] = {40, 90, 160, 255};
     Pixels pixels(std::size_t(kWidth * kHeight * 4), 0);
     if (name == "white")
         paint(pixels, 0, 0, kWidth, kHeight, white);
-    else if (name == "speck")
+    // Opaque borders of the colour the profile is made for, around artwork.
+    if (name == "white margins" || name == "grey margins") {
+        paint(pixels, 0, 0, kWidth, kHeight, name == "white margins" ? white : grey);
+        paint(pixels, kWidth / 10, kHeight / 10, kWidth - kWidth / 10, kHeight - kHeight / 10, ink);
+    } else if (name == "speck")
         paint(pixels, kWidth / 2 + 3, kHeight / 2 + 1, kWidth / 2 + 4, kHeight / 2 + 2, ink);
     else if (name == "margins")
         paint(pixels, kWidth / 10, kHeight / 10, kWidth - kWidth / 10, kHeight - kHeight / 10, ink);
@@ -48,6 +55,8 @@ Pixels makeScenario(const std::string& name)
         paint(pixels, 0, 0, kWidth, kHeight, ink);
     return pixels;
 }
+
+constexpr QRgb kGrey = 0xFF808080;
 
 // Built once per scenario and shared by every benchmark over it.
 const Pixels& scenario(const std::string& name)
@@ -102,6 +111,20 @@ void contentRect(benchmark::State& state, const std::string& name)
         benchmark::DoNotOptimize(CropEngine::contentRect(pixels, kWidth, kHeight, kTolerance));
 }
 
+// The scan of an opaque border around artwork, white or grey.
+void contentRectAround(benchmark::State& state, const std::string& name, QRgb border)
+{
+    const Pixels& pixels = scenario(name);
+    if (CropEngine::contentRect(pixels, kWidth, kHeight, kTolerance, border) !=
+        referenceContentRect(pixels, kWidth, kHeight, kTolerance, border)) {
+        state.SkipWithError("the scan disagrees with the reference");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            CropEngine::contentRect(pixels, kWidth, kHeight, kTolerance, border));
+}
+
 void reference(benchmark::State& state, const std::string& name)
 {
     const Pixels& pixels = scenario(name);
@@ -121,25 +144,70 @@ void read(benchmark::State& state, const std::string& name)
         benchmark::DoNotOptimize(orAllAvx2(pixels.data(), pixels.size()));
 }
 
-// One slider step answered from the profile of the margins scenario, against
-// the scan of the same pixels.
-void fromProfile(benchmark::State& state)
+QImage imageOf(const Pixels& pixels)
 {
-    const Pixels& pixels = scenario("margins");
-    const QImage image(pixels.data(), int(kWidth), int(kHeight), int(kWidth * 4),
-                       QImage::Format_RGBA8888_Premultiplied);
-    const auto profile = CropEngine::Profile::fromImage(image);
+    return QImage(pixels.data(), int(kWidth), int(kHeight), int(kWidth * 4),
+                  QImage::Format_RGBA8888_Premultiplied);
+}
+
+// The profile of a scenario for a border colour, checked against the scan.
+std::optional<CropEngine::Profile> checkedProfile(benchmark::State& state, const Pixels& pixels,
+                                                  QRgb border)
+{
+    const auto profile =
+        CropEngine::Profile::fromImage(imageOf(pixels), CropEngine::Background::colour(border));
     if (!profile || CropEngine::contentRect(*profile, kTolerance) !=
-                        referenceContentRect(pixels, kWidth, kHeight, kTolerance)) {
+                        referenceContentRect(pixels, kWidth, kHeight, kTolerance, border)) {
         state.SkipWithError("the profile disagrees with the reference");
-        return;
+        return std::nullopt;
     }
+    return profile;
+}
+
+// One slider step answered from the profile of a margins scenario, against
+// the scan of the same pixels.
+void fromProfile(benchmark::State& state, const std::string& name, QRgb border)
+{
+    const auto profile = checkedProfile(state, scenario(name), border);
+    if (!profile)
+        return;
     // A different tolerance each step, as the slider moves.
     double tolerance = kTolerance;
     for (auto _ : state) {
         benchmark::DoNotOptimize(CropEngine::contentRect(*profile, tolerance));
         tolerance = tolerance >= 75 ? 1 : tolerance + 0.7;
     }
+}
+
+// Making the profile of an opaque image around artwork, its border white
+// or grey: the one read a slider's every step rests on.
+void makeProfile(benchmark::State& state, const std::string& name, QRgb border)
+{
+    const Pixels& pixels = scenario(name);
+    if (!checkedProfile(state, pixels, border))
+        return;
+    const QImage image = imageOf(pixels);
+    const auto background = CropEngine::Background::colour(border);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CropEngine::Profile::fromImage(image, background));
+}
+
+// Auto over the grey border with one corner 12 apart from the others: the
+// corners agree only from some tolerance on, so white's levels are read too.
+void makeAutomaticProfile(benchmark::State& state)
+{
+    Pixels pixels = scenario("grey margins");
+    pixels[std::size_t(kWidth - 1) * 4] = 140;
+    const QImage image = imageOf(pixels);
+    const auto automatic = CropEngine::Background::automatic();
+    const auto profile = CropEngine::Profile::fromImage(image, automatic);
+    if (!profile || profile->borderColour(1) != 0xFFFFFFFF ||
+        profile->borderColour(25) == 0xFFFFFFFF) {
+        state.SkipWithError("the corners do not switch the border colour");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CropEngine::Profile::fromImage(image, automatic));
 }
 
 using Run = void (*)(benchmark::State&, const std::string&);
@@ -154,8 +222,24 @@ const bool registered = [] {
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    benchmark::RegisterBenchmark("contentRect/profile24mp", fromProfile)
+    benchmark::RegisterBenchmark("contentRect/profile24mp", fromProfile, std::string("margins"),
+                                 QRgb(0xFFFFFFFF))
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("contentRect/profile24mp/grey", fromProfile,
+                                 std::string("grey margins"), kGrey)
+        ->Unit(benchmark::kMicrosecond);
+    // White and grey borders side by side, for the scan and the profile's making.
+    using BorderRun = void (*)(benchmark::State&, const std::string&, QRgb);
+    const std::pair<const char*, BorderRun> borderRuns[] = {
+        {"contentRect/border", contentRectAround}, {"contentRect/makeProfile24mp", makeProfile}};
+    for (const auto& [prefix, run] : borderRuns) {
+        for (const auto& [name, border] : {std::pair{"white", QRgb(0xFFFFFFFF)}, {"grey", kGrey}})
+            benchmark::RegisterBenchmark((std::string(prefix) + "/" + name).c_str(), run,
+                                         std::string(name) + " margins", border)
+                ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("contentRect/makeProfile24mp/auto", makeAutomaticProfile)
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

@@ -26,10 +26,8 @@ struct Avx2
     {
         return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
     }
-    TRIMLET_SCAN_TARGET static Vec excess(Vec v, Vec invert, Vec threshold)
-    {
-        return _mm256_subs_epu8(_mm256_xor_si256(v, invert), threshold);
-    }
+    TRIMLET_SCAN_TARGET static Vec subtract(Vec a, Vec b) { return _mm256_subs_epu8(a, b); }
+    TRIMLET_SCAN_TARGET static Vec flip(Vec v, Vec bits) { return _mm256_xor_si256(v, bits); }
     TRIMLET_SCAN_TARGET static Vec either(Vec a, Vec b) { return _mm256_or_si256(a, b); }
     TRIMLET_SCAN_TARGET static std::uint32_t passedBytes(Vec v)
     {
@@ -41,7 +39,7 @@ struct Avx2
 
 Kernel avx2Kernel()
 {
-    return {Scan<Avx2>::first, Scan<Avx2>::last};
+    return Scans<Avx2>::kernel();
 }
 
 } // namespace CropEngine::ArtworkScan

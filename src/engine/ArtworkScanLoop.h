@@ -15,16 +15,26 @@
 namespace CropEngine::ArtworkScan {
 namespace {
 
-// Per pixel, in byte order r, g, b, a: the threshold each byte is
-// saturating-subtracted by after the colour bytes were inverted. A byte is then
-// non-zero exactly when it passes: colour c < white, alpha a > alpha.
+// Per pixel, in byte order r, g, b, a: the threshold each byte's distance
+// from the border colour is saturating-subtracted by. A byte is then non-zero
+// exactly when it passes: distance above the cut-offs' one, alpha a > alpha.
 inline std::uint32_t thresholdWord(Cutoffs cutoffs)
 {
-    const std::uint32_t notWhite = std::uint8_t(~cutoffs.white);
-    return notWhite * 0x010101u | std::uint32_t(cutoffs.alpha) << 24;
+    const std::uint32_t distance = std::uint32_t(ToleranceLevels::distanceOf(cutoffs));
+    return distance * 0x010101u | std::uint32_t(cutoffs.alpha) << 24;
 }
 
+// Near white, a colour byte's distance is the byte inverted; the alpha byte
+// stays itself.
 constexpr std::uint32_t kInvertColour = 0x00FFFFFF;
+
+// The border colour with alpha 0, so that the alpha byte's distance from it
+// is the alpha itself.
+inline std::uint32_t borderWord(BorderColour::Rgb border)
+{
+    return std::uint32_t(border[0]) | std::uint32_t(border[1]) << 8 |
+           std::uint32_t(border[2]) << 16;
+}
 
 // From a mask with one bit per byte (set when the byte passed), one bit per
 // pixel at the pixel's lowest byte: set when alpha and any colour passed.
@@ -48,13 +58,15 @@ constexpr int kBlock = 8;
 // leaves a single thread well short of what the memory delivers.
 constexpr std::int64_t kPrefetchPixels = 1024;
 
-template <class Isa> class Scan
+// kWhite takes white's cheaper distance; every other colour its difference
+// both ways.
+template <class Isa, bool kWhite> class Scan
 {
 public:
     TRIMLET_SCAN_TARGET static std::int64_t first(const std::uint8_t* pixels, std::int64_t begin,
-                                                  std::int64_t end, Cutoffs cutoffs)
+                                                  std::int64_t end, Criteria criteria)
     {
-        const Scan scan(pixels, cutoffs);
+        const Scan scan(pixels, criteria);
         std::int64_t i = begin;
         for (; end - i >= kBlockPixels; i += kBlockPixels) {
             if (end - i >= kPrefetchPixels + kBlockPixels)
@@ -71,16 +83,16 @@ public:
                 return i + std::countr_zero(bits) / 4;
         }
         for (; i < end; ++i) {
-            if (isArtwork(pixels + i * 4, cutoffs))
+            if (isArtwork(pixels + i * 4, criteria))
                 return i;
         }
         return end;
     }
 
     TRIMLET_SCAN_TARGET static std::int64_t last(const std::uint8_t* pixels, std::int64_t begin,
-                                                 std::int64_t end, Cutoffs cutoffs)
+                                                 std::int64_t end, Criteria criteria)
     {
-        const Scan scan(pixels, cutoffs);
+        const Scan scan(pixels, criteria);
         std::int64_t i = end;
         while (i - begin >= kBlockPixels) {
             i -= kBlockPixels;
@@ -99,7 +111,7 @@ public:
                 return i + (std::bit_width(bits) - 1) / 4;
         }
         while (--i >= begin) {
-            if (isArtwork(pixels + i * 4, cutoffs))
+            if (isArtwork(pixels + i * 4, criteria))
                 return i;
         }
         return begin - 1;
@@ -110,14 +122,19 @@ private:
     static constexpr std::int64_t kStep = Isa::kPixels;
     static constexpr std::int64_t kBlockPixels = kStep * kBlock;
 
-    TRIMLET_SCAN_TARGET Scan(const std::uint8_t* pixels, Cutoffs cutoffs)
-        : m_pixels(pixels), m_invert(Isa::splat(kInvertColour)),
-          m_threshold(Isa::splat(thresholdWord(cutoffs)))
+    TRIMLET_SCAN_TARGET Scan(const std::uint8_t* pixels, Criteria criteria)
+        : m_pixels(pixels),
+          m_border(Isa::splat(kWhite ? kInvertColour : borderWord(criteria.border))),
+          m_threshold(Isa::splat(thresholdWord(criteria.cutoffs)))
     {}
 
     TRIMLET_SCAN_TARGET Vec excessAt(std::int64_t i) const
     {
-        return Isa::excess(Isa::load(m_pixels + i * 4), m_invert, m_threshold);
+        const Vec v = Isa::load(m_pixels + i * 4);
+        if constexpr (kWhite)
+            return Isa::subtract(Isa::flip(v, m_border), m_threshold);
+        const Vec distance = Isa::either(Isa::subtract(v, m_border), Isa::subtract(m_border, v));
+        return Isa::subtract(distance, m_threshold);
     }
 
     TRIMLET_SCAN_TARGET void prefetchBlock(std::int64_t i) const
@@ -144,8 +161,30 @@ private:
     }
 
     const std::uint8_t* m_pixels;
-    Vec m_invert;
+    Vec m_border;
     Vec m_threshold;
+};
+
+// The kernel's two entries: white's loops or a colour's, chosen once a call.
+template <class Isa> struct Scans
+{
+    TRIMLET_SCAN_TARGET static std::int64_t first(const std::uint8_t* pixels, std::int64_t begin,
+                                                  std::int64_t end, Criteria criteria)
+    {
+        if (criteria.border == BorderColour::kWhite)
+            return Scan<Isa, true>::first(pixels, begin, end, criteria);
+        return Scan<Isa, false>::first(pixels, begin, end, criteria);
+    }
+
+    TRIMLET_SCAN_TARGET static std::int64_t last(const std::uint8_t* pixels, std::int64_t begin,
+                                                 std::int64_t end, Criteria criteria)
+    {
+        if (criteria.border == BorderColour::kWhite)
+            return Scan<Isa, true>::last(pixels, begin, end, criteria);
+        return Scan<Isa, false>::last(pixels, begin, end, criteria);
+    }
+
+    static Kernel kernel() { return {first, last}; }
 };
 
 } // namespace

@@ -6,20 +6,20 @@ namespace CropEngine::ArtworkScan {
 namespace {
 
 std::int64_t firstPlain(const std::uint8_t* pixels, std::int64_t begin, std::int64_t end,
-                        Cutoffs cutoffs)
+                        Criteria criteria)
 {
     for (std::int64_t i = begin; i < end; ++i) {
-        if (isArtwork(pixels + i * 4, cutoffs))
+        if (isArtwork(pixels + i * 4, criteria))
             return i;
     }
     return end;
 }
 
 std::int64_t lastPlain(const std::uint8_t* pixels, std::int64_t begin, std::int64_t end,
-                       Cutoffs cutoffs)
+                       Criteria criteria)
 {
     for (std::int64_t i = end - 1; i >= begin; --i) {
-        if (isArtwork(pixels + i * 4, cutoffs))
+        if (isArtwork(pixels + i * 4, criteria))
             return i;
     }
     return begin - 1;

@@ -23,10 +23,8 @@ struct Sse2
     {
         return _mm_loadu_si128(reinterpret_cast<const Vec*>(p));
     }
-    static Vec excess(Vec v, Vec invert, Vec threshold)
-    {
-        return _mm_subs_epu8(_mm_xor_si128(v, invert), threshold);
-    }
+    static Vec subtract(Vec a, Vec b) { return _mm_subs_epu8(a, b); }
+    static Vec flip(Vec v, Vec bits) { return _mm_xor_si128(v, bits); }
     static Vec either(Vec a, Vec b) { return _mm_or_si128(a, b); }
     static std::uint32_t passedBytes(Vec v)
     {
@@ -38,7 +36,7 @@ struct Sse2
 
 Kernel sse2Kernel()
 {
-    return {Scan<Sse2>::first, Scan<Sse2>::last};
+    return Scans<Sse2>::kernel();
 }
 
 } // namespace CropEngine::ArtworkScan

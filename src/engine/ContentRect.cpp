@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ArtworkScan.h"
+#include "BorderColour.h"
 #include "engine/CropEngine.h"
 
 #include <algorithm>
@@ -35,16 +36,17 @@ void prefetch(const std::uint8_t* pixels, std::int64_t begin, std::int64_t end)
 // to the first artwork, from the bottom up to the last, and in between only
 // the stretches left of the box and right of it, which shrink as it grows.
 std::optional<QRectF> scanBounds(const std::uint8_t* pixels, std::int64_t width,
-                                 std::int64_t height, Cutoffs cutoffs, ArtworkScan::Kernel kernel)
+                                 std::int64_t height, ArtworkScan::Criteria criteria,
+                                 ArtworkScan::Kernel kernel)
 {
     // Rows carry no padding, so the image is one run of pixels: the first
     // artwork in it is the leftmost of the top artwork row, the last one the
     // rightmost of the bottom row.
     const std::int64_t count = width * height;
-    const std::int64_t first = kernel.first(pixels, 0, count, cutoffs);
+    const std::int64_t first = kernel.first(pixels, 0, count, criteria);
     if (first == count)
         return std::nullopt;
-    const std::int64_t last = kernel.last(pixels, first, count, cutoffs);
+    const std::int64_t last = kernel.last(pixels, first, count, criteria);
 
     const std::int64_t minY = first / width;
     const std::int64_t maxY = last / width;
@@ -60,11 +62,11 @@ std::optional<QRectF> scanBounds(const std::uint8_t* pixels, std::int64_t width,
         // Nothing lies left of the first artwork in the top row, nor right of
         // the last one in the bottom row.
         if (y != minY && minX > 0) {
-            const std::int64_t found = kernel.first(pixels, row, row + minX, cutoffs);
+            const std::int64_t found = kernel.first(pixels, row, row + minX, criteria);
             minX = found - row;
         }
         if (y != maxY && maxX < width - 1) {
-            const std::int64_t found = kernel.last(pixels, row + maxX + 1, row + width, cutoffs);
+            const std::int64_t found = kernel.last(pixels, row + maxX + 1, row + width, criteria);
             maxX = found - row;
         }
     }
@@ -86,23 +88,48 @@ std::optional<QRectF> contentRect(const Buffer& buffer, double threshold)
     return contentRect(buffer.pixels(), buffer.width(), buffer.height(), threshold);
 }
 
+std::optional<QRectF> contentRect(const Buffer& buffer, double threshold, Background background)
+{
+    // A tolerance of 0 or less reads no pixel, not even the corners.
+    if (!(threshold > 0))
+        return fullRect(buffer.width(), buffer.height());
+    return contentRect(buffer.pixels(), buffer.width(), buffer.height(), threshold,
+                       borderColour(buffer, background, threshold));
+}
+
 std::optional<QRectF> contentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
                                   std::int64_t height, double threshold)
 {
+    return contentRect(pixels, width, height, threshold, 0xFFFFFFFF);
+}
+
+std::optional<QRectF> contentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
+                                  std::int64_t height, double threshold, QRgb border)
+{
     static const ArtworkScan::Kernel kernel = ArtworkScan::bestKernel();
-    return ArtworkScan::contentRect(kernel, pixels, width, height, threshold);
+    return ArtworkScan::contentRect(kernel, pixels, width, height, threshold, border);
 }
 
 std::optional<QRectF> ArtworkScan::contentRect(Kernel kernel, std::span<const std::uint8_t> pixels,
                                                std::int64_t width, std::int64_t height,
-                                               double threshold)
+                                               double threshold, QRgb border)
 {
     // Also taken for NaN, which no comparison lets through.
     if (!(threshold > 0))
         return fullRect(width, height);
     if (!holdsPixels(pixels, width, height))
         return std::nullopt;
-    return scanBounds(pixels.data(), width, height, cutoffsFor(threshold), kernel);
+    return scanBounds(pixels.data(), width, height,
+                      {cutoffsFor(threshold), BorderColour::bytesOf(border)}, kernel);
+}
+
+QRgb borderColour(const Buffer& buffer, Background background, double threshold)
+{
+    const std::uint8_t* pixels = buffer.pixels().data();
+    const std::uint8_t* bottom = pixels + (buffer.height() - 1) * buffer.width() * 4;
+    const BorderColour::Border border = BorderColour::borderFor(
+        background, BorderColour::cornersOf(pixels, bottom, buffer.width()));
+    return BorderColour::rgbOf(BorderColour::colourAt(border, threshold));
 }
 
 } // namespace CropEngine

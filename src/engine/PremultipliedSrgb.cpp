@@ -90,6 +90,17 @@ Layout layoutOf(const QImage& image)
     }
 }
 
+bool colourBytesReversed(const QImage& image)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    return image.format() == QImage::Format_ARGB32_Premultiplied ||
+           image.format() == QImage::Format_RGB32;
+#else
+    Q_UNUSED(image);
+    return false;
+#endif
+}
+
 QImage rowsOf(const QImage& image, int top, int rows)
 {
     QImage part(image.constScanLine(top), image.width(), rows, image.bytesPerLine(),

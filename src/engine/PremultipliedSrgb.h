@@ -20,6 +20,8 @@ QImage converted(const QImage& image);
 // place saves the conversion, which costs more than the scan.
 enum class Layout { Other, Premultiplied, Opaque };
 Layout layoutOf(const QImage& image);
+// Whether an image read in place holds its colour bytes as blue, green, red.
+bool colourBytesReversed(const QImage& image);
 
 // rows rows of image from top on, over the image's own memory: same format,
 // colour table and colour space, nothing copied. Valid while image lives.

@@ -24,8 +24,8 @@ struct Table
     std::vector<Cutoffs> cutoffs;
     // Per alpha byte, the number of levels whose alpha cut-off it exceeds.
     std::array<std::uint16_t, 256> alphaCount{};
-    // Per darkest colour byte, the number of levels whose white cut-off it
-    // stays below.
+    // Per darkest colour byte (per least nearness, for another border
+    // colour), the number of levels whose white cut-off it stays below.
     std::array<std::uint16_t, 256> colourCount{};
 };
 
@@ -36,11 +36,27 @@ const Table& table();
 // Anything else (0, negative, NaN) gives 0: callers treat those apart.
 std::size_t levelFor(double threshold);
 
-// The number of levels at which a premultiplied RGBA pixel is artwork.
-inline std::uint16_t pixelLevel(const Table& table, const std::uint8_t* rgba)
+// How far a colour byte may lie from the border colour's and still be empty
+// under these cut-offs: for white, exactly the bytes from the white cut-off up.
+inline int distanceOf(Cutoffs cutoffs)
 {
-    const std::uint8_t darkest = std::min(rgba[0], std::min(rgba[1], rgba[2]));
-    return std::min(table.alphaCount[rgba[3]], table.colourCount[darkest]);
+    return 255 - cutoffs.white;
+}
+
+// A colour byte's nearness to the border colour's byte: 255 less their
+// difference. Near white it is the byte itself, so colourCount, read at the
+// nearness, counts the levels at which a byte is too far from any colour.
+inline std::uint8_t nearness(std::uint8_t byte, std::uint8_t border)
+{
+    return std::uint8_t(255 - (byte > border ? byte - border : border - byte));
+}
+
+// The level at and above which colours that differ by at most spread in
+// every channel are within the distance of each other; the level count when
+// no tolerance brings them that close.
+inline std::size_t agreementLevel(const Table& table, int spread)
+{
+    return table.colourCount[std::size_t(255 - spread)];
 }
 
 } // namespace CropEngine::ToleranceLevels

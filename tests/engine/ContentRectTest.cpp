@@ -4,6 +4,7 @@
 #include "RandomArtwork.h"
 #include "ReferenceScan.h"
 #include "TestRunner.h"
+#include "ToleranceLevels.h"
 
 #include <cmath>
 #include <QRandomGenerator>
@@ -37,6 +38,21 @@ struct NamedKernel
     CropEngine::ArtworkScan::Kernel kernel;
 };
 
+// Border colours for the colour scans: grey in the middle, the extremes, a
+// colour whose channels lie near both ends, and one just off white.
+const QList<QRgb>& borders()
+{
+    static const QList<QRgb> all{qRgb(128, 128, 128), qRgb(0, 0, 0), qRgb(10, 200, 250),
+                                 qRgb(250, 251, 252)};
+    return all;
+}
+
+Rgba bytesOf(QRgb colour)
+{
+    return {std::uint8_t(qRed(colour)), std::uint8_t(qGreen(colour)), std::uint8_t(qBlue(colour)),
+            255};
+}
+
 std::vector<NamedKernel> kernels()
 {
     using namespace CropEngine::ArtworkScan;
@@ -47,6 +63,23 @@ std::vector<NamedKernel> kernels()
         all.push_back({"avx2", avx2Kernel()});
 #endif
     return all;
+}
+
+// Where a kernel's rectangle differs from expected, worded, or an empty text.
+QString kernelMismatch(const Pixels& pixels, int width, int height, double tolerance, QRgb border,
+                       const QString& expected)
+{
+    for (const NamedKernel& k : kernels()) {
+        const QString actual = describe(CropEngine::ArtworkScan::contentRect(
+            k.kernel, pixels, width, height, tolerance, border));
+        if (actual != expected)
+            return QStringLiteral("%1 kernel, #%2, tolerance %3: %4, not %5")
+                .arg(QLatin1String(k.name))
+                .arg(border & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                .arg(tolerance)
+                .arg(actual, expected);
+    }
+    return {};
 }
 
 } // namespace
@@ -176,35 +209,184 @@ private Q_SLOTS:
             const QString expected =
                 describe(referenceContentRect(pixels, width, height, tolerance));
             QCOMPARE(describe(CropEngine::contentRect(pixels, width, height, tolerance)), expected);
-            for (const NamedKernel& k : kernels()) {
-                const QString actual = describe(CropEngine::ArtworkScan::contentRect(
-                    k.kernel, pixels, width, height, tolerance));
-                QVERIFY2(actual == expected,
-                         qPrintable(QStringLiteral("%1 kernel, tolerance %2: %3, not %4")
-                                        .arg(QLatin1String(k.name))
-                                        .arg(tolerance)
-                                        .arg(actual, expected)));
+            const QString mismatch =
+                kernelMismatch(pixels, width, height, tolerance, 0xFFFFFFFF, expected);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        }
+    }
+
+    void colourMatchesReference_data() { addRandomImageTable(); }
+
+    void colourMatchesReference()
+    {
+        RandomImageRow row = fetchRandomImageRow();
+        const int width = row.width;
+        const int height = row.height;
+        for (const QRgb border : borders()) {
+            for (const double tolerance : {0.0, 0.5, 1.0, 10.0, 25.0, 50.0, 100.0, 150.0, 3.7}) {
+                const Pixels pixels = row.next(CropEngine::cutoffsFor(tolerance), bytesOf(border));
+                const QString expected =
+                    describe(referenceContentRect(pixels, width, height, tolerance, border));
+                QCOMPARE(
+                    describe(CropEngine::contentRect(pixels, width, height, tolerance, border)),
+                    expected);
+                const QString mismatch =
+                    kernelMismatch(pixels, width, height, tolerance, border, expected);
+                QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
             }
         }
     }
 
+    // The distance from white, on the scale of white's cut-off, draws the
+    // line where the white cut-off always has.
+    void whiteIsTheColourRuleAtWhite_data() { addRandomImageTable(); }
+
+    void whiteIsTheColourRuleAtWhite()
+    {
+        RandomImageRow row = fetchRandomImageRow();
+        const int width = row.width;
+        const int height = row.height;
+        const auto& starts = CropEngine::ToleranceLevels::table().starts;
+        for (int n = 0; n < 12; ++n) {
+            const double tolerance = starts[row.random.bounded(int(starts.size()))];
+            const Pixels pixels = row.next(CropEngine::cutoffsFor(tolerance));
+            const auto expected = referenceContentRect(pixels, width, height, tolerance);
+            QCOMPARE(describe(referenceContentRect(pixels, width, height, tolerance, 0xFFFFFFFF)),
+                     describe(expected));
+            const QImage image(pixels.data(), width, height, width * 4,
+                               QImage::Format_RGBA8888_Premultiplied);
+            const auto buffer = CropEngine::Buffer::fromImage(image);
+            QVERIFY(buffer);
+            for (const auto background :
+                 {CropEngine::Background::white(), CropEngine::Background::colour(0xFFFFFF)})
+                QCOMPARE(describe(CropEngine::contentRect(*buffer, tolerance, background)),
+                         describe(expected));
+        }
+    }
+
     // Long runs, so every kernel's block loop sees artwork at each offset of
-    // a block, from the front and from the back.
+    // a block, from the front and from the back; for a colour, artwork on
+    // either side of it.
     void findsArtworkAtEveryBlockOffset()
     {
         constexpr int width = 301;
         constexpr int height = 3;
-        for (int x = 0; x < width; ++x) {
-            Pixels pixels = filled(width, height, kWhite, {{x, 1, 1, 1}}, kBlack);
-            const QString expected = QStringLiteral("%1,1 1x1").arg(x);
-            for (const NamedKernel& k : kernels()) {
-                const QString actual = describe(
-                    CropEngine::ArtworkScan::contentRect(k.kernel, pixels, width, height, 25));
-                QVERIFY2(actual == expected, qPrintable(QStringLiteral("%1 kernel, x %2: %3")
-                                                            .arg(QLatin1String(k.name))
-                                                            .arg(x)
-                                                            .arg(actual)));
+        const Rgba grey{128, 128, 128, 255};
+        const struct
+        {
+            Rgba background;
+            Rgba ink;
+            QRgb border;
+        } cases[] = {{kWhite, kBlack, 0xFFFFFFFF},
+                     {grey, kBlack, qRgb(128, 128, 128)},
+                     {grey, Rgba{128, 200, 128, 255}, qRgb(128, 128, 128)}};
+        for (const auto& c : cases) {
+            for (int x = 0; x < width; ++x) {
+                Pixels pixels = filled(width, height, c.background, {{x, 1, 1, 1}}, c.ink);
+                const QString expected = QStringLiteral("%1,1 1x1").arg(x);
+                for (const NamedKernel& k : kernels()) {
+                    const QString actual = describe(CropEngine::ArtworkScan::contentRect(
+                        k.kernel, pixels, width, height, 25, c.border));
+                    QVERIFY2(actual == expected,
+                             qPrintable(QStringLiteral("%1 kernel, x %2, ink %3: %4")
+                                            .arg(QLatin1String(k.name))
+                                            .arg(x)
+                                            .arg(c.ink[1])
+                                            .arg(actual)));
+                }
             }
+        }
+    }
+
+    void borderColourFromCorners_data()
+    {
+        QTest::addColumn<QList<QRgb>>("corners"); // top left, top right, bottom left, bottom right
+        QTest::addColumn<int>("cornerAlpha");
+        QTest::addColumn<double>("tolerance");
+        QTest::addColumn<QRgb>("expected");
+        const QRgb white = 0xFFFFFFFF;
+        const QList<QRgb> grey(4, qRgb(90, 100, 110));
+        // At 25 the distance is 29, at 10 it is 12.
+        const QList<QRgb> spread29{qRgb(80, 100, 110), qRgb(109, 100, 110), qRgb(90, 100, 110),
+                                   qRgb(90, 100, 110)};
+        const QList<QRgb> spread30{qRgb(80, 100, 110), qRgb(110, 100, 110), qRgb(90, 100, 110),
+                                   qRgb(90, 100, 110)};
+        QTest::newRow("alike") << grey << 255 << 25.0 << qRgb(90, 100, 110);
+        QTest::newRow("alike at 0") << grey << 255 << 0.0 << qRgb(90, 100, 110);
+        QTest::newRow("alike, barely seen") << grey << 255 << 1e-300 << qRgb(90, 100, 110);
+        QTest::newRow("29 apart at 25: the rounded mean")
+            << spread29 << 255 << 25.0 << qRgb(92, 100, 110);
+        QTest::newRow("29 apart at 10") << spread29 << 255 << 10.0 << white;
+        QTest::newRow("30 apart at 25") << spread30 << 255 << 25.0 << white;
+        QTest::newRow("30 apart at 26") << spread30 << 255 << 26.0 << qRgb(93, 100, 110);
+        QTest::newRow("apart in blue only")
+            << QList<QRgb>{qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 200)} << 255
+            << 100.0 << white;
+        QTest::newRow("translucent corner") << grey << 254 << 25.0 << white;
+        QTest::newRow("transparent corner") << grey << 0 << 25.0 << white;
+        QTest::newRow("white corners") << QList<QRgb>(4, white) << 255 << 25.0 << white;
+    }
+
+    void borderColourFromCorners()
+    {
+        QFETCH(QList<QRgb>, corners);
+        QFETCH(int, cornerAlpha);
+        QFETCH(double, tolerance);
+        QFETCH(QRgb, expected);
+        constexpr int width = 5;
+        constexpr int height = 4;
+        Pixels pixels = filled(width, height, kBlack, {}, kBlack);
+        const int at[4] = {0, width - 1, (height - 1) * width, height * width - 1};
+        for (int k = 0; k < 4; ++k) {
+            // The last corner takes the alpha, premultiplied as the buffer holds it.
+            const int alpha = k == 3 ? cornerAlpha : 255;
+            Rgba pixel = bytesOf(corners[k]);
+            for (int channel = 0; channel < 3; ++channel)
+                pixel[channel] = std::uint8_t(pixel[channel] * alpha / 255);
+            pixel[3] = std::uint8_t(alpha);
+            std::copy(pixel.begin(), pixel.end(), pixels.begin() + at[k] * 4);
+        }
+        const QImage image(pixels.data(), width, height, width * 4,
+                           QImage::Format_RGBA8888_Premultiplied);
+        const auto buffer = CropEngine::Buffer::fromImage(image);
+        QVERIFY(buffer);
+        const auto automatic = CropEngine::Background::automatic();
+        QCOMPARE(CropEngine::borderColour(*buffer, automatic, tolerance), expected);
+        QCOMPARE(CropEngine::Profile::fromImage(image, automatic)->borderColour(tolerance),
+                 expected);
+        // The others ignore the corners.
+        QCOMPARE(CropEngine::borderColour(*buffer, CropEngine::Background::white(), tolerance),
+                 0xFFFFFFFF);
+        QCOMPARE(
+            CropEngine::borderColour(*buffer, CropEngine::Background::colour(0x123456), tolerance),
+            0xFF123456);
+    }
+
+    void colourFromHex_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRgb>("expected"); // 0 for none
+        QTest::newRow("lower case") << "#1a2b3c" << 0xFF1A2B3Cu;
+        QTest::newRow("upper case") << "#FFEE00" << 0xFFFFEE00u;
+        QTest::newRow("black") << "#000000" << 0xFF000000u;
+        QTest::newRow("empty") << "" << 0u;
+        QTest::newRow("no hash") << "1a2b3c" << 0u;
+        QTest::newRow("short form") << "#abc" << 0u;
+        QTest::newRow("with alpha") << "#801a2b3c" << 0u;
+        QTest::newRow("not hex") << "#1a2b3g" << 0u;
+        QTest::newRow("space") << " #1a2b3c" << 0u;
+        QTest::newRow("a name") << "white" << 0u;
+    }
+
+    void colourFromHex()
+    {
+        QFETCH(QString, text);
+        QFETCH(QRgb, expected);
+        const auto background = CropEngine::Background::fromHex(text);
+        QCOMPARE(background.has_value(), expected != 0);
+        if (background) {
+            QCOMPARE(background->kind(), CropEngine::Background::Kind::Colour);
+            QCOMPARE(background->colour(), expected);
         }
     }
 };

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/CropEngine.h"
+#include "RandomArtwork.h"
 #include "TestRunner.h"
 
+#include <limits>
 #include <optional>
 #include <QColorSpace>
 #include <QTest>
@@ -32,11 +34,53 @@ QImage pattern(QImage::Format format)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<QRectF>)
+
 class CropTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void keptRectGrowsByTheMargin_data()
+    {
+        QTest::addColumn<std::optional<QRectF>>("artwork");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<std::optional<QRectF>>("expected");
+        const QSize size(100, 50);
+        const std::optional<QRectF> none;
+        QTest::newRow("no margin") << std::optional(QRectF(10, 5, 30, 20)) << size << 0
+                                   << std::optional(QRectF(10, 5, 30, 20));
+        QTest::newRow("inside") << std::optional(QRectF(10, 5, 30, 20)) << size << 4
+                                << std::optional(QRectF(6, 1, 38, 28));
+        QTest::newRow("clamped at the left") << std::optional(QRectF(3, 10, 30, 20)) << size << 5
+                                             << std::optional(QRectF(0, 5, 38, 30));
+        QTest::newRow("clamped at the bottom right") << std::optional(QRectF(80, 40, 18, 8)) << size
+                                                     << 5 << std::optional(QRectF(75, 35, 25, 15));
+        QTest::newRow("reaching every edge") << std::optional(QRectF(10, 5, 30, 20)) << size << 60
+                                             << std::optional(QRectF(0, 0, 100, 50));
+        QTest::newRow("largest margin")
+            << std::optional(QRectF(10, 5, 30, 20)) << size << std::numeric_limits<int>::max()
+            << std::optional(QRectF(0, 0, 100, 50));
+        QTest::newRow("negative margin") << std::optional(QRectF(10, 5, 30, 20)) << size << -3
+                                         << std::optional(QRectF(10, 5, 30, 20));
+        QTest::newRow("no artwork") << none << size << 5 << none;
+        QTest::newRow("no artwork, no margin") << none << size << 0 << none;
+        QTest::newRow("1x1") << std::optional(QRectF(0, 0, 1, 1)) << QSize(1, 1) << 3
+                             << std::optional(QRectF(0, 0, 1, 1));
+        QTest::newRow("1x1, no margin") << std::optional(QRectF(0, 0, 1, 1)) << QSize(1, 1) << 0
+                                        << std::optional(QRectF(0, 0, 1, 1));
+    }
+
+    void keptRectGrowsByTheMargin()
+    {
+        QFETCH(std::optional<QRectF>, artwork);
+        QFETCH(QSize, size);
+        QFETCH(int, margin);
+        QFETCH(std::optional<QRectF>, expected);
+        QCOMPARE(describe(CropEngine::keptRect(artwork, size, margin)), describe(expected));
+    }
+
     void fullSizeIsTheImageItself_data()
     {
         QTest::addColumn<QRectF>("rect");

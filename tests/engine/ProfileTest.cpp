@@ -11,6 +11,7 @@
 #include <map>
 #include <QColorSpace>
 #include <QTest>
+#include <set>
 
 namespace {
 
@@ -60,23 +61,26 @@ Pixels withAlpha(Pixels pixels, AlphaVariant variant, QRandomGenerator& random)
 }
 
 // Where the profile's rectangle differs from the reference scan's, worded,
-// or an empty text.
+// or an empty text. Without a border, white's own reference.
 QString firstMismatch(const Profile& profile, const Pixels& pixels, int width, int height,
-                      const std::vector<double>& tolerances)
+                      const std::vector<double>& tolerances, std::optional<QRgb> border = {})
 {
+    const auto reference = [&](double tolerance) {
+        return border ? referenceContentRect(pixels, width, height, tolerance, *border)
+                      : referenceContentRect(pixels, width, height, tolerance);
+    };
     // The reference reads the tolerance only through its cut-offs.
     std::map<std::pair<int, int>, std::optional<QRectF>> expectedFor;
     for (const double tolerance : tolerances) {
         std::optional<QRectF> expected;
         if (!(tolerance > 0)) {
-            expected = referenceContentRect(pixels, width, height, tolerance);
+            expected = reference(tolerance);
         } else {
             const CropEngine::Cutoffs c = CropEngine::cutoffsFor(tolerance);
             const auto known = expectedFor.find({c.alpha, c.white});
             expected = known != expectedFor.end()
                            ? known->second
-                           : (expectedFor[{c.alpha, c.white}] =
-                                  referenceContentRect(pixels, width, height, tolerance));
+                           : (expectedFor[{c.alpha, c.white}] = reference(tolerance));
         }
         const auto actual = CropEngine::contentRect(profile, tolerance);
         if (actual != expected)
@@ -201,6 +205,45 @@ QColorSpace adobeFromIcc()
     return QColorSpace::fromIccProfile(QColorSpace(QColorSpace::AdobeRgb).iccProfile());
 }
 
+// A frame over a noisy grey border that the corners may or may not agree
+// on: white patches that only white counts as empty, dark specks, and the
+// corners spread apart by spread in red, the last one with cornerAlpha.
+QImage greyBordered(QRandomGenerator& random, int spread, int cornerAlpha)
+{
+    constexpr int width = 40;
+    constexpr int height = 30;
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int noise = int(random.bounded(9)) - 4;
+            image.setPixel(x, y, qRgb(150 + noise, 160 + noise, 170 + noise));
+        }
+    }
+    const QRect white(int(random.bounded(30)), int(random.bounded(20)), 6, 5);
+    for (int y = white.top(); y <= white.bottom(); ++y) {
+        for (int x = white.left(); x <= white.right(); ++x)
+            image.setPixel(x, y, qRgb(255, 255 - int(random.bounded(20)), 255));
+    }
+    for (int n = 0; n < 2; ++n)
+        image.setPixel(int(random.bounded(width)), int(random.bounded(height)), qRgb(20, 30, 40));
+    image.setPixel(0, 0, qRgb(150 - spread / 2, 160, 170));
+    image.setPixel(width - 1, 0, qRgb(150 + (spread + 1) / 2, 160, 170));
+    image.setPixel(0, height - 1, qRgb(150, 160, 170));
+    image.setPixel(width - 1, height - 1, qRgba(150, 160, 170, cornerAlpha));
+    return image;
+}
+
+// The union of the frames' rectangles at a tolerance, none where none has one.
+std::optional<QRectF> unionOf(const std::vector<Profile>& frames, double tolerance)
+{
+    std::optional<QRectF> all;
+    for (const Profile& frame : frames) {
+        if (const auto rect = CropEngine::contentRect(frame, tolerance))
+            all = all ? all->united(*rect) : *rect;
+    }
+    return all;
+}
+
 QByteArray bytesOf(const CropEngine::Buffer& buffer)
 {
     return QByteArray(reinterpret_cast<const char*>(buffer.pixels().data()),
@@ -212,6 +255,53 @@ QByteArray bytesOf(const CropEngine::Buffer& buffer)
 class ProfileTest : public QObject
 {
     Q_OBJECT
+
+    // The profile of pixels (white's without a border) equals the reference
+    // scan at every tolerance, from the buffer and read in place in each
+    // layout that allows it (two of them with the colour bytes reversed) and
+    // in strips. Compared with QVERIFY inside, so false after a failure.
+    bool matchesInEveryLayout(RandomImageRow& row, const Pixels& pixels, std::optional<QRgb> border,
+                              const std::vector<double>& tolerances)
+    {
+        const int width = row.width;
+        const int height = row.height;
+        const auto background =
+            border ? CropEngine::Background::colour(*border) : CropEngine::Background::white();
+        [&] {
+            // The scan takes opaque and clear stretches apart from the rest.
+            const Pixels opaque = withAlpha(pixels, AlphaVariant::Opaque, row.random);
+            for (const Pixels& variant :
+                 {pixels, opaque, withAlpha(pixels, AlphaVariant::Mixed, row.random)}) {
+                const QImage image = rgbaImage(variant, width, height);
+                const Profile profile = Profile::fromBuffer(bufferOf(image), background);
+                const auto stripped = Profile::fromImage(image, background);
+                QVERIFY(stripped);
+                QVERIFY(*stripped == profile);
+                QCOMPARE(profile.width(), width);
+                QCOMPARE(profile.height(), height);
+                const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                QVERIFY(Profile::fromImage(argb, background) == profile);
+                const QImage rgb888 = image.convertToFormat(QImage::Format_RGB888);
+                QVERIFY(Profile::fromImage(rgb888, background) ==
+                        Profile::fromBuffer(bufferOf(rgb888), background));
+                const QString mismatch =
+                    firstMismatch(profile, variant, width, height, tolerances, border);
+                QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+            }
+            // RGB32 is read in place, its fourth byte ignored as the conversion
+            // does, its colour bytes blue, green, red.
+            const QImage rgb32(pixels.data(), width, height, width * 4, QImage::Format_RGB32);
+            const auto fromRgb32 = Profile::fromImage(rgb32, background);
+            QVERIFY(fromRgb32);
+            QVERIFY(*fromRgb32 == Profile::fromBuffer(bufferOf(rgb32), background));
+            if (!border) {
+                // White reads no byte order.
+                QVERIFY(*fromRgb32 ==
+                        Profile::fromBuffer(bufferOf(rgbaImage(opaque, width, height))));
+            }
+        }();
+        return !QTest::currentTestFailed();
+    }
 
 private Q_SLOTS:
     // Each level starts exactly where its cut-offs begin, and the per-byte
@@ -247,32 +337,93 @@ private Q_SLOTS:
     void matchesReference()
     {
         RandomImageRow row = fetchRandomImageRow();
-        const int width = row.width;
-        const int height = row.height;
         const auto& starts = Levels::table().starts;
         const std::vector<double> tolerances = probes();
         for (const double near : {25.0, starts[row.random.bounded(int(starts.size()))],
                                   starts[row.random.bounded(int(starts.size()))]}) {
             const Pixels pixels = row.next(CropEngine::cutoffsFor(near));
-            // The scan takes opaque and clear stretches apart from the rest.
-            const Pixels opaque = withAlpha(pixels, AlphaVariant::Opaque, row.random);
-            for (const Pixels& variant :
-                 {pixels, opaque, withAlpha(pixels, AlphaVariant::Mixed, row.random)}) {
-                const QImage image = rgbaImage(variant, width, height);
-                const Profile profile = Profile::fromBuffer(bufferOf(image));
-                const auto stripped = Profile::fromImage(image);
-                QVERIFY(stripped);
-                QVERIFY(*stripped == profile);
-                QCOMPARE(profile.width(), width);
-                QCOMPARE(profile.height(), height);
-                const QString mismatch = firstMismatch(profile, variant, width, height, tolerances);
-                QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+            QVERIFY(matchesInEveryLayout(row, pixels, {}, tolerances));
+        }
+    }
+
+    // Around other border colours.
+    void colourMatchesReference_data() { addRandomImageTable(); }
+
+    void colourMatchesReference()
+    {
+        RandomImageRow row = fetchRandomImageRow();
+        const auto& starts = Levels::table().starts;
+        const std::vector<double> tolerances = probes();
+        for (const QRgb border : {qRgb(128, 128, 128), qRgb(10, 200, 250), qRgb(0, 0, 0)}) {
+            const double near = starts[row.random.bounded(int(starts.size()))];
+            const Rgba bytes{std::uint8_t(qRed(border)), std::uint8_t(qGreen(border)),
+                             std::uint8_t(qBlue(border)), 255};
+            const Pixels pixels = row.next(CropEngine::cutoffsFor(near), bytes);
+            QVERIFY(matchesInEveryLayout(row, pixels, border, tolerances));
+        }
+    }
+
+    // A colour given as white is white.
+    void whiteColourIsWhite_data() { addRandomImageTable(); }
+
+    void whiteColourIsWhite()
+    {
+        RandomImageRow row = fetchRandomImageRow();
+        const Pixels pixels = row.next(CropEngine::cutoffsFor(25));
+        const QImage image = rgbaImage(pixels, row.width, row.height);
+        QVERIFY(Profile::fromImage(image, CropEngine::Background::colour(0xFFFFFF)) ==
+                Profile::fromImage(image));
+    }
+
+    // Auto's colour moves with the tolerance; the profile follows it as the
+    // pixel scan does, at every tolerance where either can change.
+    void automaticMatchesThePixelScan_data()
+    {
+        QTest::addColumn<int>("spread");
+        QTest::addColumn<int>("cornerAlpha");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("corners alike") << 0 << 255 << 1u;
+        QTest::newRow("corners 1 apart") << 1 << 255 << 2u;
+        QTest::newRow("corners 20 apart") << 20 << 255 << 3u;
+        QTest::newRow("corners 115 apart") << 115 << 255 << 4u;
+        QTest::newRow("corners never alike") << 116 << 255 << 5u;
+        QTest::newRow("a clear corner") << 0 << 0 << 6u;
+    }
+
+    void automaticMatchesThePixelScan()
+    {
+        QFETCH(int, spread);
+        QFETCH(int, cornerAlpha);
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        const auto automatic = CropEngine::Background::automatic();
+        const QImage argb = greyBordered(random, spread, cornerAlpha);
+        // In sRGB the corners keep their spread; in Display P3 the profile
+        // must still follow whatever the conversion makes of them.
+        const struct
+        {
+            QImage image;
+            bool srgb;
+        } forms[] = {{argb, true},
+                     {argb.convertToFormat(QImage::Format_ARGB32_Premultiplied), true},
+                     {inSpace(argb, QColorSpace::DisplayP3), false}};
+        for (const auto& form : forms) {
+            const CropEngine::Buffer buffer = bufferOf(form.image);
+            const auto profile = Profile::fromImage(form.image, automatic);
+            QVERIFY(profile);
+            QVERIFY(*profile == Profile::fromBuffer(buffer, automatic));
+            std::set<QRgb> colours;
+            for (const double tolerance : probes()) {
+                const QRgb colour = CropEngine::borderColour(buffer, automatic, tolerance);
+                colours.insert(colour);
+                QCOMPARE(profile->borderColour(tolerance), colour);
+                QCOMPARE(describe(CropEngine::contentRect(*profile, tolerance)),
+                         describe(CropEngine::contentRect(buffer, tolerance, automatic)));
             }
-            // RGB32 is read in place, its fourth byte ignored as the conversion does.
-            const QImage rgb32(pixels.data(), width, height, width * 4, QImage::Format_RGB32);
-            const auto fromRgb32 = Profile::fromImage(rgb32);
-            QVERIFY(fromRgb32);
-            QVERIFY(*fromRgb32 == Profile::fromBuffer(bufferOf(rgbaImage(opaque, width, height))));
+            // Corners that agree at some tolerance but not all take white first.
+            const bool switches = spread > 0 && spread <= 115 && cornerAlpha == 255;
+            if (form.srgb)
+                QCOMPARE(colours.size(), switches ? 2u : 1u);
         }
     }
 
@@ -325,14 +476,28 @@ private Q_SLOTS:
         QVERIFY(united);
         QCOMPARE(united->width(), 40);
         for (const double tolerance : probes()) {
-            std::optional<QRectF> expected;
-            for (const Profile& frame : frames) {
-                if (const auto rect = CropEngine::contentRect(frame, tolerance))
-                    expected = expected ? expected->united(*rect) : *rect;
-            }
-            QCOMPARE(describe(CropEngine::contentRect(*united, tolerance)), describe(expected));
+            QCOMPARE(describe(CropEngine::contentRect(*united, tolerance)),
+                     describe(unionOf(frames, tolerance)));
         }
         QCOMPARE(Profile::united(std::span(frames).first(1)), frames.front());
+    }
+
+    // Frames whose corners agree from different tolerances on: each frame is
+    // judged by its own colour at every tolerance.
+    void unitedAutomaticProfiles()
+    {
+        QRandomGenerator random(3);
+        const auto automatic = CropEngine::Background::automatic();
+        std::vector<Profile> frames;
+        for (const int spread : {10, 0, 60, 200})
+            frames.push_back(*Profile::fromImage(greyBordered(random, spread, 255), automatic));
+        const auto united = Profile::united(frames);
+        QVERIFY(united);
+        for (const double tolerance : probes()) {
+            QCOMPARE(describe(CropEngine::contentRect(*united, tolerance)),
+                     describe(unionOf(frames, tolerance)));
+            QCOMPARE(united->borderColour(tolerance), frames.front().borderColour(tolerance));
+        }
     }
 
     void unitedProfileNeedsFramesOfOneSize()
@@ -448,6 +613,17 @@ private Q_SLOTS:
         for (const double tolerance : starts) {
             QCOMPARE(describe(CropEngine::contentRect(*stripped, tolerance)),
                      describe(CropEngine::contentRect(buffer, tolerance)));
+        }
+        // Another colour, and the corners', read the same way.
+        for (const auto background : {CropEngine::Background::colour(qRgb(200, 220, 240)),
+                                      CropEngine::Background::automatic()}) {
+            const auto coloured = Profile::fromImage(image, background);
+            QVERIFY(coloured);
+            QVERIFY(*coloured == Profile::fromBuffer(buffer, background));
+            for (const double tolerance : starts) {
+                QCOMPARE(describe(CropEngine::contentRect(*coloured, tolerance)),
+                         describe(CropEngine::contentRect(buffer, tolerance, background)));
+            }
         }
     }
 };

@@ -32,6 +32,43 @@ Rgba artworkNear(QRandomGenerator& random, CropEngine::Cutoffs c)
     return pixel;
 }
 
+// A colour byte barely within distance of the border's, on either side.
+std::uint8_t nearEdge(QRandomGenerator& random, int border, int distance)
+{
+    const bool below = border - distance >= 0 && (border + distance > 255 || random.bounded(2));
+    return below ? between(random, border - distance, std::min(border, border - distance + 2))
+                 : between(random, std::max(border, border + distance - 2), border + distance);
+}
+
+std::uint8_t within(QRandomGenerator& random, int border, int distance)
+{
+    return between(random, std::max(0, border - distance), std::min(255, border + distance));
+}
+
+// The same as backgroundNear and artworkNear around any border colour.
+Rgba backgroundNear(QRandomGenerator& random, CropEngine::Cutoffs c, Rgba border)
+{
+    if (random.bounded(2) == 0)
+        return {between(random, 0, 255), between(random, 0, 255), between(random, 0, 255),
+                between(random, std::max(0, c.alpha - 2), c.alpha)};
+    const int distance = 255 - c.white;
+    Rgba pixel{within(random, border[0], distance), within(random, border[1], distance),
+               within(random, border[2], distance), between(random, 0, 255)};
+    const auto edge = random.bounded(3);
+    pixel[edge] = nearEdge(random, border[edge], distance);
+    return pixel;
+}
+
+Rgba artworkNear(QRandomGenerator& random, CropEngine::Cutoffs c, Rgba border)
+{
+    Rgba pixel{between(random, 0, 255), between(random, 0, 255), between(random, 0, 255),
+               between(random, c.alpha + 1, std::min(255, c.alpha + 3))};
+    const auto channel = random.bounded(3);
+    // One step past the distance, on a side that exists.
+    pixel[channel] = nearEdge(random, border[channel], 255 - c.white + 3);
+    return pixel;
+}
+
 QPoint pointFor(Placement placement, QRandomGenerator& random, int width, int height)
 {
     const int x = int(random.bounded(width));
@@ -61,8 +98,11 @@ QPoint pointFor(Placement placement, QRandomGenerator& random, int width, int he
 
 } // namespace
 
-Pixels randomImage(Placement placement, QRandomGenerator& random, int width, int height,
-                   CropEngine::Cutoffs c)
+namespace {
+
+template <class Background, class Artwork>
+Pixels randomImageOf(Placement placement, QRandomGenerator& random, int width, int height,
+                     Background backgroundNear, Artwork artworkNear)
 {
     Pixels pixels(std::size_t(width) * std::size_t(height) * 4);
     const auto put = [&](std::int64_t index, Rgba pixel) {
@@ -74,7 +114,7 @@ Pixels randomImage(Placement placement, QRandomGenerator& random, int width, int
             put(i, {between(random, 0, 255), between(random, 0, 255), between(random, 0, 255),
                     between(random, 0, 255)});
         else
-            put(i, backgroundNear(random, c));
+            put(i, backgroundNear());
     }
     if (placement == Placement::Nothing || placement == Placement::SparseBytes ||
         placement == Placement::RandomBytes)
@@ -82,9 +122,27 @@ Pixels randomImage(Placement placement, QRandomGenerator& random, int width, int
     const int count = placement == Placement::Several ? 2 + int(random.bounded(5)) : 1;
     for (int n = 0; n < count; ++n) {
         const QPoint at = pointFor(placement, random, width, height);
-        put(std::int64_t(at.y()) * width + at.x(), artworkNear(random, c));
+        put(std::int64_t(at.y()) * width + at.x(), artworkNear());
     }
     return pixels;
+}
+
+} // namespace
+
+Pixels randomImage(Placement placement, QRandomGenerator& random, int width, int height,
+                   CropEngine::Cutoffs c)
+{
+    return randomImageOf(
+        placement, random, width, height, [&] { return backgroundNear(random, c); },
+        [&] { return artworkNear(random, c); });
+}
+
+Pixels randomImage(Placement placement, QRandomGenerator& random, int width, int height,
+                   CropEngine::Cutoffs c, Rgba border)
+{
+    return randomImageOf(
+        placement, random, width, height, [&] { return backgroundNear(random, c, border); },
+        [&] { return artworkNear(random, c, border); });
 }
 
 void addRandomImageTable()

@@ -40,6 +40,10 @@ enum class Placement {
 // cut-offs c.
 Pixels randomImage(Placement placement, QRandomGenerator& random, int width, int height,
                    CropEngine::Cutoffs c);
+// The same around the cut-offs' distance from a border colour (its alpha
+// unused).
+Pixels randomImage(Placement placement, QRandomGenerator& random, int width, int height,
+                   CropEngine::Cutoffs c, Rgba border);
 
 // Adds the columns width, height, placement and seed, and one row for every
 // size and placement of the table.
@@ -54,6 +58,10 @@ struct RandomImageRow
     QRandomGenerator random;
 
     Pixels next(CropEngine::Cutoffs c) { return randomImage(placement, random, width, height, c); }
+    Pixels next(CropEngine::Cutoffs c, Rgba border)
+    {
+        return randomImage(placement, random, width, height, c, border);
+    }
 };
 RandomImageRow fetchRandomImageRow();
 

@@ -4,9 +4,14 @@
 #include "engine/CropEngine.h"
 
 #include <algorithm>
+#include <cstdlib>
 
-std::optional<QRectF> referenceContentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
-                                           std::int64_t height, double threshold)
+namespace {
+
+// isBackground(pixel, cutoffs) decides each pixel that is not transparent.
+template <class IsBackground>
+std::optional<QRectF> scan(std::span<const std::uint8_t> pixels, std::int64_t width,
+                           std::int64_t height, double threshold, IsBackground isBackground)
 {
     if (!(threshold > 0)) // NaN too: it has no cut-offs
         return QRectF(0, 0, double(width), double(height));
@@ -19,7 +24,7 @@ std::optional<QRectF> referenceContentRect(std::span<const std::uint8_t> pixels,
             const std::uint8_t* p = pixels.data() + (y * width + x) * 4;
             if (p[3] <= c.alpha)
                 continue;
-            if (p[0] >= c.white && p[1] >= c.white && p[2] >= c.white)
+            if (isBackground(p, c))
                 continue;
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
@@ -30,4 +35,29 @@ std::optional<QRectF> referenceContentRect(std::span<const std::uint8_t> pixels,
     if (maxX < minX || maxY < minY)
         return std::nullopt;
     return QRectF(double(minX), double(minY), double(maxX - minX + 1), double(maxY - minY + 1));
+}
+
+} // namespace
+
+std::optional<QRectF> referenceContentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
+                                           std::int64_t height, double threshold)
+{
+    return scan(pixels, width, height, threshold, [](const std::uint8_t* p, CropEngine::Cutoffs c) {
+        return p[0] >= c.white && p[1] >= c.white && p[2] >= c.white;
+    });
+}
+
+std::optional<QRectF> referenceContentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
+                                           std::int64_t height, double threshold, QRgb border)
+{
+    const int colour[3] = {qRed(border), qGreen(border), qBlue(border)};
+    return scan(pixels, width, height, threshold,
+                [&](const std::uint8_t* p, CropEngine::Cutoffs c) {
+                    const int distance = 255 - c.white;
+                    for (int k = 0; k < 3; ++k) {
+                        if (std::abs(p[k] - colour[k]) > distance)
+                            return false;
+                    }
+                    return true;
+                });
 }

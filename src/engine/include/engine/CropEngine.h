@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QList>
 #include <QRectF>
+#include <QRgb>
+#include <QSize>
+#include <QStringView>
 #include <span>
 #include <vector>
 
@@ -49,18 +52,68 @@ struct Cutoffs
 };
 Cutoffs cutoffsFor(double threshold);
 
+// What counts as empty around the artwork besides transparency, which always
+// does: white and the shades the tolerance lets near it, the border colour
+// the image's corners agree on, or a colour given. A pixel is empty when each
+// of its stored (premultiplied) colour bytes lies within the tolerance's
+// distance of the colour's, the distance that makes white's cut-off.
+class Background
+{
+public:
+    enum class Kind { White, Auto, Colour };
+
+    // White, the rule the trim has always had.
+    Background() = default;
+    static Background white() { return {}; }
+    static Background automatic();
+    // The colour's alpha is ignored: the colour is taken as opaque.
+    static Background colour(QRgb rgb);
+    // "#RRGGBB", the digits in either case; none for anything else.
+    static std::optional<Background> fromHex(QStringView text);
+
+    Kind kind() const { return m_kind; }
+    // Opaque; white for White and Auto.
+    QRgb colour() const { return m_colour; }
+
+    bool operator==(const Background& other) const = default;
+
+private:
+    Background(Kind kind, QRgb colour) : m_kind(kind), m_colour(colour) {}
+
+    Kind m_kind = Kind::White;
+    QRgb m_colour = 0xFFFFFFFF;
+};
+
 // Bounding box of the artwork pixels (inclusive bounds), or none when there
 // is no artwork. A threshold of 0 or less gives the whole image unread.
 std::optional<QRectF> contentRect(const Buffer& buffer, double threshold);
+std::optional<QRectF> contentRect(const Buffer& buffer, double threshold, Background background);
 // The same over raw bytes (width × height × 4, RGBA), for callers and tests
-// that hold pixels without an image.
+// that hold pixels without an image; border is the opaque colour that counts
+// as empty.
 std::optional<QRectF> contentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
                                   std::int64_t height, double threshold);
+std::optional<QRectF> contentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
+                                  std::int64_t height, double threshold, QRgb border);
+
+// The colour that counts as empty in the buffer at a tolerance, opaque, for
+// the window to show: white's or the one given, and for Auto the rounded mean
+// of the four corner pixels when all four are opaque and, channel by channel,
+// within the tolerance's distance of each other, otherwise white.
+QRgb borderColour(const Buffer& buffer, Background background, double threshold);
+
+// What is kept of an image: the artwork's rectangle grown by margin pixels on
+// every side (a negative margin counts as 0) and clamped to the image. No
+// artwork stays none; a margin that reaches every edge gives the whole image.
+std::optional<QRectF> keptRect(std::optional<QRectF> artwork, QSize image, int margin);
 
 // For every row and every column of an image, the number of tolerance levels
 // (the distinct cut-off pairs over tolerances above 0) at which it still holds
 // an artwork pixel: enough to give the content rectangle for any tolerance
-// without the pixels. Immutable; copies share the storage.
+// without the pixels. Made for one background. Auto's colour can change with
+// the tolerance, from white to the corners' colour where they start to agree,
+// so its profile holds the levels for both and picks by tolerance: a slider
+// step stays a lookup. Immutable; copies share the storage.
 class Profile
 {
 public:
@@ -72,27 +125,32 @@ public:
     // full-size copy is made; pixels that already hold those bytes (sRGB
     // RGB32 and premultiplied 32-bit) are read in place. The same levels as
     // fromBuffer, and none where Buffer::fromImage gives none. Thread-safe.
-    static std::optional<Profile> fromImage(const QImage& image);
+    static std::optional<Profile> fromImage(const QImage& image, Background background = {});
     // From the whole-image buffer: the reference fromImage must equal.
-    static Profile fromBuffer(const Buffer& buffer);
-    // The profile of the frames of an animation as one: every row and column
-    // at the highest level any frame gives it, so its content rectangle at
-    // each tolerance is the union of the frames' rectangles there. None
-    // without profiles, or for profiles of different sizes.
+    static Profile fromBuffer(const Buffer& buffer, Background background = {});
+    // The profile of the frames of an animation as one: at every tolerance
+    // each row and column holds artwork where any frame's does, so its content
+    // rectangle is the union of the frames' rectangles there, each frame
+    // judged by its own border colour. None without profiles, or for profiles
+    // of different sizes.
     static std::optional<Profile> united(std::span<const Profile> profiles);
 
     std::int64_t width() const;
     std::int64_t height() const;
-    // One entry per row (top first) and per column (left first).
+    // One entry per row (top first) and per column (left first), for the
+    // border colour of the lowest tolerances.
     std::span<const std::uint16_t> rowLevels() const;
     std::span<const std::uint16_t> columnLevels() const;
+    // What borderColour gives for the image at this tolerance; for a united
+    // profile, the first frame's.
+    QRgb borderColour(double threshold) const;
 
     bool operator==(const Profile& other) const;
 
 private:
     struct Data;
-    Profile(std::int64_t width, std::int64_t height, std::vector<std::uint16_t> rows,
-            std::vector<std::uint16_t> columns);
+    explicit Profile(std::shared_ptr<const Data> data);
+    friend std::optional<QRectF> contentRect(const Profile& profile, double threshold);
 
     std::shared_ptr<const Data> m_data;
 };
