@@ -132,14 +132,13 @@ void losslessCrop(benchmark::State& state)
             return;
         }
         const QByteArray bytes = file.readAll();
-        auto cropped = ImageFile::JpegCrop::crop(bytes, wanted);
-        const auto* result = std::get_if<ImageFile::JpegCrop::Cropped>(&cropped);
-        if (!result) {
+        const auto cropped = ImageFile::JpegCrop::crop(bytes, wanted);
+        if (!cropped) {
             state.SkipWithError("crop failed");
             return;
         }
         sourceBytes = bytes.size();
-        croppedBytes = result->bytes.size();
+        croppedBytes = cropped->bytes.size();
         benchmark::DoNotOptimize(cropped);
     }
     // The cropped file's size against the source's, beside the share of the

@@ -17,7 +17,13 @@
 
 namespace {
 
-using ImageFile::JpegCrop::Failure;
+// Why a crop cannot be made, before it is told as a Failure.
+enum class Problem {
+    NotJpeg,
+    Damaged,
+    OutsideImage,
+    OutOfMemory,
+};
 using ImageFile::JpegErrors::ErrorJump;
 
 constexpr QByteArrayView kExifHeader("Exif\0\0", 6);
@@ -256,17 +262,17 @@ QSize uprightSize(const Header& h)
 
 // The stored rectangle a crop of jpeg to wanted keeps, its header read
 // into t and header, or why not.
-std::variant<QRect, Failure> storedKept(Transcoding& t, const QByteArray& jpeg, const QRect& wanted,
+std::variant<QRect, Problem> storedKept(Transcoding& t, const QByteArray& jpeg, const QRect& wanted,
                                         Header& header)
 {
     if (!jpeg.startsWith(QByteArrayView("\xff\xd8\xff", 3)))
-        return Failure::NotJpeg;
+        return Problem::NotJpeg;
     if (!readHeader(t, reinterpret_cast<const unsigned char*>(jpeg.constData()),
                     static_cast<unsigned long>(jpeg.size())))
-        return Failure::Damaged;
+        return Problem::Damaged;
     header = headerOf(t.source);
     if (wanted.isEmpty() || !QRect(QPoint(), uprightSize(header)).contains(wanted))
-        return Failure::OutsideImage;
+        return Problem::OutsideImage;
     const QRect r =
         toStored(wanted, header.stored, ImageFile::transformationFor(header.orientation));
     const int left = r.left() / header.grid.width() * header.grid.width();
@@ -323,38 +329,47 @@ void collectSegments(const jpeg_decompress_struct& info, QSize storedSize, Segme
 
 namespace ImageFile::JpegCrop {
 
-QString reason(Failure failure)
+namespace {
+
+Failure failureOf(Problem problem)
 {
-    switch (failure) {
-    case Failure::NotJpeg:
-        return QCoreApplication::translate("ImageFile", "not a JPEG file");
-    case Failure::Damaged:
-        return QCoreApplication::translate("ImageFile", "damaged or incomplete image");
-    case Failure::OutsideImage:
-        return QCoreApplication::translate("ImageFile", "the area is not inside the image");
-    case Failure::OutOfMemory:
-        return QCoreApplication::translate("ImageFile", "not enough memory");
+    switch (problem) {
+    case Problem::NotJpeg:
+        return Failure(Failure::Kind::NotAnImage,
+                       QCoreApplication::translate("ImageFile", "not a JPEG file"));
+    case Problem::Damaged:
+        break;
+    case Problem::OutsideImage:
+        return Failure(
+            Failure::Kind::Refused,
+            QCoreApplication::translate("ImageFile", "the area is not inside the image"));
+    case Problem::OutOfMemory:
+        return Failure(Failure::Kind::TooLarge,
+                       QCoreApplication::translate("ImageFile", "not enough memory"));
     }
-    return {};
+    return Failure(Failure::Kind::Damaged,
+                   QCoreApplication::translate("ImageFile", "damaged or incomplete image"));
 }
 
-std::variant<QRect, Failure> keptRect(const QByteArray& jpeg, const QRect& wanted)
-{
-    Transcoding t;
-    Header header;
-    auto kept = storedKept(t, jpeg, wanted, header);
-    if (auto* stored = std::get_if<QRect>(&kept))
-        *stored = toUpright(*stored, header);
-    return kept;
-}
+} // namespace
 
-std::variant<Cropped, Failure> crop(const QByteArray& jpeg, const QRect& wanted)
+Result<QRect> keptRect(const QByteArray& jpeg, const QRect& wanted)
 {
     Transcoding t;
     Header header;
     const auto kept = storedKept(t, jpeg, wanted, header);
-    if (const auto* failure = std::get_if<Failure>(&kept))
-        return *failure;
+    if (const auto* problem = std::get_if<Problem>(&kept))
+        return failureOf(*problem);
+    return toUpright(std::get<QRect>(kept), header);
+}
+
+Result<Cropped> crop(const QByteArray& jpeg, const QRect& wanted)
+{
+    Transcoding t;
+    Header header;
+    const auto kept = storedKept(t, jpeg, wanted, header);
+    if (const auto* problem = std::get_if<Problem>(&kept))
+        return failureOf(*problem);
     const QRect stored = std::get<QRect>(kept);
     Segments segments;
     collectSegments(t.source, stored.size(), segments);
@@ -362,7 +377,7 @@ std::variant<Cropped, Failure> crop(const QByteArray& jpeg, const QRect& wanted)
     t.output.capacity = std::max<std::size_t>(std::size_t(jpeg.size()), 4096);
     t.output.data = static_cast<JOCTET*>(std::malloc(t.output.capacity));
     if (!t.output.data)
-        return Failure::OutOfMemory;
+        return failureOf(Problem::OutOfMemory);
     t.output.manager.init_destination = startOutput;
     t.output.manager.empty_output_buffer = growOutput;
     t.output.manager.term_destination = finishOutput;
@@ -370,7 +385,7 @@ std::variant<Cropped, Failure> crop(const QByteArray& jpeg, const QRect& wanted)
     const Plan plan{JDIMENSION(stored.left()), JDIMENSION(stored.top()), JDIMENSION(stored.width()),
                     JDIMENSION(stored.height())};
     if (!transcode(t, plan, segments.list.data(), segments.list.size()))
-        return t.failedForMemory ? Failure::OutOfMemory : Failure::Damaged;
+        return failureOf(t.failedForMemory ? Problem::OutOfMemory : Problem::Damaged);
     return Cropped{
         QByteArray(reinterpret_cast<const char*>(t.output.data), qsizetype(t.output.size())),
         toUpright(stored, header)};

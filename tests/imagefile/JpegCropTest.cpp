@@ -20,7 +20,6 @@
 
 namespace {
 
-using ImageFile::JpegCrop::Failure;
 using JpegFixtures::Encoding;
 using JpegFixtures::encoding;
 
@@ -183,7 +182,7 @@ Encoding sampled(const char* sampling, bool progressive)
 
 } // namespace
 
-Q_DECLARE_METATYPE(ImageFile::JpegCrop::Failure)
+Q_DECLARE_METATYPE(Failure::Kind)
 
 class JpegCropTest : public QObject
 {
@@ -250,11 +249,11 @@ private Q_SLOTS:
         const QByteArray source = JpegFixtures::encoded(encoding);
 
         const auto rect = ImageFile::JpegCrop::keptRect(source, wanted);
-        QVERIFY(std::holds_alternative<QRect>(rect));
-        QCOMPARE(std::get<QRect>(rect), kept);
+        QVERIFY(rect);
+        QCOMPARE(*rect, kept);
         const auto result = ImageFile::JpegCrop::crop(source, wanted);
-        QVERIFY(std::holds_alternative<ImageFile::JpegCrop::Cropped>(result));
-        const auto& cropped = std::get<ImageFile::JpegCrop::Cropped>(result);
+        QVERIFY(result);
+        const auto& cropped = *result;
         QCOMPARE(cropped.kept, kept);
 
         const QSize storedSize =
@@ -330,8 +329,8 @@ private Q_SLOTS:
         if (cutShort)
             source.truncate(source.size() * 2 / 3);
         const auto result = ImageFile::JpegCrop::crop(source, wanted);
-        QVERIFY(std::holds_alternative<ImageFile::JpegCrop::Cropped>(result));
-        const auto& cropped = std::get<ImageFile::JpegCrop::Cropped>(result);
+        QVERIFY(result);
+        const auto& cropped = *result;
         QVERIFY(cropped.kept.contains(wanted));
         QVERIFY(cropped.kept.width() - wanted.width() < 8);
         QVERIFY(cropped.kept.height() - wanted.height() < 8);
@@ -349,8 +348,8 @@ private Q_SLOTS:
     {
         const QByteArray source = JpegFixtures::encoded(photo(sampled("4:2:0", false), 6));
         const auto result = ImageFile::JpegCrop::crop(source, QRect(5, 7, 40, 50));
-        QVERIFY(std::holds_alternative<ImageFile::JpegCrop::Cropped>(result));
-        const QByteArray output = std::get<ImageFile::JpegCrop::Cropped>(result).bytes;
+        QVERIFY(result);
+        const QByteArray output = result->bytes;
         const QSize storedSize = blocksOf(output).size;
 
         const auto before = JpegFixtures::segmentsOf(source);
@@ -388,36 +387,37 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QRect>("wanted");
-        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<Failure::Kind>("failure");
         const QByteArray jpeg = JpegFixtures::encoded(Encoding{});
         const QByteArray turned =
             JpegFixtures::encoded(encoding([](Encoding& e) { e.orientation = 6; }));
         const QRect inside(2, 2, 20, 20);
-        QTest::newRow("empty") << QByteArray() << inside << Failure::NotJpeg;
-        QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\n", 8) << inside << Failure::NotJpeg;
+        QTest::newRow("empty") << QByteArray() << inside << Failure::Kind::NotAnImage;
+        QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\n", 8) << inside
+                             << Failure::Kind::NotAnImage;
         QTest::newRow("start of image only")
-            << QByteArray("\xff\xd8\xff", 3) << inside << Failure::Damaged;
-        QTest::newRow("cut in the header") << jpeg.left(120) << inside << Failure::Damaged;
-        QTest::newRow("empty rectangle") << jpeg << QRect(5, 5, 0, 4) << Failure::OutsideImage;
+            << QByteArray("\xff\xd8\xff", 3) << inside << Failure::Kind::Damaged;
+        QTest::newRow("cut in the header") << jpeg.left(120) << inside << Failure::Kind::Damaged;
+        QTest::newRow("empty rectangle") << jpeg << QRect(5, 5, 0, 4) << Failure::Kind::Refused;
         QTest::newRow("past the right edge")
-            << jpeg << QRect(50, 0, 12, 10) << Failure::OutsideImage;
-        QTest::newRow("above the top") << jpeg << QRect(0, -1, 10, 10) << Failure::OutsideImage;
+            << jpeg << QRect(50, 0, 12, 10) << Failure::Kind::Refused;
+        QTest::newRow("above the top") << jpeg << QRect(0, -1, 10, 10) << Failure::Kind::Refused;
         // 61 × 43 as stored, 43 × 61 upright.
         QTest::newRow("past the upright right edge")
-            << turned << QRect(0, 0, 50, 10) << Failure::OutsideImage;
+            << turned << QRect(0, 0, 50, 10) << Failure::Kind::Refused;
     }
 
     void failsAsAValue()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QRect, wanted);
-        QFETCH(Failure, failure);
+        QFETCH(Failure::Kind, failure);
         const auto rect = ImageFile::JpegCrop::keptRect(bytes, wanted);
-        QVERIFY(std::holds_alternative<Failure>(rect));
-        QCOMPARE(std::get<Failure>(rect), failure);
+        QVERIFY(!rect);
+        QCOMPARE(rect.error().kind(), failure);
         const auto cropped = ImageFile::JpegCrop::crop(bytes, wanted);
-        QVERIFY(std::holds_alternative<Failure>(cropped));
-        QCOMPARE(std::get<Failure>(cropped), failure);
+        QVERIFY(!cropped);
+        QCOMPARE(cropped.error().kind(), failure);
     }
 };
 

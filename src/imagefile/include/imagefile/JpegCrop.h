@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/Result.h"
+
 #include <QByteArray>
 #include <QRect>
 #include <QString>
-#include <variant>
 
 // Cropping a JPEG without coding it again: the kept 8 × 8 blocks keep their
 // DCT coefficients and the file its quantisation tables, so no pixel of the
@@ -44,19 +45,14 @@
 // bytes, safe on any thread.
 namespace ImageFile::JpegCrop {
 
-enum class Failure {
-    NotJpeg,      // the bytes do not start as a JPEG
-    Damaged,      // its header or coefficients do not read, or do not write
-    OutsideImage, // the wanted rectangle is empty or not inside the picture
-    OutOfMemory,  // the coefficients did not fit in memory
-};
-
-// "not a JPEG file", …
-QString reason(Failure failure);
+// Both fail as NotAnImage when the bytes do not start as a JPEG ("not a
+// JPEG file"), Damaged when its header or coefficients do not read or do not
+// write, Refused when the wanted rectangle is empty or not inside the
+// picture, and TooLarge when the coefficients do not fit in memory.
 
 // The upright rectangle a crop of jpeg to wanted keeps (see above); reads
 // only the header.
-std::variant<QRect, Failure> keptRect(const QByteArray& jpeg, const QRect& wanted);
+Result<QRect> keptRect(const QByteArray& jpeg, const QRect& wanted);
 
 struct Cropped
 {
@@ -65,6 +61,6 @@ struct Cropped
 };
 
 // jpeg cropped to keptRect(jpeg, wanted).
-std::variant<Cropped, Failure> crop(const QByteArray& jpeg, const QRect& wanted);
+Result<Cropped> crop(const QByteArray& jpeg, const QRect& wanted);
 
 } // namespace ImageFile::JpegCrop
