@@ -4,20 +4,34 @@
 #include "CodecAccess.h"
 #include "imagefile/FileType.h"
 #include "PngChunks.h"
+#include "SourceReading.h"
 #include "TiffWriter.h"
 
+#include <algorithm>
 #include <optional>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
 
+// What a read and a trim of each format and layout hold at their peak, as
+// the heap counted around them shows on 12-megapixel photos (see the
+// decode-cost benchmark): the figures below are bytes a pixel of those,
+// rounded up so that every cost stays within a quarter above its peak.
 namespace ImageFile {
 
 namespace {
 
-// A strip of RGBA rows and its colour-converted twin, generously.
+// The artwork profile converts a strip of rows at a time into 32-bit
+// pixels beside the decoded ones.
 constexpr std::int64_t kStripRows = 64;
+// The thumbnail of an image over twice this side is first cut down to it,
+// then scaled smoothly to the thumbnail's side; a smaller one directly.
+constexpr std::int64_t kPrescaleSide = 512;
+constexpr std::int64_t kThumbnailSide = 128;
+// Decoded JPEG pixels get a mapping of their own, a huge page longer.
+constexpr std::int64_t kOwnMappingSlack = std::int64_t(2) << 20;
+constexpr std::int64_t kOwnMappingFrom = std::int64_t(8) << 20;
 
 // A PNG's text is held by libpng as read and as kept, by Qt as UTF-16 text
 // on the image, and by exiv2 as read and parsed: 7.5 times its size at the
@@ -30,13 +44,20 @@ struct Header
 {
     std::int64_t width = 0;
     std::int64_t height = 0;
-    std::int64_t decodedBytes = 0; // of one frame
+    std::int64_t fileBytes = 0;
+    QImage::Format format = QImage::Format_Invalid; // as decoded, where the reader says
+    std::int64_t decodedBytes = 0;                  // of one frame
     // What the file's metadata costs its decoders, where it is known.
     std::int64_t metadataBytes = 0;
     // An animation's frames, each decoded whole-canvas and all kept.
     std::int64_t frames = 1;
+    bool lossyWebP = false;
     QImageIOHandler::Transformations transformation;
     std::optional<FileType> type;
+
+    std::int64_t pixels() const { return width * height; }
+    bool is(const FileType& other) const { return type && *type == other; }
+    bool isHeif() const { return is(FileType::heic()) || is(FileType::heif()); }
 };
 
 std::optional<Header> readHeader(const QString& path)
@@ -62,77 +83,124 @@ std::optional<Header> readHeader(const QString& path)
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
         return std::nullopt;
-    const QImage::Format format = reader.imageFormat();
-    const int bits =
-        format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
     Header header;
+    header.format = reader.imageFormat();
+    const int bits = header.format == QImage::Format_Invalid
+                         ? 32
+                         : QImage::toPixelFormat(header.format).bitsPerPixel();
     header.width = size.width();
     header.height = size.height();
-    header.decodedBytes = (header.width * header.height * bits + 7) / 8;
+    header.fileBytes = file->size();
+    header.decodedBytes = (header.pixels() * bits + 7) / 8;
     header.metadataBytes = chunks.metadataBytes;
     header.transformation = reader.transformation();
     header.type = FileType::fromQtFormat(reader.format());
-    if (header.type && (*header.type == FileType::gif() || *header.type == FileType::webp()) &&
-        reader.imageCount() > 1) {
+    if ((header.is(FileType::gif()) || header.is(FileType::webp())) && reader.imageCount() > 1) {
         header.frames = reader.imageCount();
         // Composed frames are 32-bit whatever the file's palette.
-        header.decodedBytes = header.width * header.height * 4;
+        header.decodedBytes = header.pixels() * 4;
+    }
+    if (header.is(FileType::webp())) {
+        const auto again = openForReading(path);
+        header.lossyWebP = again->isOpen() && isLossyWebP(*again);
     }
     return header;
 }
 
-bool isHeif(const std::optional<FileType>& type)
+std::int64_t bytesPerPixel(const Header& header)
 {
-    return type && (*type == FileType::heic() || *type == FileType::heif());
+    return std::max<std::int64_t>(1, header.decodedBytes / header.pixels());
+}
+
+// The decode alone: the pixels and what its codec holds beside them.
+std::int64_t decodingCost(const Header& header)
+{
+    const std::int64_t pixels = header.pixels();
+    std::int64_t bytes = header.decodedBytes;
+    if (header.isHeif()) {
+        // libheif's planes, its RGB image and the copy we make of it.
+        bytes = pixels * 21 / 2 + header.fileBytes;
+    } else if (header.frames > 1) {
+        // Every frame is kept, and the decoder composes them on a canvas of
+        // its own; for WebP also Qt's reader of the first frame, its canvas
+        // and that frame, and each reader holds the file.
+        bytes *= header.frames + (header.is(FileType::webp()) ? 5 : 1);
+        if (header.is(FileType::webp()))
+            bytes += 2 * header.fileBytes;
+    } else if (header.is(FileType::webp())) {
+        // The file is read whole; the lossless decoder makes its own ARGB
+        // image before it converts into ours, the lossy one rows of YUV.
+        bytes += header.fileBytes + pixels + (header.lossyWebP ? 0 : header.decodedBytes);
+    } else if (header.is(FileType::jpeg()) && bytes >= kOwnMappingFrom) {
+        bytes += kOwnMappingSlack;
+    }
+    return bytes;
 }
 
 std::int64_t decodeCostOf(const Header& header)
 {
-    int copies = 1;
+    std::int64_t bytes = decodingCost(header);
     // Turning an image upright makes a transformed copy beside the decoded
     // one; mirrored and turned, briefly two.
+    int copies = 0;
     if (header.transformation != QImageIOHandler::TransformationNone)
         ++copies;
     if ((header.transformation & QImageIOHandler::TransformationRotate90) &&
         (header.transformation &
          (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip)))
         ++copies;
-    // libheif and its decoder keep planes of their own, then we copy out:
-    // about four times the pixels, measured on 24-megapixel photos.
-    if (isHeif(header.type))
-        copies += 3;
-    // Every frame is kept, and the decoder composes them on canvases of its
-    // own: Qt's GIF reader two, the one shown and the one before; for WebP
-    // also Qt's reader of the first frame, its canvas and that frame.
-    if (header.frames > 1)
-        copies += int(header.frames) - 1 + (*header.type == FileType::webp() ? 4 : 2);
-    return header.decodedBytes * copies + header.width * 4 * kStripRows * 2 +
+    bytes += header.decodedBytes * copies;
+    const std::int64_t pixelBytes = bytesPerPixel(header);
+    const std::int64_t stripRows = std::min(header.height, kStripRows);
+    const bool prescaled = header.width > 2 * kPrescaleSide || header.height > 2 * kPrescaleSide;
+    const std::int64_t thumbnailPixels =
+        prescaled ? kPrescaleSide * kPrescaleSide
+                  : std::min(header.pixels(), kThumbnailSide * kThumbnailSide);
+    return bytes + header.width * stripRows * (pixelBytes + 4) + thumbnailPixels * pixelBytes * 2 +
            header.metadataBytes * kMetadataCopies;
 }
 
-// The encoder's working memory per pixel written, measured on a
-// 24-megapixel photo (peak resident memory of a trim against a dry run,
-// less the trimmed copy). Lossless WebP is assumed, the dearer coding.
-std::int64_t encoderBytesPerPixel(const std::optional<FileType>& type)
+// The encoder's working memory per pixel written, beyond the encoded bytes.
+std::int64_t encoderCost(const Header& header)
 {
-    if (!type || *type == FileType::jpeg())
-        return 1;
-    if (*type == FileType::webp())
-        return 26;
-    if (isHeif(type))
-        return 10;
-    // The file is encoded into memory first, then its metadata is added.
-    return 4;
+    const std::int64_t pixels = header.pixels();
+    if (header.is(FileType::webp())) {
+        if (header.frames > 1)
+            return header.lossyWebP ? 0 : pixels * 16;
+        return pixels * (header.lossyWebP ? 22 : 32);
+    }
+    if (header.isHeif())
+        return pixels * 37 / 2;
+    // The GIF encoder works a frame at a time, widened to 32 bits.
+    if (header.frames > 1)
+        return header.decodedBytes;
+    // 16-bit RGB without alpha is widened to a copy with alpha first.
+    if (header.format == QImage::Format_RGBX64)
+        return header.decodedBytes;
+    if (header.is(FileType::png()) && header.format == QImage::Format_Grayscale8)
+        return pixels / 2;
+    return 0;
+}
+
+// The encoded file grows in memory as it is written, to about twice what it
+// holds at worst; it is taken to hold about what the source does. A JPEG is
+// written at a quality that may be above its source's.
+std::int64_t encodedCost(const Header& header)
+{
+    const std::int64_t expected = header.is(FileType::jpeg())
+                                      ? std::max(header.fileBytes, header.pixels() / 2)
+                                      : header.fileBytes;
+    return 2 * expected;
 }
 
 // A TIFF's later pages are copied into the saved file, which is built in
 // memory (room for the whole source is reserved at once), a strip or tile
 // at a time (at most the whole file again).
-std::int64_t laterPagesCost(const QString& path, const std::optional<FileType>& type)
+std::int64_t laterPagesCost(const QString& path, const Header& header)
 {
-    if (!type || *type != FileType::tiff() || TiffWriter::pageCount(path) < 2)
+    if (!header.is(FileType::tiff()) || TiffWriter::pageCount(path) < 2)
         return 0;
-    return 2 * QFileInfo(path).size();
+    return 2 * header.fileBytes;
 }
 
 } // namespace
@@ -148,16 +216,9 @@ std::int64_t trimCost(const QString& path)
     const auto header = readHeader(path);
     if (!header)
         return 0;
-    // The trimmed image is a view into the decoded one; but for JPEG, whose
-    // writer converts a row at a time, an encoder may convert the whole of
-    // it first, at most the size of the image.
-    const bool convertsWhole = !header->type || *header->type != FileType::jpeg();
-    // An animation's encoder works one frame at a time, and holds what it
-    // has written: at most about a byte a pixel of each frame.
-    return decodeCostOf(*header) + (convertsWhole ? header->decodedBytes : 0) +
-           header->width * header->height * encoderBytesPerPixel(header->type) +
-           laterPagesCost(path, header->type) +
-           (header->frames > 1 ? header->width * header->height * header->frames : 0);
+    // The trimmed image is a view into the decoded one.
+    return decodeCostOf(*header) + encoderCost(*header) + encodedCost(*header) +
+           laterPagesCost(path, *header);
 }
 
 } // namespace ImageFile

@@ -5,13 +5,27 @@
 #include "ImageFixtures.h"
 #include "TestRunner.h"
 
+#include <cstring>
 #include <QFileInfo>
+#include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <tiffio.h>
 #include <vector>
 
 namespace {
+
+// The tags of an 8-bit RGB page of size, its samples side by side.
+void setRgbPage(TIFF* tiff, QSize size)
+{
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+}
 
 // An uncompressed 8-bit RGB TIFF of one page per size, every sample 200.
 bool writeTiffPages(const QString& path, const QList<QSize>& sizes)
@@ -21,12 +35,7 @@ bool writeTiffPages(const QString& path, const QList<QSize>& sizes)
         return false;
     bool ok = true;
     for (const QSize size : sizes) {
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        setRgbPage(tiff, size);
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(size.height()));
         std::vector<uint8_t> row(size_t(size.width()) * 3, 200);
         for (int y = 0; ok && y < size.height(); ++y)
@@ -35,6 +44,48 @@ bool writeTiffPages(const QString& path, const QList<QSize>& sizes)
     }
     TIFFClose(tiff);
     return ok;
+}
+
+// image as an 8-bit RGB TIFF, LZW-coded with the horizontal predictor as
+// most such files are.
+bool writeLzwTiff(const QString& path, const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return false;
+    setRgbPage(tiff, rgb.size());
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    bool ok = true;
+    std::vector<uint8_t> row(std::size_t(rgb.width()) * 3);
+    for (int y = 0; ok && y < rgb.height(); ++y) {
+        std::memcpy(row.data(), rgb.constScanLine(y), row.size());
+        ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) == 1;
+    }
+    TIFFClose(tiff);
+    return ok;
+}
+
+// Colour bands under grain, as in a photo: every codec works about as hard
+// per pixel as on one, and the files are about as large. A white margin of
+// two pixels leaves a trim nearly the whole image to encode.
+QImage grainyPhoto(QSize size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator grain(11);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int g = int(grain.bounded(32));
+            const bool margin = x < 2 || y < 2 || x >= size.width() - 2 || y >= size.height() - 2;
+            row[x] = margin ? qRgb(255, 255, 255)
+                            : qRgb((x / 9 + g) & 0xff, (y / 7 + x / 13 + g) & 0xff,
+                                   ((x + y) / 11 + g * 2) & 0xff);
+        }
+    }
+    return image.convertToFormat(format);
 }
 
 } // namespace
@@ -73,6 +124,72 @@ private Q_SLOTS:
         const double pixels = 64 * 48;
         QVERIFY(ImageFile::decodeCost(path) >= decodeBytesPerPixel * pixels);
         QVERIFY(ImageFile::trimCost(path) >= trimBytesPerPixel * pixels);
+    }
+
+    // The peaks are what the decode-cost benchmark counts on the heap around
+    // a read and a trim of 12-megapixel photos, in bytes a pixel. The heap
+    // counter replaces malloc, which a sanitizer build cannot, so the peaks
+    // are taken from there: a cost must be at least its peak, and at most a
+    // quarter above it and the few megabytes any image costs (thumbnail,
+    // strip).
+    void costsFollowTheMeasuredPeaks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("qtFormat");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<double>("readPeak");
+        QTest::addColumn<double>("trimPeak");
+        using F = QImage::Format;
+        QTest::newRow("PNG") << "a.png" << QByteArray("png") << -1 << F::Format_RGB32 << 4.07
+                             << 6.13;
+        QTest::newRow("16-bit PNG")
+            << "a.png" << QByteArray("png") << -1 << F::Format_RGBX64 << 8.14 << 18.11;
+        QTest::newRow("JPEG") << "a.jpg" << QByteArray("jpeg") << 90 << F::Format_RGB32 << 4.25
+                              << 4.89;
+        QTest::newRow("lossy WebP")
+            << "a.webp" << QByteArray("webp") << 90 << F::Format_RGB32 << 5.22 << 27.66;
+        // The case whose cost was twice its peak, and its read's under it.
+        QTest::newRow("lossless WebP")
+            << "a.webp" << QByteArray("webp") << 100 << F::Format_RGB32 << 9.45 << 42.03;
+        QTest::newRow("LZW TIFF") << "a.tif" << QByteArray("tiff") << -1 << F::Format_RGB32 << 4.07
+                                  << 7.26;
+        QTest::newRow("HEIC") << "a.heic" << QByteArray("heic") << -1 << F::Format_RGB32 << 10.99
+                              << 30.81;
+        QTest::newRow("BMP") << "a.bmp" << QByteArray("bmp") << -1 << F::Format_RGB888 << 4.07
+                             << 9.60;
+    }
+
+    void costsFollowTheMeasuredPeaks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, qtFormat);
+        QFETCH(int, quality);
+        QFETCH(QImage::Format, format);
+        QFETCH(double, readPeak);
+        QFETCH(double, trimPeak);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const QSize size(1600, 1200);
+        const QImage photo = grainyPhoto(size, format);
+        if (qtFormat == "tiff") {
+            QVERIFY(writeLzwTiff(path, photo));
+        } else {
+            QImageWriter writer(path, qtFormat);
+            writer.setQuality(quality);
+            QVERIFY(writer.write(photo));
+        }
+        const double pixels = double(size.width()) * size.height();
+        constexpr double kAnyImage = 4 << 20;
+        const auto check = [&](const char* what, double cost, double peak) {
+            const QByteArray said = QByteArray(what) + " costs " +
+                                    QByteArray::number(cost / pixels) +
+                                    " bytes a pixel, its peak " + QByteArray::number(peak);
+            QVERIFY2(cost >= peak * pixels, said.constData());
+            QVERIFY2(cost <= 1.25 * peak * pixels + kAnyImage, said.constData());
+        };
+        check("reading", double(ImageFile::decodeCost(path)), readPeak);
+        check("trimming", double(ImageFile::trimCost(path)), trimPeak);
     }
 
     void laterTiffPagesCountTowardsTheTrim()

@@ -6,16 +6,18 @@
 
 namespace ImageFile {
 
-// The bytes decoding the file at path will hold at its peak, from its header
-// alone: the decoded pixels, a second copy where the image must be turned
-// upright or the decoder keeps its own, every frame of an animation, and
-// the working strip of the artwork profile. 0 when the header tells nothing (the decode then fails
-// early or is small).
+// The bytes reading the file at path will hold at its peak, from its header
+// and size alone: the decoded pixels, what its codec holds beside them (its
+// own copy, the file read whole), a second copy where the image must be
+// turned upright, every frame of an animation, the working strip of the
+// artwork profile and the thumbnail. At least the peak, and about a tenth
+// above it (see the decode-cost benchmark). 0 when the header tells nothing
+// (the decode then fails early or is small).
 std::int64_t decodeCost(const QString& path);
 
-// The same for trimming the file: the decode, and what the encoder of its
-// format needs to write the trimmed image and the pages after the first
-// that it copies.
+// The same for trimming the file: the decode, what the encoder of its
+// format needs to write the trimmed image, the encoded bytes as they grow,
+// and the pages after the first that it copies.
 std::int64_t trimCost(const QString& path);
 
 } // namespace ImageFile
