@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # "cpack -G DEB" in the build tree makes trimlet_VERSION_ARCH.deb from what
 # "cmake --install" puts under /usr. Its Depends are the shared libraries
-# the program links, as dpkg-shlibdeps finds them, and the few it only
-# loads at run time, named here: the image-format plugins (TIFF, WebP), the
-# SVG icon engine and D-Bus.
+# the program links, as dpkg-shlibdeps finds them (Qt's SVG library among
+# them, which also brings the SVG icon engine), and what it only loads at
+# run time, named here: the image-format plugins (TIFF, WebP) and D-Bus.
 set(CPACK_PACKAGE_NAME trimlet)
 set(CPACK_PACKAGE_VENDOR "Trimlet developers")
 set(CPACK_PACKAGE_CONTACT "Trimlet developers <trimlet@example.com>")
@@ -20,5 +20,5 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TRIMLET_WEB_BASE_URL}trimlet.html")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, libqt6svg6, libqt6dbus6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, libqt6dbus6")
 include(CPack)
