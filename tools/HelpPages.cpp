@@ -266,18 +266,19 @@ QString zshCompletion(const QList<Option>& options)
         text.replace(u'[', QStringLiteral("\\["));
         text.replace(u']', QStringLiteral("\\]"));
         for (const QString& name : option.names) {
-            QString spec = name;
+            QString argument = name;
             if (!option.value.isEmpty()) {
                 const ValueKind kind = kindOf(option.value);
                 const QString action = kind == ValueKind::Folder ? QStringLiteral("_files -/")
                                        : kind == ValueKind::File ? QStringLiteral("_files")
                                                                  : QStringLiteral(" ");
-                spec += (name.startsWith(QStringLiteral("--")) ? QStringLiteral("=") : QString()) +
-                        u'[' + text + QStringLiteral("]:") + option.value + u':' + action;
+                argument +=
+                    (name.startsWith(QStringLiteral("--")) ? QStringLiteral("=") : QString()) +
+                    u'[' + text + QStringLiteral("]:") + option.value + u':' + action;
             } else {
-                spec += u'[' + text + u']';
+                argument += u'[' + text + u']';
             }
-            out += QStringLiteral("    ") + singleQuoted(spec) + QStringLiteral(" \\\n");
+            out += QStringLiteral("    ") + singleQuoted(argument) + QStringLiteral(" \\\n");
         }
     }
     out += QStringLiteral("    '*:PATH:_files'\n");
