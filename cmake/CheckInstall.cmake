@@ -1,22 +1,32 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build in BUILD_DIR into DESTDIR under the prefix /usr and
 # checks that every path of EXPECTED (separated by "|", relative to the
-# prefix) is there.
-file(REMOVE_RECURSE "${DESTDIR}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${DESTDIR}
-                        ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "install failed (${status}):\n${out}${err}")
-endif()
-string(REPLACE "|" ";" expected "${EXPECTED}")
-set(missing)
-foreach(path IN LISTS expected)
-    if(NOT EXISTS "${DESTDIR}/usr/${path}" OR IS_DIRECTORY "${DESTDIR}/usr/${path}")
-        list(APPEND missing "${path}")
+# prefix) is there. With DESKTOP_CACHE (a path relative to the prefix, the
+# cache update-desktop-database writes), also checks that the staged
+# install left the desktop's caches alone and that an install into a live
+# prefix (SCRATCH_PREFIX) brought them up to date.
+function(install_into prefix)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN}
+                            ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "install failed (${status}):\n${out}${err}")
     endif()
-endforeach()
-if(missing)
-    message(FATAL_ERROR "not installed: ${missing}")
+endfunction()
+
+file(REMOVE_RECURSE "${DESTDIR}")
+install_into(/usr DESTDIR=${DESTDIR})
+string(REPLACE "|" ";" expected "${EXPECTED}")
+include(${CMAKE_CURRENT_LIST_DIR}/Expect.cmake)
+expect_files("${DESTDIR}/usr" "${expected}")
+if(DEFINED DESKTOP_CACHE AND EXISTS "${DESTDIR}/usr/${DESKTOP_CACHE}")
+    message(FATAL_ERROR "a staged install wrote ${DESKTOP_CACHE}")
 endif()
 file(REMOVE_RECURSE "${DESTDIR}")
+
+if(DEFINED DESKTOP_CACHE)
+    file(REMOVE_RECURSE "${SCRATCH_PREFIX}")
+    install_into(${SCRATCH_PREFIX} --unset=DESTDIR)
+    expect_files("${SCRATCH_PREFIX}" "${expected};${DESKTOP_CACHE}")
+    file(REMOVE_RECURSE "${SCRATCH_PREFIX}")
+endif()

@@ -130,6 +130,26 @@
         <source>--trash only works with --in-place.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Exit status:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Every image was trimmed and written, or needed no trim.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A file was skipped, a write failed or no image was found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The command line was not understood, or the output folder does not exist.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report bugs at %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>

@@ -10,5 +10,6 @@ void launch(MainWindow& window)
     window.raise();
     window.activateWindow();
     // Makes the updater, which starts checking on its own schedule.
-    static_cast<void>(UpdaterController::shared());
+    if (window.features().updater)
+        static_cast<void>(UpdaterController::shared());
 }

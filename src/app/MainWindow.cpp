@@ -14,13 +14,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_content(new ContentView(this))
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), m_features(Features::built()), m_content(new ContentView(this))
 {
     build();
 }
 
-MainWindow::MainWindow(FileDialogs* dialogs, QWidget* parent)
-    : QMainWindow(parent), m_content(new ContentView(dialogs, this))
+MainWindow::MainWindow(FileDialogs* dialogs, Features features, QWidget* parent)
+    : QMainWindow(parent), m_features(features), m_content(new ContentView(dialogs, this))
 {
     build();
 }
@@ -59,8 +60,10 @@ void MainWindow::build()
 
     CropModel* model = m_content->model();
     const auto tell = [model](const QString& sentence) { model->reportError(sentence); };
-    m_moreAppsMenu = createMoreAppsMenu(this, tell);
-    menuBar()->addMenu(m_moreAppsMenu);
+    if (m_features.moreApps) {
+        m_moreAppsMenu = createMoreAppsMenu(this, tell);
+        menuBar()->addMenu(m_moreAppsMenu);
+    }
 
     m_helpMenu = menuBar()->addMenu(tr("&Help"));
     m_help = m_helpMenu->addAction(Symbols::icon(Symbol::Help), tr("Trimlet Help"));
@@ -68,10 +71,12 @@ void MainWindow::build()
     connect(m_help, &QAction::triggered, this,
             [this, tell] { openPage(helpPageURL(), m_help->text(), tell); });
     m_helpMenu->addSeparator();
-    m_checkForUpdates =
-        m_helpMenu->addAction(Symbols::icon(Symbol::ArrowsCirclePath), tr("Check for Updates…"));
-    connect(m_checkForUpdates, &QAction::triggered, this,
-            [] { UpdaterController::shared().controller().checkForUpdates(); });
+    if (m_features.updater) {
+        m_checkForUpdates = m_helpMenu->addAction(Symbols::icon(Symbol::ArrowsCirclePath),
+                                                  tr("Check for Updates…"));
+        connect(m_checkForUpdates, &QAction::triggered, this,
+                [] { UpdaterController::shared().controller().checkForUpdates(); });
+    }
     m_about = m_helpMenu->addAction(Symbols::icon(Symbol::About), tr("About Trimlet"));
     m_about->setMenuRole(QAction::AboutRole);
     connect(m_about, &QAction::triggered, this, &MainWindow::showAbout);

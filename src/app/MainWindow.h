@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Features.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -17,15 +19,20 @@ class MainWindow : public QMainWindow
 
 public:
     explicit MainWindow(QWidget* parent = nullptr);
-    // With the given dialogs, which must outlive the window (tests).
-    explicit MainWindow(FileDialogs* dialogs, QWidget* parent = nullptr);
+    // With the given dialogs, which must outlive the window, and the given
+    // parts of the program (tests).
+    explicit MainWindow(FileDialogs* dialogs, Features features = Features::built(),
+                        QWidget* parent = nullptr);
 
     ContentView* contentView() const { return m_content; }
     QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* editMenu() const { return m_editMenu; }
+    Features features() const { return m_features; }
+    // Null when the build leaves the More Apps menu out.
     QMenu* moreAppsMenu() const { return m_moreAppsMenu; }
     QMenu* helpMenu() const { return m_helpMenu; }
     QAction* helpAction() const { return m_help; }
+    // Null when the build leaves the updater out.
     QAction* checkForUpdatesAction() const { return m_checkForUpdates; }
     QAction* aboutAction() const { return m_about; }
     QAction* quitAction() const { return m_quit; }
@@ -35,6 +42,7 @@ private:
     void build();
     void showAbout();
 
+    Features m_features;
     ContentView* m_content;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_editMenu = nullptr;

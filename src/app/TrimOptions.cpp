@@ -9,7 +9,9 @@ namespace {
 
 // The parser names the program by the path it was started with, or not at
 // all before the application object exists; the usage shows the command's
-// own name however it was reached.
+// own name however it was reached. The exit statuses and the address for
+// bug reports follow the options; the manual page and the shell completions
+// are made from this same text at build time.
 QString helpTextNamed(const QCommandLineParser& parser)
 {
     QString text = parser.helpText();
@@ -17,6 +19,18 @@ QString helpTextNamed(const QCommandLineParser& parser)
     const qsizetype end = text.indexOf(QLatin1Char(' '), usage.size());
     if (text.startsWith(usage) && end > usage.size())
         text.replace(usage.size(), end - usage.size(), QStringLiteral("trimlet"));
+    text += u'\n' + CommandLine::tr("Exit status:") + u'\n';
+    text += QStringLiteral("  0  ") +
+            CommandLine::tr("Every image was trimmed and written, or needed no trim.") + u'\n';
+    text += QStringLiteral("  1  ") +
+            CommandLine::tr("A file was skipped, a write failed or no image was found.") + u'\n';
+    text += QStringLiteral("  2  ") +
+            CommandLine::tr(
+                "The command line was not understood, or the output folder does not exist.") +
+            u'\n';
+    text += u'\n' +
+            CommandLine::tr("Report bugs at %1").arg(QStringLiteral(TRIMLET_BUG_REPORT_URL)) +
+            u'\n';
     return text;
 }
 

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(QDir(dir->path()).mkdir("folder"));
         for (const char* name : {"folder/x.png", "folder/y.png"})
             QVERIFY(ModelFixtures::writeFramed(dir->filePath(name), {40, 30}, {5, 5, 20, 10}));
-        window.emplace(&dialogs);
+        window.emplace(&dialogs, Features{});
         opened.clear();
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
     }

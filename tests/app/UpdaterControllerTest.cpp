@@ -4,6 +4,7 @@
 #include "FeedServer.h"
 #include "Launch.h"
 #include "MainWindow.h"
+#include "ModelFixtures.h"
 #include "TestRunner.h"
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <thread>
@@ -108,6 +110,55 @@ private Q_SLOTS:
     }
 };
 
+// A build may leave the updater or the More Apps menu out; the window then
+// offers nothing of it, and launching starts no updater.
+class LeftOutPartsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void menusShowOnlyWhatIsBuiltIn_data()
+    {
+        QTest::addColumn<bool>("updater");
+        QTest::addColumn<bool>("moreApps");
+        QTest::newRow("no updater") << false << true;
+        QTest::newRow("no More Apps") << true << false;
+        QTest::newRow("neither") << false << false;
+    }
+
+    void menusShowOnlyWhatIsBuiltIn()
+    {
+        QFETCH(bool, updater);
+        QFETCH(bool, moreApps);
+        FakeDialogs dialogs;
+        MainWindow window(&dialogs, Features{.updater = updater, .moreApps = moreApps});
+        QStringList help;
+        for (const QAction* action : window.helpMenu()->actions())
+            if (!action->isSeparator())
+                help << action->text();
+        QCOMPARE(help.contains(QStringLiteral("Check for Updates…")), updater);
+        QCOMPARE(window.checkForUpdatesAction() != nullptr, updater);
+        QCOMPARE(window.moreAppsMenu() != nullptr, moreApps);
+        QStringList top;
+        for (const QAction* action : window.menuBar()->actions())
+            top << action->text();
+        QCOMPARE(top.contains(QStringLiteral("&More Apps")), moreApps);
+        QCOMPARE(top.last(), QStringLiteral("&Help"));
+    }
+
+    void launchWithoutTheUpdaterMakesNone()
+    {
+        if (UpdaterController::existing())
+            QSKIP("The instance exists already; run this class on its own.");
+        FakeDialogs dialogs;
+        MainWindow window(&dialogs, Features{.updater = false, .moreApps = true});
+        launch(window);
+        QVERIFY(window.isVisible());
+        QVERIFY(!UpdaterController::existing());
+    }
+};
+
 TRIMLET_TEST(UpdaterControllerTest)
 TRIMLET_TEST(LaunchTest)
+TRIMLET_TEST(LeftOutPartsTest)
 #include "UpdaterControllerTest.moc"
