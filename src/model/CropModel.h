@@ -5,9 +5,8 @@
 #include "CropEngine.h"
 #include "FileIdentity.h"
 #include "FileType.h"
-#include "ImageCache.h"
+#include "ImageLoader.h"
 #include "ItemReading.h"
-#include "MemoryBudget.h"
 #include "SaveJob.h"
 #include "SourceTraits.h"
 
@@ -20,14 +19,12 @@
 #include <QList>
 #include <QObject>
 #include <QRectF>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
 #include <QUuid>
 
 class FileDialogs;
-class OpenJob;
 
 // The one model behind the window: the queue of opened images, the active
 // one and its artwork rectangle under the tolerance, and the two status
@@ -36,9 +33,10 @@ class OpenJob;
 //
 // An item keeps no full-size pixels: its tolerance profile answers every
 // slider step and its thumbnail stands in until the full image is decoded.
-// Full images live in one cache under the memory budget: the active one and
-// the one a save moves on to are decoded ahead on workers. Opening runs on
-// workers too and publishes its result in one step when a call is done.
+// Full images live in the loader's cache under the memory budget: the
+// active one and the one a save moves on to are decoded ahead. Opening runs
+// on the loader's workers too and publishes its result in one step when a
+// call is done. Saves run on a worker of the model's own.
 class CropModel : public QObject
 {
     Q_OBJECT
@@ -72,13 +70,7 @@ public:
         std::int64_t height() const { return profile.height(); }
     };
 
-    // Files read of those found by the open under way.
-    struct OpenProgress
-    {
-        qsizetype done = 0;
-        qsizetype found = 0;
-        friend bool operator==(const OpenProgress&, const OpenProgress&) = default;
-    };
+    using OpenProgress = ImageLoader::OpenProgress;
 
     // The dialogs stay owned by the caller and must outlive the model. The
     // budget bounds the decoded pixels in memory; by default
@@ -103,16 +95,16 @@ public:
     QString revealKey() const;
 
     // While an open runs: how far it is. None when none runs.
-    std::optional<OpenProgress> openProgress() const { return m_openProgress; }
+    std::optional<OpenProgress> openProgress() const { return m_loader->openProgress(); }
     // The active item's full image once decoded, else its thumbnail; null
     // without an active item.
     QImage activeImage() const;
     bool activeImageIsFull() const;
     // Whether the item's full image is decoded and held (for tests and the
     // window's choice of what to paint).
-    bool hasFullImage(const QUuid& id) const { return m_cache.contains(id); }
+    bool hasFullImage(const QUuid& id) const { return m_loader->cache().contains(id); }
     // Whether images are being decoded ahead of being shown.
-    bool isDecodingAhead() const { return !m_decoding.isEmpty(); }
+    bool isDecodingAhead() const { return m_loader->isDecodingAhead(); }
 
     // Returns at once: the files are read on workers, and the queue and
     // messages change when all of them are done, then openFinished follows.
@@ -132,7 +124,7 @@ public:
 
     // How many files are decoded at once, at most; 1 decodes one after
     // another. The budget may allow fewer.
-    void setMaxParallelDecodes(int count);
+    void setMaxParallelDecodes(int count) { m_loader->setMaxParallelDecodes(count); }
     // Runs on the save's worker once the source has been checked and before
     // the file is written: where tests play another program that writes the
     // file meanwhile, or hold a save.
@@ -184,16 +176,11 @@ private:
     void finishSave(const QUuid& id, const QString& writtenPath, SaveJob::Outcome& outcome,
                     bool reread);
 
-    void startNextOpen();
-    void updateOpenProgress();
-    void publishOpen(OpenJob& job);
+    void publishOpen(const ImageLoader::OpenRead& read);
 
     // Decodes ahead what will be shown: the active image and the next unsaved.
     void prefetch();
-    void requestImage(const Item& item);
-    void imageDecoded(const QUuid& id, const QImage& image, const QList<QImage>& frames,
-                      const std::optional<FileIdentity>& asked,
-                      const std::optional<FileIdentity>& read);
+    void imageDecoded(const ImageLoader::Decoded& decoded);
     std::optional<QUuid> nextUnsavedAfter(const QUuid& after) const;
 
     void recomputeActive();
@@ -210,13 +197,7 @@ private:
     void setSaveConfirmation(std::optional<QString> confirmation);
 
     FileDialogs* m_dialogs;
-    std::shared_ptr<MemoryBudget> m_budget;
-    ImageCache m_cache;
-    QThreadPool m_pool;
-    std::deque<OpenJob*> m_opens; // the first one runs
-    std::optional<OpenProgress> m_openProgress;
-    QSet<QUuid> m_decoding;
-    quint64 m_requests = 0;
+    ImageLoader* m_loader;
 
     QList<Item> m_items;
     std::optional<QUuid> m_activeID;

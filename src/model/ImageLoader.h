@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "FileIdentity.h"
+#include "ImageCache.h"
+#include "MemoryBudget.h"
+#include "OpenJob.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <QUuid>
+
+// Everything the model reads from disk off the main thread: the opens, one
+// after another, and the full images decoded ahead of being shown, all on
+// one pool under one memory budget, the full images kept in one cache.
+//
+// Threads. The loader lives on the main thread: every member is called
+// there and every signal arrives there. Its workers run ItemReading and
+// FolderExpansion on values they were given and touch nothing of the loader
+// but the budget and an open's result slots, which they share by
+// shared_ptr; a result reaches the loader as a call queued to the main
+// thread. A save on another worker may use budget(); its owner lets it end
+// before the loader goes, since the budget is cancelled then. The
+// destructor drops the work not started and cancels the budget, so work
+// waiting for memory gives up, then waits for the files being read to
+// finish.
+class ImageLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Files read of those found by the open under way.
+    struct OpenProgress
+    {
+        qsizetype done = 0;
+        qsizetype found = 0;
+        friend bool operator==(const OpenProgress&, const OpenProgress&) = default;
+    };
+
+    // What one open call gave.
+    struct OpenRead
+    {
+        // The files that became images, in the order expansion gave them.
+        QList<OpenJob::Result> results;
+        // How many files did not.
+        qsizetype skipped = 0;
+        bool inputWasEmpty = false;
+    };
+
+    // An image the model wants held whole: the item it is for and the file
+    // as the item knows it.
+    struct Wanted
+    {
+        QUuid id;
+        QString path;
+        std::optional<FileIdentity> identity;
+    };
+
+    // A decode ahead that ended: the image is null when it failed. asked is
+    // the file as the item knew it when asked, read the file as it was
+    // decoded.
+    struct Decoded
+    {
+        QUuid id;
+        QImage image;
+        QList<QImage> frames;
+        std::optional<FileIdentity> asked;
+        std::optional<FileIdentity> read;
+    };
+
+    // An image read whole elsewhere, for the cache.
+    struct FullImage
+    {
+        QUuid id;
+        QImage image;
+        QList<QImage> frames;
+    };
+
+    explicit ImageLoader(std::int64_t memoryBudget, QObject* parent = nullptr);
+    ~ImageLoader() override;
+
+    const std::shared_ptr<MemoryBudget>& budget() const { return m_budget; }
+    ImageCache& cache() { return m_cache; }
+    const ImageCache& cache() const { return m_cache; }
+
+    // How many files are decoded at once, at most; 1 decodes one after
+    // another. The budget may allow fewer.
+    void setMaxParallelDecodes(int count);
+
+    // Queues an open; it starts when those before it are done.
+    void open(const QStringList& paths);
+    // While an open runs: how far it is. None when none runs.
+    std::optional<OpenProgress> openProgress() const { return m_openProgress; }
+
+    // Holds these images whole from now on (and only these, for sure):
+    // those in the cache count as used, the others are decoded.
+    void decodeAhead(const QList<Wanted>& wanted);
+    // Decodes one image on a worker, unless it is held or on its way.
+    void decode(const Wanted& wanted);
+    bool isDecodingAhead() const { return !m_decoding.isEmpty(); }
+    // Images an open read whole, since they are likely shown next: held,
+    // even under a tiny budget, until the next decodeAhead says what stays.
+    void adopt(const QList<FullImage>& images);
+
+    // Drops the work not started; the owner calls it before it waits for
+    // anything of its own, so that no new decode starts meanwhile.
+    void stop();
+
+Q_SIGNALS:
+    void openProgressChanged();
+    // An open is done; openFinished follows once the next one has started.
+    void openRead(const ImageLoader::OpenRead& read);
+    void openFinished();
+    void imageDecoded(const ImageLoader::Decoded& decoded);
+
+private:
+    void startNextOpen();
+    void updateOpenProgress();
+    void finishOpen(OpenJob& job);
+
+    std::shared_ptr<MemoryBudget> m_budget;
+    ImageCache m_cache;
+    QThreadPool m_pool;
+    std::deque<OpenJob*> m_opens; // the first one runs
+    std::optional<OpenProgress> m_openProgress;
+    QSet<QUuid> m_decoding;
+    quint64 m_requests = 0;
+};
