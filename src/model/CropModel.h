@@ -129,6 +129,12 @@ public:
     // the file is written: where tests play another program that writes the
     // file meanwhile, or hold a save.
     void setBeforeWriting(std::function<void()> step) { m_beforeWriting = std::move(step); }
+    // Runs on a reading worker before each file it reads, for an open or
+    // ahead of being shown: where tests hold a read.
+    void setBeforeReading(std::function<void(const QString& path)> step)
+    {
+        m_loader->setBeforeReading(std::move(step));
+    }
 
 Q_SIGNALS:
     void itemsChanged();

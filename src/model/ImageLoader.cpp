@@ -5,20 +5,20 @@
 #include "OrderedParallel.h"
 
 ImageLoader::ImageLoader(std::int64_t memoryBudget, QObject* parent)
-    : QObject(parent), m_budget(std::make_shared<MemoryBudget>(memoryBudget)), m_cache(*m_budget)
+    : QObject(parent), m_budget(std::make_shared<MemoryBudget>(memoryBudget)), m_cache(*m_budget),
+      m_box(std::make_shared<PostBox>(this))
 {
     m_pool.setMaxThreadCount(OrderedParallel::coreCount());
 }
 
 ImageLoader::~ImageLoader()
 {
-    // Workers that have not started stay idle, those waiting for memory give
-    // up, and the ones decoding finish that file; none of them reaches the
-    // loader afterwards, since the jobs go only once the pool is idle.
+    // Workers that have not started never do, those waiting for memory give
+    // up, and the ones decoding finish that file for nobody.
+    m_box->close();
     stop();
-    m_budget->cancel();
-    m_pool.waitForDone();
     qDeleteAll(m_opens);
+    m_budget->cancel();
 }
 
 void ImageLoader::stop()
@@ -37,7 +37,7 @@ void ImageLoader::setMaxParallelDecodes(int count)
 
 void ImageLoader::open(const QStringList& paths)
 {
-    auto* job = new OpenJob(paths, m_pool, m_budget, this);
+    auto* job = new OpenJob(paths, m_pool, m_budget, m_beforeReading, this);
     connect(job, &OpenJob::progressed, this, &ImageLoader::updateOpenProgress);
     connect(job, &OpenJob::finished, this, [this, job] { finishOpen(*job); });
     m_opens.push_back(job);
@@ -101,7 +101,9 @@ void ImageLoader::decode(const Wanted& wanted)
     // user looks at now matters more than one they have moved on from.
     const int priority = 1 + int(++m_requests % (1 << 30));
     m_pool.start(
-        [this, wanted, budget = m_budget] {
+        [this, wanted, budget = m_budget, box = m_box, before = m_beforeReading] {
+            if (before)
+                before(wanted.path);
             auto decoded = ItemReading::decode(wanted.path, *budget);
             Decoded result{wanted.id, {}, {}, wanted.identity, std::nullopt};
             if (decoded) {
@@ -109,13 +111,10 @@ void ImageLoader::decode(const Wanted& wanted)
                 result.frames = std::move(decoded->frames);
                 result.read = decoded->identity;
             }
-            QMetaObject::invokeMethod(
-                this,
-                [this, result = std::move(result)] {
-                    m_decoding.remove(result.id);
-                    Q_EMIT imageDecoded(result);
-                },
-                Qt::QueuedConnection);
+            box->post([this, result = std::move(result)] {
+                m_decoding.remove(result.id);
+                Q_EMIT imageDecoded(result);
+            });
         },
         priority);
 }

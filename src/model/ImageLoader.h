@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DetachedPool.h"
 #include "FileIdentity.h"
 #include "ImageCache.h"
 #include "MemoryBudget.h"
 #include "OpenJob.h"
+#include "PostBox.h"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QImage>
@@ -16,7 +19,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <QUuid>
 
 // Everything the model reads from disk off the main thread: the opens, one
@@ -26,13 +28,16 @@
 // Threads. The loader lives on the main thread: every member is called
 // there and every signal arrives there. Its workers run ItemReading and
 // FolderExpansion on values they were given and touch nothing of the loader
-// but the budget and an open's result slots, which they share by
-// shared_ptr; a result reaches the loader as a call queued to the main
-// thread. A save on another worker may use budget(); its owner lets it end
-// before the loader goes, since the budget is cancelled then. The
-// destructor drops the work not started and cancels the budget, so work
-// waiting for memory gives up, then waits for the files being read to
-// finish.
+// but what they share with it by shared_ptr: the budget, an open's result
+// slots and the PostBox through which a result reaches the loader, as a
+// call queued to the main thread. A save on another worker may use
+// budget(); its owner lets it end before the loader goes, since the budget
+// is cancelled then.
+//
+// The destructor waits for nothing: it closes the boxes, drops the work not
+// started and cancels the budget, so that work waiting for memory gives up.
+// A decode inside a codec cannot be stopped; it ends on its own on a
+// DetachedPool thread and its result reaches nobody.
 class ImageLoader : public QObject
 {
     Q_OBJECT
@@ -115,6 +120,13 @@ public:
     // anything of its own, so that no new decode starts meanwhile.
     void stop();
 
+    // Runs on the worker before each file is read, for an open or ahead of
+    // being shown: where tests hold a read.
+    void setBeforeReading(std::function<void(const QString& path)> step)
+    {
+        m_beforeReading = std::move(step);
+    }
+
 Q_SIGNALS:
     void openProgressChanged();
     // An open is done; openFinished follows once the next one has started.
@@ -129,7 +141,9 @@ private:
 
     std::shared_ptr<MemoryBudget> m_budget;
     ImageCache m_cache;
-    QThreadPool m_pool;
+    DetachedPool m_pool;
+    std::shared_ptr<PostBox> m_box;
+    std::function<void(const QString&)> m_beforeReading;
     std::deque<OpenJob*> m_opens; // the first one runs
     std::optional<OpenProgress> m_openProgress;
     QSet<QUuid> m_decoding;

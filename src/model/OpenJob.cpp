@@ -1,31 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OpenJob.h"
 
+#include "DetachedPool.h"
 #include "FolderExpansion.h"
 #include "MemoryBudget.h"
 
-#include <QThreadPool>
-
-OpenJob::OpenJob(QStringList paths, QThreadPool& pool, std::shared_ptr<MemoryBudget> budget,
-                 QObject* parent)
+OpenJob::OpenJob(QStringList paths, DetachedPool& pool, std::shared_ptr<MemoryBudget> budget,
+                 std::function<void(const QString&)> beforeReading, QObject* parent)
     : QObject(parent), m_paths(std::move(paths)), m_pool(pool), m_budget(std::move(budget)),
-      m_shared(std::make_shared<Shared>())
+      m_beforeReading(std::move(beforeReading)), m_shared(std::make_shared<Shared>(this))
 {}
 
 OpenJob::~OpenJob()
 {
+    m_shared->box.close();
     m_shared->cancelled = true;
 }
 
 void OpenJob::start()
 {
     // Listing folders touches the disk, which may be slow or remote.
-    m_pool.start([this, shared = m_shared] {
+    m_pool.start([this, paths = m_paths, shared = m_shared] {
         if (shared->cancelled)
             return;
-        shared->expanded = FolderExpansion::expandingFolders(m_paths);
+        shared->expanded = FolderExpansion::expandingFolders(paths);
         shared->slots.resize(std::size_t(shared->expanded.size()));
-        QMetaObject::invokeMethod(this, &OpenJob::startReading, Qt::QueuedConnection);
+        shared->box.post([this] { startReading(); });
     });
 }
 
@@ -38,15 +38,17 @@ void OpenJob::startReading()
         return;
     }
     for (qsizetype i = 0; i < m_found; ++i) {
-        m_pool.start([this, i, shared = m_shared, budget = m_budget] {
+        m_pool.start([this, i, shared = m_shared, budget = m_budget, before = m_beforeReading] {
             if (!shared->cancelled) {
                 const QString& path = shared->expanded[i];
+                if (before)
+                    before(path);
                 // The first image is the one most likely shown next, so it
                 // comes back whole; the others only as profile and thumbnail.
                 if (auto read = ItemReading::read(path, *budget, i == 0))
                     shared->slots[std::size_t(i)] = Result{path, std::move(*read)};
             }
-            QMetaObject::invokeMethod(this, &OpenJob::oneDone, Qt::QueuedConnection);
+            shared->box.post([this] { oneDone(); });
         });
     }
 }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "ItemReading.h"
+#include "PostBox.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QList>
@@ -11,13 +13,14 @@
 #include <QStringList>
 #include <vector>
 
+class DetachedPool;
 class MemoryBudget;
-class QThreadPool;
 
 // One call of CropModel::open on its way: folder expansion, then one decode
 // per file on the pool's workers, the results kept in expansion order. Lives
 // on the main thread; its signals arrive there. Deleting it stops what has
-// not started yet; the owner waits for the pool before the budget goes.
+// not started yet and waits for nothing: a file being read is finished by
+// its worker, which shares only the budget and the slots with the job.
 class OpenJob : public QObject
 {
     Q_OBJECT
@@ -29,8 +32,9 @@ public:
         ItemReading::Read read;
     };
 
-    OpenJob(QStringList paths, QThreadPool& pool, std::shared_ptr<MemoryBudget> budget,
-            QObject* parent = nullptr);
+    // beforeReading, when set, runs on the worker before each file is read.
+    OpenJob(QStringList paths, DetachedPool& pool, std::shared_ptr<MemoryBudget> budget,
+            std::function<void(const QString&)> beforeReading, QObject* parent = nullptr);
     ~OpenJob() override;
 
     void start();
@@ -54,6 +58,8 @@ private:
     // that worker's completion has arrived.
     struct Shared
     {
+        explicit Shared(OpenJob* job) : box(job) {}
+        PostBox box;
         std::atomic<bool> cancelled{false};
         QStringList expanded;
         std::vector<std::optional<Result>> slots;
@@ -63,8 +69,9 @@ private:
     void oneDone();
 
     const QStringList m_paths;
-    QThreadPool& m_pool;
+    DetachedPool& m_pool;
     std::shared_ptr<MemoryBudget> m_budget;
+    std::function<void(const QString&)> m_beforeReading;
     std::shared_ptr<Shared> m_shared;
     qsizetype m_found = 0;
     qsizetype m_done = 0;
