@@ -9,6 +9,7 @@
 #include "Sentences.h"
 
 #include <fcntl.h>
+#include <utility>
 
 namespace {
 
@@ -220,6 +221,10 @@ void CropModel::open(const QStringList& paths)
     m_loader->open(paths);
 }
 
+// An open's items are published as they are read, each after all before
+// it, so the queue's order never changes once an item is in it. The first
+// of them is merged by the rules of the whole call; the others follow it.
+// The messages are decided at the end of the call.
 void CropModel::publishOpen(const ImageLoader::OpenRead& read)
 {
     QList<Item> newItems;
@@ -232,36 +237,47 @@ void CropModel::publishOpen(const ImageLoader::OpenRead& read)
         newItems.append(Item{id, result.path, file.type, file.profile, file.thumbnail,
                              file.identity, false, file.source});
     }
-    const qsizetype skipped = read.skipped;
-
-    if (newItems.isEmpty()) {
-        if (skipped > 0)
-            setErrorMessage(Sentences::skipped(skipped));
-        else if (!read.inputWasEmpty)
-            setErrorMessage(Sentences::noImages());
-        return;
-    }
-    m_loader->adopt(images);
-
-    if (m_items.isEmpty() || (m_items.size() == 1 && m_items.first().saved)) {
-        if (!m_items.isEmpty())
-            m_loader->cache().remove(m_items.first().id);
+    const bool firstItems = !newItems.isEmpty() && !m_openShowsItems;
+    bool newActive = firstItems;
+    if (!newItems.isEmpty()) {
+        m_loader->adopt(images);
         const QUuid first = newItems.first().id;
-        setItems(std::move(newItems));
-        setActiveID(first);
-    } else {
-        const qsizetype activeIndex = m_activeID ? indexOf(*m_activeID) : -1;
-        const bool activeWasLastAndSaved =
-            activeIndex >= 0 && activeIndex == m_items.size() - 1 && m_items[activeIndex].saved;
-        const QUuid first = newItems.first().id;
-        setItems(m_items + newItems);
-        if (!m_activeID || activeWasLastAndSaved)
+        if (firstItems && (m_items.isEmpty() || (m_items.size() == 1 && m_items.first().saved))) {
+            if (!m_items.isEmpty())
+                m_loader->cache().remove(m_items.first().id);
+            setItems(std::move(newItems));
             setActiveID(first);
+        } else {
+            const qsizetype activeIndex = m_activeID ? indexOf(*m_activeID) : -1;
+            const bool activeWasLastAndSaved =
+                activeIndex >= 0 && activeIndex == m_items.size() - 1 && m_items[activeIndex].saved;
+            setItems(m_items + newItems);
+            if (!m_activeID || activeWasLastAndSaved) {
+                setActiveID(first);
+                newActive = true;
+            }
+        }
+        if (firstItems)
+            setSaveConfirmation(std::nullopt);
+        m_openShowsItems = true;
     }
 
-    setSaveConfirmation(std::nullopt);
-    setErrorMessage(skipped > 0 ? std::optional(Sentences::skipped(skipped)) : std::nullopt);
-    recomputeNewActive();
+    if (read.finished) {
+        const bool madeItems = std::exchange(m_openShowsItems, false);
+        if (!madeItems) {
+            if (read.skipped > 0)
+                setErrorMessage(Sentences::skipped(read.skipped));
+            else if (!read.inputWasEmpty)
+                setErrorMessage(Sentences::noImages());
+            return;
+        }
+        setErrorMessage(read.skipped > 0 ? std::optional(Sentences::skipped(read.skipped))
+                                         : std::nullopt);
+    }
+    if (newActive)
+        recomputeNewActive();
+    else if (!newItems.isEmpty())
+        prefetch(); // the next image to save may be a new one
 }
 
 void CropModel::openPanel()

@@ -35,8 +35,9 @@ class FileDialogs;
 // slider step and its thumbnail stands in until the full image is decoded.
 // Full images live in the loader's cache under the memory budget: the
 // active one and the one a save moves on to are decoded ahead. Opening runs
-// on the loader's workers too and publishes its result in one step when a
-// call is done. Saves run on a worker of the model's own.
+// on the loader's workers too and publishes its items as they are read, in
+// order; the messages follow when the call is done. Saves run on a worker
+// of the model's own.
 class CropModel : public QObject
 {
     Q_OBJECT
@@ -106,9 +107,10 @@ public:
     // Whether images are being decoded ahead of being shown.
     bool isDecodingAhead() const { return m_loader->isDecodingAhead(); }
 
-    // Returns at once: the files are read on workers, and the queue and
-    // messages change when all of them are done, then openFinished follows.
-    // A call made while another runs follows it.
+    // Returns at once: the files are read on workers, and each joins the
+    // queue once it and every file before it are read; the messages change
+    // when all of them are done, then openFinished follows. A call made
+    // while another runs follows it.
     void open(const QStringList& paths);
     void openPanel();
     void select(const QUuid& id);
@@ -204,6 +206,8 @@ private:
 
     FileDialogs* m_dialogs;
     ImageLoader* m_loader;
+    // Whether the open under way has put items in the queue yet.
+    bool m_openShowsItems = false;
 
     QList<Item> m_items;
     std::optional<QUuid> m_activeID;

@@ -38,17 +38,31 @@ void ImageLoader::setMaxParallelDecodes(int count)
 void ImageLoader::open(const QStringList& paths)
 {
     auto* job = new OpenJob(paths, m_pool, m_budget, m_beforeReading, this);
-    connect(job, &OpenJob::progressed, this, &ImageLoader::updateOpenProgress);
+    connect(job, &OpenJob::progressed, this, [this, job] { progressOpen(*job); });
     connect(job, &OpenJob::finished, this, [this, job] { finishOpen(*job); });
     m_opens.push_back(job);
     if (m_opens.size() == 1)
         startNextOpen();
 }
 
+void ImageLoader::progressOpen(OpenJob& job)
+{
+    updateOpenProgress();
+    // The last file is handed on with the end of the call, so that an open
+    // read all at once publishes in one step.
+    if (job.done() == job.found())
+        return;
+    OpenRead read;
+    read.results = job.takeReady();
+    if (!read.results.isEmpty())
+        Q_EMIT openRead(read);
+}
+
 void ImageLoader::finishOpen(OpenJob& job)
 {
     OpenRead read;
-    read.results = job.takeResults();
+    read.results = job.takeReady();
+    read.finished = true;
     read.skipped = job.skipped();
     read.inputWasEmpty = job.paths().isEmpty();
     Q_EMIT openRead(read);

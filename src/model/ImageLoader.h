@@ -51,12 +51,14 @@ public:
         friend bool operator==(const OpenProgress&, const OpenProgress&) = default;
     };
 
-    // What one open call gave.
+    // What an open has read next: files that became images, in the order
+    // expansion gave them, each after every file before it. At the end of
+    // the call, finished is set, with how many files of the whole call did
+    // not become images.
     struct OpenRead
     {
-        // The files that became images, in the order expansion gave them.
         QList<OpenJob::Result> results;
-        // How many files did not.
+        bool finished = false;
         qsizetype skipped = 0;
         bool inputWasEmpty = false;
     };
@@ -129,7 +131,8 @@ public:
 
 Q_SIGNALS:
     void openProgressChanged();
-    // An open is done; openFinished follows once the next one has started.
+    // An open has read more; once it is finished, openFinished follows when
+    // the next one has started.
     void openRead(const ImageLoader::OpenRead& read);
     void openFinished();
     void imageDecoded(const ImageLoader::Decoded& decoded);
@@ -137,6 +140,7 @@ Q_SIGNALS:
 private:
     void startNextOpen();
     void updateOpenProgress();
+    void progressOpen(OpenJob& job);
     void finishOpen(OpenJob& job);
 
     std::shared_ptr<MemoryBudget> m_budget;

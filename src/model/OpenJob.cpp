@@ -32,12 +32,20 @@ void OpenJob::start()
 void OpenJob::startReading()
 {
     m_found = m_shared->expanded.size();
+    m_read.assign(std::size_t(m_found), false);
     Q_EMIT progressed();
     if (m_found == 0) {
         Q_EMIT finished();
         return;
     }
-    for (qsizetype i = 0; i < m_found; ++i) {
+    // The first file is read alone: it is shown first, and it is ready
+    // soonest when no other read competes for the cores and the memory.
+    readFiles(0, 1);
+}
+
+void OpenJob::readFiles(qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i) {
         m_pool.start([this, i, shared = m_shared, budget = m_budget, before = m_beforeReading] {
             if (!shared->cancelled) {
                 const QString& path = shared->expanded[i];
@@ -48,29 +56,32 @@ void OpenJob::startReading()
                 if (auto read = ItemReading::read(path, *budget, i == 0))
                     shared->slots[std::size_t(i)] = Result{path, std::move(*read)};
             }
-            shared->box.post([this] { oneDone(); });
+            shared->box.post([this, i] { oneDone(i); });
         });
     }
 }
 
-void OpenJob::oneDone()
+void OpenJob::oneDone(qsizetype index)
 {
+    m_read[std::size_t(index)] = true;
     ++m_done;
+    if (index == 0)
+        readFiles(1, m_found);
     Q_EMIT progressed();
     if (m_done == m_found)
         Q_EMIT finished();
 }
 
-QList<OpenJob::Result> OpenJob::takeResults()
+QList<OpenJob::Result> OpenJob::takeReady()
 {
     QList<Result> results;
-    m_skipped = 0;
-    for (auto& slot : m_shared->slots) {
+    for (; m_taken < m_found && m_read[std::size_t(m_taken)]; ++m_taken) {
+        auto& slot = m_shared->slots[std::size_t(m_taken)];
         if (slot)
             results.append(std::move(*slot));
         else
             ++m_skipped;
+        slot.reset();
     }
-    m_shared->slots.clear();
     return results;
 }

@@ -17,7 +17,8 @@ class DetachedPool;
 class MemoryBudget;
 
 // One call of CropModel::open on its way: folder expansion, then one decode
-// per file on the pool's workers, the results kept in expansion order. Lives
+// per file on the pool's workers, the results handed on in expansion order,
+// each as soon as every file before it has been read. Lives
 // on the main thread; its signals arrive there. Deleting it stops what has
 // not started yet and waits for nothing: a file being read is finished by
 // its worker, which shares only the budget and the slots with the job.
@@ -44,12 +45,14 @@ public:
     qsizetype found() const { return m_found; }
     qsizetype done() const { return m_done; }
 
-    // After finished: the files that became images, in order, and how many
-    // did not.
-    QList<Result> takeResults();
+    // The files read since the last call that became images, in order, up
+    // to the first file still being read; skipped() counts the others.
+    // After finished, the rest.
+    QList<Result> takeReady();
     qsizetype skipped() const { return m_skipped; }
 
 Q_SIGNALS:
+    // After each file read, and once expansion is done.
     void progressed();
     void finished();
 
@@ -66,7 +69,8 @@ private:
     };
 
     void startReading();
-    void oneDone();
+    void readFiles(qsizetype from, qsizetype to);
+    void oneDone(qsizetype index);
 
     const QStringList m_paths;
     DetachedPool& m_pool;
@@ -76,4 +80,6 @@ private:
     qsizetype m_found = 0;
     qsizetype m_done = 0;
     qsizetype m_skipped = 0;
+    std::vector<bool> m_read; // by slot: whose worker has posted it back
+    qsizetype m_taken = 0;    // slots handed on
 };
