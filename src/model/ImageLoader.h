@@ -30,9 +30,9 @@
 // FolderExpansion on values they were given and touch nothing of the loader
 // but what they share with it by shared_ptr: the budget, an open's result
 // slots and the PostBox through which a result reaches the loader, as a
-// call queued to the main thread. A save on another worker may use
-// budget(); its owner lets it end before the loader goes, since the budget
-// is cancelled then.
+// call queued to the main thread. The cache is the main thread's alone. A
+// save on another worker may use budget(); its owner lets it end before the
+// loader goes, since the budget is cancelled then.
 //
 // The destructor waits for nothing: it closes the boxes, drops the work not
 // started and cancels the budget, so that work waiting for memory gives up.
