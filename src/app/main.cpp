@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QTextStream>
 #include <QTranslator>
+#include <unistd.h>
 
 namespace {
 
@@ -116,14 +117,22 @@ int runWindow(int argc, char** argv)
     if (command.action != CommandLine::Action::OpenWindow)
         return runHeadless(command);
 
-    MainWindow window;
-    launch(window);
-    QStringList paths;
-    for (const QString& path : command.options.paths)
-        paths << QDir::current().absoluteFilePath(path);
-    if (!paths.isEmpty())
-        window.contentView()->model()->open(paths);
-    return app.exec();
+    int status = 0;
+    {
+        MainWindow window;
+        launch(window);
+        QStringList paths;
+        for (const QString& path : command.options.paths)
+            paths << QDir::current().absoluteFilePath(path);
+        if (!paths.isEmpty())
+            window.contentView()->model()->open(paths);
+        status = app.exec();
+    } // a save under way finishes its file here
+    // Reads still inside a codec are not waited for: the process ends now,
+    // rather than tear down the application object and the libraries'
+    // statics under them.
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 
 } // namespace

@@ -6,11 +6,12 @@
 #include "model/CoreCount.h"
 #include "model/FileDialogs.h"
 #include "model/ItemReading.h"
+#include "model/OpenJob.h"
 #include "model/SaveNaming.h"
 #include "model/Sentences.h"
-#include "OpenJob.h"
 
 #include <fcntl.h>
+#include <utility>
 
 namespace {
 
@@ -25,35 +26,25 @@ CropModel::CropModel(FileDialogs* dialogs, QObject* parent)
 {}
 
 CropModel::CropModel(FileDialogs* dialogs, std::int64_t memoryBudget, QObject* parent)
-    : QObject(parent), m_dialogs(dialogs), m_budget(std::make_shared<MemoryBudget>(memoryBudget)),
-      m_cache(*m_budget)
+    : QObject(parent), m_dialogs(dialogs), m_loader(new ImageLoader(memoryBudget, this))
 {
-    m_pool.setMaxThreadCount(coreCount());
     m_savePool.setMaxThreadCount(1);
     // An undo waits for no save: it is offered only when none runs.
     connect(this, &CropModel::savingChanged, this, &CropModel::undoChanged);
+    connect(m_loader, &ImageLoader::openProgressChanged, this, &CropModel::openProgressChanged);
+    connect(m_loader, &ImageLoader::openRead, this, &CropModel::publishOpen);
+    connect(m_loader, &ImageLoader::openFinished, this, &CropModel::openFinished);
+    connect(m_loader, &ImageLoader::imageDecoded, this, &CropModel::imageDecoded);
 }
 
 CropModel::~CropModel()
 {
-    // Workers that have not started stay idle, those waiting for memory give
-    // up, and the ones decoding finish that file; none of them reaches the
-    // model afterwards, since the jobs go only once the pool is idle.
     // A save under way is let finish, with the budget still open, so that
     // quitting never leaves its file half done; saves still queued never
-    // start.
-    for (OpenJob* job : m_opens)
-        job->disconnect(this);
-    m_pool.clear();
+    // start. Reading stops first, so that nothing new starts meanwhile.
+    m_loader->stop();
     m_savePool.waitForDone();
-    m_budget->cancel();
-    m_pool.waitForDone();
-    qDeleteAll(m_opens);
-}
-
-void CropModel::setMaxParallelDecodes(int count)
-{
-    m_pool.setMaxThreadCount(std::max(1, count));
+    delete m_loader;
 }
 
 // --- Published state -------------------------------------------------------
@@ -172,14 +163,14 @@ QImage CropModel::activeImage() const
     const auto item = active();
     if (!item)
         return {};
-    const QImage full = m_cache.peek(item->id);
+    const QImage full = m_loader->cache().peek(item->id);
     return full.isNull() ? item->thumbnail : full;
 }
 
 bool CropModel::activeImageIsFull() const
 {
     // The cache holds images of queued items only.
-    return m_activeID && m_cache.contains(*m_activeID);
+    return m_activeID && m_loader->cache().contains(*m_activeID);
 }
 
 // --- Active item -----------------------------------------------------------
@@ -215,65 +206,34 @@ std::optional<QUuid> CropModel::nextUnsavedAfter(const QUuid& after) const
 
 void CropModel::prefetch()
 {
-    QList<QUuid> wanted;
+    QList<ImageLoader::Wanted> wanted;
+    const auto want = [&](const Item& item) { wanted.append({item.id, item.path, item.identity}); };
     if (const auto item = active()) {
-        wanted << item->id;
+        want(*item);
         if (const auto next = nextUnsavedAfter(item->id); next && *next != item->id)
-            wanted << *next;
+            want(m_items[indexOf(*next)]);
     }
-    m_cache.keep(wanted);
-    for (const QUuid& id : wanted) {
-        if (m_cache.contains(id))
-            m_cache.find(id); // a use: what is shown is the last to go
-        else
-            requestImage(m_items[indexOf(id)]);
-    }
+    m_loader->decodeAhead(wanted);
 }
 
-void CropModel::requestImage(const Item& item)
+void CropModel::imageDecoded(const ImageLoader::Decoded& decoded)
 {
-    if (m_cache.contains(item.id) || m_decoding.contains(item.id))
-        return;
-    m_decoding.insert(item.id);
-    // Ahead of any queued open, and the newest request first: the image the
-    // user looks at now matters more than one they have moved on from.
-    const int priority = 1 + int(++m_requests % (1 << 30));
-    m_pool.start(
-        [this, id = item.id, path = item.path, asked = item.identity, budget = m_budget] {
-            auto decoded = ItemReading::decode(path, *budget);
-            QImage image = decoded ? std::move(decoded->image) : QImage();
-            QList<QImage> frames = decoded ? std::move(decoded->frames) : QList<QImage>();
-            const auto read = decoded ? decoded->identity : std::nullopt;
-            QMetaObject::invokeMethod(
-                this,
-                [this, id, image, frames, asked, read] {
-                    imageDecoded(id, image, frames, asked, read);
-                },
-                Qt::QueuedConnection);
-        },
-        priority);
-}
-
-void CropModel::imageDecoded(const QUuid& id, const QImage& image, const QList<QImage>& frames,
-                             const std::optional<FileIdentity>& asked,
-                             const std::optional<FileIdentity>& read)
-{
-    m_decoding.remove(id);
-    const qsizetype index = indexOf(id);
-    if (image.isNull() || index < 0)
+    const qsizetype index = indexOf(decoded.id);
+    if (decoded.image.isNull() || index < 0)
         return;
     const Item& item = m_items[index];
-    if (!read || read != item.identity) {
+    ImageCache& cache = m_loader->cache();
+    if (!decoded.read || decoded.read != item.identity) {
         // Not the pixels of the file the item now stands for. If a save or a
         // reload of ours moved the item on meanwhile, the image it needs is
         // asked for again; a file another program changed is left to the
         // next save, which notices and reads it again.
-        if (asked != item.identity && m_cache.kept().contains(id))
-            requestImage(item);
+        if (decoded.asked != item.identity && cache.kept().contains(decoded.id))
+            m_loader->decode({item.id, item.path, item.identity});
         return;
     }
-    m_cache.insert(id, image, frames);
-    if (m_activeID == id)
+    cache.insert(decoded.id, decoded.image, decoded.frames);
+    if (m_activeID == decoded.id)
         Q_EMIT activeImageChanged();
 }
 
@@ -281,97 +241,69 @@ void CropModel::imageDecoded(const QUuid& id, const QImage& image, const QList<Q
 
 void CropModel::open(const QStringList& paths)
 {
-    auto* job = new OpenJob(paths, m_pool, m_budget, this);
-    connect(job, &OpenJob::progressed, this, &CropModel::updateOpenProgress);
-    connect(job, &OpenJob::finished, this, [this, job] {
-        publishOpen(*job);
-        m_opens.pop_front();
-        job->deleteLater();
-        startNextOpen();
-        Q_EMIT openFinished();
-    });
-    m_opens.push_back(job);
-    if (m_opens.size() == 1)
-        startNextOpen();
+    m_loader->open(paths);
 }
 
-void CropModel::startNextOpen()
-{
-    if (m_opens.empty()) {
-        m_openProgress.reset();
-        Q_EMIT openProgressChanged();
-        return;
-    }
-    m_opens.front()->start();
-    updateOpenProgress();
-}
-
-void CropModel::updateOpenProgress()
-{
-    const OpenJob* job = m_opens.front();
-    m_openProgress = OpenProgress{job->done(), job->found()};
-    Q_EMIT openProgressChanged();
-}
-
-void CropModel::publishOpen(OpenJob& job)
+// An open's items are published as they are read, each after all before
+// it, so the queue's order never changes once an item is in it. The first
+// of them is merged by the rules of the whole call; the others follow it.
+// The messages are decided at the end of the call.
+void CropModel::publishOpen(const ImageLoader::OpenRead& read)
 {
     QList<Item> newItems;
-    struct Pixels
-    {
-        QUuid id;
-        QImage image;
-        QList<QImage> frames;
-    };
-    QList<Pixels> images;
-    for (OpenJob::Result& result : job.takeResults()) {
-        ItemReading::Read& read = result.read;
+    QList<ImageLoader::FullImage> images;
+    for (const OpenJob::Result& result : read.results) {
+        const ItemReading::Read& file = result.read;
         const QUuid id = QUuid::createUuid();
-        if (!read.image.isNull())
-            images.append({id, std::move(read.image), std::move(read.frames)});
-        newItems.append(Item{id, result.path, read.type, std::move(read.profile),
-                             std::move(read.thumbnail), read.identity, false,
-                             std::move(read.source)});
+        if (!file.image.isNull())
+            images.append({id, file.image, file.frames});
+        newItems.append(Item{id, result.path, file.type, file.profile, file.thumbnail,
+                             file.identity, false, file.source});
     }
-    const QList<SkippedFile>& skipped = job.skipped();
-
-    if (newItems.isEmpty()) {
-        if (!skipped.isEmpty())
-            setErrorMessage(Sentences::skipped(skipped.size()), skipped);
-        else if (!job.paths().isEmpty())
-            setErrorMessage(Sentences::noImages());
-        return;
-    }
-    // Kept until prefetch() says what stays: the open read them whole
-    // because they are likely shown next, even under a tiny budget.
-    QList<QUuid> decoded = m_cache.kept();
-    for (const Pixels& pixels : images)
-        decoded << pixels.id;
-    m_cache.keep(decoded);
-    for (const Pixels& pixels : images)
-        m_cache.insert(pixels.id, pixels.image, pixels.frames);
-
-    if (m_items.isEmpty() || (m_items.size() == 1 && m_items.first().saved)) {
-        if (!m_items.isEmpty())
-            m_cache.remove(m_items.first().id);
+    const bool firstItems = !newItems.isEmpty() && !m_openShowsItems;
+    bool newActive = firstItems;
+    if (!newItems.isEmpty()) {
+        m_loader->adopt(images);
         const QUuid first = newItems.first().id;
-        setItems(std::move(newItems));
-        setActiveID(first);
-    } else {
-        const qsizetype activeIndex = m_activeID ? indexOf(*m_activeID) : -1;
-        const bool activeWasLastAndSaved =
-            activeIndex >= 0 && activeIndex == m_items.size() - 1 && m_items[activeIndex].saved;
-        const QUuid first = newItems.first().id;
-        setItems(m_items + newItems);
-        if (!m_activeID || activeWasLastAndSaved)
+        if (firstItems && (m_items.isEmpty() || (m_items.size() == 1 && m_items.first().saved))) {
+            if (!m_items.isEmpty())
+                m_loader->cache().remove(m_items.first().id);
+            setItems(std::move(newItems));
             setActiveID(first);
+        } else {
+            const qsizetype activeIndex = m_activeID ? indexOf(*m_activeID) : -1;
+            const bool activeWasLastAndSaved =
+                activeIndex >= 0 && activeIndex == m_items.size() - 1 && m_items[activeIndex].saved;
+            setItems(m_items + newItems);
+            if (!m_activeID || activeWasLastAndSaved) {
+                setActiveID(first);
+                newActive = true;
+            }
+        }
+        if (firstItems)
+            setSaveConfirmation(std::nullopt);
+        m_openShowsItems = true;
     }
 
-    setSaveConfirmation(std::nullopt);
-    if (skipped.isEmpty())
-        setErrorMessage(std::nullopt);
-    else
-        setErrorMessage(Sentences::skipped(skipped.size()), skipped);
-    recomputeNewActive();
+    if (read.finished) {
+        const bool madeItems = std::exchange(m_openShowsItems, false);
+        const QList<SkippedFile>& skipped = read.skipped;
+        if (!madeItems) {
+            if (!skipped.isEmpty())
+                setErrorMessage(Sentences::skipped(skipped.size()), skipped);
+            else if (!read.inputWasEmpty)
+                setErrorMessage(Sentences::noImages());
+            return;
+        }
+        if (skipped.isEmpty())
+            setErrorMessage(std::nullopt);
+        else
+            setErrorMessage(Sentences::skipped(skipped.size()), skipped);
+    }
+    if (newActive)
+        recomputeNewActive();
+    else if (!newItems.isEmpty())
+        prefetch(); // the next image to save may be a new one
 }
 
 void CropModel::openPanel()
@@ -408,7 +340,7 @@ void CropModel::remove(const QUuid& id)
     const bool wasActive = m_activeID == id;
     QList<Item> items = m_items;
     items.removeAt(position);
-    m_cache.remove(id);
+    m_loader->cache().remove(id);
     forgetUndoOf(id);
     setItems(std::move(items));
     setSaveConfirmation(std::nullopt);
@@ -504,7 +436,8 @@ bool CropModel::startSave(const SaveRequest& request)
         setErrorMessage(Sentences::nothingToSave());
         return false;
     }
-    const QImage full = m_cache.find(item.id);
+    ImageCache& cache = m_loader->cache();
+    const QImage full = cache.find(item.id);
     QString path = item.path;
     // Through a link the user opened, to the file it names; the file keeps
     // its mode, owner and group, or is not replaced.
@@ -524,7 +457,7 @@ bool CropModel::startSave(const SaveRequest& request)
                          .identity = item.identity,
                          .rect = *rect,
                          .full = full,
-                         .frames = full.isNull() ? QList<QImage>() : m_cache.frames(item.id),
+                         .frames = full.isNull() ? QList<QImage>() : cache.frames(item.id),
                          .path = path,
                          .mode = mode,
                          .reread = reread,
@@ -532,7 +465,7 @@ bool CropModel::startSave(const SaveRequest& request)
                          .wholeImage = rect->size() == QSizeF(item.width(), item.height()),
                          .beforeWriting = m_beforeWriting};
     m_running = RunningSave{std::move(item), input.path, input.reread};
-    m_savePool.start([this, input = std::move(input), budget = m_budget] {
+    m_savePool.start([this, input = std::move(input), budget = m_loader->budget()] {
         SaveJob::Outcome outcome = SaveJob::run(input, *budget);
         QMetaObject::invokeMethod(
             this, [this, outcome = std::move(outcome)] { publishSave(outcome); },
@@ -550,7 +483,7 @@ void CropModel::publishSave(SaveJob::Outcome outcome)
     if (outcome.kind != Kind::NothingToSave && !outcome.decoded.isNull()) {
         const qsizetype index = indexOf(item.id);
         if (index >= 0 && m_items[index].identity == item.identity)
-            m_cache.insert(item.id, outcome.decoded, outcome.decodedFrames);
+            m_loader->cache().insert(item.id, outcome.decoded, outcome.decodedFrames);
     }
     switch (outcome.kind) {
     case Kind::NothingToSave:
@@ -609,7 +542,7 @@ void CropModel::undoSave()
 
 void CropModel::startRestore(const SavedOriginal& saved)
 {
-    m_savePool.start([this, saved, budget = m_budget] {
+    m_savePool.start([this, saved, budget = m_loader->budget()] {
         SaveJob::Restore restore =
             SaveJob::restore(saved.entry, saved.written, saved.path, *budget);
         QMetaObject::invokeMethod(
@@ -636,7 +569,7 @@ void CropModel::publishRestore(const SavedOriginal& saved, SaveJob::Restore rest
                 item.identity = restore.read->identity;
             }
             // The trimmed image held is not the file's any more.
-            m_cache.remove(item.id);
+            m_loader->cache().remove(item.id);
             setItems(std::move(items));
             setActiveID(saved.before.id);
         }
@@ -692,7 +625,7 @@ bool CropModel::sourceUnchanged(Item& item)
 
 void CropModel::reloadChanged(const Item& item)
 {
-    auto read = ItemReading::read(item.path, *m_budget, true, kUserWaits);
+    auto read = ItemReading::read(item.path, *m_loader->budget(), true, kUserWaits);
     publishReload(item, read ? std::optional(std::move(*read)) : std::nullopt);
 }
 
@@ -719,7 +652,7 @@ void CropModel::takePixels(Item& item, ItemReading::Read read)
     item.profile = std::move(read.profile);
     item.thumbnail = std::move(read.thumbnail);
     item.identity = read.identity;
-    m_cache.insert(item.id, read.image, read.frames);
+    m_loader->cache().insert(item.id, read.image, read.frames);
 }
 
 void CropModel::finishSave(const QUuid& id, const QString& writtenPath, SaveJob::Outcome& outcome,
@@ -736,7 +669,7 @@ void CropModel::finishSave(const QUuid& id, const QString& writtenPath, SaveJob:
             if (outcome.read) {
                 takePixels(item, std::move(*outcome.read));
             } else {
-                m_cache.remove(id);
+                m_loader->cache().remove(id);
                 item.identity = outcome.writtenIdentity;
             }
         }

@@ -1,46 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "OpenJob.h"
+#include "model/OpenJob.h"
 
+#include "model/DetachedPool.h"
 #include "model/FolderExpansion.h"
 #include "model/MemoryBudget.h"
 
-#include <QThreadPool>
-
-OpenJob::OpenJob(QStringList paths, QThreadPool& pool, std::shared_ptr<MemoryBudget> budget,
-                 QObject* parent)
+OpenJob::OpenJob(QStringList paths, DetachedPool& pool, std::shared_ptr<MemoryBudget> budget,
+                 std::function<void(const QString&)> beforeReading, QObject* parent)
     : QObject(parent), m_paths(std::move(paths)), m_pool(pool), m_budget(std::move(budget)),
-      m_shared(std::make_shared<Shared>())
+      m_beforeReading(std::move(beforeReading)), m_shared(std::make_shared<Shared>(this))
 {}
 
 OpenJob::~OpenJob()
 {
+    m_shared->box.close();
     m_shared->cancelled = true;
 }
 
 void OpenJob::start()
 {
     // Listing folders touches the disk, which may be slow or remote.
-    m_pool.start([this, shared = m_shared] {
+    m_pool.start([this, paths = m_paths, shared = m_shared] {
         if (shared->cancelled)
             return;
-        shared->expanded = FolderExpansion::expandingFolders(m_paths);
+        shared->expanded = FolderExpansion::expandingFolders(paths);
         shared->slots.resize(std::size_t(shared->expanded.size()));
-        QMetaObject::invokeMethod(this, &OpenJob::startReading, Qt::QueuedConnection);
+        shared->box.post([this] { startReading(); });
     });
 }
 
 void OpenJob::startReading()
 {
     m_found = m_shared->expanded.size();
+    m_read.assign(std::size_t(m_found), false);
     Q_EMIT progressed();
     if (m_found == 0) {
         Q_EMIT finished();
         return;
     }
-    for (qsizetype i = 0; i < m_found; ++i) {
-        m_pool.start([this, i, shared = m_shared, budget = m_budget] {
+    // The first file is read alone: it is shown first, and it is ready
+    // soonest when no other read competes for the cores and the memory.
+    readFiles(0, 1);
+}
+
+void OpenJob::readFiles(qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        m_pool.start([this, i, shared = m_shared, budget = m_budget, before = m_beforeReading] {
             if (!shared->cancelled) {
                 const QString& path = shared->expanded[i];
+                if (before)
+                    before(path);
                 // The first image is the one most likely shown next, so it
                 // comes back whole; the others only as profile and thumbnail.
                 auto read = ItemReading::read(path, *budget, i == 0);
@@ -50,30 +60,32 @@ void OpenJob::startReading()
                 else
                     slot.reason = read.error().reason();
             }
-            QMetaObject::invokeMethod(this, &OpenJob::oneDone, Qt::QueuedConnection);
+            shared->box.post([this, i] { oneDone(i); });
         });
     }
 }
 
-void OpenJob::oneDone()
+void OpenJob::oneDone(qsizetype index)
 {
+    m_read[std::size_t(index)] = true;
     ++m_done;
+    if (index == 0)
+        readFiles(1, m_found);
     Q_EMIT progressed();
     if (m_done == m_found)
         Q_EMIT finished();
 }
 
-QList<OpenJob::Result> OpenJob::takeResults()
+QList<OpenJob::Result> OpenJob::takeReady()
 {
     QList<Result> results;
-    m_skipped.clear();
-    for (qsizetype i = 0; i < qsizetype(m_shared->slots.size()); ++i) {
-        Slot& slot = m_shared->slots[std::size_t(i)];
+    for (; m_taken < m_found && m_read[std::size_t(m_taken)]; ++m_taken) {
+        Slot& slot = m_shared->slots[std::size_t(m_taken)];
         if (slot.result)
             results.append(std::move(*slot.result));
         else
-            m_skipped.append({m_shared->expanded[i], std::move(slot.reason)});
+            m_skipped.append({m_shared->expanded[m_taken], std::move(slot.reason)});
+        slot = Slot();
     }
-    m_shared->slots.clear();
     return results;
 }

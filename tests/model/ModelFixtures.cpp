@@ -16,6 +16,14 @@ bool writeFramed(const QString& path, QSize size, QRect art, const char* format)
     return writer.write(ImageFixtures::framed(size, art));
 }
 
+QStringList pathsOf(const CropModel& model)
+{
+    QStringList paths;
+    for (const auto& item : model.items())
+        paths << item.path;
+    return paths;
+}
+
 bool open(CropModel& model, const QStringList& paths, int timeoutMs)
 {
     QSignalSpy finished(&model, &CropModel::openFinished);

@@ -14,6 +14,9 @@ namespace ModelFixtures {
 // Writes ImageFixtures::framed(size, art) at path in the Qt format given.
 bool writeFramed(const QString& path, QSize size, QRect art, const char* format = "png");
 
+// The paths of the queue, in order.
+QStringList pathsOf(const CropModel& model);
+
 // Opens paths and waits until the model says that open has finished; false
 // when it did not within the time.
 bool open(CropModel& model, const QStringList& paths, int timeoutMs = 60000);

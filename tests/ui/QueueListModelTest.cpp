@@ -64,9 +64,13 @@ private Q_SLOTS:
         const QueueListModel& rows = watched.rows;
 
         QVERIFY(queue.open(3, QStringLiteral("more")));
-        QCOMPARE(watched.inserted.size(), 1);
-        QCOMPARE(watched.inserted.first().at(1).toInt(), 2);
-        QCOMPARE(watched.inserted.first().at(2).toInt(), 4);
+        // The rows come as the files are read, each batch after the last.
+        int next = 2;
+        for (const QList<QVariant>& insertion : watched.inserted) {
+            QCOMPARE(insertion.at(1).toInt(), next);
+            next = insertion.at(2).toInt() + 1;
+        }
+        QCOMPARE(next, 5);
         QCOMPARE(watched.removed.size(), 0);
         QCOMPARE(watched.reset.size(), 0);
         QCOMPARE(rowIds(rows), queue.ids());
@@ -168,7 +172,7 @@ private Q_SLOTS:
                                                   queue.write(QStringLiteral("b.png"))}));
         QCOMPARE(queue.model.items().size(), 2);
         QCOMPARE(watched.removed.size(), 1);
-        QCOMPARE(watched.inserted.size(), 1);
+        QVERIFY(!watched.inserted.isEmpty()); // one batch or two, as read
         QCOMPARE(watched.reset.size(), 0);
         QCOMPARE(rowIds(rows), queue.ids());
     }

@@ -8,6 +8,7 @@
 #include "imagefile/SourceTraits.h"
 #include "imagefile/Trash.h"
 #include "model/ImageCache.h"
+#include "model/ImageLoader.h"
 #include "model/ItemReading.h"
 #include "model/MemoryBudget.h"
 #include "model/SaveJob.h"
@@ -22,14 +23,12 @@
 #include <QList>
 #include <QObject>
 #include <QRectF>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
 #include <QUuid>
 
 class FileDialogs;
-class OpenJob;
 
 // The one model behind the window: the queue of opened images, the active
 // one and its artwork rectangle under the tolerance, and the two status
@@ -38,9 +37,11 @@ class OpenJob;
 //
 // An item keeps no full-size pixels: its tolerance profile answers every
 // slider step and its thumbnail stands in until the full image is decoded.
-// Full images live in one cache under the memory budget: the active one and
-// the one a save moves on to are decoded ahead on workers. Opening runs on
-// workers too and publishes its result in one step when a call is done.
+// Full images live in the loader's cache under the memory budget: the
+// active one and the one a save moves on to are decoded ahead. Opening runs
+// on the loader's workers too and publishes its items as they are read, in
+// order; the messages follow when the call is done. Saves run on a worker
+// of the model's own.
 class CropModel : public QObject
 {
     Q_OBJECT
@@ -77,13 +78,7 @@ public:
         std::int64_t height() const { return profile.height(); }
     };
 
-    // Files read of those found by the open under way.
-    struct OpenProgress
-    {
-        qsizetype done = 0;
-        qsizetype found = 0;
-        friend bool operator==(const OpenProgress&, const OpenProgress&) = default;
-    };
+    using OpenProgress = ImageLoader::OpenProgress;
 
     // The dialogs stay owned by the caller and must outlive the model. The
     // budget bounds the decoded pixels in memory; by default
@@ -115,20 +110,21 @@ public:
     QString revealKey() const;
 
     // While an open runs: how far it is. None when none runs.
-    std::optional<OpenProgress> openProgress() const { return m_openProgress; }
+    std::optional<OpenProgress> openProgress() const { return m_loader->openProgress(); }
     // The active item's full image once decoded, else its thumbnail; null
     // without an active item.
     QImage activeImage() const;
     bool activeImageIsFull() const;
     // Whether the item's full image is decoded and held (for tests and the
     // window's choice of what to paint).
-    bool hasFullImage(const QUuid& id) const { return m_cache.contains(id); }
+    bool hasFullImage(const QUuid& id) const { return m_loader->cache().contains(id); }
     // Whether images are being decoded ahead of being shown.
-    bool isDecodingAhead() const { return !m_decoding.isEmpty(); }
+    bool isDecodingAhead() const { return m_loader->isDecodingAhead(); }
 
-    // Returns at once: the files are read on workers, and the queue and
-    // messages change when all of them are done, then openFinished follows.
-    // A call made while another runs follows it.
+    // Returns at once: the files are read on workers, and each joins the
+    // queue once it and every file before it are read; the messages change
+    // when all of them are done, then openFinished follows. A call made
+    // while another runs follows it.
     void open(const QStringList& paths);
     void openPanel();
     // Asks for a folder and opens the images in it, as a dropped folder.
@@ -159,11 +155,17 @@ public:
 
     // How many files are decoded at once, at most; 1 decodes one after
     // another. The budget may allow fewer.
-    void setMaxParallelDecodes(int count);
+    void setMaxParallelDecodes(int count) { m_loader->setMaxParallelDecodes(count); }
     // Runs on the save's worker once the source has been checked and before
     // the file is written: where tests play another program that writes the
     // file meanwhile, or hold a save.
     void setBeforeWriting(std::function<void()> step) { m_beforeWriting = std::move(step); }
+    // Runs on a reading worker before each file it reads, for an open or
+    // ahead of being shown: where tests hold a read.
+    void setBeforeReading(std::function<void(const QString& path)> step)
+    {
+        m_loader->setBeforeReading(std::move(step));
+    }
 
 Q_SIGNALS:
     void itemsChanged();
@@ -230,16 +232,11 @@ private:
     void finishSave(const QUuid& id, const QString& writtenPath, SaveJob::Outcome& outcome,
                     bool reread);
 
-    void startNextOpen();
-    void updateOpenProgress();
-    void publishOpen(OpenJob& job);
+    void publishOpen(const ImageLoader::OpenRead& read);
 
     // Decodes ahead what will be shown: the active image and the next unsaved.
     void prefetch();
-    void requestImage(const Item& item);
-    void imageDecoded(const QUuid& id, const QImage& image, const QList<QImage>& frames,
-                      const std::optional<FileIdentity>& asked,
-                      const std::optional<FileIdentity>& read);
+    void imageDecoded(const ImageLoader::Decoded& decoded);
     std::optional<QUuid> nextUnsavedAfter(const QUuid& after) const;
 
     void recomputeActive();
@@ -257,13 +254,9 @@ private:
     void setNotice(std::optional<QString> notice);
 
     FileDialogs* m_dialogs;
-    std::shared_ptr<MemoryBudget> m_budget;
-    ImageCache m_cache;
-    QThreadPool m_pool;
-    std::deque<OpenJob*> m_opens; // the first one runs
-    std::optional<OpenProgress> m_openProgress;
-    QSet<QUuid> m_decoding;
-    quint64 m_requests = 0;
+    ImageLoader* m_loader;
+    // Whether the open under way has put items in the queue yet.
+    bool m_openShowsItems = false;
 
     QList<Item> m_items;
     std::optional<QUuid> m_activeID;

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "model/ItemReading.h"
+#include "model/PostBox.h"
 #include "model/SkippedFile.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QList>
@@ -12,13 +14,15 @@
 #include <QStringList>
 #include <vector>
 
+class DetachedPool;
 class MemoryBudget;
-class QThreadPool;
 
 // One call of CropModel::open on its way: folder expansion, then one decode
-// per file on the pool's workers, the results kept in expansion order. Lives
+// per file on the pool's workers, the results handed on in expansion order,
+// each as soon as every file before it has been read. Lives
 // on the main thread; its signals arrive there. Deleting it stops what has
-// not started yet; the owner waits for the pool before the budget goes.
+// not started yet and waits for nothing: a file being read is finished by
+// its worker, which shares only the budget and the slots with the job.
 class OpenJob : public QObject
 {
     Q_OBJECT
@@ -30,8 +34,9 @@ public:
         ItemReading::Read read;
     };
 
-    OpenJob(QStringList paths, QThreadPool& pool, std::shared_ptr<MemoryBudget> budget,
-            QObject* parent = nullptr);
+    // beforeReading, when set, runs on the worker before each file is read.
+    OpenJob(QStringList paths, DetachedPool& pool, std::shared_ptr<MemoryBudget> budget,
+            std::function<void(const QString&)> beforeReading, QObject* parent = nullptr);
     ~OpenJob() override;
 
     void start();
@@ -41,12 +46,14 @@ public:
     qsizetype found() const { return m_found; }
     qsizetype done() const { return m_done; }
 
-    // After finished: the files that became images, in order, and those
-    // that did not, with why, in order too.
-    QList<Result> takeResults();
+    // The files read since the last call that became images, in order, up
+    // to the first file still being read; the others join skipped(), with
+    // why, in order too. After finished, the rest.
+    QList<Result> takeReady();
     const QList<SkippedFile>& skipped() const { return m_skipped; }
 
 Q_SIGNALS:
+    // After each file read, and once expansion is done.
     void progressed();
     void finished();
 
@@ -61,19 +68,25 @@ private:
     // that worker's completion has arrived.
     struct Shared
     {
+        explicit Shared(OpenJob* job) : box(job) {}
+        PostBox box;
         std::atomic<bool> cancelled{false};
         QStringList expanded;
         std::vector<Slot> slots;
     };
 
     void startReading();
-    void oneDone();
+    void readFiles(qsizetype from, qsizetype to);
+    void oneDone(qsizetype index);
 
     const QStringList m_paths;
-    QThreadPool& m_pool;
+    DetachedPool& m_pool;
     std::shared_ptr<MemoryBudget> m_budget;
+    std::function<void(const QString&)> m_beforeReading;
     std::shared_ptr<Shared> m_shared;
     qsizetype m_found = 0;
     qsizetype m_done = 0;
     QList<SkippedFile> m_skipped;
+    std::vector<bool> m_read; // by slot: whose worker has posted it back
+    qsizetype m_taken = 0;    // slots handed on
 };
