@@ -34,6 +34,7 @@ public:
 private:
     void build();
     void showAbout();
+    void showActiveInTitle();
 
     ContentView* m_content;
     QMenu* m_fileMenu = nullptr;
