@@ -88,7 +88,7 @@ bool hasDisplay()
 
 void describeApplication()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Trimlet"));
+    QCoreApplication::setApplicationName(appName());
     QCoreApplication::setApplicationVersion(QStringLiteral(TRIMLET_VERSION));
 }
 
