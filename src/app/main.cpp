@@ -6,6 +6,7 @@
 #include "MessageFilter.h"
 #include "model/CropModel.h"
 #include "model/MemoryBudget.h"
+#include "SingleInstance.h"
 #include "StderrDiversion.h"
 #include "Translation.h"
 #include "TrimCommand.h"
@@ -116,11 +117,20 @@ int runWindow(int argc, char** argv)
     if (command.action != CommandLine::Action::OpenWindow)
         return runHeadless(command);
 
-    MainWindow window;
-    launch(window);
     QStringList paths;
     for (const QString& path : command.options.paths)
         paths << QDir::current().absoluteFilePath(path);
+    // A window that runs already takes these files instead.
+    SingleInstance instance(appId());
+    const SingleInstance::Role role =
+        instance.claim({paths, qEnvironmentVariable("XDG_ACTIVATION_TOKEN")});
+    if (role == SingleInstance::Role::HandedOver)
+        return 0;
+
+    MainWindow window;
+    launch(window);
+    if (role == SingleInstance::Role::Primary)
+        serveLaunches(window, instance);
     if (!paths.isEmpty())
         window.contentView()->model()->open(paths);
     return app.exec();
