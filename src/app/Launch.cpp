@@ -29,7 +29,7 @@ void serveLaunches(MainWindow& window, SingleInstance& instance)
                          // Qt's Wayland shell hands this token to the
                          // compositor with the next activation.
                          if (!request.activationToken.isEmpty() &&
-                             QGuiApplication::platformName() == QLatin1String("wayland"))
+                             QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
                              qputenv("XDG_ACTIVATION_TOKEN", request.activationToken.toUtf8());
                          window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
                          window.show();
