@@ -196,10 +196,18 @@ private Q_SLOTS:
         for (const QString& file : std::as_const(files))
             launches.push_back(&session.launch({file}, folder->path()));
 
+        // All but one end, each having handed its file over.
+        QDeadlineTimer patience(kPatienceMs);
+        qsizetype ended = 0;
+        while (ended < qsizetype(launches.size()) - 1 && !patience.hasExpired()) {
+            ended = 0;
+            for (QProcess* launch : launches)
+                ended += launch->state() == QProcess::NotRunning || launch->waitForFinished(50);
+        }
         QProcess* primary = nullptr;
         for (QProcess* launch : launches) {
-            if (launch->waitForFinished(kPatienceMs / 4)) {
-                QVERIFY(launch->exitStatus() == QProcess::NormalExit);
+            if (launch->state() == QProcess::NotRunning) {
+                QCOMPARE(launch->exitStatus(), QProcess::NormalExit);
                 QCOMPARE(launch->exitCode(), 0);
             } else {
                 QVERIFY2(!primary, "two launches kept a window");
