@@ -381,6 +381,11 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <source>&amp;Edit</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 — Trimlet</source>
+        <extracomment>%1 is the file name of the image shown.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MoreAppsMenu</name>

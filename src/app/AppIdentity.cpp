@@ -8,6 +8,11 @@ QString appId()
     return QStringLiteral(TRIMLET_APP_ID);
 }
 
+QString appName()
+{
+    return QStringLiteral(TRIMLET_APP_NAME);
+}
+
 QIcon appIcon()
 {
     return QIcon::fromTheme(appId(), QIcon(QStringLiteral(":/trimlet/trimlet.svg")));

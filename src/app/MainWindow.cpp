@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "AppIdentity.h"
+#include "imagefile/NativePath.h"
 #include "model/CropModel.h"
 #include "MoreAppsMenu.h"
 #include "ui/ContentView.h"
@@ -11,6 +12,7 @@
 #include "WebLinks.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 
@@ -28,9 +30,11 @@ MainWindow::MainWindow(FileDialogs* dialogs, Features features, QWidget* parent)
 
 void MainWindow::build()
 {
-    setWindowTitle(tr("Trimlet"));
     setWindowIcon(appIcon());
     setCentralWidget(m_content);
+    showActiveInTitle();
+    connect(m_content->model(), &CropModel::activeIDChanged, this, &MainWindow::showActiveInTitle);
+    connect(m_content->model(), &CropModel::itemsChanged, this, &MainWindow::showActiveInTitle);
 
     const WindowActions* actions = m_content->actions();
     m_fileMenu = menuBar()->addMenu(tr("&File"));
@@ -86,6 +90,21 @@ void MainWindow::build()
     ensurePolished();
     menuBar()->ensurePolished();
     resize(720, 540 + menuBar()->heightForWidth(720));
+}
+
+// The task bar and window switcher tell the image apart by this.
+void MainWindow::showActiveInTitle()
+{
+    const std::optional<CropModel::Item> active = m_content->model()->active();
+    if (!active) {
+        setWindowTitle(tr("Trimlet"));
+        return;
+    }
+    QString name = NativePath::forDisplay(QFileInfo(active->path).fileName());
+    // Qt reads "[*]" in a title as the place of the modified mark.
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    //: %1 is the file name of the image shown.
+    setWindowTitle(tr("%1 — Trimlet").arg(name));
 }
 
 void MainWindow::showAbout()

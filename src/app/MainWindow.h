@@ -41,6 +41,7 @@ public:
 private:
     void build();
     void showAbout();
+    void showActiveInTitle();
 
     Features m_features;
     ContentView* m_content;

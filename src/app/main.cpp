@@ -6,6 +6,7 @@
 #include "MessageFilter.h"
 #include "model/CropModel.h"
 #include "model/MemoryBudget.h"
+#include "SingleInstance.h"
 #include "StderrDiversion.h"
 #include "Translation.h"
 #include "TrimCommand.h"
@@ -89,7 +90,7 @@ bool hasDisplay()
 
 void describeApplication()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Trimlet"));
+    QCoreApplication::setApplicationName(appName());
     QCoreApplication::setApplicationVersion(QStringLiteral(TRIMLET_VERSION));
 }
 
@@ -117,17 +118,26 @@ int runWindow(int argc, char** argv)
     if (command.action != CommandLine::Action::OpenWindow)
         return runHeadless(command);
 
+    QStringList paths;
+    for (const QString& path : command.options.paths)
+        paths << QDir::current().absoluteFilePath(path);
     int status = 0;
     {
+        // A window that runs already takes these files instead.
+        SingleInstance instance(appId());
+        const SingleInstance::Role role =
+            instance.claim({paths, qEnvironmentVariable("XDG_ACTIVATION_TOKEN")});
+        if (role == SingleInstance::Role::HandedOver)
+            return 0;
+
         MainWindow window;
         launch(window);
-        QStringList paths;
-        for (const QString& path : command.options.paths)
-            paths << QDir::current().absoluteFilePath(path);
+        if (role == SingleInstance::Role::Primary)
+            serveLaunches(window, instance);
         if (!paths.isEmpty())
             window.contentView()->model()->open(paths);
         status = app.exec();
-    } // a save under way finishes its file here
+    } // a save under way finishes its file here; the name goes with it
     // Reads still inside a codec are not waited for: the process ends now,
     // rather than tear down the application object and the libraries'
     // statics under them.

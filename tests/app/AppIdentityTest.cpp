@@ -3,6 +3,8 @@
 
 #include "TestRunner.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTest>
@@ -32,6 +34,23 @@ private Q_SLOTS:
             QVERIFY(qAlpha(image.pixel(size / 2, size / 2)) == 255);
             QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
         }
+    }
+
+    // The desktop finds a window's entry by its file name (the Wayland app
+    // id Qt sends) and, on X11, by the window's class, which Qt takes from
+    // the application name.
+    void desktopEntryPairsWithTheWindow()
+    {
+        QFile entry(QStringLiteral(TRIMLET_DESKTOP_FILE));
+        QCOMPARE(QFileInfo(entry).fileName(), appId() + QStringLiteral(".desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        QStringList classes;
+        while (!entry.atEnd()) {
+            const QString line = QString::fromUtf8(entry.readLine()).trimmed();
+            if (line.startsWith(QStringLiteral("StartupWMClass=")))
+                classes << line.section(QLatin1Char('='), 1);
+        }
+        QCOMPARE(classes, QStringList{appName()});
     }
 
     void applyingNamesTheDesktopFileAndWindowIcon()

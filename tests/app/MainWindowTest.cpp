@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QVariantAnimation>
+#include <QWindow>
 
 namespace {
 
@@ -134,6 +135,39 @@ private Q_SLOTS:
     {
         QVERIFY(QApplication::quitOnLastWindowClosed());
         QVERIFY(window->testAttribute(Qt::WA_QuitOnClose));
+    }
+
+    // The title names the image shown, as the task bar and the window
+    // switcher show it; Qt would take "[*]" in a name for its modified mark.
+    void titleNamesTheActiveImage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QStringLiteral("photo.png");
+        QTest::newRow("modified mark") << QStringLiteral("draft[*].png");
+        QTest::newRow("spaces and accents") << QStringLiteral("Été 2026 (1).png");
+    }
+
+    void titleNamesTheActiveImage()
+    {
+        QFETCH(QString, name);
+        QVERIFY(ModelFixtures::writeFramed(dir->filePath(name), {40, 30}, {5, 5, 20, 10}));
+        CropModel* model = window->contentView()->model();
+        QVERIFY(ModelFixtures::open(*model, {dir->filePath(name)}));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.operator->()));
+        QCOMPARE(window->windowHandle()->title(), name + QStringLiteral(" — Trimlet"));
+    }
+
+    void titleFollowsTheActiveImage()
+    {
+        CropModel* model = window->contentView()->model();
+        QVERIFY(ModelFixtures::open(*model, paths({"a.png", "folder/x.png"})));
+        QCOMPARE(window->windowTitle(), QStringLiteral("a.png — Trimlet"));
+        model->select(model->items().at(1).id);
+        QCOMPARE(window->windowTitle(), QStringLiteral("x.png — Trimlet"));
+        while (!model->items().isEmpty())
+            model->remove(model->items().constFirst().id);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Trimlet"));
     }
 
     void regionsFollowTheQueue_data()

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ApplicationBusObject.h"
+
+#include "imagefile/NativePath.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QUrl>
+#include <unistd.h>
+
+QString ApplicationBusObject::pathFor(const QString& appId)
+{
+    return QLatin1Char('/') + QString(appId).replace(QLatin1Char('.'), QLatin1Char('/'));
+}
+
+QString ApplicationBusObject::uriFor(const QString& path)
+{
+    return QStringLiteral("file://") +
+           QString::fromLatin1(NativePath::toBytes(path).toPercentEncoding("/"));
+}
+
+std::optional<QString> ApplicationBusObject::pathOfUri(const QString& uri)
+{
+    const QUrl url(uri, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("file") ||
+        !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+        return std::nullopt;
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!bytes.startsWith('/'))
+        return std::nullopt;
+    return NativePath::fromBytes(bytes);
+}
+
+QString ApplicationBusObject::tokenIn(const QVariantMap& platformData)
+{
+    return platformData.value(QStringLiteral("activation-token")).toString();
+}
+
+void ApplicationBusObject::Activate(const QVariantMap& platformData)
+{
+    if (fromOurUser())
+        Q_EMIT requested({{}, tokenIn(platformData)});
+}
+
+void ApplicationBusObject::Open(const QStringList& uris, const QVariantMap& platformData)
+{
+    if (!fromOurUser())
+        return;
+    LaunchRequest request{{}, tokenIn(platformData)};
+    for (const QString& uri : uris) {
+        if (const std::optional<QString> path = pathOfUri(uri))
+            request.paths << *path;
+    }
+    Q_EMIT requested(request);
+}
+
+void ApplicationBusObject::ActivateAction(const QString&, const QVariantList&,
+                                          const QVariantMap& platformData)
+{
+    Activate(platformData);
+}
+
+// A session bus is the user's own, but a bus can be shared by
+// configuration: the caller's user is asked of the bus itself.
+bool ApplicationBusObject::fromOurUser()
+{
+    if (!calledFromDBus())
+        return true;
+    QDBusConnectionInterface* bus = connection().interface();
+    const QDBusReply<uint> caller = bus ? bus->serviceUid(message().service()) : QDBusReply<uint>();
+    if (caller.isValid() && caller.value() == ::getuid())
+        return true;
+    sendErrorReply(QDBusError::AccessDenied);
+    return false;
+}
