@@ -12,7 +12,6 @@
 #include "OpenJob.h"
 
 #include <fcntl.h>
-#include <limits>
 
 namespace {
 
@@ -260,20 +259,17 @@ void CropModel::refreshProfile()
         running != m_profiling.cend() && *running == m_background)
         return;
     m_profiling.insert(item->id, m_background);
-    // Some ten milliseconds for 24 megapixels, so not on the main thread;
-    // the one shown goes first.
-    m_profilePool.start(
-        [this, id = item->id, identity = item->identity, background = m_background, full,
-         frames = m_cache.frames(item->id)] {
-            auto profile = profileOf(full, frames, background);
-            QMetaObject::invokeMethod(
-                this,
-                [this, id, identity, background, profile = std::move(profile)] {
-                    publishProfile(id, identity, background, profile);
-                },
-                Qt::QueuedConnection);
-        },
-        std::numeric_limits<int>::max());
+    // Ten to twenty milliseconds for 24 megapixels: not on the main thread.
+    m_profilePool.start([this, id = item->id, identity = item->identity, background = m_background,
+                         full, frames = m_cache.frames(item->id)] {
+        auto profile = profileOf(full, frames, background);
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, identity, background, profile = std::move(profile)] {
+                publishProfile(id, identity, background, profile);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CropModel::publishProfile(const QUuid& id, const std::optional<FileIdentity>& identity,
