@@ -22,4 +22,10 @@ std::optional<QRectF> keptRect(std::optional<QRectF> artwork, QSize image, int m
     return QRectF(double(left), double(top), double(right - left), double(bottom - top));
 }
 
+std::optional<QRectF> keptRect(const Profile& profile, double threshold, int margin)
+{
+    return keptRect(contentRect(profile, threshold),
+                    QSize(int(profile.width()), int(profile.height())), margin);
+}
+
 } // namespace CropEngine

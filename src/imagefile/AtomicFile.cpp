@@ -522,10 +522,16 @@ WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode
     return file.commit();
 }
 
-WriteResult copyAtomically(const QString& source, const QString& path, WriteMode mode,
-                           const std::optional<FileIdentity>& expectedSource)
+namespace {
+
+// Reads the regular file at source to its end, a chunk at a time through
+// take, once start has agreed (called after the checks, before the first
+// byte). What goes wrong here goes wrong in reading the source; one that is
+// not expectedSource, or changes while it is read, is ChangedOnDisk.
+template <typename Start, typename Take>
+WriteResult readSource(const QString& source, const std::optional<FileIdentity>& expectedSource,
+                       Start start, Take take)
 {
-    // What goes wrong here goes wrong in reading the source.
     const auto systemError = [](int error) {
         return WriteResult(Failure(Failure::Kind::Unreadable, systemErrorText(error), error));
     };
@@ -544,17 +550,41 @@ WriteResult copyAtomically(const QString& source, const QString& path, WriteMode
         return changed;
     if (!S_ISREG(before.st_mode))
         return Failure(Failure::Kind::Refused, AtomicFile::tr("is not a regular file"));
-
-    AtomicFile file(path, mode);
-    if (WriteResult opened = file.open(); !opened)
-        return opened;
-    if (!readChunks(in, [&file](QByteArrayView bytes) { file.write(bytes); }))
+    if (WriteResult started = start(); !started)
+        return started;
+    if (!readChunks(in, take))
         return systemError(errno);
-    // A change while it was read leaves a copy of neither version.
+    // A change while it was read leaves neither version.
     struct stat after;
     if (::fstat(in, &after) != 0)
         return systemError(errno);
     if (!(FileIdentity::ofStatus(after) == FileIdentity::ofStatus(before)))
         return changed;
+    return {};
+}
+
+} // namespace
+
+WriteResult copyAtomically(const QString& source, const QString& path, WriteMode mode,
+                           const std::optional<FileIdentity>& expectedSource)
+{
+    AtomicFile file(path, mode);
+    const WriteResult read = readSource(
+        source, expectedSource, [&file] { return file.open(); },
+        [&file](QByteArrayView bytes) { file.write(bytes); });
+    if (!read)
+        return read;
     return file.commit();
+}
+
+Result<QByteArray> readUnchanged(const QString& source,
+                                 const std::optional<FileIdentity>& expectedSource)
+{
+    QByteArray bytes;
+    const WriteResult read = readSource(
+        source, expectedSource, [] { return WriteResult(); },
+        [&bytes](QByteArrayView chunk) { bytes.append(chunk); });
+    if (!read)
+        return read.error();
+    return bytes;
 }

@@ -1,16 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imagefile/JpegCrop.h"
 
+#include "imagefile/ImageFile.h"
+#include "imagefile/NativePath.h"
 #include "JpegErrors.h"
 #include "Metadata.h"
 #include "SourceReading.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <QCoreApplication>
 #include <QImageIOHandler>
+#include <QScopeGuard>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <variant>
 #include <vector>
 // After jpeglib.h (through JpegErrors.h), which it needs.
 #include <jerror.h>
@@ -123,6 +132,17 @@ bool readHeader(Transcoding& t, const unsigned char* jpeg, unsigned long size)
     return jpeg_read_header(&t.source, TRUE) == JPEG_HEADER_OK;
 }
 
+// The same from a file, which libjpeg reads a few kilobytes at a time and
+// only as far as the header goes.
+bool readHeader(Transcoding& t, FILE* file)
+{
+    if (setjmp(t.errors.jump) != 0)
+        return false;
+    jpeg_stdio_src(&t.source, file);
+    jpeg_save_markers(&t.source, JPEG_APP0 + 1, 0xffff);
+    return jpeg_read_header(&t.source, TRUE) == JPEG_HEADER_OK;
+}
+
 // The compressor is given the source's coefficients cropped to plan and
 // writes them with the source's quantisation tables, scan kind and markers (the JFIF
 // and Adobe segments among those copied, so libjpeg writes none of its own).
@@ -188,14 +208,7 @@ bool transcode(Transcoding& t, const Plan& plan, const Segment* segments, std::s
     return true;
 }
 
-// What the header says the crop needs: the stored size, the iMCU and the
-// Exif orientation.
-struct Header
-{
-    QSize stored;
-    QSize grid;
-    int orientation = 1;
-};
+using ImageFile::JpegCrop::Header;
 
 QByteArrayView segmentData(const jpeg_marker_struct& marker)
 {
@@ -219,7 +232,7 @@ QByteArray bodyOf(const jpeg_marker_struct* segment, QByteArrayView header)
     return segment ? segmentData(*segment).sliced(header.size()).toByteArray() : QByteArray();
 }
 
-Header headerOf(const jpeg_decompress_struct& info)
+Header headerIn(const jpeg_decompress_struct& info)
 {
     Header h;
     h.stored = QSize(int(info.image_width), int(info.image_height));
@@ -260,17 +273,23 @@ QSize uprightSize(const Header& h)
                : h.stored;
 }
 
-// The stored rectangle a crop of jpeg to wanted keeps, its header read
-// into t and header, or why not.
-std::variant<QRect, Problem> storedKept(Transcoding& t, const QByteArray& jpeg, const QRect& wanted,
-                                        Header& header)
+constexpr QByteArrayView kStartOfImage("\xff\xd8\xff", 3);
+
+// jpeg's header, read into t, or why not.
+std::variant<Header, Problem> headerFrom(Transcoding& t, const QByteArray& jpeg)
 {
-    if (!jpeg.startsWith(QByteArrayView("\xff\xd8\xff", 3)))
+    if (!jpeg.startsWith(kStartOfImage))
         return Problem::NotJpeg;
     if (!readHeader(t, reinterpret_cast<const unsigned char*>(jpeg.constData()),
                     static_cast<unsigned long>(jpeg.size())))
         return Problem::Damaged;
-    header = headerOf(t.source);
+    return headerIn(t.source);
+}
+
+// The stored rectangle a crop to wanted keeps of a file with that header,
+// or why there is none.
+std::variant<QRect, Problem> storedKept(const Header& header, const QRect& wanted)
+{
     if (wanted.isEmpty() || !QRect(QPoint(), uprightSize(header)).contains(wanted))
         return Problem::OutsideImage;
     const QRect r =
@@ -353,21 +372,69 @@ Failure failureOf(Problem problem)
 
 } // namespace
 
-Result<QRect> keptRect(const QByteArray& jpeg, const QRect& wanted)
+Result<Header> headerOf(const QByteArray& jpeg)
 {
     Transcoding t;
-    Header header;
-    const auto kept = storedKept(t, jpeg, wanted, header);
+    auto header = headerFrom(t, jpeg);
+    if (const auto* problem = std::get_if<Problem>(&header))
+        return failureOf(*problem);
+    return std::get<Header>(header);
+}
+
+Result<Header> readHeader(const QString& path)
+{
+    // Not blocking, and nothing but a regular file: a pipe may never end.
+    const int fd = ::open(NativePath::toBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return loadFailure(errno == ENOENT ? Failure::Kind::Missing : Failure::Kind::Unreadable,
+                           errno);
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return loadFailure(Failure::Kind::NotAnImage);
+    }
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        return loadFailure(Failure::Kind::Unreadable, error);
+    }
+    const auto closing = qScopeGuard([file] { std::fclose(file); });
+    char start[kStartOfImage.size()];
+    if (std::fread(start, 1, sizeof start, file) != sizeof start ||
+        kStartOfImage != QByteArrayView(start, sizeof start) || std::fseek(file, 0, SEEK_SET) != 0)
+        return failureOf(Problem::NotJpeg);
+    Transcoding t;
+    if (!readHeader(t, file))
+        return failureOf(Problem::Damaged);
+    return headerIn(t.source);
+}
+
+Result<QRect> keptRect(const Header& header, const QRect& wanted)
+{
+    const auto kept = storedKept(header, wanted);
     if (const auto* problem = std::get_if<Problem>(&kept))
         return failureOf(*problem);
     return toUpright(std::get<QRect>(kept), header);
 }
 
+Result<QRect> keptRect(const QByteArray& jpeg, const QRect& wanted)
+{
+    Transcoding t;
+    const auto header = headerFrom(t, jpeg);
+    if (const auto* problem = std::get_if<Problem>(&header))
+        return failureOf(*problem);
+    return keptRect(std::get<Header>(header), wanted);
+}
+
 Result<Cropped> crop(const QByteArray& jpeg, const QRect& wanted)
 {
     Transcoding t;
-    Header header;
-    const auto kept = storedKept(t, jpeg, wanted, header);
+    const auto read = headerFrom(t, jpeg);
+    if (const auto* problem = std::get_if<Problem>(&read))
+        return failureOf(*problem);
+    const Header& header = std::get<Header>(read);
+    const auto kept = storedKept(header, wanted);
     if (const auto* problem = std::get_if<Problem>(&kept))
         return failureOf(*problem);
     const QRect stored = std::get<QRect>(kept);

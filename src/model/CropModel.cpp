@@ -5,6 +5,7 @@
 #include "imagefile/NativePath.h"
 #include "model/CoreCount.h"
 #include "model/FileDialogs.h"
+#include "model/ImageOpening.h"
 #include "model/ItemReading.h"
 #include "model/OpenJob.h"
 #include "model/SaveNaming.h"
@@ -29,6 +30,7 @@ CropModel::CropModel(FileDialogs* dialogs, std::int64_t memoryBudget, QObject* p
     : QObject(parent), m_dialogs(dialogs), m_loader(new ImageLoader(memoryBudget, this))
 {
     m_savePool.setMaxThreadCount(1);
+    m_profilePool.setMaxThreadCount(1);
     // An undo waits for no save: it is offered only when none runs.
     connect(this, &CropModel::savingChanged, this, &CropModel::undoChanged);
     connect(m_loader, &ImageLoader::openProgressChanged, this, &CropModel::openProgressChanged);
@@ -44,6 +46,7 @@ CropModel::~CropModel()
     // start. Reading stops first, so that nothing new starts meanwhile.
     m_loader->stop();
     m_savePool.waitForDone();
+    m_profilePool.waitForDone();
     delete m_loader;
 }
 
@@ -53,6 +56,27 @@ void CropModel::setThreshold(double threshold)
 {
     m_threshold = threshold;
     Q_EMIT thresholdChanged();
+    recomputeActive();
+}
+
+void CropModel::setMargin(int margin)
+{
+    m_margin = std::max(margin, 0);
+    Q_EMIT marginChanged();
+    recomputeActive();
+}
+
+void CropModel::setBackground(CropEngine::Background background)
+{
+    m_background = background;
+    Q_EMIT backgroundChanged();
+    refreshProfile();
+}
+
+void CropModel::setKeepJpegQuality(bool keep)
+{
+    m_keepJpegQuality = keep;
+    Q_EMIT keepJpegQualityChanged();
     recomputeActive();
 }
 
@@ -158,6 +182,14 @@ QString CropModel::revealKey() const
            QStringLiteral("x") + QString::number(item ? item->height() : 0);
 }
 
+std::optional<QRgb> CropModel::activeBorderColour() const
+{
+    const auto item = active();
+    if (!item || item->profileFor != m_background)
+        return std::nullopt;
+    return item->profile.borderColour(m_threshold);
+}
+
 QImage CropModel::activeImage() const
 {
     const auto item = active();
@@ -175,16 +207,92 @@ bool CropModel::activeImageIsFull() const
 
 // --- Active item -----------------------------------------------------------
 
+CropModel::Trim CropModel::currentTrim() const
+{
+    return {m_threshold, m_margin, m_background, m_keepJpegQuality};
+}
+
+std::optional<QRectF> CropModel::keptRectOf(const Item& item, const Trim& trim)
+{
+    auto kept = CropEngine::keptRect(item.profile, trim.threshold, trim.margin);
+    if (!kept || !trim.keepJpegQuality || !(item.type == FileType::jpeg()))
+        return kept;
+    // Without a header that reads, the save says why it cannot cut.
+    const auto header = jpegHeaderOf(item);
+    if (!header)
+        return kept;
+    const auto aligned = ImageFile::JpegCrop::keptRect(*header, kept->toRect());
+    return aligned ? std::optional(QRectF(*aligned)) : kept;
+}
+
+std::optional<ImageFile::JpegCrop::Header> CropModel::jpegHeaderOf(const Item& item)
+{
+    // A few kilobytes, read once for each version of the file: a slider
+    // step is a lookup.
+    auto found = m_jpegHeaders.find(item.id);
+    if (found == m_jpegHeaders.end() || found->identity != item.identity) {
+        const auto header = ImageFile::JpegCrop::readHeader(item.path);
+        found = m_jpegHeaders.insert(
+            item.id, {item.identity, header ? std::optional(*header) : std::nullopt});
+    }
+    return found->header;
+}
+
+void CropModel::refreshProfile()
+{
+    const auto item = active();
+    if (!item || item->profileFor == m_background)
+        return;
+    const QImage full = m_loader->cache().peek(item->id);
+    if (full.isNull())
+        return; // made once the image is decoded
+    if (const auto running = m_profiling.constFind(item->id);
+        running != m_profiling.cend() && *running == m_background)
+        return;
+    m_profiling.insert(item->id, m_background);
+    // Ten to twenty milliseconds for 24 megapixels: not on the main thread.
+    m_profilePool.start([this, id = item->id, identity = item->identity, background = m_background,
+                         full, frames = m_loader->cache().frames(item->id)] {
+        auto profile = profileOf(full, frames, background);
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, identity, background, profile = std::move(profile)] {
+                publishProfile(id, identity, background, profile);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CropModel::publishProfile(const QUuid& id, const std::optional<FileIdentity>& identity,
+                               CropEngine::Background background,
+                               std::optional<CropEngine::Profile> profile)
+{
+    if (const auto running = m_profiling.constFind(id);
+        running != m_profiling.cend() && *running == background)
+        m_profiling.remove(id);
+    const qsizetype index = indexOf(id);
+    // Made for pixels or a background the item has left behind meanwhile.
+    if (!profile || index < 0 || m_items[index].identity != identity || background != m_background)
+        return;
+    QList<Item> items = m_items;
+    items[index].profile = std::move(*profile);
+    items[index].profileFor = background;
+    setItems(std::move(items));
+    if (m_activeID == id)
+        recomputeActive();
+}
+
 void CropModel::recomputeActive()
 {
     const auto item = active();
-    setActiveContentRect(item ? CropEngine::contentRect(item->profile, m_threshold) : std::nullopt);
+    setActiveContentRect(item ? keptRectOf(*item, currentTrim()) : std::nullopt);
 }
 
 void CropModel::recomputeNewActive()
 {
     recomputeActive();
     prefetch();
+    refreshProfile();
     Q_EMIT activeImageChanged();
 }
 
@@ -233,8 +341,10 @@ void CropModel::imageDecoded(const ImageLoader::Decoded& decoded)
         return;
     }
     cache.insert(decoded.id, decoded.image, decoded.frames);
-    if (m_activeID == decoded.id)
+    if (m_activeID == decoded.id) {
+        refreshProfile();
         Q_EMIT activeImageChanged();
+    }
 }
 
 // --- Opening ---------------------------------------------------------------
@@ -258,7 +368,7 @@ void CropModel::publishOpen(const ImageLoader::OpenRead& read)
         if (!file.image.isNull())
             images.append({id, file.image, file.frames});
         newItems.append(Item{id, result.path, file.type, file.profile, file.thumbnail,
-                             file.identity, false, file.source});
+                             file.identity, false, file.source, CropEngine::Background::white()});
     }
     const bool firstItems = !newItems.isEmpty() && !m_openShowsItems;
     bool newActive = firstItems;
@@ -341,6 +451,7 @@ void CropModel::remove(const QUuid& id)
     QList<Item> items = m_items;
     items.removeAt(position);
     m_loader->cache().remove(id);
+    m_jpegHeaders.remove(id);
     forgetUndoOf(id);
     setItems(std::move(items));
     setSaveConfirmation(std::nullopt);
@@ -372,7 +483,7 @@ void CropModel::saveOverOriginal()
         setErrorMessage(Sentences::nothingToSave());
         return;
     }
-    queueSave({item->id, m_threshold, std::nullopt, true, std::nullopt});
+    queueSave({item->id, currentTrim(), std::nullopt, true, std::nullopt});
 }
 
 void CropModel::saveAsNewFile()
@@ -392,7 +503,7 @@ void CropModel::saveAsNewFile()
     // replaced, a link itself rather than the file it names.
     if (!chosen || chosen->isEmpty())
         return;
-    queueSave({item->id, m_threshold, *chosen, true, std::nullopt});
+    queueSave({item->id, currentTrim(), *chosen, true, std::nullopt});
 }
 
 void CropModel::queueSave(SaveRequest request)
@@ -431,7 +542,11 @@ bool CropModel::startSave(const SaveRequest& request)
     Item item = m_items[index];
     if (!sourceUnchanged(item))
         return false;
-    const auto rect = CropEngine::contentRect(item.profile, request.threshold);
+    // A profile made for another background is made again on the worker,
+    // from the pixels, and gives the rectangle there.
+    const Trim& trim = request.trim;
+    const bool remakeProfile = item.profileFor != trim.background;
+    const auto rect = remakeProfile ? std::optional(QRectF()) : keptRectOf(item, trim);
     if (!rect) {
         setErrorMessage(Sentences::nothingToSave());
         return false;
@@ -451,19 +566,24 @@ bool CropModel::startSave(const SaveRequest& request)
         path = *request.newPath;
         mode = reread ? WriteMode::OverExisting : WriteMode::CreateOrReplaceEntry;
     }
-    SaveJob::Input input{.sourcePath = item.path,
-                         .type = item.type,
-                         .source = item.source,
-                         .identity = item.identity,
-                         .rect = *rect,
-                         .full = full,
-                         .frames = full.isNull() ? QList<QImage>() : cache.frames(item.id),
-                         .path = path,
-                         .mode = mode,
-                         .reread = reread,
-                         .keepOriginal = request.keepOriginal && mode == WriteMode::OverExisting,
-                         .wholeImage = rect->size() == QSizeF(item.width(), item.height()),
-                         .beforeWriting = m_beforeWriting};
+    SaveJob::Input input{
+        .sourcePath = item.path,
+        .type = item.type,
+        .source = item.source,
+        .identity = item.identity,
+        .rect = *rect,
+        .remakeProfile = remakeProfile ? std::optional(trim.background) : std::nullopt,
+        .threshold = trim.threshold,
+        .margin = trim.margin,
+        .keepJpegQuality = trim.keepJpegQuality && item.type == FileType::jpeg(),
+        .full = full,
+        .frames = full.isNull() ? QList<QImage>() : cache.frames(item.id),
+        .path = path,
+        .mode = mode,
+        .reread = reread,
+        .keepOriginal = request.keepOriginal && mode == WriteMode::OverExisting,
+        .wholeImage = !remakeProfile && rect->size() == QSizeF(item.width(), item.height()),
+        .beforeWriting = m_beforeWriting};
     m_running = RunningSave{std::move(item), input.path, input.reread};
     m_savePool.start([this, input = std::move(input), budget = m_loader->budget()] {
         SaveJob::Outcome outcome = SaveJob::run(input, *budget);
@@ -537,7 +657,7 @@ void CropModel::undoSave()
     SavedOriginal saved = std::move(m_undo.front());
     m_undo.pop_front();
     const QUuid id = saved.before.id;
-    queueSave({id, m_threshold, std::nullopt, true, std::move(saved)});
+    queueSave({id, currentTrim(), std::nullopt, true, std::move(saved)});
 }
 
 void CropModel::startRestore(const SavedOriginal& saved)
@@ -565,6 +685,7 @@ void CropModel::publishRestore(const SavedOriginal& saved, SaveJob::Restore rest
                 item.type = restore.read->type;
                 item.source = restore.read->source;
                 item.profile = std::move(restore.read->profile);
+                item.profileFor = {};
                 item.thumbnail = std::move(restore.read->thumbnail);
                 item.identity = restore.read->identity;
             }
@@ -650,6 +771,7 @@ void CropModel::publishReload(const Item& item, std::optional<ItemReading::Read>
 void CropModel::takePixels(Item& item, ItemReading::Read read)
 {
     item.profile = std::move(read.profile);
+    item.profileFor = {};
     item.thumbnail = std::move(read.thumbnail);
     item.identity = read.identity;
     m_loader->cache().insert(item.id, read.image, read.frames);

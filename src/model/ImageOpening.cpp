@@ -6,26 +6,23 @@
 #include <optional>
 #include <vector>
 
-namespace {
-
 // An animation is trimmed to one rectangle for all its frames: read from
 // each frame once here, so a change of tolerance stays a lookup.
-std::optional<CropEngine::Profile> profileOf(const ImageFile::Loaded& image)
+std::optional<CropEngine::Profile> profileOf(const QImage& image, const QList<QImage>& frames,
+                                             CropEngine::Background background)
 {
-    if (image.frames.isEmpty())
-        return CropEngine::Profile::fromImage(image.image);
+    if (frames.isEmpty())
+        return CropEngine::Profile::fromImage(image, background);
     std::vector<CropEngine::Profile> profiles;
-    profiles.reserve(std::size_t(image.frames.size()));
-    for (const QImage& frame : image.frames) {
-        auto profile = CropEngine::Profile::fromImage(frame);
+    profiles.reserve(std::size_t(frames.size()));
+    for (const QImage& frame : frames) {
+        auto profile = CropEngine::Profile::fromImage(frame, background);
         if (!profile)
             return std::nullopt;
         profiles.push_back(std::move(*profile));
     }
     return CropEngine::Profile::united(profiles);
 }
-
-} // namespace
 
 Result<OpenedImage> openImage(const QString& path)
 {
@@ -36,7 +33,7 @@ Result<OpenedImage> openImage(const QString& path)
     if (!loaded)
         return loaded.error();
     auto& image = *loaded;
-    auto profile = profileOf(image);
+    auto profile = profileOf(image.image, image.frames, {});
     // The decode succeeded, so only a pixel count beyond what the scan can
     // address is left to refuse it.
     if (!profile)

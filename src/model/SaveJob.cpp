@@ -3,8 +3,10 @@
 
 #include "engine/CropEngine.h"
 #include "imagefile/ImageFile.h"
+#include "imagefile/JpegCrop.h"
 #include "imagefile/NativePath.h"
 #include "imagefile/TrashKeeper.h"
+#include "model/ImageOpening.h"
 #include "model/MemoryBudget.h"
 
 #include <fcntl.h>
@@ -79,6 +81,34 @@ Outcome keepBytes(const Input& input, MemoryBudget& budget)
     return outcome;
 }
 
+// The cut JPEG written as a save writes its encoding: the source's bytes
+// are read here, and only while the source is the file the item shows.
+WriteResult writeJpegCrop(const Input& input, const QRectF& rect,
+                          const std::optional<FileIdentity>& expected, AtomicFile::Keeper* keeper)
+{
+    const auto source = stillTheSource(input);
+    if (!source)
+        return Failure(Failure::Kind::ChangedOnDisk, {});
+    const auto bytes = readUnchanged(input.sourcePath, source);
+    if (!bytes)
+        return bytes.error();
+    const auto cropped = ImageFile::JpegCrop::crop(*bytes, rect.toRect());
+    if (!cropped)
+        return cropped.error();
+    if (input.beforeWriting)
+        input.beforeWriting();
+    return writeAtomically(input.path, cropped->bytes, input.mode, expected, keeper);
+}
+
+WriteResult writeEncoded(const Input& input, const QList<QImage>& trimmed,
+                         const std::optional<FileIdentity>& expected, AtomicFile::Keeper* keeper)
+{
+    if (input.beforeWriting)
+        input.beforeWriting();
+    return ImageFile::saveFrames(trimmed, input.path, input.type, input.source, input.mode,
+                                 expected, keeper);
+}
+
 } // namespace
 
 Outcome run(const Input& input, MemoryBudget& budget)
@@ -89,31 +119,49 @@ Outcome run(const Input& input, MemoryBudget& budget)
     Outcome outcome;
     QImage full = input.full;
     QList<QImage> frames = input.frames;
-    if (full.isNull()) {
+    // The cut reads the file's own bytes: its pixels are needed only for a
+    // profile made again.
+    const bool needsPixels = !input.keepJpegQuality || input.remakeProfile;
+    if (full.isNull() && needsPixels) {
         auto decoded = ItemReading::decode(input.sourcePath, budget, kUserWaits);
         if (!decoded || decoded->identity != input.identity)
             return outcome;
         full = outcome.decoded = std::move(decoded->image);
         frames = outcome.decodedFrames = std::move(decoded->frames);
     }
-    const auto trimmed = CropEngine::cropFrames(full, frames, input.rect);
-    if (!trimmed)
-        return outcome;
-
-    if (!ImageFile::writesEveryFrame(input.type, input.source)) {
-        outcome.kind = Outcome::Kind::FramesLost;
-        return outcome;
+    QRectF rect = input.rect;
+    if (input.remakeProfile) {
+        const auto profile = profileOf(full, frames, *input.remakeProfile);
+        const auto kept =
+            profile ? CropEngine::keptRect(*profile, input.threshold, input.margin) : std::nullopt;
+        if (!kept)
+            return outcome;
+        if (kept->size() == QSizeF(full.size()) && FileIdentity::of(input.sourcePath)) {
+            Outcome same = keepBytes(input, budget);
+            same.decoded = outcome.decoded;
+            same.decodedFrames = outcome.decodedFrames;
+            return same;
+        }
+        rect = *kept;
     }
-    if (input.beforeWriting)
-        input.beforeWriting();
+    std::optional<QList<QImage>> trimmed;
+    if (!input.keepJpegQuality) {
+        trimmed = CropEngine::cropFrames(full, frames, rect);
+        if (!trimmed)
+            return outcome;
+        if (!ImageFile::writesEveryFrame(input.type, input.source)) {
+            outcome.kind = Outcome::Kind::FramesLost;
+            return outcome;
+        }
+    }
     // Over the source, the file is checked once more at the moment it is
     // replaced: another program's save during ours is kept, not undone.
     const auto expected =
         input.mode == WriteMode::OverExisting ? input.identity : std::optional<FileIdentity>();
     TrashKeeper keeper;
-    const WriteResult result =
-        ImageFile::saveFrames(*trimmed, input.path, input.type, input.source, input.mode, expected,
-                              input.keepOriginal ? &keeper : nullptr);
+    AtomicFile::Keeper* keeping = input.keepOriginal ? &keeper : nullptr;
+    const WriteResult result = trimmed ? writeEncoded(input, *trimmed, expected, keeping)
+                                       : writeJpegCrop(input, rect, expected, keeping);
     if (!result) {
         failedWrite(outcome, result, input, budget);
         return outcome;

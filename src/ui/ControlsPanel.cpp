@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ControlsPanel.h"
 
+#include "BackgroundChooser.h"
 #include "Fade.h"
 #include "model/CropModel.h"
 #include "StatusRow.h"
@@ -10,12 +11,15 @@
 #include "ui/WindowActions.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -25,6 +29,8 @@ namespace {
 constexpr int Padding = 16;
 constexpr int Spacing = 14;
 constexpr int SliderRowDuration = 180;
+// Far past any image's side: the kept rectangle stops at the image's edges.
+constexpr int MaximumMargin = 9999;
 
 // The button filled with the accent colour: the one the window expects.
 class ProminentButton : public QPushButton
@@ -113,13 +119,23 @@ ControlsPanel::ControlsPanel(CropModel* model, WindowActions* actions, QWidget* 
     });
 
     connect(m_model, &CropModel::thresholdChanged, this, &ControlsPanel::followThreshold);
-    connect(m_model, &CropModel::activeIDChanged, this,
-            [this] { showSliderRow(m_model->active().has_value()); });
-    connect(m_model, &CropModel::itemsChanged, this,
-            [this] { showSliderRow(m_model->active().has_value()); });
+    connect(m_model, &CropModel::marginChanged, this, [this] {
+        const QSignalBlocker blocker(m_margin);
+        m_margin->setValue(m_model->margin());
+    });
+    connect(m_model, &CropModel::activeIDChanged, this, &ControlsPanel::followActive);
+    connect(m_model, &CropModel::itemsChanged, this, &ControlsPanel::followActive);
     followThreshold();
     m_sliderShown = m_model->active().has_value();
     m_sliderRow->setVisible(m_sliderShown);
+    followActive();
+}
+
+void ControlsPanel::followActive()
+{
+    const auto active = m_model->active();
+    showSliderRow(active.has_value());
+    m_keepJpegQuality->setVisible(active && active->type == FileType::jpeg());
 }
 
 QWidget* ControlsPanel::makeSliderRow()
@@ -148,14 +164,41 @@ QWidget* ControlsPanel::makeSliderRow()
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_value->setMinimumWidth(m_value->fontMetrics().horizontalAdvance(QStringLiteral("100")));
 
-    auto* row = new QHBoxLayout(m_sliderRow);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(m_sliderRow);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    auto* row = new QHBoxLayout;
     row->setSpacing(12);
+    rows->addLayout(row);
     row->addWidget(m_caption);
     row->addWidget(m_lowSymbol);
     row->addWidget(m_slider, 1);
     row->addWidget(m_highSymbol);
     row->addWidget(m_value);
+
+    // Pixels kept around the artwork, however the tolerance moves it.
+    m_marginCaption = new QLabel(tr("Margin"), m_sliderRow);
+    m_marginCaption->setTextFormat(Qt::PlainText);
+    m_margin = new QSpinBox(m_sliderRow);
+    m_margin->setObjectName(QStringLiteral("margin"));
+    m_margin->setRange(0, MaximumMargin);
+    m_margin->setValue(m_model->margin());
+    m_margin->setSuffix(tr(" px"));
+    m_margin->setAccessibleName(tr("Margin"));
+    m_margin->setFocusPolicy(Qt::StrongFocus);
+    m_marginCaption->setBuddy(m_margin);
+    connect(m_margin, &QSpinBox::valueChanged, m_model, &CropModel::setMargin);
+    m_background = new BackgroundChooser(m_model, m_sliderRow);
+    // Under the tolerance, on a line of their own: the slider keeps the
+    // width of the row.
+    auto* options = new QHBoxLayout;
+    options->setSpacing(12);
+    options->addWidget(m_marginCaption);
+    options->addWidget(m_margin);
+    options->addSpacing(12);
+    options->addWidget(m_background);
+    options->addStretch(1);
+    rows->addLayout(options);
     return m_sliderRow;
 }
 
@@ -172,6 +215,14 @@ QWidget* ControlsPanel::makeButtonRow(WindowActions* actions)
     follow(saveAsNew, actions->saveAsNew());
     follow(saveOver, actions->saveOverOriginal());
     m_buttons = {open, saveAsNew, saveOver};
+    // The action's own state, shown where the save buttons are.
+    QAction* keep = actions->keepJpegQuality();
+    m_keepJpegQuality = new QCheckBox(keep->text(), buttons);
+    m_keepJpegQuality->setObjectName(QStringLiteral("keepJpegQuality"));
+    m_keepJpegQuality->setFocusPolicy(Qt::StrongFocus);
+    m_keepJpegQuality->setChecked(keep->isChecked());
+    connect(keep, &QAction::toggled, m_keepJpegQuality, &QCheckBox::setChecked);
+    connect(m_keepJpegQuality, &QCheckBox::toggled, keep, &QAction::setChecked);
     for (QPushButton* button : m_buttons) {
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::StrongFocus);
@@ -182,11 +233,15 @@ QWidget* ControlsPanel::makeButtonRow(WindowActions* actions)
     row->setSpacing(10);
     row->addWidget(open);
     row->addStretch(1);
+    row->addWidget(m_keepJpegQuality);
     row->addWidget(saveAsNew);
     row->addWidget(saveOver);
 
     setTabOrder(open, m_slider);
-    setTabOrder(m_slider, saveAsNew);
+    setTabOrder(m_slider, m_margin);
+    setTabOrder(m_margin, m_background->comboBox());
+    setTabOrder(m_background->comboBox(), m_keepJpegQuality);
+    setTabOrder(m_keepJpegQuality, saveAsNew);
     setTabOrder(saveAsNew, saveOver);
     return buttons;
 }
@@ -226,6 +281,8 @@ void ControlsPanel::applyLook()
     const QPalette& colours = palette();
     setForeground(m_caption, Style::secondary(colours));
     setForeground(m_value, Style::secondary(colours));
+    setForeground(m_marginCaption, Style::secondary(colours));
+    m_background->applyLook();
     const int size = qRound(m_caption->fontMetrics().height() * 0.85);
     const QColor tertiary = Style::tertiary(colours);
     for (QPushButton* button : m_buttons)

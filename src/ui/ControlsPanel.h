@@ -5,9 +5,12 @@
 
 #include <QList>
 
+class BackgroundChooser;
 class CropModel;
+class QCheckBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QVariantAnimation;
 class StatusRow;
 class ToleranceSlider;
@@ -17,8 +20,10 @@ class WindowActions;
 // while an image is active, and the open and save buttons, which trigger
 // the window's actions and are enabled with them. Children, for tests:
 // "status" (a StatusRow), "sliderRow", "tolerance" (the QSlider),
-// "toleranceValue" (the number beside it),
-// "sliderRowAnimation", and the buttons "open", "saveAsNew", "saveOverOriginal".
+// "toleranceValue" (the number beside it), "margin" (a QSpinBox), the
+// BackgroundChooser's, "sliderRowAnimation", the buttons "open", "saveAsNew",
+// "saveOverOriginal", and "keepJpegQuality" (a QCheckBox beside them while a
+// JPEG is active).
 class ControlsPanel : public BarPanel
 {
     Q_OBJECT
@@ -31,6 +36,7 @@ private:
     QWidget* makeSliderRow();
     QWidget* makeButtonRow(WindowActions* actions);
     void followThreshold();
+    void followActive();
     void showSliderRow(bool shown);
 
     CropModel* m_model;
@@ -39,6 +45,10 @@ private:
     ToleranceSlider* m_slider = nullptr;
     QLabel* m_caption = nullptr;
     QLabel* m_value = nullptr;
+    QLabel* m_marginCaption = nullptr;
+    QSpinBox* m_margin = nullptr;
+    BackgroundChooser* m_background = nullptr;
+    QCheckBox* m_keepJpegQuality = nullptr;
     QLabel* m_lowSymbol = nullptr;
     QLabel* m_highSymbol = nullptr;
     QList<QPushButton*> m_buttons;

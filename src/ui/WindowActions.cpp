@@ -13,7 +13,8 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
       m_saveAsNew(new QAction(tr("Save as New…"), this)),
       m_undoSave(new QAction(tr("Undo Save"), this)), m_remove(new QAction(tr("Remove"), this)),
       m_nextImage(new QAction(tr("Next Image"), this)),
-      m_previousImage(new QAction(tr("Previous Image"), this))
+      m_previousImage(new QAction(tr("Previous Image"), this)),
+      m_keepJpegQuality(new QAction(tr("Keep JPEG Quality"), this))
 {
     m_open->setShortcut(QKeySequence::Open);
     m_open->setIcon(Symbols::icon(Symbol::DocumentOpen));
@@ -41,6 +42,11 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
         if (const auto id = m_model->activeID())
             m_model->remove(*id);
     });
+    m_keepJpegQuality->setCheckable(true);
+    m_keepJpegQuality->setChecked(m_model->keepJpegQuality());
+    connect(m_keepJpegQuality, &QAction::toggled, m_model, &CropModel::setKeepJpegQuality);
+    connect(m_model, &CropModel::keepJpegQualityChanged, this,
+            [this] { m_keepJpegQuality->setChecked(m_model->keepJpegQuality()); });
     connect(m_nextImage, &QAction::triggered, this, [this] { step(1); });
     connect(m_previousImage, &QAction::triggered, this, [this] { step(-1); });
 

@@ -3,6 +3,7 @@
 
 #include "ControlsPanel.h"
 #include "HeaderView.h"
+#include "imagefile/JpegCrop.h"
 #include "ImageFixtures.h"
 #include "ImagePreview.h"
 #include "model/CropModel.h"
@@ -18,6 +19,8 @@
 #include <optional>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -394,11 +398,90 @@ private Q_SLOTS:
         QCOMPARE(names(*view->model()), (QStringList{"a.png", "b.png", "c.png"}));
     }
 
+    void keptAreaControls_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("margin") << QStringLiteral("margin") << QStringLiteral("a.png");
+        QTest::newRow("background") << QStringLiteral("background") << QStringLiteral("grey.png");
+        QTest::newRow("keep JPEG quality")
+            << QStringLiteral("keepJpegQuality") << QStringLiteral("photo.jpg");
+    }
+
+    // Each control of what is kept moves the header's second size and the
+    // preview's outline to the new rectangle, and the save writes it.
+    void keptAreaControls()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, file);
+        QVERIFY(ImageFixtures::write(
+            ImageFixtures::framed({40, 30}, {5, 5, 20, 10}, QColor(0x20, 0x20, 0x20)),
+            dir->filePath("grey.png"), "png"));
+        QVERIFY(
+            ImageFixtures::writeJpeg(ImageFixtures::framed({100, 80}, {21, 19, 50, 40}, Qt::white),
+                                     dir->filePath("photo.jpg"), 95));
+        const QByteArray source = ImageFixtures::readAll(dir->filePath(file));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.operator->()));
+        ContentView* view = window->contentView();
+        CropModel* model = view->model();
+        QVERIFY(ModelFixtures::open(*model, paths({file})));
+        QVERIFY(ModelFixtures::waitForFullImage(*model, *model->activeID()));
+        settle(view);
+        ImagePreview* preview = view->previewArea()->imagePreview();
+        QTRY_VERIFY(preview->isRevealed());
+        const auto finishOutline = [preview] {
+            preview->focusAnimation()->pause();
+            preview->focusAnimation()->setCurrentTime(preview->focusAnimation()->duration());
+        };
+        finishOutline();
+        const QRectF before = *model->activeContentRect();
+
+        ControlsPanel* controls = view->controls();
+        if (control == QStringLiteral("margin")) {
+            controls->findChild<QSpinBox*>("margin")->setValue(2);
+        } else if (control == QStringLiteral("background")) {
+            QTest::keyClick(controls->findChild<QComboBox*>("background"), Qt::Key_Down);
+        } else {
+            QAction* keep = view->actions()->keepJpegQuality();
+            QVERIFY(window->fileMenu()->actions().contains(keep));
+            QVERIFY(controls->findChild<QCheckBox*>("keepJpegQuality")->isVisible());
+            keep->trigger();
+        }
+        QTRY_VERIFY(*model->activeContentRect() != before);
+        const QRect kept = model->activeContentRect()->toRect();
+        if (control == QStringLiteral("margin"))
+            QCOMPARE(kept, QRect(3, 3, 24, 14));
+        else if (control == QStringLiteral("background"))
+            QCOMPARE(kept, QRect(5, 5, 20, 10));
+        else
+            QVERIFY(kept.contains(before.toRect()) && kept.left() % 8 == 0 && kept.top() % 8 == 0);
+        QCOMPARE(view->header()->content().dimensions->trimmed,
+                 QStringLiteral("%1×%2").arg(kept.width()).arg(kept.height()));
+        // The outline sits on the rectangle, in the preview's scale.
+        finishOutline();
+        const QRectF fitted = preview->fittedRect();
+        const qreal k = fitted.width() / model->active()->width();
+        const QRectF outline(fitted.x() + k * kept.x(), fitted.y() + k * kept.y(), k * kept.width(),
+                             k * kept.height());
+        QCOMPARE(preview->focusRect(), outline);
+
+        view->actions()->saveOverOriginal()->trigger();
+        QVERIFY(ModelFixtures::waitForSaves(*model));
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(QImage(dir->filePath(file)).size(), kept.size());
+        if (control == QStringLiteral("keepJpegQuality")) {
+            const auto cut = ImageFile::JpegCrop::crop(source, kept);
+            QVERIFY(cut);
+            QCOMPARE(ImageFixtures::readAll(dir->filePath(file)), cut->bytes);
+        }
+    }
+
     void menusHoldTheirCommands()
     {
         const QStringList file = texts(window->fileMenu());
         QCOMPARE(file, (QStringList{"Open…", "Open Folder…", "Save Over Original", "Save as New…",
-                                    "&Quit"}));
+                                    "Keep JPEG Quality", "&Quit"}));
         const WindowActions* actions = window->contentView()->actions();
         QCOMPARE(actions->open()->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QCOMPARE(actions->openFolder()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));

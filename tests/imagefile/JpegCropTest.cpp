@@ -7,8 +7,10 @@
 #include <array>
 #include <exiv2/exiv2.hpp>
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <vector>
 
@@ -251,6 +253,10 @@ private Q_SLOTS:
         const auto rect = ImageFile::JpegCrop::keptRect(source, wanted);
         QVERIFY(rect);
         QCOMPARE(*rect, kept);
+        // The header alone places it.
+        const auto header = ImageFile::JpegCrop::headerOf(source);
+        QVERIFY(header);
+        QCOMPARE(ImageFile::JpegCrop::keptRect(*header, wanted).value_or(QRect()), kept);
         const auto result = ImageFile::JpegCrop::crop(source, wanted);
         QVERIFY(result);
         const auto& cropped = *result;
@@ -383,6 +389,47 @@ private Q_SLOTS:
         QCOMPARE(xmp["Xmp.xmp.CreatorTool"].toString(), "Trimlet fixture");
     }
 
+    // The file is read only as far as its header: one cut short in its
+    // coded data gives the header the whole file does.
+    void readsTheHeaderOfAFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray jpeg = JpegFixtures::encoded(encoding([](Encoding& e) {
+            e.orientation = 8;
+            e.lumaV = 1;
+            e.size = kStored;
+        }));
+        const auto whole = ImageFile::JpegCrop::headerOf(jpeg);
+        QVERIFY(whole);
+        QCOMPARE(whole->stored, kStored);
+        QCOMPARE(whole->grid, QSize(16, 8));
+        QCOMPARE(whole->orientation, 8);
+        const QString cut = dir.filePath(QStringLiteral("cut.jpg"));
+        QFile file(cut);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(jpeg.left(jpeg.size() - 200));
+        file.close();
+        const auto read = ImageFile::JpegCrop::readHeader(cut);
+        QVERIFY(read);
+        QCOMPARE(*read, *whole);
+
+        using Kind = Failure::Kind;
+        QCOMPARE(ImageFile::JpegCrop::readHeader(dir.filePath(QStringLiteral("none.jpg")))
+                     .error()
+                     .kind(),
+                 Kind::Missing);
+        QCOMPARE(ImageFile::JpegCrop::readHeader(dir.path()).error().kind(), Kind::NotAnImage);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(jpeg.left(120));
+        file.close();
+        QCOMPARE(ImageFile::JpegCrop::readHeader(cut).error().kind(), Kind::Damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("\x89PNG\r\n\x1a\n");
+        file.close();
+        QCOMPARE(ImageFile::JpegCrop::readHeader(cut).error().kind(), Kind::NotAnImage);
+    }
+
     void failsAsAValue_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -418,6 +465,13 @@ private Q_SLOTS:
         const auto cropped = ImageFile::JpegCrop::crop(bytes, wanted);
         QVERIFY(!cropped);
         QCOMPARE(cropped.error().kind(), failure);
+        // A header that reads refuses the rectangle by itself.
+        if (const auto header = ImageFile::JpegCrop::headerOf(bytes)) {
+            QCOMPARE(failure, Failure::Kind::Refused);
+            QCOMPARE(ImageFile::JpegCrop::keptRect(*header, wanted).error().kind(), failure);
+        } else {
+            QCOMPARE(header.error().kind(), failure);
+        }
     }
 };
 

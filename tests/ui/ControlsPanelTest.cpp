@@ -10,17 +10,23 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -53,6 +59,12 @@ private Q_SLOTS:
     {
         QVERIFY(dir.isValid());
         QVERIFY(ModelFixtures::writeFramed(dir.filePath("a.png"), {400, 300}, {40, 30, 300, 200}));
+        QVERIFY(ImageFixtures::write(
+            ImageFixtures::framed({400, 300}, {40, 30, 300, 200}, QColor(0x20, 0x20, 0x20)),
+            dir.filePath("grey.png"), "png"));
+        QVERIFY(
+            ImageFixtures::writeJpeg(ImageFixtures::framed({100, 80}, {21, 19, 50, 40}, Qt::white),
+                                     dir.filePath("photo.jpg"), 95));
     }
 
     void emptyQueue()
@@ -415,8 +427,17 @@ private Q_SLOTS:
         w.panel.show();
         QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
         w.finishSliderAnimation();
-        const QList<QWidget*> expected{w.button("open"), w.slider(), w.button("saveAsNew"),
+        auto* margin = w.child<QSpinBox>("margin");
+        auto* background = w.child<QComboBox>("background");
+        const QList<QWidget*> controls{w.button("open"),
+                                       w.slider(),
+                                       margin,
+                                       background,
+                                       w.button("saveAsNew"),
                                        w.button("saveOverOriginal")};
+        // The spin box's focus lands in its field, next in the chain.
+        QList<QWidget*> expected = controls;
+        expected.insert(3, margin->findChild<QLineEdit*>());
         QList<QWidget*> order;
         QWidget* next = expected.first();
         do {
@@ -425,12 +446,121 @@ private Q_SLOTS:
             next = next->nextInFocusChain();
         } while (next != expected.first());
         QCOMPARE(order, expected);
-        for (QWidget* control : expected)
+        for (QWidget* control : controls)
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
         QCOMPARE(w.slider()->accessibleName(), QStringLiteral("Trim tolerance"));
+        QCOMPARE(margin->accessibleName(), QStringLiteral("Margin"));
+        QCOMPARE(background->accessibleName(), QStringLiteral("Background"));
+    }
+
+    // The keys reach the model: the margin grows the rectangle by a pixel
+    // a step.
+    void marginSpinBoxSetsTheMargin()
+    {
+        const QString path = dir.filePath("margin.png");
+        QVERIFY(ModelFixtures::writeFramed(path, {400, 300}, {40, 30, 300, 200}));
+        Window w;
+        w.panel.show();
+        QVERIFY(ModelFixtures::open(w.model, {path}));
+        w.finishSliderAnimation();
+        auto* margin = w.child<QSpinBox>("margin");
+        QCOMPARE(margin->value(), 0);
+        QCOMPARE(margin->minimum(), 0);
+        for (int step = 0; step < 3; ++step)
+            QTest::keyClick(margin, Qt::Key_Up);
+        QCOMPARE(w.model.margin(), 3);
+        QCOMPARE(w.model.activeContentRect(), QRectF(37, 27, 306, 206));
+        QTest::keyClick(margin, Qt::Key_Down);
+        QCOMPARE(w.model.margin(), 2);
+        // And the model's value shows.
+        w.model.setMargin(40);
+        QCOMPARE(margin->value(), 40);
+        QCOMPARE(w.model.activeContentRect(), QRectF(0, 0, 380, 270));
+    }
+
+    // White, Auto and a colour picked in the dialog; the swatch shows the
+    // colour Auto found, and a cancelled dialog leaves the choice as it was.
+    void backgroundChoices()
+    {
+        Window w;
+        w.panel.show();
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("grey.png")}));
+        QVERIFY(ModelFixtures::waitForFullImage(w.model, *w.model.activeID()));
+        w.finishSliderAnimation();
+        auto* combo = w.child<QComboBox>("background");
+        auto* swatch = w.child<QLabel>("backgroundSwatch");
+        QCOMPARE(combo->currentText(), QStringLiteral("White"));
+        QCOMPARE(w.model.activeContentRect(), QRectF(0, 0, 400, 300));
+
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentText(), QStringLiteral("Auto"));
+        QCOMPARE(w.model.background(), CropEngine::Background::automatic());
+        QTRY_COMPARE(swatch->toolTip(), QStringLiteral("Found #202020"));
+        QCOMPARE(w.model.activeContentRect(), QRectF(40, 30, 300, 200));
+
+        // Cancelled: still Auto.
+        answerColourDialog(std::nullopt);
+        combo->setCurrentIndex(2);
+        Q_EMIT combo->activated(2);
+        QCOMPARE(combo->currentText(), QStringLiteral("Auto"));
+        QCOMPARE(w.model.background(), CropEngine::Background::automatic());
+
+        answerColourDialog(QColor(0x20, 0x20, 0x20));
+        combo->setCurrentIndex(2);
+        Q_EMIT combo->activated(2);
+        QCOMPARE(combo->currentText(), QStringLiteral("Colour…"));
+        QCOMPARE(w.model.background(), CropEngine::Background::colour(0xFF202020));
+        QCOMPARE(swatch->toolTip(), QStringLiteral("#202020"));
+        QTRY_COMPARE(w.model.activeContentRect(), QRectF(40, 30, 300, 200));
+
+        QTest::keyClick(combo, Qt::Key_Home);
+        QCOMPARE(w.model.background(), CropEngine::Background::white());
+        QTRY_COMPARE(w.model.activeContentRect(), QRectF(0, 0, 400, 300));
+    }
+
+    // Shown while a JPEG is active, and one state with the window's action.
+    void keepJpegQualityBesideTheButtons()
+    {
+        Window w;
+        w.panel.show();
+        auto* box = w.child<QCheckBox>("keepJpegQuality");
+        QVERIFY(!box->isVisible());
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png"), dir.filePath("photo.jpg")}));
+        QVERIFY(!box->isVisible());
+        w.model.select(w.model.items()[1].id);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("Keep JPEG Quality"));
+        const QRectF exact = *w.model.activeContentRect();
+
+        box->click();
+        QVERIFY(w.actions.keepJpegQuality()->isChecked());
+        QVERIFY(w.model.keepJpegQuality());
+        QVERIFY(*w.model.activeContentRect() != exact);
+        QVERIFY(w.model.activeContentRect()->contains(exact));
+        w.actions.keepJpegQuality()->trigger();
+        QVERIFY(!box->isChecked());
+        QVERIFY(!w.model.keepJpegQuality());
+        QCOMPARE(w.model.activeContentRect(), exact);
+        w.model.select(w.model.items()[0].id);
+        QVERIFY(!box->isVisible());
     }
 
 private:
+    // Answers the next colour dialog with colour, or cancels it.
+    static void answerColourDialog(std::optional<QColor> colour)
+    {
+        QTimer::singleShot(0, [colour] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            if (!colour) {
+                dialog->reject();
+                return;
+            }
+            dialog->setCurrentColor(*colour);
+            dialog->accept();
+        });
+    }
+
     // Every group the same colours, as a palette set up role by role is.
     static QPalette plainPalette(bool dark)
     {

@@ -158,6 +158,9 @@ private:
 // The same rectangle contentRect gives over the pixels the profile was made
 // from, for every threshold, in time proportional to width + height.
 std::optional<QRectF> contentRect(const Profile& profile, double threshold);
+// What is kept of the image the profile was made from at the threshold,
+// with margin (see keptRect above).
+std::optional<QRectF> keptRect(const Profile& profile, double threshold, int margin);
 
 // The part of image inside rect, in the image's own format, depth and colour
 // space; the image itself when rect has the full size. The part reads the

@@ -143,5 +143,11 @@ WriteResult writeAtomically(const QString& path, QByteArrayView bytes, WriteMode
 WriteResult copyAtomically(const QString& source, const QString& path, WriteMode mode,
                            const std::optional<FileIdentity>& expectedSource = std::nullopt);
 
+// The bytes of the file at source, read whole, on the same terms as a copy
+// reads them: it is not read when it is no longer expectedSource, and one
+// that changes while it is read gives ChangedOnDisk.
+Result<QByteArray> readUnchanged(const QString& source,
+                                 const std::optional<FileIdentity>& expectedSource = std::nullopt);
+
 // A system error as a reason text: "permission denied".
 QString systemErrorText(int error);

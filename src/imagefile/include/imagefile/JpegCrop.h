@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 // Cropping a JPEG without coding it again: the kept 8 × 8 blocks keep their
@@ -50,9 +51,28 @@ namespace ImageFile::JpegCrop {
 // write, Refused when the wanted rectangle is empty or not inside the
 // picture, and TooLarge when the coefficients do not fit in memory.
 
+// What of a file's header decides where a crop lands: its size and iMCU
+// as stored, and its Exif orientation (1 when it has none).
+struct Header
+{
+    QSize stored;
+    QSize grid;
+    int orientation = 1;
+    friend bool operator==(const Header&, const Header&) = default;
+};
+
+Result<Header> headerOf(const QByteArray& jpeg);
+// The same of the file at path, read only as far as its header goes, so a
+// caller can keep it and place a crop without reading the file again. A
+// path that cannot be opened fails as Missing or Unreadable, one that is no
+// regular file as NotAnImage.
+Result<Header> readHeader(const QString& path);
+
 // The upright rectangle a crop of jpeg to wanted keeps (see above); reads
 // only the header.
 Result<QRect> keptRect(const QByteArray& jpeg, const QRect& wanted);
+// The same for a file with that header, without its bytes.
+Result<QRect> keptRect(const Header& header, const QRect& wanted);
 
 struct Cropped
 {

@@ -5,6 +5,7 @@
 #include "imagefile/AtomicFile.h"
 #include "imagefile/FileIdentity.h"
 #include "imagefile/FileType.h"
+#include "imagefile/JpegCrop.h"
 #include "imagefile/SourceTraits.h"
 #include "imagefile/Trash.h"
 #include "model/ImageCache.h"
@@ -19,10 +20,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QRectF>
+#include <QRgb>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -54,6 +58,11 @@ class CropModel : public QObject
     Q_PROPERTY(std::optional<QString> saveConfirmation READ saveConfirmation NOTIFY
                    saveConfirmationChanged)
     Q_PROPERTY(double threshold READ threshold WRITE setThreshold NOTIFY thresholdChanged)
+    Q_PROPERTY(int margin READ margin WRITE setMargin NOTIFY marginChanged)
+    Q_PROPERTY(CropEngine::Background background READ background WRITE setBackground NOTIFY
+                   backgroundChanged)
+    Q_PROPERTY(bool keepJpegQuality READ keepJpegQuality WRITE setKeepJpegQuality NOTIFY
+                   keepJpegQualityChanged)
     Q_PROPERTY(std::optional<CropModel::OpenProgress> openProgress READ openProgress NOTIFY
                    openProgressChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
@@ -73,6 +82,8 @@ public:
         bool saved = false;
         // What the file held beyond its pixels, kept by every save.
         ImageFile::SourceTraits source;
+        // The background the profile was made for: read from a file, white.
+        CropEngine::Background profileFor;
 
         std::int64_t width() const { return profile.width(); }
         std::int64_t height() const { return profile.height(); }
@@ -102,6 +113,27 @@ public:
     double threshold() const { return m_threshold; }
     // Recomputes the active rectangle, every time.
     void setThreshold(double threshold);
+    // Pixels kept around the artwork on every side, within the image; 0 by
+    // default, and a negative count is 0. The active rectangle is what is
+    // kept, and what a save writes.
+    int margin() const { return m_margin; }
+    void setMargin(int margin);
+    // What counts as empty besides transparency: white by default. Each
+    // item's profile is made for one background; the active item's is made
+    // again on a worker from its full image, the others' when they become
+    // active. Until then the active rectangle is the old profile's, and a
+    // save makes the profile it needs itself.
+    CropEngine::Background background() const { return m_background; }
+    void setBackground(CropEngine::Background background);
+    // Saves a JPEG by cutting its coded blocks instead of encoding it
+    // again; the active rectangle of a JPEG is then the one that cut
+    // keeps, its edges on the file's block grid. Off by default.
+    bool keepJpegQuality() const { return m_keepJpegQuality; }
+    void setKeepJpegQuality(bool keep);
+    // The colour that counts as empty in the active image at this
+    // tolerance: for Auto, the one its corners agree on. None without an
+    // active item, or while its profile is being made for the background.
+    std::optional<QRgb> activeBorderColour() const;
 
     std::optional<Item> active() const;
     std::optional<qsizetype> activePosition() const;
@@ -175,6 +207,9 @@ Q_SIGNALS:
     void skippedFilesChanged();
     void saveConfirmationChanged();
     void thresholdChanged();
+    void marginChanged();
+    void backgroundChanged();
+    void keepJpegQualityChanged();
     void openProgressChanged();
     void savingChanged();
     void noticeChanged();
@@ -194,11 +229,19 @@ private:
         FileIdentity written;
         Trash::Entry entry;
     };
+    // What decides the kept rectangle, as it was when a save was pressed.
+    struct Trim
+    {
+        double threshold = 0;
+        int margin = 0;
+        CropEngine::Background background;
+        bool keepJpegQuality = false;
+    };
     // One press of a save, as decided when it was pressed, or of an undo.
     struct SaveRequest
     {
         QUuid id;
-        double threshold = 0;
+        Trim trim;
         // None for a save over the original, else the name chosen.
         std::optional<QString> newPath;
         // False once the user agreed to replace a file the trash can't keep.
@@ -239,6 +282,19 @@ private:
     void imageDecoded(const ImageLoader::Decoded& decoded);
     std::optional<QUuid> nextUnsavedAfter(const QUuid& after) const;
 
+    Trim currentTrim() const;
+    // What a save of the item keeps under trim (see margin and
+    // keepJpegQuality); none without artwork.
+    std::optional<QRectF> keptRectOf(const Item& item, const Trim& trim);
+    // The item's JPEG header, read once for each version of its file.
+    std::optional<ImageFile::JpegCrop::Header> jpegHeaderOf(const Item& item);
+    // Makes the active item's profile for the background on a worker, when
+    // it is another's and the full image is held.
+    void refreshProfile();
+    void publishProfile(const QUuid& id, const std::optional<FileIdentity>& identity,
+                        CropEngine::Background background,
+                        std::optional<CropEngine::Profile> profile);
+
     void recomputeActive();
     // For a new active item (or new pixels of it): its rectangle, the images
     // to decode ahead, and the news that the active image changed.
@@ -268,6 +324,18 @@ private:
     // Newest first.
     std::deque<SavedOriginal> m_undo;
     double m_threshold = 25.0;
+    int m_margin = 0;
+    CropEngine::Background m_background;
+    bool m_keepJpegQuality = false;
+    struct JpegHeader
+    {
+        std::optional<FileIdentity> identity; // of the file it was read from
+        std::optional<ImageFile::JpegCrop::Header> header;
+    };
+    QHash<QUuid, JpegHeader> m_jpegHeaders;
+    // The profiles being made, by item, and for which background.
+    QHash<QUuid, CropEngine::Background> m_profiling;
+    QThreadPool m_profilePool;
     std::function<void()> m_beforeWriting;
     // Saves run one at a time, the first of these; none waits for the
     // window but the one it runs.

@@ -6,6 +6,7 @@
 #include "imagefile/FileType.h"
 #include "imagefile/ImageFile.h"
 
+#include <optional>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -22,6 +23,12 @@ struct OpenedImage
     // An animation's every frame, image first; empty for a still image.
     QList<QImage> frames;
 };
+
+// The profile a queued image is trimmed by, for that background: an
+// animation's is its frames' (image first) united. None where
+// CropEngine::Profile::fromImage gives none.
+std::optional<CropEngine::Profile> profileOf(const QImage& image, const QList<QImage>& frames,
+                                             CropEngine::Background background);
 
 // Fails when the name is no accepted image (NotAnImage), the file does not
 // decode (see ImageFile::load), or the image yields no profile (TooLarge);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/CropEngine.h"
 #include "imagefile/AtomicFile.h"
 #include "imagefile/FileIdentity.h"
 #include "imagefile/FileType.h"
@@ -31,6 +32,15 @@ struct Input
     // a write over the source expects.
     std::optional<FileIdentity> identity;
     QRectF rect;
+    // Set when the item's profile was made for another background: the
+    // profile is made for this one from the pixels, and rect is what it
+    // keeps at threshold with margin.
+    std::optional<CropEngine::Background> remakeProfile;
+    double threshold = 0;
+    int margin = 0;
+    // A JPEG is cut in its coded blocks (see ImageFile::JpegCrop), from the
+    // source's bytes, rather than encoded again.
+    bool keepJpegQuality = false;
     // The full image and an animation's frames when held; null to decode.
     QImage full;
     QList<QImage> frames;

@@ -29,6 +29,9 @@ public:
     // Alt+Left wherever the action is added (the window).
     QAction* nextImage() const { return m_nextImage; }
     QAction* previousImage() const { return m_previousImage; }
+    // Checkable, with the model's keepJpegQuality: a JPEG is cut in its
+    // coded blocks rather than encoded again.
+    QAction* keepJpegQuality() const { return m_keepJpegQuality; }
 
     void update();
 
@@ -45,4 +48,5 @@ private:
     QAction* m_remove;
     QAction* m_nextImage;
     QAction* m_previousImage;
+    QAction* m_keepJpegQuality;
 };
