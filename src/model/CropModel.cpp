@@ -3,13 +3,14 @@
 
 #include "imagefile/ImageFile.h"
 #include "imagefile/NativePath.h"
+#include "ImageLoader.h"
 #include "model/CoreCount.h"
 #include "model/FileDialogs.h"
 #include "model/ImageOpening.h"
 #include "model/ItemReading.h"
-#include "model/OpenJob.h"
 #include "model/SaveNaming.h"
 #include "model/Sentences.h"
+#include "OpenJob.h"
 
 #include <fcntl.h>
 #include <utility>
@@ -48,6 +49,31 @@ CropModel::~CropModel()
     m_savePool.waitForDone();
     m_profilePool.waitForDone();
     delete m_loader;
+}
+
+std::optional<CropModel::OpenProgress> CropModel::openProgress() const
+{
+    return m_loader->openProgress();
+}
+
+bool CropModel::hasFullImage(const QUuid& id) const
+{
+    return m_loader->cache().contains(id);
+}
+
+bool CropModel::isDecodingAhead() const
+{
+    return m_loader->isDecodingAhead();
+}
+
+void CropModel::setMaxParallelDecodes(int count)
+{
+    m_loader->setMaxParallelDecodes(count);
+}
+
+void CropModel::setBeforeReading(std::function<void(const QString& path)> step)
+{
+    m_loader->setBeforeReading(std::move(step));
 }
 
 // --- Published state -------------------------------------------------------
@@ -324,7 +350,7 @@ void CropModel::prefetch()
     m_loader->decodeAhead(wanted);
 }
 
-void CropModel::imageDecoded(const ImageLoader::Decoded& decoded)
+void CropModel::imageDecoded(const Loading::Decoded& decoded)
 {
     const qsizetype index = indexOf(decoded.id);
     if (decoded.image.isNull() || index < 0)
@@ -358,7 +384,7 @@ void CropModel::open(const QStringList& paths)
 // it, so the queue's order never changes once an item is in it. The first
 // of them is merged by the rules of the whole call; the others follow it.
 // The messages are decided at the end of the call.
-void CropModel::publishOpen(const ImageLoader::OpenRead& read)
+void CropModel::publishOpen(const Loading::OpenRead& read)
 {
     QList<Item> newItems;
     QList<ImageLoader::FullImage> images;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/DetachedPool.h"
+#include "DetachedPool.h"
 
 #include <memory>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/ImageCache.h"
+#include "ImageCache.h"
 
 ImageCache::~ImageCache()
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/ImageLoader.h"
+#include "ImageLoader.h"
 
 #include "model/CoreCount.h"
 #include "model/ItemReading.h"

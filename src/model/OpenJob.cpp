@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/OpenJob.h"
+#include "OpenJob.h"
 
-#include "model/DetachedPool.h"
+#include "DetachedPool.h"
 #include "model/FolderExpansion.h"
 #include "model/MemoryBudget.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AnimationFixtures.h"
+#include "ImageCache.h"
 #include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"
 #include "model/CropModel.h"
-#include "model/ImageCache.h"
 #include "ModelFixtures.h"
 #include "TestRunner.h"
 

@@ -8,9 +8,8 @@
 #include "imagefile/JpegCrop.h"
 #include "imagefile/SourceTraits.h"
 #include "imagefile/Trash.h"
-#include "model/ImageCache.h"
-#include "model/ImageLoader.h"
 #include "model/ItemReading.h"
+#include "model/Loading.h"
 #include "model/MemoryBudget.h"
 #include "model/SaveJob.h"
 #include "model/SkippedFile.h"
@@ -33,6 +32,7 @@
 #include <QUuid>
 
 class FileDialogs;
+class ImageLoader;
 
 // The one model behind the window: the queue of opened images, the active
 // one and its artwork rectangle under the tolerance, and the two status
@@ -89,7 +89,7 @@ public:
         std::int64_t height() const { return profile.height(); }
     };
 
-    using OpenProgress = ImageLoader::OpenProgress;
+    using OpenProgress = Loading::OpenProgress;
 
     // The dialogs stay owned by the caller and must outlive the model. The
     // budget bounds the decoded pixels in memory; by default
@@ -142,16 +142,16 @@ public:
     QString revealKey() const;
 
     // While an open runs: how far it is. None when none runs.
-    std::optional<OpenProgress> openProgress() const { return m_loader->openProgress(); }
+    std::optional<OpenProgress> openProgress() const;
     // The active item's full image once decoded, else its thumbnail; null
     // without an active item.
     QImage activeImage() const;
     bool activeImageIsFull() const;
     // Whether the item's full image is decoded and held (for tests and the
     // window's choice of what to paint).
-    bool hasFullImage(const QUuid& id) const { return m_loader->cache().contains(id); }
+    bool hasFullImage(const QUuid& id) const;
     // Whether images are being decoded ahead of being shown.
-    bool isDecodingAhead() const { return m_loader->isDecodingAhead(); }
+    bool isDecodingAhead() const;
 
     // Returns at once: the files are read on workers, and each joins the
     // queue once it and every file before it are read; the messages change
@@ -187,17 +187,14 @@ public:
 
     // How many files are decoded at once, at most; 1 decodes one after
     // another. The budget may allow fewer.
-    void setMaxParallelDecodes(int count) { m_loader->setMaxParallelDecodes(count); }
+    void setMaxParallelDecodes(int count);
     // Runs on the save's worker once the source has been checked and before
     // the file is written: where tests play another program that writes the
     // file meanwhile, or hold a save.
     void setBeforeWriting(std::function<void()> step) { m_beforeWriting = std::move(step); }
     // Runs on a reading worker before each file it reads, for an open or
     // ahead of being shown: where tests hold a read.
-    void setBeforeReading(std::function<void(const QString& path)> step)
-    {
-        m_loader->setBeforeReading(std::move(step));
-    }
+    void setBeforeReading(std::function<void(const QString& path)> step);
 
 Q_SIGNALS:
     void itemsChanged();
@@ -275,11 +272,11 @@ private:
     void finishSave(const QUuid& id, const QString& writtenPath, SaveJob::Outcome& outcome,
                     bool reread);
 
-    void publishOpen(const ImageLoader::OpenRead& read);
+    void publishOpen(const Loading::OpenRead& read);
 
     // Decodes ahead what will be shown: the active image and the next unsaved.
     void prefetch();
-    void imageDecoded(const ImageLoader::Decoded& decoded);
+    void imageDecoded(const Loading::Decoded& decoded);
     std::optional<QUuid> nextUnsavedAfter(const QUuid& after) const;
 
     Trim currentTrim() const;

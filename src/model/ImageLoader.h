@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DetachedPool.h"
+#include "ImageCache.h"
 #include "imagefile/FileIdentity.h"
-#include "model/DetachedPool.h"
-#include "model/ImageCache.h"
+#include "model/Loading.h"
 #include "model/MemoryBudget.h"
-#include "model/OpenJob.h"
-#include "model/PostBox.h"
 #include "model/SkippedFile.h"
+#include "OpenJob.h"
+#include "PostBox.h"
 
 #include <cstdint>
 #include <deque>
@@ -44,25 +45,9 @@ class ImageLoader : public QObject
     Q_OBJECT
 
 public:
-    // Files read of those found by the open under way.
-    struct OpenProgress
-    {
-        qsizetype done = 0;
-        qsizetype found = 0;
-        friend bool operator==(const OpenProgress&, const OpenProgress&) = default;
-    };
-
-    // What an open has read next: files that became images, in the order
-    // expansion gave them, each after every file before it. At the end of
-    // the call, finished is set, with how many files of the whole call did
-    // not become images.
-    struct OpenRead
-    {
-        QList<OpenJob::Result> results;
-        bool finished = false;
-        QList<SkippedFile> skipped; // of the whole call, in order, once finished
-        bool inputWasEmpty = false;
-    };
+    using OpenProgress = Loading::OpenProgress;
+    using OpenRead = Loading::OpenRead;
+    using Decoded = Loading::Decoded;
 
     // An image the model wants held whole: the item it is for and the file
     // as the item knows it.
@@ -71,18 +56,6 @@ public:
         QUuid id;
         QString path;
         std::optional<FileIdentity> identity;
-    };
-
-    // A decode ahead that ended: the image is null when it failed. asked is
-    // the file as the item knew it when asked, read the file as it was
-    // decoded.
-    struct Decoded
-    {
-        QUuid id;
-        QImage image;
-        QList<QImage> frames;
-        std::optional<FileIdentity> asked;
-        std::optional<FileIdentity> read;
     };
 
     // An image read whole elsewhere, for the cache.

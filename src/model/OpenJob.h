@@ -2,8 +2,9 @@
 #pragma once
 
 #include "model/ItemReading.h"
-#include "model/PostBox.h"
+#include "model/Loading.h"
 #include "model/SkippedFile.h"
+#include "PostBox.h"
 
 #include <atomic>
 #include <functional>
@@ -28,11 +29,7 @@ class OpenJob : public QObject
     Q_OBJECT
 
 public:
-    struct Result
-    {
-        QString path;
-        ItemReading::Read read;
-    };
+    using Result = Loading::OpenedFile;
 
     // beforeReading, when set, runs on the worker before each file is read.
     OpenJob(QStringList paths, DetachedPool& pool, std::shared_ptr<MemoryBudget> budget,
