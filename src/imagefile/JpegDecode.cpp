@@ -14,25 +14,32 @@ using ImageFile::JpegErrors::ErrorJump;
 constexpr J_COLOR_SPACE kRgb32Layout =
     Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
-// The decompressor and its file, torn down however the decode ends.
+// The decompressor and its file, torn down however the decode ends; bytes
+// in memory instead when there is no file.
 struct Decompression
 {
     jpeg_decompress_struct info{};
     ErrorJump errors{};
     std::FILE* file = nullptr;
+    QByteArrayView bytes;
 
-    explicit Decompression(std::FILE* opened) : file(opened)
+    explicit Decompression(std::FILE* opened) : file(opened) { create(); }
+    explicit Decompression(QByteArrayView held) : bytes(held) { create(); }
+    ~Decompression()
+    {
+        jpeg_destroy_decompress(&info);
+        if (file)
+            std::fclose(file);
+    }
+    Decompression(const Decompression&) = delete;
+    Decompression& operator=(const Decompression&) = delete;
+
+private:
+    void create()
     {
         info.err = ImageFile::JpegErrors::jumping(errors);
         jpeg_create_decompress(&info);
     }
-    ~Decompression()
-    {
-        jpeg_destroy_decompress(&info);
-        std::fclose(file);
-    }
-    Decompression(const Decompression&) = delete;
-    Decompression& operator=(const Decompression&) = delete;
 };
 
 // Only plain C data lives between setjmp and a jump back to it.
@@ -40,7 +47,11 @@ bool readHeader(Decompression& d)
 {
     if (setjmp(d.errors.jump) != 0)
         return false;
-    jpeg_stdio_src(&d.info, d.file);
+    if (d.file)
+        jpeg_stdio_src(&d.info, d.file);
+    else
+        jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char*>(d.bytes.data()),
+                     static_cast<unsigned long>(d.bytes.size()));
     jpeg_save_markers(&d.info, JPEG_COM, 0xFFFF);
     jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
@@ -109,6 +120,26 @@ void takeMetadata(const jpeg_decompress_struct& info, QImage& image)
     }
 }
 
+std::optional<QImage> decoded(Decompression& d, std::int64_t limitBytes)
+{
+    if (!readHeader(d))
+        return std::nullopt;
+    const QImage::Format format =
+        d.info.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    const QSize size(int(d.info.output_width), int(d.info.output_height));
+    const std::optional<std::int64_t> bytes = ImageFile::PixelMemory::bytesFor(size, format);
+    if (!bytes || *bytes > limitBytes)
+        return std::nullopt;
+    QImage image = ImageFile::PixelMemory::image(size, format);
+    if (image.isNull())
+        return std::nullopt;
+    // Before the rows: finishing the decode frees the saved markers.
+    takeMetadata(d.info, image);
+    if (!readRows(d, image.bits(), std::size_t(image.bytesPerLine())))
+        return std::nullopt;
+    return image;
+}
+
 } // namespace
 
 namespace ImageFile::JpegDecode {
@@ -119,22 +150,15 @@ std::optional<QImage> decode(const QString& path, std::int64_t limitBytes)
     if (!file)
         return std::nullopt;
     Decompression d(file);
-    if (!readHeader(d))
+    return decoded(d, limitBytes);
+}
+
+std::optional<QImage> decode(const QByteArray& jpeg, std::int64_t limitBytes)
+{
+    if (jpeg.isEmpty())
         return std::nullopt;
-    const QImage::Format format =
-        d.info.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
-    const QSize size(int(d.info.output_width), int(d.info.output_height));
-    const std::optional<std::int64_t> bytes = PixelMemory::bytesFor(size, format);
-    if (!bytes || *bytes > limitBytes)
-        return std::nullopt;
-    QImage image = PixelMemory::image(size, format);
-    if (image.isNull())
-        return std::nullopt;
-    // Before the rows: finishing the decode frees the saved markers.
-    takeMetadata(d.info, image);
-    if (!readRows(d, image.bits(), std::size_t(image.bytesPerLine())))
-        return std::nullopt;
-    return image;
+    Decompression d{QByteArrayView(jpeg)};
+    return decoded(d, limitBytes);
 }
 
 } // namespace ImageFile::JpegDecode

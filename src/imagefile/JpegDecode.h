@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -17,5 +18,7 @@ namespace ImageFile::JpegDecode {
 // or YCCK, larger than limitBytes of pixels, or not decodable here (Qt's
 // reader then says why).
 std::optional<QImage> decode(const QString& path, std::int64_t limitBytes);
+// The same for a file's bytes held in memory.
+std::optional<QImage> decode(const QByteArray& jpeg, std::int64_t limitBytes);
 
 } // namespace ImageFile::JpegDecode

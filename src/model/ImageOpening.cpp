@@ -10,14 +10,15 @@ namespace {
 
 // An animation is trimmed to one rectangle for all its frames: read from
 // each frame once here, so a change of tolerance stays a lookup.
-std::optional<CropEngine::Profile> profileOf(const ImageFile::Loaded& image)
+std::optional<CropEngine::Profile> profileOf(const ImageFile::Loaded& image,
+                                             const CropEngine::Background& background)
 {
     if (image.frames.isEmpty())
-        return CropEngine::Profile::fromImage(image.image);
+        return CropEngine::Profile::fromImage(image.image, background);
     std::vector<CropEngine::Profile> profiles;
     profiles.reserve(std::size_t(image.frames.size()));
     for (const QImage& frame : image.frames) {
-        auto profile = CropEngine::Profile::fromImage(frame);
+        auto profile = CropEngine::Profile::fromImage(frame, background);
         if (!profile)
             return std::nullopt;
         profiles.push_back(std::move(*profile));
@@ -27,20 +28,25 @@ std::optional<CropEngine::Profile> profileOf(const ImageFile::Loaded& image)
 
 } // namespace
 
-Result<OpenedImage> openImage(const QString& path)
+Result<OpenedImage> openImage(const QString& path, const Opening& opening)
 {
     using Kind = Failure::Kind;
     if (!FolderExpansion::hasAcceptedImageName(path))
         return ImageFile::loadFailure(Kind::NotAnImage);
-    auto loaded = ImageFile::load(path);
+    auto loaded = ImageFile::load(path, opening.keepJpegBytes ? ImageFile::Keep::JpegBytes
+                                                              : ImageFile::Keep::Nothing);
     if (!loaded)
         return loaded.error();
     auto& image = *loaded;
-    auto profile = profileOf(image);
+    auto profile = profileOf(image, opening.background);
     // The decode succeeded, so only a pixel count beyond what the scan can
     // address is left to refuse it.
     if (!profile)
         return ImageFile::loadFailure(Kind::TooLarge);
-    return OpenedImage{image.type, std::move(image.image), std::move(*profile),
-                       std::move(image.source), std::move(image.frames)};
+    return OpenedImage{image.type,
+                       std::move(image.image),
+                       std::move(*profile),
+                       std::move(image.source),
+                       std::move(image.frames),
+                       std::move(image.jpegBytes)};
 }

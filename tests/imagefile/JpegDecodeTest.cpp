@@ -126,6 +126,38 @@ private Q_SLOTS:
             QCOMPARE(loaded->image.text(key), asRead.text(key));
     }
 
+    // Decoded from the file's bytes in memory, for a lossless crop of the
+    // same bytes, the image is the one the file gives, and the bytes kept
+    // are the file's.
+    void decodesFromHeldBytes_data() { decodesAsQtDoes_data(); }
+
+    void decodesFromHeldBytes()
+    {
+        QFETCH(Encoding, encoding);
+        QFETCH(bool, truncated);
+        const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".jpg");
+        QVERIFY(JpegFixtures::write(path, encoding));
+        QByteArray bytes = ImageFixtures::readAll(path);
+        if (truncated) {
+            bytes.truncate(bytes.size() * 2 / 3);
+            QVERIFY(ImageFixtures::writeAll(path, bytes));
+        }
+        const auto fromFile = ImageFile::JpegDecode::decode(path, qint64(1) << 30);
+        const auto fromBytes = ImageFile::JpegDecode::decode(bytes, qint64(1) << 30);
+        QCOMPARE(fromBytes.has_value(), fromFile.has_value());
+        if (fromFile)
+            QCOMPARE(*fromBytes, *fromFile);
+
+        const auto plain = ImageFile::load(path);
+        const auto keeping = ImageFile::load(path, ImageFile::Keep::JpegBytes);
+        QVERIFY(plain);
+        QVERIFY(keeping);
+        QCOMPARE(keeping->image, plain->image);
+        QCOMPARE(keeping->image.colorSpace(), plain->image.colorSpace());
+        QCOMPARE(keeping->jpegBytes, bytes);
+        QVERIFY(plain->jpegBytes.isEmpty());
+    }
+
     // Over the limit the decoder stands back, allocating nothing; the reader
     // then refuses the file as it always has.
     void leavesAnImageOverTheLimitToTheReader()
@@ -151,6 +183,14 @@ private Q_SLOTS:
         QVERIFY(ImageFixtures::writeAll(path, bytes));
         QVERIFY(!ImageFile::JpegDecode::decode(path, qint64(1) << 30));
         QVERIFY(!ImageFile::JpegDecode::decode(dir.filePath("missing.jpg"), qint64(1) << 30));
+    }
+
+    void heldBytesFailAsAValue_data() { failsAsAValue_data(); }
+
+    void heldBytesFailAsAValue()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!ImageFile::JpegDecode::decode(bytes, qint64(1) << 30));
     }
 
 private:

@@ -28,6 +28,15 @@ struct Loaded
     // An animation's every frame, image first, each the whole canvas as
     // shown at its turn; empty for a still image.
     QList<QImage> frames;
+    // With Keep::JpegBytes, a JPEG's whole file as it was read and decoded,
+    // for a crop of its coded blocks; empty otherwise.
+    QByteArray jpegBytes;
+};
+
+// What load holds on to besides the image.
+enum class Keep {
+    Nothing,
+    JpegBytes, // a JPEG's file bytes: decoded from memory, then kept
 };
 
 // Why a file did not become an image, as kind (one of the reading kinds,
@@ -46,7 +55,7 @@ const QList<FileType>& acceptedTypes();
 // PNG that claims more than it holds or holds too much metadata (see
 // PngChunks) before it is decoded. A name that is not UTF-8 is opened by its
 // bytes (see NativePath).
-Result<Loaded> load(const QString& path);
+Result<Loaded> load(const QString& path, Keep keep = Keep::Nothing);
 
 // Why an animation of frameCount frames was not encoded: "the image has 4
 // frames and they can’t all be written".

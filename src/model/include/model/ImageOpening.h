@@ -6,6 +6,7 @@
 #include "imagefile/FileType.h"
 #include "imagefile/ImageFile.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -21,9 +22,19 @@ struct OpenedImage
     ImageFile::SourceTraits source;
     // An animation's every frame, image first; empty for a still image.
     QList<QImage> frames;
+    // A JPEG's file as decoded, when asked for (see Opening).
+    QByteArray jpegBytes;
+};
+
+// How a path is opened: what counts as empty around the artwork, and
+// whether a JPEG's bytes are kept for a lossless crop.
+struct Opening
+{
+    CropEngine::Background background;
+    bool keepJpegBytes = false;
 };
 
 // Fails when the name is no accepted image (NotAnImage), the file does not
 // decode (see ImageFile::load), or the image yields no profile (TooLarge);
 // the caller counts it as skipped.
-Result<OpenedImage> openImage(const QString& path);
+Result<OpenedImage> openImage(const QString& path, const Opening& opening = {});
