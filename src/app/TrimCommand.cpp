@@ -102,7 +102,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     std::optional<QList<QImage>> trimmed;
     FileType type = FileType::png();
     ImageFile::SourceTraits source;
-    QByteArray jpeg;
+    std::shared_ptr<ImageFile::JpegCrop::Decoded> blocks;
     QRect wanted;
     // Taken before the file is read, so a change while it is read counts.
     if (options.destination == TrimOptions::Destination::Source && !options.dryRun)
@@ -134,11 +134,11 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         outcome.kept = wanted;
         if (options.lossless)
             outcome.lossless = false;
-        if (options.lossless && image.type == FileType::jpeg() && !image.jpegBytes.isEmpty() &&
+        if (options.lossless && image.type == FileType::jpeg() && image.jpegBlocks &&
             wanted.size() != outcome.size) {
-            // Only the header is read here: the blocks are cut once the
-            // rectangle is known to trim something.
-            const auto aligned = ImageFile::JpegCrop::keptRect(image.jpegBytes, wanted);
+            // The blocks are cut once the rectangle is known to trim
+            // something.
+            const auto aligned = ImageFile::JpegCrop::keptRect(*image.jpegBlocks, wanted);
             if (!aligned) {
                 outcome.kind = TrimOutcome::Kind::WriteFailed;
                 outcome.target = targetPath(path, image.type, options);
@@ -147,7 +147,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
             }
             outcome.kept = *aligned;
             outcome.lossless = true;
-            jpeg = image.jpegBytes;
+            blocks = image.jpegBlocks;
         }
         if (outcome.kept.size() == outcome.size) {
             outcome.kind = TrimOutcome::Kind::Unchanged;
@@ -159,7 +159,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         if (options.dryRun)
             return pending;
         type = image.type;
-        if (jpeg.isEmpty()) {
+        if (!blocks) {
             trimmed = CropEngine::cropFrames(image.image, image.frames, *rect);
             source = image.source;
         }
@@ -167,10 +167,10 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     outcome.target = targetPath(path, type, options);
     Result<QByteArray> encoded =
         Failure(Failure::Kind::EncodeFailed, CommandLine::tr("couldn’t crop the image"));
-    if (!jpeg.isEmpty()) {
+    if (blocks) {
         // The decoded pixels are gone by now: the crop needs only the
-        // coded blocks.
-        auto cropped = ImageFile::JpegCrop::crop(jpeg, wanted);
+        // coefficients they were decoded from.
+        auto cropped = ImageFile::JpegCrop::crop(*blocks, wanted);
         if (cropped)
             encoded = std::move(cropped->bytes);
         else

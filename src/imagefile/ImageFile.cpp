@@ -214,13 +214,14 @@ Result<Loaded> load(const QString& path, Keep keep)
     // A JPEG is decoded here when it can be, straight into RGB32; the rest,
     // and every JPEG this cannot take, through Qt's reader.
     std::optional<QImage> direct;
-    QByteArray jpegBytes;
-    if (format == "jpeg" && keep == Keep::JpegBytes) {
-        // The bytes a crop of the coded blocks will cut are the very ones
-        // decoded here, and the file is read for them once.
+    std::shared_ptr<JpegCrop::Decoded> jpegBlocks;
+    if (format == "jpeg" && keep == Keep::JpegBlocks) {
+        // One pass over the coded data gives the pixels and the blocks a
+        // crop cuts, of the very bytes decoded.
         if (const auto whole = openForReading(path); whole->isOpen())
-            jpegBytes = whole->readAll();
-        direct = JpegDecode::decode(jpegBytes, kDecodeLimitBytes);
+            jpegBlocks = JpegCrop::Decoded::decode(whole->readAll(), kDecodeLimitBytes);
+        if (QImage image = jpegBlocks ? jpegBlocks->takeImage() : QImage(); !image.isNull())
+            direct = std::move(image);
     } else if (format == "jpeg") {
         direct = JpegDecode::decode(path, kDecodeLimitBytes);
     }
@@ -254,7 +255,7 @@ Result<Loaded> load(const QString& path, Keep keep)
         image = transformed(std::move(image), turn);
     }
     return Loaded{std::move(image), detected, std::move(source), std::move(frames),
-                  std::move(jpegBytes)};
+                  std::move(jpegBlocks)};
 }
 
 QString framesLostReason(int frameCount)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imagefile/JpegCrop.h"
 
+#include "JpegDecode.h"
 #include "JpegErrors.h"
 #include "Metadata.h"
 #include "SourceReading.h"
@@ -11,6 +12,7 @@
 #include <optional>
 #include <QCoreApplication>
 #include <QImageIOHandler>
+#include <utility>
 #include <vector>
 // After jpeglib.h (through JpegErrors.h), which it needs.
 #include <jerror.h>
@@ -260,6 +262,9 @@ QSize uprightSize(const Header& h)
                : h.stored;
 }
 
+std::variant<QRect, Problem> storedKept(const jpeg_decompress_struct& source, const QRect& wanted,
+                                        Header& header);
+
 // The stored rectangle a crop of jpeg to wanted keeps, its header read
 // into t and header, or why not.
 std::variant<QRect, Problem> storedKept(Transcoding& t, const QByteArray& jpeg, const QRect& wanted,
@@ -270,7 +275,14 @@ std::variant<QRect, Problem> storedKept(Transcoding& t, const QByteArray& jpeg, 
     if (!readHeader(t, reinterpret_cast<const unsigned char*>(jpeg.constData()),
                     static_cast<unsigned long>(jpeg.size())))
         return Problem::Damaged;
-    header = headerOf(t.source);
+    return storedKept(t.source, wanted, header);
+}
+
+// The same once the header is read.
+std::variant<QRect, Problem> storedKept(const jpeg_decompress_struct& source, const QRect& wanted,
+                                        Header& header)
+{
+    header = headerOf(source);
     if (wanted.isEmpty() || !QRect(QPoint(), uprightSize(header)).contains(wanted))
         return Problem::OutsideImage;
     const QRect r =
@@ -353,28 +365,28 @@ Failure failureOf(Problem problem)
 
 } // namespace
 
-Result<QRect> keptRect(const QByteArray& jpeg, const QRect& wanted)
+namespace {
+
+// The kept rectangle upright, or why there is none.
+Result<QRect> uprightKept(const std::variant<QRect, Problem>& kept, const Header& header)
 {
-    Transcoding t;
-    Header header;
-    const auto kept = storedKept(t, jpeg, wanted, header);
     if (const auto* problem = std::get_if<Problem>(&kept))
         return failureOf(*problem);
     return toUpright(std::get<QRect>(kept), header);
 }
 
-Result<Cropped> crop(const QByteArray& jpeg, const QRect& wanted)
+// The crop of the file whose header t holds to kept, its coefficients read
+// now or, after a buffered decode, already held.
+Result<Cropped> cropped(Transcoding& t, const std::variant<QRect, Problem>& kept,
+                        const Header& header, std::size_t sourceSize)
 {
-    Transcoding t;
-    Header header;
-    const auto kept = storedKept(t, jpeg, wanted, header);
     if (const auto* problem = std::get_if<Problem>(&kept))
         return failureOf(*problem);
     const QRect stored = std::get<QRect>(kept);
     Segments segments;
     collectSegments(t.source, stored.size(), segments);
     // Room for as much as the source held, which a crop seldom outgrows.
-    t.output.capacity = std::max<std::size_t>(std::size_t(jpeg.size()), 4096);
+    t.output.capacity = std::max<std::size_t>(sourceSize, 4096);
     t.output.data = static_cast<JOCTET*>(std::malloc(t.output.capacity));
     if (!t.output.data)
         return failureOf(Problem::OutOfMemory);
@@ -389,6 +401,87 @@ Result<Cropped> crop(const QByteArray& jpeg, const QRect& wanted)
     return Cropped{
         QByteArray(reinterpret_cast<const char*>(t.output.data), qsizetype(t.output.size())),
         toUpright(stored, header)};
+}
+
+} // namespace
+
+Result<QRect> keptRect(const QByteArray& jpeg, const QRect& wanted)
+{
+    Transcoding t;
+    Header header;
+    const auto kept = storedKept(t, jpeg, wanted, header);
+    return uprightKept(kept, header);
+}
+
+Result<Cropped> crop(const QByteArray& jpeg, const QRect& wanted)
+{
+    Transcoding t;
+    Header header;
+    const auto kept = storedKept(t, jpeg, wanted, header);
+    return cropped(t, kept, header, std::size_t(jpeg.size()));
+}
+
+struct Decoded::State
+{
+    QByteArray jpeg; // the source reads it in place
+    Transcoding t;
+    QImage image;
+    // False when the pixels were left to Qt's reader: the crop then reads
+    // the blocks from jpeg itself.
+    bool held = false;
+    bool cut = false;
+};
+
+Decoded::Decoded(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+
+Decoded::~Decoded() = default;
+
+std::unique_ptr<Decoded> Decoded::decode(QByteArray jpeg, std::int64_t limitBytes)
+{
+    if (!jpeg.startsWith(QByteArrayView("\xff\xd8\xff", 3)))
+        return nullptr;
+    auto state = std::make_unique<State>();
+    state->jpeg = std::move(jpeg);
+    if (!readHeader(state->t, reinterpret_cast<const unsigned char*>(state->jpeg.constData()),
+                    static_cast<unsigned long>(state->jpeg.size())))
+        return nullptr;
+    if (auto image =
+            JpegDecode::decodeKeepingBlocks(state->t.source, state->t.errors, limitBytes)) {
+        state->image = std::move(*image);
+        state->held = true;
+    }
+    return std::unique_ptr<Decoded>(new Decoded(std::move(state)));
+}
+
+QImage Decoded::takeImage()
+{
+    return std::exchange(m_state->image, QImage());
+}
+
+Result<QRect> keptRect(const Decoded& decoded, const QRect& wanted)
+{
+    if (!decoded.m_state->held)
+        return keptRect(decoded.m_state->jpeg, wanted);
+    Header header;
+    const auto kept = storedKept(decoded.m_state->t.source, wanted, header);
+    return uprightKept(kept, header);
+}
+
+Result<Cropped> crop(Decoded& decoded, const QRect& wanted)
+{
+    Decoded::State& state = *decoded.m_state;
+    if (state.cut)
+        return Failure(Failure::Kind::Refused,
+                       QCoreApplication::translate("ImageFile", "the image was already cropped"));
+    if (!state.held) {
+        state.cut = true;
+        return crop(state.jpeg, wanted);
+    }
+    Header header;
+    const auto kept = storedKept(state.t.source, wanted, header);
+    // Cut or failed, the transcode has moved the blocks.
+    state.cut = std::holds_alternative<QRect>(kept);
+    return cropped(state.t, kept, header, std::size_t(state.jpeg.size()));
 }
 
 } // namespace ImageFile::JpegCrop

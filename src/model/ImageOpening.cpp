@@ -33,8 +33,8 @@ Result<OpenedImage> openImage(const QString& path, const Opening& opening)
     using Kind = Failure::Kind;
     if (!FolderExpansion::hasAcceptedImageName(path))
         return ImageFile::loadFailure(Kind::NotAnImage);
-    auto loaded = ImageFile::load(path, opening.keepJpegBytes ? ImageFile::Keep::JpegBytes
-                                                              : ImageFile::Keep::Nothing);
+    auto loaded = ImageFile::load(path, opening.keepJpegBlocks ? ImageFile::Keep::JpegBlocks
+                                                               : ImageFile::Keep::Nothing);
     if (!loaded)
         return loaded.error();
     auto& image = *loaded;
@@ -48,5 +48,5 @@ Result<OpenedImage> openImage(const QString& path, const Opening& opening)
                        std::move(*profile),
                        std::move(image.source),
                        std::move(image.frames),
-                       std::move(image.jpegBytes)};
+                       std::move(image.jpegBlocks)};
 }

@@ -2,6 +2,7 @@
 #include "JpegDecode.h"
 
 #include "imagefile/ImageFile.h"
+#include "imagefile/JpegCrop.h"
 #include "ImageFixtures.h"
 #include "JpegFixtures.h"
 #include "TestRunner.h"
@@ -126,9 +127,9 @@ private Q_SLOTS:
             QCOMPARE(loaded->image.text(key), asRead.text(key));
     }
 
-    // Decoded from the file's bytes in memory, for a lossless crop of the
-    // same bytes, the image is the one the file gives, and the bytes kept
-    // are the file's.
+    // Decoded from the file's bytes in memory, or from the coefficients a
+    // lossless crop then cuts, the image is the one the file gives, and the
+    // crop of those coefficients is the crop of the file.
     void decodesFromHeldBytes_data() { decodesAsQtDoes_data(); }
 
     void decodesFromHeldBytes()
@@ -149,13 +150,25 @@ private Q_SLOTS:
             QCOMPARE(*fromBytes, *fromFile);
 
         const auto plain = ImageFile::load(path);
-        const auto keeping = ImageFile::load(path, ImageFile::Keep::JpegBytes);
+        const auto keeping = ImageFile::load(path, ImageFile::Keep::JpegBlocks);
         QVERIFY(plain);
         QVERIFY(keeping);
         QCOMPARE(keeping->image, plain->image);
         QCOMPARE(keeping->image.colorSpace(), plain->image.colorSpace());
-        QCOMPARE(keeping->jpegBytes, bytes);
-        QVERIFY(plain->jpegBytes.isEmpty());
+        QCOMPARE(keeping->image.textKeys(), plain->image.textKeys());
+        QCOMPARE(keeping->image.dotsPerMeterX(), plain->image.dotsPerMeterX());
+        QVERIFY(keeping->jpegBlocks);
+        QVERIFY(!plain->jpegBlocks);
+
+        // The held blocks crop as the file's bytes do, once.
+        const QRect wanted(9, 5, 30, 20);
+        const auto fromBlocks = ImageFile::JpegCrop::crop(*keeping->jpegBlocks, wanted);
+        const auto fromFileBytes = ImageFile::JpegCrop::crop(bytes, wanted);
+        QVERIFY(fromBlocks);
+        QVERIFY(fromFileBytes);
+        QCOMPARE(fromBlocks->bytes, fromFileBytes->bytes);
+        QCOMPARE(fromBlocks->kept, fromFileBytes->kept);
+        QVERIFY(!ImageFile::JpegCrop::crop(*keeping->jpegBlocks, wanted));
     }
 
     // Over the limit the decoder stands back, allocating nothing; the reader

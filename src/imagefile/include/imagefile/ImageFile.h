@@ -5,8 +5,10 @@
 #include "base/Result.h"
 #include "imagefile/AtomicFile.h"
 #include "imagefile/FileType.h"
+#include "imagefile/JpegCrop.h"
 #include "imagefile/SourceTraits.h"
 
+#include <memory>
 #include <optional>
 #include <QByteArray>
 #include <QImage>
@@ -28,15 +30,15 @@ struct Loaded
     // An animation's every frame, image first, each the whole canvas as
     // shown at its turn; empty for a still image.
     QList<QImage> frames;
-    // With Keep::JpegBytes, a JPEG's whole file as it was read and decoded,
-    // for a crop of its coded blocks; empty otherwise.
-    QByteArray jpegBytes;
+    // With Keep::JpegBlocks, a JPEG's coefficients, which its pixels were
+    // decoded from, for a crop of its coded blocks; null otherwise.
+    std::shared_ptr<JpegCrop::Decoded> jpegBlocks;
 };
 
 // What load holds on to besides the image.
 enum class Keep {
     Nothing,
-    JpegBytes, // a JPEG's file bytes: decoded from memory, then kept
+    JpegBlocks, // a JPEG's coefficients (see JpegCrop::Decoded)
 };
 
 // Why a file did not become an image, as kind (one of the reading kinds,

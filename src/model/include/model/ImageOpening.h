@@ -6,7 +6,7 @@
 #include "imagefile/FileType.h"
 #include "imagefile/ImageFile.h"
 
-#include <QByteArray>
+#include <memory>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -22,16 +22,16 @@ struct OpenedImage
     ImageFile::SourceTraits source;
     // An animation's every frame, image first; empty for a still image.
     QList<QImage> frames;
-    // A JPEG's file as decoded, when asked for (see Opening).
-    QByteArray jpegBytes;
+    // A JPEG's coefficients, when asked for (see Opening).
+    std::shared_ptr<ImageFile::JpegCrop::Decoded> jpegBlocks;
 };
 
 // How a path is opened: what counts as empty around the artwork, and
-// whether a JPEG's bytes are kept for a lossless crop.
+// whether a JPEG's coefficients are kept for a lossless crop.
 struct Opening
 {
     CropEngine::Background background;
-    bool keepJpegBytes = false;
+    bool keepJpegBlocks = false;
 };
 
 // Fails when the name is no accepted image (NotAnImage), the file does not
