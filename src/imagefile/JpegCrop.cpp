@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imagefile/JpegCrop.h"
 
+#include "JpegBlockArrays.h"
 #include "JpegDecode.h"
 #include "JpegErrors.h"
 #include "Metadata.h"
@@ -97,6 +98,7 @@ struct Transcoding
     ErrorJump errors{};
     Output output;
     bool failedForMemory = false;
+    ImageFile::JpegBlockArrays arrays;
 
     Transcoding()
     {
@@ -104,6 +106,7 @@ struct Transcoding
         target.err = source.err;
         jpeg_create_decompress(&source);
         jpeg_create_compress(&target);
+        arrays.install(source, target);
     }
     ~Transcoding()
     {
