@@ -14,32 +14,25 @@ using ImageFile::JpegErrors::ErrorJump;
 constexpr J_COLOR_SPACE kRgb32Layout =
     Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
-// The decompressor and its file, torn down however the decode ends; bytes
-// in memory instead when there is no file.
+// The decompressor and its file, torn down however the decode ends.
 struct Decompression
 {
     jpeg_decompress_struct info{};
     ErrorJump errors{};
     std::FILE* file = nullptr;
-    QByteArrayView bytes;
 
-    explicit Decompression(std::FILE* opened) : file(opened) { create(); }
-    explicit Decompression(QByteArrayView held) : bytes(held) { create(); }
-    ~Decompression()
-    {
-        jpeg_destroy_decompress(&info);
-        if (file)
-            std::fclose(file);
-    }
-    Decompression(const Decompression&) = delete;
-    Decompression& operator=(const Decompression&) = delete;
-
-private:
-    void create()
+    explicit Decompression(std::FILE* opened) : file(opened)
     {
         info.err = ImageFile::JpegErrors::jumping(errors);
         jpeg_create_decompress(&info);
     }
+    ~Decompression()
+    {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+    }
+    Decompression(const Decompression&) = delete;
+    Decompression& operator=(const Decompression&) = delete;
 };
 
 // The layout the image is decoded into, once the header is read; false for
@@ -67,11 +60,7 @@ bool readHeader(Decompression& d)
 {
     if (setjmp(d.errors.jump) != 0)
         return false;
-    if (d.file)
-        jpeg_stdio_src(&d.info, d.file);
-    else
-        jpeg_mem_src(&d.info, reinterpret_cast<const unsigned char*>(d.bytes.data()),
-                     static_cast<unsigned long>(d.bytes.size()));
+    jpeg_stdio_src(&d.info, d.file);
     jpeg_save_markers(&d.info, JPEG_COM, 0xFFFF);
     jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
@@ -101,8 +90,12 @@ bool readBufferedRows(jpeg_decompress_struct& info, ErrorJump& errors, uchar* pi
     if (setjmp(errors.jump) != 0)
         return false;
     jpeg_start_decompress(&info);
-    for (int status = JPEG_SUSPENDED + 1; status != JPEG_REACHED_EOI && status != JPEG_SUSPENDED;)
+    // The source never suspends: it holds the whole file, and ends one cut
+    // short with an end marker of its own.
+    int status = JPEG_SUSPENDED;
+    do
         status = jpeg_consume_input(&info);
+    while (status != JPEG_REACHED_EOI && status != JPEG_SUSPENDED);
     jpeg_start_output(&info, info.input_scan_number);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = pixels + bytesPerLine * info.output_scanline;
@@ -191,14 +184,6 @@ std::optional<QImage> decode(const QString& path, std::int64_t limitBytes)
     if (!file)
         return std::nullopt;
     Decompression d(file);
-    return decoded(d, limitBytes);
-}
-
-std::optional<QImage> decode(const QByteArray& jpeg, std::int64_t limitBytes)
-{
-    if (jpeg.isEmpty())
-        return std::nullopt;
-    Decompression d{QByteArrayView(jpeg)};
     return decoded(d, limitBytes);
 }
 

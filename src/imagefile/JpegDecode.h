@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -20,9 +19,6 @@ namespace ImageFile::JpegDecode {
 // or YCCK, larger than limitBytes of pixels, or not decodable here (Qt's
 // reader then says why).
 std::optional<QImage> decode(const QString& path, std::int64_t limitBytes);
-// The same for a file's bytes held in memory.
-std::optional<QImage> decode(const QByteArray& jpeg, std::int64_t limitBytes);
-
 // The same by info, whose header is read (every marker saved that the
 // metadata needs), in buffered-image mode: the pixels come from the
 // coefficients info then holds, which jpeg_read_coefficients hands out

@@ -127,12 +127,12 @@ private Q_SLOTS:
             QCOMPARE(loaded->image.text(key), asRead.text(key));
     }
 
-    // Decoded from the file's bytes in memory, or from the coefficients a
-    // lossless crop then cuts, the image is the one the file gives, and the
-    // crop of those coefficients is the crop of the file.
-    void decodesFromHeldBytes_data() { decodesAsQtDoes_data(); }
+    // Decoded from the coefficients a lossless crop then cuts, the image is
+    // the one the file gives, and the crop of those coefficients is the
+    // crop of the file.
+    void decodesFromHeldBlocks_data() { decodesAsQtDoes_data(); }
 
-    void decodesFromHeldBytes()
+    void decodesFromHeldBlocks()
     {
         QFETCH(Encoding, encoding);
         QFETCH(bool, truncated);
@@ -143,12 +143,6 @@ private Q_SLOTS:
             bytes.truncate(bytes.size() * 2 / 3);
             QVERIFY(ImageFixtures::writeAll(path, bytes));
         }
-        const auto fromFile = ImageFile::JpegDecode::decode(path, qint64(1) << 30);
-        const auto fromBytes = ImageFile::JpegDecode::decode(bytes, qint64(1) << 30);
-        QCOMPARE(fromBytes.has_value(), fromFile.has_value());
-        if (fromFile)
-            QCOMPARE(*fromBytes, *fromFile);
-
         const auto plain = ImageFile::load(path);
         const auto keeping = ImageFile::load(path, ImageFile::Keep::JpegBlocks);
         QVERIFY(plain);
@@ -198,12 +192,12 @@ private Q_SLOTS:
         QVERIFY(!ImageFile::JpegDecode::decode(dir.filePath("missing.jpg"), qint64(1) << 30));
     }
 
-    void heldBytesFailAsAValue_data() { failsAsAValue_data(); }
+    void heldBlocksFailAsAValue_data() { failsAsAValue_data(); }
 
-    void heldBytesFailAsAValue()
+    void heldBlocksFailAsAValue()
     {
         QFETCH(QByteArray, bytes);
-        QVERIFY(!ImageFile::JpegDecode::decode(bytes, qint64(1) << 30));
+        QVERIFY(!ImageFile::JpegCrop::Decoded::decode(bytes, qint64(1) << 30));
     }
 
 private:
