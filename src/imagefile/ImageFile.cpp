@@ -219,7 +219,7 @@ Result<Loaded> load(const QString& path, Keep keep)
         // One pass over the coded data gives the pixels and the blocks a
         // crop cuts, of the very bytes decoded.
         if (const auto whole = openForReading(path); whole->isOpen())
-            jpegBlocks = JpegCrop::Decoded::decode(whole->readAll(), kDecodeLimitBytes);
+            jpegBlocks = JpegCrop::Decoded::decode(*whole, kDecodeLimitBytes);
         if (QImage image = jpegBlocks ? jpegBlocks->takeImage() : QImage(); !image.isNull())
             direct = std::move(image);
     } else if (format == "jpeg") {

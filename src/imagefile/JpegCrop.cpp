@@ -5,6 +5,7 @@
 #include "JpegDecode.h"
 #include "JpegErrors.h"
 #include "Metadata.h"
+#include "PixelMemory.h"
 #include "SourceReading.h"
 
 #include <algorithm>
@@ -424,9 +425,21 @@ Result<Cropped> crop(const QByteArray& jpeg, const QRect& wanted)
     return cropped(t, kept, header, std::size_t(jpeg.size()));
 }
 
+// A file read into memory of its own (see PixelMemory): a photo's bytes
+// are megabytes of fresh pages too.
+struct FileMemory
+{
+    ImageFile::PixelMemory::Mapping mapping;
+    FileMemory() = default;
+    FileMemory(const FileMemory&) = delete;
+    FileMemory& operator=(const FileMemory&) = delete;
+    ~FileMemory() { ImageFile::PixelMemory::release(mapping); }
+};
+
 struct Decoded::State
 {
-    QByteArray jpeg; // the source reads it in place
+    FileMemory file; // first, so that it goes last
+    QByteArray jpeg; // the source reads it in place; file's, when read there
     Transcoding t;
     QImage image;
     // False when the pixels were left to Qt's reader: the crop then reads
@@ -439,21 +452,46 @@ Decoded::Decoded(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 Decoded::~Decoded() = default;
 
-std::unique_ptr<Decoded> Decoded::decode(QByteArray jpeg, std::int64_t limitBytes)
+namespace {
+
+std::unique_ptr<Decoded::State> decodedState(std::unique_ptr<Decoded::State> state,
+                                             std::int64_t limitBytes)
 {
-    if (!jpeg.startsWith(QByteArrayView("\xff\xd8\xff", 3)))
-        return nullptr;
-    auto state = std::make_unique<State>();
-    state->jpeg = std::move(jpeg);
-    if (!readHeader(state->t, reinterpret_cast<const unsigned char*>(state->jpeg.constData()),
-                    static_cast<unsigned long>(state->jpeg.size())))
+    const QByteArray& jpeg = state->jpeg;
+    if (!jpeg.startsWith(QByteArrayView("\xff\xd8\xff", 3)) ||
+        !readHeader(state->t, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                    static_cast<unsigned long>(jpeg.size())))
         return nullptr;
     if (auto image =
             JpegDecode::decodeKeepingBlocks(state->t.source, state->t.errors, limitBytes)) {
         state->image = std::move(*image);
         state->held = true;
     }
-    return std::unique_ptr<Decoded>(new Decoded(std::move(state)));
+    return state;
+}
+
+} // namespace
+
+std::unique_ptr<Decoded> Decoded::decode(QByteArray jpeg, std::int64_t limitBytes)
+{
+    auto state = std::make_unique<State>();
+    state->jpeg = std::move(jpeg);
+    state = decodedState(std::move(state), limitBytes);
+    return state ? std::unique_ptr<Decoded>(new Decoded(std::move(state))) : nullptr;
+}
+
+std::unique_ptr<Decoded> Decoded::decode(QIODevice& file, std::int64_t limitBytes)
+{
+    auto state = std::make_unique<State>();
+    const qint64 size = file.size() - file.pos();
+    if (size <= 0)
+        return nullptr;
+    auto* bytes = PixelMemory::map(std::size_t(size), state->file.mapping);
+    if (!bytes || file.read(reinterpret_cast<char*>(bytes), size) != size)
+        return nullptr;
+    state->jpeg = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    state = decodedState(std::move(state), limitBytes);
+    return state ? std::unique_ptr<Decoded>(new Decoded(std::move(state))) : nullptr;
 }
 
 QImage Decoded::takeImage()

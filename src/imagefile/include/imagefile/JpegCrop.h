@@ -7,6 +7,7 @@
 #include <memory>
 #include <QByteArray>
 #include <QImage>
+#include <QIODevice>
 #include <QRect>
 #include <QString>
 
@@ -79,6 +80,9 @@ public:
     // is cut from its bytes when cropped; none when jpeg does not start as
     // a JPEG or its header does not read.
     static std::unique_ptr<Decoded> decode(QByteArray jpeg, std::int64_t limitBytes);
+    // The same for the rest of file, from where it stands, read into
+    // memory of its own.
+    static std::unique_ptr<Decoded> decode(QIODevice& file, std::int64_t limitBytes);
     ~Decoded();
     Decoded(const Decoded&) = delete;
     Decoded& operator=(const Decoded&) = delete;
@@ -86,8 +90,9 @@ public:
     // The decoded image, handed over once: this keeps no copy.
     QImage takeImage();
 
-private:
     struct State;
+
+private:
     explicit Decoded(std::unique_ptr<State> state);
     friend Result<QRect> keptRect(const Decoded& decoded, const QRect& wanted);
     friend Result<Cropped> crop(Decoded& decoded, const QRect& wanted);
