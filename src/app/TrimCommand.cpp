@@ -335,7 +335,9 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     });
     writes.setBeforeWriting(beforeWriting);
     OrderedParallel::map(
-        paths, coreCount(), budget, [](const QString& path) { return ImageFile::trimCost(path); },
+        paths, coreCount(), budget,
+        [crop = options.lossless ? ImageFile::Crop::Lossless : ImageFile::Crop::Encoded](
+            const QString& path) { return ImageFile::trimCost(path, crop); },
         [&options, &budget](const QString& path) {
             Pending pending = trimOne(path, options);
             // The bytes wait for their turn to be written: they count against
