@@ -5,7 +5,9 @@
 // pipeline's cost beyond that floor is what the scan, the copies and the
 // memory it touches add. The minor page faults per run are a counter, since
 // fresh memory for every image shows up there first, and so is the peak
-// resident memory beside the decode budget it must stay within.
+// resident memory beside the decode budget it must stay within. The same
+// trim with --lossless runs beside them: it must not cost more than coding
+// the pixels again.
 
 #include "BenchSupport.h"
 #include "engine/CropEngine.h"
@@ -114,7 +116,7 @@ template <typename Run> void timeIntoFreshFolders(benchmark::State& state, Run r
         benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
 
-void batchPhotos(benchmark::State& state)
+void trimPhotos(benchmark::State& state, bool lossless)
 {
     if (photos().empty()) {
         state.SkipWithError("fixtures failed");
@@ -122,6 +124,7 @@ void batchPhotos(benchmark::State& state)
     }
     TrimOptions options;
     options.destination = TrimOptions::Destination::Folder;
+    options.lossless = lossless;
     for (const Photo& photo : photos())
         options.paths.append(photo.path);
     BenchSupport::resetPeakResident();
@@ -136,6 +139,18 @@ void batchPhotos(benchmark::State& state)
     });
     state.counters["peakMiB"] = BenchSupport::peakResidentMiB();
     state.counters["budgetMiB"] = double(MemoryBudget::defaultCapacity()) / (1024 * 1024);
+}
+
+void batchPhotos(benchmark::State& state)
+{
+    trimPhotos(state, false);
+}
+
+// The same files cut in their coded blocks: one decode for the artwork's
+// rectangle, then no pixel coding at all.
+void batchPhotosLossless(benchmark::State& state)
+{
+    trimPhotos(state, true);
 }
 
 // The file's pixels as four bytes each, BGRX, as the decoder writes them;
@@ -237,6 +252,11 @@ void batchPhotosFloor(benchmark::State& state)
 
 BENCHMARK(batchPhotos)
     ->Name("batch/photos")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(batchPhotosLossless)
+    ->Name("batch/photos-lossless")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

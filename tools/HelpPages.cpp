@@ -159,7 +159,18 @@ QString roffText(QString text)
     text.replace(u'-', QStringLiteral("\\-"));
     if (text.startsWith(u'.') || text.startsWith(u'\''))
         text.prepend(QStringLiteral("\\&"));
-    return text;
+    // Beyond ASCII, a character goes by its code point, which every roff
+    // reads whatever the page's encoding ("file’s", "…").
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : std::as_const(text)) {
+        if (c.unicode() < 0x80)
+            out += c;
+        else
+            out += QStringLiteral("\\[u%1]").arg(
+                QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    }
+    return out;
 }
 
 QString roffTerm(const QString& term, bool isOption)

@@ -177,6 +177,26 @@
         <source>Report bugs at %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Keep N pixels around the artwork on every side, as far as the image reaches (default 0).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What counts as empty besides transparency: white, auto (the colour the corners agree on) or a colour as #RRGGBB (default white).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Crop JPEG files without coding them again, so no kept pixel changes; their left and top edges then stay on the file’s 8- or 16-pixel grid.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The margin must be a whole number of pixels, 0 or more, not “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The background must be white, auto or a colour as #RRGGBB, not “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>
@@ -350,6 +370,10 @@
     </message>
     <message>
         <source>not enough memory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image was already cropped</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

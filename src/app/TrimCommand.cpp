@@ -5,6 +5,7 @@
 #include "imagefile/DecodeCost.h"
 #include "imagefile/FileIdentity.h"
 #include "imagefile/ImageFile.h"
+#include "imagefile/JpegCrop.h"
 #include "imagefile/NativePath.h"
 #include "imagefile/TrashKeeper.h"
 #include "model/CoreCount.h"
@@ -81,6 +82,19 @@ bool isFolder(const QString& path)
     return ::stat(NativePath::toBytes(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// How the report names the colour that counted as empty: "white" as asked,
+// else the colour used, for auto the one the corners gave.
+QString backgroundName(const CropEngine::Background& background, const CropEngine::Profile& profile,
+                       double tolerance)
+{
+    if (background.kind() == CropEngine::Background::Kind::White)
+        return QStringLiteral("white");
+    const QRgb colour = background.kind() == CropEngine::Background::Kind::Auto
+                            ? profile.borderColour(tolerance)
+                            : background.colour();
+    return QStringLiteral("#%1").arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+}
+
 Pending trimOne(const QString& path, const TrimOptions& options)
 {
     Pending pending;
@@ -88,13 +102,16 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     std::optional<QList<QImage>> trimmed;
     FileType type = FileType::png();
     ImageFile::SourceTraits source;
+    std::shared_ptr<ImageFile::JpegCrop::Decoded> blocks;
+    QRect wanted;
     // Taken before the file is read, so a change while it is read counts.
     if (options.destination == TrimOptions::Destination::Source && !options.dryRun)
         pending.identity = FileIdentity::withDigest(path);
     {
         // The trimmed image is a view into the decoded one and keeps its
         // pixels until it is encoded; nothing else opened outlives this.
-        const auto opened = openImage(path);
+        const auto opened = openImage(
+            path, {options.background.value_or(CropEngine::Background::white()), options.lossless});
         if (!opened) {
             outcome.reason = opened.error().reason();
             return pending;
@@ -102,27 +119,65 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         const OpenedImage& image = *opened;
         outcome.size = image.image.size();
         outcome.frames = image.source.animation.frameCount;
-        const auto rect = CropEngine::contentRect(image.profile, options.tolerance);
+        outcome.margin = options.margin;
+        if (options.background)
+            outcome.background =
+                backgroundName(*options.background, image.profile, options.tolerance);
+        const auto rect =
+            CropEngine::keptRect(CropEngine::contentRect(image.profile, options.tolerance),
+                                 outcome.size, options.margin.value_or(0));
         if (!rect) {
             outcome.kind = TrimOutcome::Kind::NoArtwork;
             return pending;
         }
-        outcome.kept = rect->toRect();
+        wanted = rect->toRect();
+        outcome.kept = wanted;
+        if (options.lossless)
+            outcome.lossless = false;
+        if (options.lossless && image.type == FileType::jpeg() && image.jpegBlocks &&
+            wanted.size() != outcome.size) {
+            // The blocks are cut once the rectangle is known to trim
+            // something.
+            const auto aligned = ImageFile::JpegCrop::keptRect(*image.jpegBlocks, wanted);
+            if (!aligned) {
+                outcome.kind = TrimOutcome::Kind::WriteFailed;
+                outcome.target = targetPath(path, image.type, options);
+                outcome.reason = aligned.error().reason();
+                return pending;
+            }
+            outcome.kept = *aligned;
+            outcome.lossless = true;
+            blocks = image.jpegBlocks;
+        }
         if (outcome.kept.size() == outcome.size) {
             outcome.kind = TrimOutcome::Kind::Unchanged;
+            if (outcome.lossless)
+                outcome.lossless = false; // nothing was cut
             return pending;
         }
         outcome.kind = TrimOutcome::Kind::Trimmed;
         if (options.dryRun)
             return pending;
-        trimmed = CropEngine::cropFrames(image.image, image.frames, *rect);
         type = image.type;
-        source = image.source;
+        if (!blocks) {
+            trimmed = CropEngine::cropFrames(image.image, image.frames, *rect);
+            source = image.source;
+        }
     }
     outcome.target = targetPath(path, type, options);
-    auto encoded =
-        trimmed ? ImageFile::encodeFrames(*trimmed, type, source)
-                : Failure(Failure::Kind::EncodeFailed, CommandLine::tr("couldn’t crop the image"));
+    Result<QByteArray> encoded =
+        Failure(Failure::Kind::EncodeFailed, CommandLine::tr("couldn’t crop the image"));
+    if (blocks) {
+        // The decoded pixels are gone by now: the crop needs only the
+        // coefficients they were decoded from.
+        auto cropped = ImageFile::JpegCrop::crop(*blocks, wanted);
+        if (cropped)
+            encoded = std::move(cropped->bytes);
+        else
+            encoded = cropped.error();
+    } else if (trimmed) {
+        encoded = ImageFile::encodeFrames(*trimmed, type, source);
+    }
     if (!encoded) {
         outcome.kind = TrimOutcome::Kind::WriteFailed;
         outcome.reason = encoded.error().reason();
@@ -280,7 +335,9 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     });
     writes.setBeforeWriting(beforeWriting);
     OrderedParallel::map(
-        paths, coreCount(), budget, [](const QString& path) { return ImageFile::trimCost(path); },
+        paths, coreCount(), budget,
+        [crop = options.lossless ? ImageFile::Crop::Lossless : ImageFile::Crop::Encoded](
+            const QString& path) { return ImageFile::trimCost(path, crop); },
         [&options, &budget](const QString& path) {
             Pending pending = trimOne(path, options);
             // The bytes wait for their turn to be written: they count against

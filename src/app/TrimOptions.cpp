@@ -44,6 +44,24 @@ std::optional<double> toleranceFrom(const QString& text)
     return value;
 }
 
+std::optional<int> marginFrom(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<CropEngine::Background> backgroundFrom(const QString& text)
+{
+    if (text == QLatin1String("white"))
+        return CropEngine::Background::white();
+    if (text == QLatin1String("auto"))
+        return CropEngine::Background::automatic();
+    return CropEngine::Background::fromHex(text);
+}
+
 CommandLine usageError(CommandLine line, const QString& error)
 {
     line.action = CommandLine::Action::UsageError;
@@ -67,6 +85,20 @@ CommandLine parseCommandLine(const QStringList& arguments)
         CommandLine::tr(
             "How far from empty a pixel must be to count as artwork, 0 to 100 (default 25)."),
         QStringLiteral("N"), QStringLiteral("25"));
+    const QCommandLineOption margin(
+        QStringLiteral("margin"),
+        CommandLine::tr("Keep N pixels around the artwork on every side, as far as the image "
+                        "reaches (default 0)."),
+        QStringLiteral("N"));
+    const QCommandLineOption background(
+        QStringLiteral("background"),
+        CommandLine::tr("What counts as empty besides transparency: white, auto (the colour the "
+                        "corners agree on) or a colour as #RRGGBB (default white)."),
+        QStringLiteral("COLOUR"));
+    const QCommandLineOption lossless(
+        QStringLiteral("lossless"),
+        CommandLine::tr("Crop JPEG files without coding them again, so no kept pixel changes; "
+                        "their left and top edges then stay on the file’s 8- or 16-pixel grid."));
     const QCommandLineOption inPlace(QStringLiteral("in-place"),
                                      CommandLine::tr("Write each trimmed image over its source."));
     const QCommandLineOption trash(
@@ -90,7 +122,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("json"),
         CommandLine::tr(
             "Report each image as one JSON object per line instead of the text lines."));
-    parser.addOptions({trim, tolerance, inPlace, trash, output, overwrite, dryRun, json});
+    parser.addOptions({trim, tolerance, margin, background, lossless, inPlace, trash, output,
+                       overwrite, dryRun, json});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  CommandLine::tr("Image files and folders of images."),
                                  QStringLiteral("PATH..."));
@@ -112,8 +145,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     if (!parser.isSet(trim)) {
         // The window has no use for the trim's options; saying so beats
         // opening it as if they had been read.
-        for (const QCommandLineOption& option :
-             {tolerance, inPlace, trash, output, overwrite, dryRun, json})
+        for (const QCommandLineOption& option : {tolerance, margin, background, lossless, inPlace,
+                                                 trash, output, overwrite, dryRun, json})
             if (parser.isSet(option))
                 return usageError(
                     line,
@@ -130,6 +163,22 @@ CommandLine parseCommandLine(const QStringList& arguments)
                           CommandLine::tr("The tolerance must be a number from 0 to 100, not “%1”.")
                               .arg(parser.value(tolerance)));
     options.tolerance = *value;
+    if (parser.isSet(margin)) {
+        options.margin = marginFrom(parser.value(margin));
+        if (!options.margin)
+            return usageError(
+                line, CommandLine::tr("The margin must be a whole number of pixels, 0 or more, "
+                                      "not “%1”.")
+                          .arg(parser.value(margin)));
+    }
+    if (parser.isSet(background)) {
+        options.background = backgroundFrom(parser.value(background));
+        if (!options.background)
+            return usageError(line, CommandLine::tr("The background must be white, auto or a "
+                                                    "colour as #RRGGBB, not “%1”.")
+                                        .arg(parser.value(background)));
+    }
+    options.lossless = parser.isSet(lossless);
     if (parser.isSet(inPlace) && parser.isSet(output))
         return usageError(line,
                           CommandLine::tr("--in-place and --output cannot be used together."));

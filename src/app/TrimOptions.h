@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/CropEngine.h"
+
+#include <optional>
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -15,6 +18,14 @@ struct TrimOptions
     };
 
     double tolerance = 25.0;
+    // Each unset unless given, so the report names only what was asked.
+    // Pixels kept around the artwork on every side, as far as the image
+    // reaches.
+    std::optional<int> margin;
+    // What counts as empty besides transparency; white when unset.
+    std::optional<CropEngine::Background> background;
+    // Crop a JPEG's coded blocks instead of coding its pixels again.
+    bool lossless = false;
     Destination destination = Destination::NextToSource;
     QString outputFolder;
     bool dryRun = false;

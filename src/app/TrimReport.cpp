@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 namespace {
 
@@ -45,6 +46,23 @@ QString outcomeName(Kind kind)
     return QStringLiteral("failed");
 }
 
+// " (4 frames, margin 8, lossless)": what shaped the line's rectangle, or
+// nothing when it is the plain trim of a still image.
+QString notes(const TrimOutcome& outcome, bool withFrames)
+{
+    QStringList notes;
+    if (withFrames && outcome.frames > 1)
+        notes << QStringLiteral("%1 frames").arg(outcome.frames);
+    if (outcome.margin)
+        notes << QStringLiteral("margin %1").arg(*outcome.margin);
+    if (!outcome.background.isEmpty())
+        notes << QStringLiteral("background ") + outcome.background;
+    if (outcome.lossless.value_or(false))
+        notes << QStringLiteral("lossless");
+    return notes.isEmpty() ? QString()
+                           : QStringLiteral(" (%1)").arg(notes.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 namespace TrimReport {
@@ -79,16 +97,15 @@ QString textLine(const QString& path, const TrimOutcome& outcome)
     const QString name = escaped(path);
     switch (outcome.kind) {
     case Kind::NoArtwork:
-        return name + QStringLiteral(": no artwork");
+        return name + QStringLiteral(": no artwork") + notes(outcome, false);
     case Kind::Unchanged:
-        return name + QStringLiteral(": unchanged");
+        return name + QStringLiteral(": unchanged") + notes(outcome, false);
     case Kind::Trimmed:
         return QStringLiteral("%1: %2 -> %3+%4+%5")
                    .arg(name, sizeText(outcome.size), sizeText(outcome.kept.size()))
                    .arg(outcome.kept.x())
                    .arg(outcome.kept.y()) +
-               (outcome.frames > 1 ? QStringLiteral(" (%1 frames)").arg(outcome.frames)
-                                   : QString());
+               notes(outcome, true);
     case Kind::Skipped:
     case Kind::WriteFailed:
     case Kind::AlreadyWritten:
@@ -129,6 +146,12 @@ QByteArray jsonLine(const QString& path, const TrimOutcome& outcome)
     }
     if (outcome.frames > 1)
         object.insert(QStringLiteral("frames"), outcome.frames);
+    if (outcome.margin)
+        object.insert(QStringLiteral("margin"), *outcome.margin);
+    if (!outcome.background.isEmpty())
+        object.insert(QStringLiteral("background"), outcome.background);
+    if (outcome.lossless)
+        object.insert(QStringLiteral("lossless"), *outcome.lossless);
     if (!outcome.target.isEmpty())
         object.insert(QStringLiteral("output"), outcome.target);
     if (!outcome.reason.isEmpty())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <QByteArray>
 #include <QRect>
 #include <QSize>
@@ -25,6 +26,11 @@ struct TrimOutcome
     QString target; // the file written or tried; empty when none
     QString reason;
     int frames = 1; // an animation's, once decoded
+    // What the options that shaped kept were, once decoded; each unset when
+    // its option was not given.
+    std::optional<int> margin;
+    QString background;           // "white", or the colour used as #rrggbb
+    std::optional<bool> lossless; // whether the coded blocks were cropped
 };
 
 // How outcomes are worded for people and for scripts. Pure.
@@ -40,6 +46,8 @@ QString escaped(const QString& path);
 //                          " (4 frames)" after it for an animation
 //   PATH: no artwork
 //   PATH: unchanged
+// each followed by what the options given made of it, as in
+// " (4 frames, margin 8, background #000000, lossless)".
 // Empty for a skip or a failed write, which errorLine words.
 QString textLine(const QString& path, const TrimOutcome& outcome);
 
@@ -50,7 +58,8 @@ QString errorLine(const QString& path, const TrimOutcome& outcome);
 // One compact JSON object, without the newline: path, outcome ("trimmed",
 // "unchanged", "no-artwork", "skipped" or "failed"), size and kept
 // rectangle once known, frames for an animation, output when a file was
-// written or tried, reason for a skip or failure.
+// written or tried, reason for a skip or failure, and margin, background
+// and lossless when their options were given.
 QByteArray jsonLine(const QString& path, const TrimOutcome& outcome);
 
 } // namespace TrimReport

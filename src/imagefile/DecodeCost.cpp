@@ -3,6 +3,8 @@
 
 #include "CodecAccess.h"
 #include "imagefile/FileType.h"
+#include "imagefile/NativePath.h"
+#include "JpegErrors.h"
 #include "PngChunks.h"
 #include "SourceReading.h"
 #include "TiffWriter.h"
@@ -203,6 +205,36 @@ std::int64_t laterPagesCost(const QString& path, const Header& header)
     return 2 * header.fileBytes;
 }
 
+// The coefficients a lossless crop holds beside the pixels: two bytes a
+// coefficient of every component as the header samples it, or as if none
+// were subsampled when it does not read here.
+std::int64_t coefficientBytes(const QString& path, const Header& header)
+{
+    constexpr std::int64_t kWorstPerPixel = 3 * 2;
+    const std::int64_t worst = header.width * header.height * kWorstPerPixel;
+    std::FILE* file = std::fopen(NativePath::toBytes(path).constData(), "rbe");
+    if (!file)
+        return worst;
+    jpeg_decompress_struct info{};
+    JpegErrors::ErrorJump errors{};
+    info.err = JpegErrors::jumping(errors);
+    jpeg_create_decompress(&info);
+    volatile std::int64_t bytes = worst;
+    if (setjmp(errors.jump) == 0) {
+        jpeg_stdio_src(&info, file);
+        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
+            std::int64_t sum = 0;
+            for (int c = 0; c < info.num_components; ++c)
+                sum += std::int64_t(info.comp_info[c].width_in_blocks + 1) *
+                       (info.comp_info[c].height_in_blocks + 1) * std::int64_t(sizeof(JBLOCK));
+            bytes = sum;
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return bytes;
+}
+
 } // namespace
 
 std::int64_t decodeCost(const QString& path)
@@ -211,11 +243,16 @@ std::int64_t decodeCost(const QString& path)
     return header ? decodeCostOf(*header) : 0;
 }
 
-std::int64_t trimCost(const QString& path)
+std::int64_t trimCost(const QString& path, Crop crop)
 {
     const auto header = readHeader(path);
     if (!header)
         return 0;
+    // The coefficients and the file's bytes stay beside the pixels; the
+    // cropped file, written into memory and copied once, is made after the
+    // pixels are gone, in less room than theirs.
+    if (crop == Crop::Lossless && header->is(FileType::jpeg()))
+        return decodeCostOf(*header) + coefficientBytes(path, *header) + header->fileBytes;
     // The trimmed image is a view into the decoded one.
     return decodeCostOf(*header) + encoderCost(*header) + encodedCost(*header) +
            laterPagesCost(path, *header);

@@ -30,6 +30,7 @@ namespace {
 // 32-bit pixels and twice that at 16 bits per channel. Larger images are
 // still refused before anything is allocated.
 constexpr int kDecodeLimitMegabytes = 1024;
+constexpr qint64 kDecodeLimitBytes = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
 
 void raiseDecodeLimit()
 {
@@ -61,8 +62,7 @@ bool withinDecodeLimit(QSize size)
 {
     if (!size.isValid())
         return true;
-    const qint64 limit = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
-    return qint64(size.width()) * 4 <= limit / std::max(size.height(), 1);
+    return qint64(size.width()) * 4 <= kDecodeLimitBytes / std::max(size.height(), 1);
 }
 
 // Why the file at path did not decode, given what the reader said before
@@ -119,8 +119,7 @@ Result<void> readFrames(const QString& path, QImageReader& reader, const FileTyp
                         ImageFile::Animation& animation, QList<QImage>& frames)
 {
     using Kind = Failure::Kind;
-    const qint64 limit = qint64(kDecodeLimitMegabytes) * 1024 * 1024;
-    if (frames.first().sizeInBytes() > limit / animation.frameCount)
+    if (frames.first().sizeInBytes() > kDecodeLimitBytes / animation.frameCount)
         return ImageFile::loadFailure(Kind::TooLarge);
     if (type == FileType::webp())
         return readWebPFrames(path, animation, frames);
@@ -192,7 +191,7 @@ Failure loadFailure(Failure::Kind kind, int error)
     return Failure(kind, text(), error);
 }
 
-Result<Loaded> load(const QString& path)
+Result<Loaded> load(const QString& path, Keep keep)
 {
     if (auto refusal = refusalBeforeReading(path))
         return *refusal;
@@ -215,8 +214,17 @@ Result<Loaded> load(const QString& path)
     // A JPEG is decoded here when it can be, straight into RGB32; the rest,
     // and every JPEG this cannot take, through Qt's reader.
     std::optional<QImage> direct;
-    if (format == "jpeg")
-        direct = JpegDecode::decode(path, qint64(kDecodeLimitMegabytes) * 1024 * 1024);
+    std::shared_ptr<JpegCrop::Decoded> jpegBlocks;
+    if (format == "jpeg" && keep == Keep::JpegBlocks) {
+        // One pass over the coded data gives the pixels and the blocks a
+        // crop cuts, of the very bytes decoded.
+        if (const auto whole = openForReading(path); whole->isOpen())
+            jpegBlocks = JpegCrop::Decoded::decode(*whole, kDecodeLimitBytes);
+        if (QImage image = jpegBlocks ? jpegBlocks->takeImage() : QImage(); !image.isNull())
+            direct = std::move(image);
+    } else if (format == "jpeg") {
+        direct = JpegDecode::decode(path, kDecodeLimitBytes);
+    }
     QImage image;
     if (direct)
         image = std::move(*direct);
@@ -246,7 +254,8 @@ Result<Loaded> load(const QString& path)
     } else {
         image = transformed(std::move(image), turn);
     }
-    return Loaded{std::move(image), detected, std::move(source), std::move(frames)};
+    return Loaded{std::move(image), detected, std::move(source), std::move(frames),
+                  std::move(jpegBlocks)};
 }
 
 QString framesLostReason(int frameCount)

@@ -3,8 +3,11 @@
 
 #include "imagefile/ImageFile.h"
 #include "imagefile/NativePath.h"
+#include "JpegBlockArrays.h"
+#include "JpegDecode.h"
 #include "JpegErrors.h"
 #include "Metadata.h"
+#include "PixelMemory.h"
 #include "SourceReading.h"
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <QScopeGuard>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <variant>
 #include <vector>
 // After jpeglib.h (through JpegErrors.h), which it needs.
@@ -104,6 +108,7 @@ struct Transcoding
     ErrorJump errors{};
     Output output;
     bool failedForMemory = false;
+    ImageFile::JpegBlockArrays arrays;
 
     Transcoding()
     {
@@ -111,6 +116,7 @@ struct Transcoding
         target.err = source.err;
         jpeg_create_decompress(&source);
         jpeg_create_compress(&target);
+        arrays.install(source, target);
     }
     ~Transcoding()
     {
@@ -299,6 +305,14 @@ std::variant<QRect, Problem> storedKept(const Header& header, const QRect& wante
     return QRect(QPoint(left, top), r.bottomRight());
 }
 
+// The same once the header is read into source; header is set to it.
+std::variant<QRect, Problem> storedKept(const jpeg_decompress_struct& source, const QRect& wanted,
+                                        Header& header)
+{
+    header = headerIn(source);
+    return storedKept(header, wanted);
+}
+
 QRect toUpright(const QRect& stored, const Header& header)
 {
     return toUpright(stored, header.stored, ImageFile::transformationFor(header.orientation));
@@ -410,12 +424,49 @@ Result<Header> readHeader(const QString& path)
     return headerIn(t.source);
 }
 
-Result<QRect> keptRect(const Header& header, const QRect& wanted)
+namespace {
+
+// The kept rectangle upright, or why there is none.
+Result<QRect> uprightKept(const std::variant<QRect, Problem>& kept, const Header& header)
 {
-    const auto kept = storedKept(header, wanted);
     if (const auto* problem = std::get_if<Problem>(&kept))
         return failureOf(*problem);
     return toUpright(std::get<QRect>(kept), header);
+}
+
+// The crop of the file whose header t holds to kept, its coefficients read
+// now or, after a buffered decode, already held.
+Result<Cropped> cropped(Transcoding& t, const std::variant<QRect, Problem>& kept,
+                        const Header& header, std::size_t sourceSize)
+{
+    if (const auto* problem = std::get_if<Problem>(&kept))
+        return failureOf(*problem);
+    const QRect stored = std::get<QRect>(kept);
+    Segments segments;
+    collectSegments(t.source, stored.size(), segments);
+    // Room for as much as the source held, which a crop seldom outgrows.
+    t.output.capacity = std::max<std::size_t>(sourceSize, 4096);
+    t.output.data = static_cast<JOCTET*>(std::malloc(t.output.capacity));
+    if (!t.output.data)
+        return failureOf(Problem::OutOfMemory);
+    t.output.manager.init_destination = startOutput;
+    t.output.manager.empty_output_buffer = growOutput;
+    t.output.manager.term_destination = finishOutput;
+    t.target.dest = &t.output.manager;
+    const Plan plan{JDIMENSION(stored.left()), JDIMENSION(stored.top()), JDIMENSION(stored.width()),
+                    JDIMENSION(stored.height())};
+    if (!transcode(t, plan, segments.list.data(), segments.list.size()))
+        return failureOf(t.failedForMemory ? Problem::OutOfMemory : Problem::Damaged);
+    return Cropped{
+        QByteArray(reinterpret_cast<const char*>(t.output.data), qsizetype(t.output.size())),
+        toUpright(stored, header)};
+}
+
+} // namespace
+
+Result<QRect> keptRect(const Header& header, const QRect& wanted)
+{
+    return uprightKept(storedKept(header, wanted), header);
 }
 
 Result<QRect> keptRect(const QByteArray& jpeg, const QRect& wanted)
@@ -434,28 +485,107 @@ Result<Cropped> crop(const QByteArray& jpeg, const QRect& wanted)
     if (const auto* problem = std::get_if<Problem>(&read))
         return failureOf(*problem);
     const Header& header = std::get<Header>(read);
-    const auto kept = storedKept(header, wanted);
-    if (const auto* problem = std::get_if<Problem>(&kept))
-        return failureOf(*problem);
-    const QRect stored = std::get<QRect>(kept);
-    Segments segments;
-    collectSegments(t.source, stored.size(), segments);
-    // Room for as much as the source held, which a crop seldom outgrows.
-    t.output.capacity = std::max<std::size_t>(std::size_t(jpeg.size()), 4096);
-    t.output.data = static_cast<JOCTET*>(std::malloc(t.output.capacity));
-    if (!t.output.data)
-        return failureOf(Problem::OutOfMemory);
-    t.output.manager.init_destination = startOutput;
-    t.output.manager.empty_output_buffer = growOutput;
-    t.output.manager.term_destination = finishOutput;
-    t.target.dest = &t.output.manager;
-    const Plan plan{JDIMENSION(stored.left()), JDIMENSION(stored.top()), JDIMENSION(stored.width()),
-                    JDIMENSION(stored.height())};
-    if (!transcode(t, plan, segments.list.data(), segments.list.size()))
-        return failureOf(t.failedForMemory ? Problem::OutOfMemory : Problem::Damaged);
-    return Cropped{
-        QByteArray(reinterpret_cast<const char*>(t.output.data), qsizetype(t.output.size())),
-        toUpright(stored, header)};
+    return cropped(t, storedKept(header, wanted), header, std::size_t(jpeg.size()));
+}
+
+// A file read into memory of its own (see PixelMemory): a photo's bytes
+// are megabytes of fresh pages too.
+struct FileMemory
+{
+    ImageFile::PixelMemory::Mapping mapping;
+    FileMemory() = default;
+    FileMemory(const FileMemory&) = delete;
+    FileMemory& operator=(const FileMemory&) = delete;
+    ~FileMemory() { ImageFile::PixelMemory::release(mapping); }
+};
+
+struct Decoded::State
+{
+    FileMemory file; // first, so that it goes last
+    QByteArray jpeg; // the source reads it in place; file's, when read there
+    Transcoding t;
+    QImage image;
+    // False when the pixels were left to Qt's reader: the crop then reads
+    // the blocks from jpeg itself.
+    bool held = false;
+    bool cut = false;
+};
+
+Decoded::Decoded(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+
+Decoded::~Decoded() = default;
+
+namespace {
+
+std::unique_ptr<Decoded::State> decodedState(std::unique_ptr<Decoded::State> state,
+                                             std::int64_t limitBytes)
+{
+    const QByteArray& jpeg = state->jpeg;
+    if (!jpeg.startsWith(QByteArrayView("\xff\xd8\xff", 3)) ||
+        !readHeader(state->t, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                    static_cast<unsigned long>(jpeg.size())))
+        return nullptr;
+    if (auto image =
+            JpegDecode::decodeKeepingBlocks(state->t.source, state->t.errors, limitBytes)) {
+        state->image = std::move(*image);
+        state->held = true;
+    }
+    return state;
+}
+
+} // namespace
+
+std::unique_ptr<Decoded> Decoded::decode(QByteArray jpeg, std::int64_t limitBytes)
+{
+    auto state = std::make_unique<State>();
+    state->jpeg = std::move(jpeg);
+    state = decodedState(std::move(state), limitBytes);
+    return state ? std::unique_ptr<Decoded>(new Decoded(std::move(state))) : nullptr;
+}
+
+std::unique_ptr<Decoded> Decoded::decode(QIODevice& file, std::int64_t limitBytes)
+{
+    auto state = std::make_unique<State>();
+    const qint64 size = file.size() - file.pos();
+    if (size <= 0)
+        return nullptr;
+    auto* bytes = PixelMemory::map(std::size_t(size), state->file.mapping);
+    if (!bytes || file.read(reinterpret_cast<char*>(bytes), size) != size)
+        return nullptr;
+    state->jpeg = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    state = decodedState(std::move(state), limitBytes);
+    return state ? std::unique_ptr<Decoded>(new Decoded(std::move(state))) : nullptr;
+}
+
+QImage Decoded::takeImage()
+{
+    return std::exchange(m_state->image, QImage());
+}
+
+Result<QRect> keptRect(const Decoded& decoded, const QRect& wanted)
+{
+    if (!decoded.m_state->held)
+        return keptRect(decoded.m_state->jpeg, wanted);
+    Header header;
+    const auto kept = storedKept(decoded.m_state->t.source, wanted, header);
+    return uprightKept(kept, header);
+}
+
+Result<Cropped> crop(Decoded& decoded, const QRect& wanted)
+{
+    Decoded::State& state = *decoded.m_state;
+    if (state.cut)
+        return Failure(Failure::Kind::Refused,
+                       QCoreApplication::translate("ImageFile", "the image was already cropped"));
+    if (!state.held) {
+        state.cut = true;
+        return crop(state.jpeg, wanted);
+    }
+    Header header;
+    const auto kept = storedKept(state.t.source, wanted, header);
+    // Cut or failed, the transcode has moved the blocks.
+    state.cut = std::holds_alternative<QRect>(kept);
+    return cropped(state.t, kept, header, std::size_t(state.jpeg.size()));
 }
 
 } // namespace ImageFile::JpegCrop

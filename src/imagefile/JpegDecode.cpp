@@ -35,6 +35,26 @@ struct Decompression
     Decompression& operator=(const Decompression&) = delete;
 };
 
+// The layout the image is decoded into, once the header is read; false for
+// the colour spaces left to Qt's reader. The caller has set the jump.
+bool chooseOutput(jpeg_decompress_struct& info)
+{
+    switch (info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        info.out_color_space = JCS_GRAYSCALE;
+        break;
+    case JCS_YCbCr:
+    case JCS_RGB:
+        info.out_color_space = kRgb32Layout;
+        break;
+    default:
+        // CMYK and YCCK: Qt's reader has its own conversion for those.
+        return false;
+    }
+    jpeg_calc_output_dimensions(&info);
+    return true;
+}
+
 // Only plain C data lives between setjmp and a jump back to it.
 bool readHeader(Decompression& d)
 {
@@ -45,20 +65,7 @@ bool readHeader(Decompression& d)
     jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
         return false;
-    switch (d.info.jpeg_color_space) {
-    case JCS_GRAYSCALE:
-        d.info.out_color_space = JCS_GRAYSCALE;
-        break;
-    case JCS_YCbCr:
-    case JCS_RGB:
-        d.info.out_color_space = kRgb32Layout;
-        break;
-    default:
-        // CMYK and YCCK: Qt's reader has its own conversion for those.
-        return false;
-    }
-    jpeg_calc_output_dimensions(&d.info);
-    return true;
+    return chooseOutput(d.info);
 }
 
 bool readRows(Decompression& d, uchar* pixels, std::size_t bytesPerLine)
@@ -72,6 +79,30 @@ bool readRows(Decompression& d, uchar* pixels, std::size_t bytesPerLine)
             return false;
     }
     jpeg_finish_decompress(&d.info);
+    return true;
+}
+
+// The whole file absorbed into the coefficient buffer first, then the one
+// output pass from it, which gives the rows a plain decode gives.
+bool readBufferedRows(jpeg_decompress_struct& info, ErrorJump& errors, uchar* pixels,
+                      std::size_t bytesPerLine)
+{
+    if (setjmp(errors.jump) != 0)
+        return false;
+    jpeg_start_decompress(&info);
+    // The source never suspends: it holds the whole file, and ends one cut
+    // short with an end marker of its own.
+    int status = JPEG_SUSPENDED;
+    do
+        status = jpeg_consume_input(&info);
+    while (status != JPEG_REACHED_EOI && status != JPEG_SUSPENDED);
+    jpeg_start_output(&info, info.input_scan_number);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels + bytesPerLine * info.output_scanline;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+            return false;
+    }
+    jpeg_finish_output(&info);
     return true;
 }
 
@@ -109,6 +140,40 @@ void takeMetadata(const jpeg_decompress_struct& info, QImage& image)
     }
 }
 
+// The image info's header asks for, its metadata taken, or none when it
+// does not fit limitBytes or memory.
+QImage imageFor(const jpeg_decompress_struct& info, std::int64_t limitBytes)
+{
+    const QImage::Format format =
+        info.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    const QSize size(int(info.output_width), int(info.output_height));
+    const std::optional<std::int64_t> bytes = ImageFile::PixelMemory::bytesFor(size, format);
+    if (!bytes || *bytes > limitBytes)
+        return {};
+    QImage image = ImageFile::PixelMemory::image(size, format);
+    // Before the rows: finishing the decode frees the saved markers.
+    if (!image.isNull())
+        takeMetadata(info, image);
+    return image;
+}
+
+std::optional<QImage> decoded(Decompression& d, std::int64_t limitBytes)
+{
+    if (!readHeader(d))
+        return std::nullopt;
+    QImage image = imageFor(d.info, limitBytes);
+    if (image.isNull() || !readRows(d, image.bits(), std::size_t(image.bytesPerLine())))
+        return std::nullopt;
+    return image;
+}
+
+bool chosen(jpeg_decompress_struct& info, ErrorJump& errors)
+{
+    if (setjmp(errors.jump) != 0)
+        return false;
+    return chooseOutput(info);
+}
+
 } // namespace
 
 namespace ImageFile::JpegDecode {
@@ -119,20 +184,18 @@ std::optional<QImage> decode(const QString& path, std::int64_t limitBytes)
     if (!file)
         return std::nullopt;
     Decompression d(file);
-    if (!readHeader(d))
+    return decoded(d, limitBytes);
+}
+
+std::optional<QImage> decodeKeepingBlocks(jpeg_decompress_struct& info,
+                                          JpegErrors::ErrorJump& errors, std::int64_t limitBytes)
+{
+    if (!chosen(info, errors))
         return std::nullopt;
-    const QImage::Format format =
-        d.info.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
-    const QSize size(int(d.info.output_width), int(d.info.output_height));
-    const std::optional<std::int64_t> bytes = PixelMemory::bytesFor(size, format);
-    if (!bytes || *bytes > limitBytes)
-        return std::nullopt;
-    QImage image = PixelMemory::image(size, format);
-    if (image.isNull())
-        return std::nullopt;
-    // Before the rows: finishing the decode frees the saved markers.
-    takeMetadata(d.info, image);
-    if (!readRows(d, image.bits(), std::size_t(image.bytesPerLine())))
+    info.buffered_image = TRUE;
+    QImage image = imageFor(info, limitBytes);
+    if (image.isNull() ||
+        !readBufferedRows(info, errors, image.bits(), std::size_t(image.bytesPerLine())))
         return std::nullopt;
     return image;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "JpegErrors.h"
+
 #include <cstdint>
 #include <optional>
 #include <QImage>
@@ -17,5 +19,12 @@ namespace ImageFile::JpegDecode {
 // or YCCK, larger than limitBytes of pixels, or not decodable here (Qt's
 // reader then says why).
 std::optional<QImage> decode(const QString& path, std::int64_t limitBytes);
+// The same by info, whose header is read (every marker saved that the
+// metadata needs), in buffered-image mode: the pixels come from the
+// coefficients info then holds, which jpeg_read_coefficients hands out
+// after, for a crop that reads the coded data no second time. errors is
+// info's error manager.
+std::optional<QImage> decodeKeepingBlocks(jpeg_decompress_struct& info,
+                                          JpegErrors::ErrorJump& errors, std::int64_t limitBytes);
 
 } // namespace ImageFile::JpegDecode

@@ -10,28 +10,30 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 // Below this, malloc's own blocks serve as well.
 constexpr std::int64_t kOwnMappingFrom = std::int64_t(8) << 20;
 
-struct Mapping
-{
-    void* base;
-    std::size_t length;
-};
+using ImageFile::PixelMemory::Mapping;
 
 void unmap(void* info)
 {
     auto* mapping = static_cast<Mapping*>(info);
-    munmap(mapping->base, mapping->length);
+    ImageFile::PixelMemory::release(*mapping);
     delete mapping;
 }
 
+} // namespace
+
+namespace ImageFile::PixelMemory {
+
 // A mapping a huge page longer than asked, so that the pixels can start on
 // a huge-page boundary, where the kernel can back them with whole pages.
-uchar* mapAligned(std::size_t bytes, Mapping& mapping)
+uchar* map(std::size_t bytes, Mapping& mapping)
 {
     mapping.length = bytes + kHugePage;
     mapping.base =
         mmap(nullptr, mapping.length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping.base == MAP_FAILED)
+    if (mapping.base == MAP_FAILED) {
+        mapping.base = nullptr;
         return nullptr;
+    }
     const auto start = reinterpret_cast<std::uintptr_t>(mapping.base);
     const std::uintptr_t aligned = (start + kHugePage - 1) & ~(std::uintptr_t(kHugePage) - 1);
     auto* pixels = reinterpret_cast<uchar*>(aligned);
@@ -41,9 +43,11 @@ uchar* mapAligned(std::size_t bytes, Mapping& mapping)
     return pixels;
 }
 
-} // namespace
-
-namespace ImageFile::PixelMemory {
+void release(const Mapping& mapping)
+{
+    if (mapping.base)
+        munmap(mapping.base, mapping.length);
+}
 
 std::optional<std::int64_t> bytesFor(QSize size, QImage::Format format)
 {
@@ -65,7 +69,7 @@ QImage image(QSize size, QImage::Format format)
     if (*bytes < kOwnMappingFrom)
         return QImage(size, format);
     auto* mapping = new Mapping{};
-    uchar* pixels = mapAligned(std::size_t(*bytes), *mapping);
+    uchar* pixels = map(std::size_t(*bytes), *mapping);
     if (!pixels) {
         delete mapping;
         return {};

@@ -17,6 +17,17 @@ namespace ImageFile::PixelMemory {
 // them); none when the size is empty or the count overflows.
 std::optional<std::int64_t> bytesFor(QSize size, QImage::Format format);
 
+// Memory of its own for bytes, zeroed, starting on a huge-page boundary so
+// the kernel can back it with whole pages; null when there is none. The
+// mapping is given back by release.
+struct Mapping
+{
+    void* base = nullptr;
+    std::size_t length = 0;
+};
+uchar* map(std::size_t bytes, Mapping& mapping);
+void release(const Mapping& mapping);
+
 // An uninitialised image of size and format; null when there is no memory
 // for it. Released when its last copy goes, like any QImage.
 QImage image(QSize size, QImage::Format format);

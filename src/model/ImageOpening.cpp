@@ -24,20 +24,25 @@ std::optional<CropEngine::Profile> profileOf(const QImage& image, const QList<QI
     return CropEngine::Profile::united(profiles);
 }
 
-Result<OpenedImage> openImage(const QString& path)
+Result<OpenedImage> openImage(const QString& path, const Opening& opening)
 {
     using Kind = Failure::Kind;
     if (!FolderExpansion::hasAcceptedImageName(path))
         return ImageFile::loadFailure(Kind::NotAnImage);
-    auto loaded = ImageFile::load(path);
+    auto loaded = ImageFile::load(path, opening.keepJpegBlocks ? ImageFile::Keep::JpegBlocks
+                                                               : ImageFile::Keep::Nothing);
     if (!loaded)
         return loaded.error();
     auto& image = *loaded;
-    auto profile = profileOf(image.image, image.frames, {});
+    auto profile = profileOf(image.image, image.frames, opening.background);
     // The decode succeeded, so only a pixel count beyond what the scan can
     // address is left to refuse it.
     if (!profile)
         return ImageFile::loadFailure(Kind::TooLarge);
-    return OpenedImage{image.type, std::move(image.image), std::move(*profile),
-                       std::move(image.source), std::move(image.frames)};
+    return OpenedImage{image.type,
+                       std::move(image.image),
+                       std::move(*profile),
+                       std::move(image.source),
+                       std::move(image.frames),
+                       std::move(image.jpegBlocks)};
 }

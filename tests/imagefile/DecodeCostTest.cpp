@@ -192,6 +192,23 @@ private Q_SLOTS:
         check("trimming", double(ImageFile::trimCost(path)), trimPeak);
     }
 
+    // A lossless crop holds the coefficients, two bytes each, beside the
+    // pixels: for 4:2:0, one and a half a pixel.
+    void losslessCropCountsTheCoefficients()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.jpg");
+        QVERIFY(ImageFixtures::writeJpeg(ImageFixtures::sample(640, 480, QImage::Format_RGB32),
+                                         path, 90));
+        const std::int64_t pixels = 640 * 480;
+        const std::int64_t lossless = ImageFile::trimCost(path, ImageFile::Crop::Lossless);
+        QVERIFY(lossless >= ImageFile::decodeCost(path) + 3 * pixels);
+        QVERIFY(lossless < ImageFile::decodeCost(path) + 6 * pixels);
+        const QString png = dir.filePath("a.png");
+        QVERIFY(ImageFile::save(ImageFixtures::sample(64, 48), png, FileType::png()));
+        QCOMPARE(ImageFile::trimCost(png, ImageFile::Crop::Lossless), ImageFile::trimCost(png));
+    }
+
     void laterTiffPagesCountTowardsTheTrim()
     {
         // The saved file, later pages and all, is built in memory, and each

@@ -2,6 +2,7 @@
 #include "JpegDecode.h"
 
 #include "imagefile/ImageFile.h"
+#include "imagefile/JpegCrop.h"
 #include "ImageFixtures.h"
 #include "JpegFixtures.h"
 #include "TestRunner.h"
@@ -126,6 +127,44 @@ private Q_SLOTS:
             QCOMPARE(loaded->image.text(key), asRead.text(key));
     }
 
+    // Decoded from the coefficients a lossless crop then cuts, the image is
+    // the one the file gives, and the crop of those coefficients is the
+    // crop of the file.
+    void decodesFromHeldBlocks_data() { decodesAsQtDoes_data(); }
+
+    void decodesFromHeldBlocks()
+    {
+        QFETCH(Encoding, encoding);
+        QFETCH(bool, truncated);
+        const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".jpg");
+        QVERIFY(JpegFixtures::write(path, encoding));
+        QByteArray bytes = ImageFixtures::readAll(path);
+        if (truncated) {
+            bytes.truncate(bytes.size() * 2 / 3);
+            QVERIFY(ImageFixtures::writeAll(path, bytes));
+        }
+        const auto plain = ImageFile::load(path);
+        const auto keeping = ImageFile::load(path, ImageFile::Keep::JpegBlocks);
+        QVERIFY(plain);
+        QVERIFY(keeping);
+        QCOMPARE(keeping->image, plain->image);
+        QCOMPARE(keeping->image.colorSpace(), plain->image.colorSpace());
+        QCOMPARE(keeping->image.textKeys(), plain->image.textKeys());
+        QCOMPARE(keeping->image.dotsPerMeterX(), plain->image.dotsPerMeterX());
+        QVERIFY(keeping->jpegBlocks);
+        QVERIFY(!plain->jpegBlocks);
+
+        // The held blocks crop as the file's bytes do, once.
+        const QRect wanted(9, 5, 30, 20);
+        const auto fromBlocks = ImageFile::JpegCrop::crop(*keeping->jpegBlocks, wanted);
+        const auto fromFileBytes = ImageFile::JpegCrop::crop(bytes, wanted);
+        QVERIFY(fromBlocks);
+        QVERIFY(fromFileBytes);
+        QCOMPARE(fromBlocks->bytes, fromFileBytes->bytes);
+        QCOMPARE(fromBlocks->kept, fromFileBytes->kept);
+        QVERIFY(!ImageFile::JpegCrop::crop(*keeping->jpegBlocks, wanted));
+    }
+
     // Over the limit the decoder stands back, allocating nothing; the reader
     // then refuses the file as it always has.
     void leavesAnImageOverTheLimitToTheReader()
@@ -151,6 +190,14 @@ private Q_SLOTS:
         QVERIFY(ImageFixtures::writeAll(path, bytes));
         QVERIFY(!ImageFile::JpegDecode::decode(path, qint64(1) << 30));
         QVERIFY(!ImageFile::JpegDecode::decode(dir.filePath("missing.jpg"), qint64(1) << 30));
+    }
+
+    void heldBlocksFailAsAValue_data() { failsAsAValue_data(); }
+
+    void heldBlocksFailAsAValue()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!ImageFile::JpegCrop::Decoded::decode(bytes, qint64(1) << 30));
     }
 
 private:

@@ -15,9 +15,16 @@ namespace ImageFile {
 // (the decode then fails early or is small).
 std::int64_t decodeCost(const QString& path);
 
+// How a trim writes the kept part of an image.
+enum class Crop {
+    Encoded,  // its pixels coded again
+    Lossless, // a JPEG's coded blocks cut (see JpegCrop::Decoded)
+};
+
 // The same for trimming the file: the decode, what the encoder of its
 // format needs to write the trimmed image, the encoded bytes as they grow,
-// and the pages after the first that it copies.
-std::int64_t trimCost(const QString& path);
+// and the pages after the first that it copies; for a lossless JPEG crop,
+// the coefficients held and the file's bytes instead of an encoder.
+std::int64_t trimCost(const QString& path, Crop crop = Crop::Encoded);
 
 } // namespace ImageFile

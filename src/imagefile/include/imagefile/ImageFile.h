@@ -5,8 +5,10 @@
 #include "base/Result.h"
 #include "imagefile/AtomicFile.h"
 #include "imagefile/FileType.h"
+#include "imagefile/JpegCrop.h"
 #include "imagefile/SourceTraits.h"
 
+#include <memory>
 #include <optional>
 #include <QByteArray>
 #include <QImage>
@@ -28,6 +30,15 @@ struct Loaded
     // An animation's every frame, image first, each the whole canvas as
     // shown at its turn; empty for a still image.
     QList<QImage> frames;
+    // With Keep::JpegBlocks, a JPEG's coefficients, which its pixels were
+    // decoded from, for a crop of its coded blocks; null otherwise.
+    std::shared_ptr<JpegCrop::Decoded> jpegBlocks;
+};
+
+// What load holds on to besides the image.
+enum class Keep {
+    Nothing,
+    JpegBlocks, // a JPEG's coefficients (see JpegCrop::Decoded)
 };
 
 // Why a file did not become an image, as kind (one of the reading kinds,
@@ -46,7 +57,7 @@ const QList<FileType>& acceptedTypes();
 // PNG that claims more than it holds or holds too much metadata (see
 // PngChunks) before it is decoded. A name that is not UTF-8 is opened by its
 // bytes (see NativePath).
-Result<Loaded> load(const QString& path);
+Result<Loaded> load(const QString& path, Keep keep = Keep::Nothing);
 
 // Why an animation of frameCount frames was not encoded: "the image has 4
 // frames and they can’t all be written".

@@ -3,7 +3,11 @@
 
 #include "base/Result.h"
 
+#include <cstdint>
+#include <memory>
 #include <QByteArray>
+#include <QImage>
+#include <QIODevice>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -82,5 +86,43 @@ struct Cropped
 
 // jpeg cropped to keptRect(jpeg, wanted).
 Result<Cropped> crop(const QByteArray& jpeg, const QRect& wanted);
+
+// A JPEG decoded once for both its pixels and a crop: the coded data is
+// read into its coefficients, the pixels come from those, and the crop then
+// cuts the same coefficients, so no second pass over the file is made.
+// Holds the coefficients (some 2 to 6 bytes a pixel) until it goes.
+class Decoded
+{
+public:
+    // The pixels as ImageFile::load gives them before turning them upright,
+    // with the blocks held. A file the direct decoder leaves to Qt's reader
+    // (see JpegDecode), or over limitBytes of pixels, gives a null image and
+    // is cut from its bytes when cropped; none when jpeg does not start as
+    // a JPEG or its header does not read.
+    static std::unique_ptr<Decoded> decode(QByteArray jpeg, std::int64_t limitBytes);
+    // The same for the rest of file, from where it stands, read into
+    // memory of its own.
+    static std::unique_ptr<Decoded> decode(QIODevice& file, std::int64_t limitBytes);
+    ~Decoded();
+    Decoded(const Decoded&) = delete;
+    Decoded& operator=(const Decoded&) = delete;
+
+    // The decoded image, handed over once: this keeps no copy.
+    QImage takeImage();
+
+    struct State;
+
+private:
+    explicit Decoded(std::unique_ptr<State> state);
+    friend Result<QRect> keptRect(const Decoded& decoded, const QRect& wanted);
+    friend Result<Cropped> crop(Decoded& decoded, const QRect& wanted);
+
+    std::unique_ptr<State> m_state;
+};
+
+// The same as keptRect(jpeg, wanted) and crop(jpeg, wanted) for the
+// decoded file. The crop moves the held blocks: a second one is Refused.
+Result<QRect> keptRect(const Decoded& decoded, const QRect& wanted);
+Result<Cropped> crop(Decoded& decoded, const QRect& wanted);
 
 } // namespace ImageFile::JpegCrop

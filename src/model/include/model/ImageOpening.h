@@ -6,6 +6,7 @@
 #include "imagefile/FileType.h"
 #include "imagefile/ImageFile.h"
 
+#include <memory>
 #include <optional>
 #include <QImage>
 #include <QList>
@@ -22,6 +23,16 @@ struct OpenedImage
     ImageFile::SourceTraits source;
     // An animation's every frame, image first; empty for a still image.
     QList<QImage> frames;
+    // A JPEG's coefficients, when asked for (see Opening).
+    std::shared_ptr<ImageFile::JpegCrop::Decoded> jpegBlocks;
+};
+
+// How a path is opened: what counts as empty around the artwork, and
+// whether a JPEG's coefficients are kept for a lossless crop.
+struct Opening
+{
+    CropEngine::Background background;
+    bool keepJpegBlocks = false;
 };
 
 // The profile a queued image is trimmed by, for that background: an
@@ -33,4 +44,4 @@ std::optional<CropEngine::Profile> profileOf(const QImage& image, const QList<QI
 // Fails when the name is no accepted image (NotAnImage), the file does not
 // decode (see ImageFile::load), or the image yields no profile (TooLarge);
 // the caller counts it as skipped.
-Result<OpenedImage> openImage(const QString& path);
+Result<OpenedImage> openImage(const QString& path, const Opening& opening = {});
