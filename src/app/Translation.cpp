@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Translation.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QString>
-#include <QTranslator>
 
 bool loadTranslation(QTranslator& translator)
 {
@@ -11,4 +12,26 @@ bool loadTranslation(QTranslator& translator)
     const QString name = QStringLiteral("trimlet");
     return translator.load(QLocale(), name, QStringLiteral("_"), folder) ||
            translator.load(name + QStringLiteral("_en"), folder);
+}
+
+bool loadQtTranslation(QTranslator& translator)
+{
+    // The widgets' and the command line's texts are all in qtbase; the
+    // "qt" catalogue beside it would pull in every other module's too.
+    return translator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+Translations::Translations()
+{
+    if (loadTranslation(m_program))
+        QCoreApplication::installTranslator(&m_program);
+    if (loadQtTranslation(m_qt))
+        QCoreApplication::installTranslator(&m_qt);
+}
+
+Translations::~Translations()
+{
+    QCoreApplication::removeTranslator(&m_qt);
+    QCoreApplication::removeTranslator(&m_program);
 }

@@ -15,7 +15,9 @@ namespace {
 QString helpTextNamed(const QCommandLineParser& parser)
 {
     QString text = parser.helpText();
-    const QString usage = QStringLiteral("Usage: ");
+    // The parser's own words before the name, in the user's language.
+    const QString line = QCoreApplication::translate("QCommandLineParser", "Usage: %1");
+    const QString usage = line.left(line.indexOf(QStringLiteral("%1")));
     const qsizetype end = text.indexOf(QLatin1Char(' '), usage.size());
     if (text.startsWith(usage) && end > usage.size())
         text.replace(usage.size(), end - usage.size(), QStringLiteral("trimlet"));

@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
-#include <QTranslator>
 #include <unistd.h>
 
 namespace {
@@ -66,7 +65,12 @@ int runHeadless(const CommandLine& command)
             << CommandLine::tr("Run “trimlet --help” for the options.") << Qt::endl;
         return 2;
     case CommandLine::Action::OpenWindow:
-        break;
+        // Asked for with nothing to show it on, where Qt would abort with
+        // advice to reinstall: say what is missing instead.
+        err << CommandLine::tr("trimlet: There is no display to show the window on; "
+                               "“trimlet --trim PATH...” trims without one.")
+            << Qt::endl;
+        return 2;
     }
     return 2;
 }
@@ -98,20 +102,10 @@ void describeApplication()
 // as one drop.
 int runWindow(int argc, char** argv)
 {
-    // Qt would abort with advice to reinstall; say what is missing instead.
-    if (!hasDisplay()) {
-        QTextStream(stderr) << CommandLine::tr(
-                                   "trimlet: There is no display to show the window on; "
-                                   "“trimlet --trim PATH...” trims without one.")
-                            << Qt::endl;
-        return 2;
-    }
     QApplication app(argc, argv);
     describeApplication();
     applyAppIdentity();
-    QTranslator translator;
-    if (loadTranslation(translator))
-        QApplication::installTranslator(&translator);
+    const Translations translations;
     // The application object took out its own options (-platform and the
     // like); what is left are ours.
     const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
@@ -157,17 +151,18 @@ int main(int argc, char** argv)
 
     // The window also takes Qt's own options (-platform and the like), which
     // the first reading does not know: without --trim, a usage error is read
-    // again once the application object has taken them out.
-    if (command.action == CommandLine::Action::OpenWindow ||
-        (command.action == CommandLine::Action::UsageError && !asksForTrim(argc, argv) &&
-         hasDisplay()))
+    // again once the application object has taken them out. Without a
+    // display there is no window, and the headless modes say so.
+    if (hasDisplay() &&
+        (command.action == CommandLine::Action::OpenWindow ||
+         (command.action == CommandLine::Action::UsageError && !asksForTrim(argc, argv))))
         return runWindow(argc, argv);
 
     QCoreApplication app(argc, argv);
     describeApplication();
     // The trim's report counts files in sentences of its own language too.
-    QTranslator translator;
-    if (loadTranslation(translator))
-        QCoreApplication::installTranslator(&translator);
-    return runHeadless(command);
+    const Translations translations;
+    // Read again, for the help and the errors in the user's language: the
+    // first reading had no texts to take them from.
+    return runHeadless(parseCommandLine(argumentsOf(argc, argv)));
 }

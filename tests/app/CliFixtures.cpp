@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QImageReader>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -82,10 +83,17 @@ QStringList listing(const QString& folder)
     return entries;
 }
 
-Run trimlet(const QStringList& arguments, const QString& workingFolder, std::optional<uint> asUser)
+Run trimlet(const QStringList& arguments, const QString& workingFolder, std::optional<uint> asUser,
+            const QString& locale)
 {
     QProcess process;
     process.setWorkingDirectory(workingFolder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_MESSAGES"})
+        environment.remove(QString::fromLatin1(name));
+    for (const char* name : {"LANG", "LC_ALL"})
+        environment.insert(QString::fromLatin1(name), locale);
+    process.setProcessEnvironment(environment);
     if (asUser) {
         const uint user = *asUser;
         process.setChildProcessModifier([user] {

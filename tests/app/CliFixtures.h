@@ -40,9 +40,12 @@ struct Run
 
 // Runs the built trimlet with arguments in workingFolder and waits for it;
 // as the user with that id when one is given (which needs root), from a
-// copy of the program kept where that user can reach it.
+// copy of the program kept where that user can reach it. It speaks the
+// language of locale, English unless told, whatever the desktop running
+// the tests speaks.
 Run trimlet(const QStringList& arguments, const QString& workingFolder,
-            std::optional<uint> asUser = std::nullopt);
+            std::optional<uint> asUser = std::nullopt,
+            const QString& locale = QStringLiteral("C.UTF-8"));
 
 // Why trimlet(…, workingFolder, user) cannot run, or empty when it can.
 QString cannotRunAs(uint user, const QString& workingFolder);

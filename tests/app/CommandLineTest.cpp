@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliFixtures.h"
+#include "ProgramTexts.h"
 #include "TestRunner.h"
 
+#include <algorithm>
 #include <optional>
 #include <QDir>
 #include <QProcess>
@@ -96,6 +98,63 @@ private Q_SLOTS:
         QCOMPARE(run.err, QString());
         const QRegularExpression expected(pattern, QRegularExpression::DotMatchesEverythingOption);
         QVERIFY2(expected.match(run.out).hasMatch(), qPrintable(run.out));
+    }
+
+    // The help, the errors and the report speak the user's language where
+    // the program has texts for it, with Qt's own lines (the options'
+    // headings, the parser's errors) in the same one when the system has
+    // Qt's; English where it has none.
+    void speaksTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("qtCatalogue");
+        const QStringList help{"--help"};
+        QTest::newRow("help, German")
+            << "de_DE.UTF-8" << help
+            << QStringList{"Schneidet die leeren Ränder von Bildern ab.", "Exit-Status:",
+                           "  --trim           Die Bilder unter PATH zuschneiden, ohne das"}
+            << QString();
+        QTest::newRow("help, Qt's own, German")
+            << "de_DE.UTF-8" << help
+            << QStringList{"Aufruf: trimlet [Optionen] PATH...", "Optionen:", "Argumente:"}
+            << "qtbase_de.qm";
+        QTest::newRow("help, Austrian German")
+            << "de_AT.UTF-8" << help << QStringList{"Schneidet die leeren Ränder von Bildern ab."}
+            << QString();
+        QTest::newRow("usage error, German")
+            << "de_DE.UTF-8" << QStringList{"--trim", "--tolerance", "x", "photo.png"}
+            << QStringList{"trimlet: Die Toleranz muss eine Zahl von 0 bis 100 sein, nicht „x“.",
+                           "„trimlet --help“ zeigt die Optionen."}
+            << QString();
+        QTest::newRow("Qt's own error, German")
+            << "de_DE.UTF-8" << QStringList{"--trim", "--sideways", "photo.png"}
+            << QStringList{"trimlet: Unbekannte Option 'sideways'."} << "qtbase_de.qm";
+        QTest::newRow("report, German")
+            << "de_DE.UTF-8" << QStringList{"--trim", "--dry-run", "missing.png"}
+            << QStringList{"missing.png: nicht vorhanden", "1 Datei konnte nicht geöffnet werden."}
+            << QString();
+        QTest::newRow("help, a language without texts")
+            << "fr_FR.UTF-8" << help
+            << QStringList{"Trims the empty margins off images.", "Exit status:"} << QString();
+    }
+
+    void speaksTheUsersLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, qtCatalogue);
+        if (const QString missing = missingQtTexts(qtCatalogue); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        const Run run = trimlet(arguments, dir->path(), std::nullopt, locale);
+        // Each line given begins a line written (the help wraps its own).
+        const QStringList written = (run.out + run.err).split(u'\n');
+        for (const QString& line : lines)
+            QVERIFY2(std::any_of(written.begin(), written.end(),
+                                 [&](const QString& each) { return each.startsWith(line); }),
+                     qPrintable(line + QStringLiteral("\n---\n") + run.out + run.err));
     }
 
     // Without a display the window cannot start; the user hears why, and

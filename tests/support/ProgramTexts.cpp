@@ -2,6 +2,8 @@
 #include "ProgramTexts.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
 
 ProgramTexts::ProgramTexts()
 {
@@ -14,4 +16,13 @@ ProgramTexts::~ProgramTexts()
 {
     if (m_loaded)
         QCoreApplication::removeTranslator(&m_translator);
+}
+
+QString missingQtTexts(const QString& catalogue)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (catalogue.isEmpty() || QFileInfo::exists(folder + u'/' + catalogue))
+        return {};
+    return QStringLiteral("Qt's texts for the language are not installed (%1 in %2)")
+        .arg(catalogue, folder);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
 #include <QTranslator>
 
 // The program's English texts, as built for it, installed for as long as
@@ -20,3 +21,8 @@ private:
     QTranslator m_translator;
     bool m_loaded = false;
 };
+
+// Why Qt's own texts in catalogue ("qtbase_de.qm") are not there to be
+// read, as a test that skips without them says; empty when they are, or
+// when catalogue is empty.
+QString missingQtTexts(const QString& catalogue);

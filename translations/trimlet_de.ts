@@ -1,0 +1,703 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>AtomicFile</name>
+    <message>
+        <source>already exists</source>
+        <translation>existiert bereits</translation>
+    </message>
+    <message>
+        <source>changed on disk</source>
+        <translation>wurde auf dem Datenträger geändert</translation>
+    </message>
+    <message>
+        <source>is a symbolic link</source>
+        <translation>ist ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>is not a regular file</source>
+        <translation>ist keine normale Datei</translation>
+    </message>
+    <message>
+        <source>couldn’t keep its owner and group: %1</source>
+        <translation>Besitzer und Gruppe konnten nicht erhalten werden: %1</translation>
+    </message>
+    <message>
+        <source>couldn’t keep its permissions: %1</source>
+        <translation>Zugriffsrechte konnten nicht erhalten werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundChooser</name>
+    <message>
+        <source>Background</source>
+        <translation>Hintergrund</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>Weiß</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>Colour…</source>
+        <translation>Farbe…</translation>
+    </message>
+    <message>
+        <source>Background colour</source>
+        <translation>Hintergrundfarbe</translation>
+    </message>
+    <message>
+        <source>Found %1</source>
+        <translation>Gefunden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>couldn’t crop the image</source>
+        <translation>das Bild konnte nicht zugeschnitten werden</translation>
+    </message>
+    <message>
+        <source>changed on disk; left as it is</source>
+        <translation>wurde auf dem Datenträger geändert; unverändert gelassen</translation>
+    </message>
+    <message>
+        <source>can’t be moved to the trash: %1; left as it is</source>
+        <translation>kann nicht in den Papierkorb verschoben werden: %1; unverändert gelassen</translation>
+    </message>
+    <message>
+        <source>already exists; use --overwrite to replace it</source>
+        <translation>existiert bereits; --overwrite ersetzt die Datei</translation>
+    </message>
+    <message>
+        <source>couldn’t write: %1</source>
+        <translation>konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>already written in this run</source>
+        <translation>in diesem Lauf bereits geschrieben</translation>
+    </message>
+    <message>
+        <source>trimlet: The output folder “%1” does not exist or is no folder.</source>
+        <translation>trimlet: Der Ausgabeordner „%1“ existiert nicht oder ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>Exit status:</source>
+        <translation>Exit-Status:</translation>
+    </message>
+    <message>
+        <source>Every image was trimmed and written, or needed no trim.</source>
+        <translation>Jedes Bild wurde zugeschnitten und geschrieben oder musste nicht zugeschnitten werden.</translation>
+    </message>
+    <message>
+        <source>A file was skipped, a write failed or no image was found.</source>
+        <translation>Eine Datei wurde übersprungen, ein Schreiben schlug fehl oder es wurde kein Bild gefunden.</translation>
+    </message>
+    <message>
+        <source>The command line was not understood, or the output folder does not exist.</source>
+        <translation>Die Befehlszeile wurde nicht verstanden oder der Ausgabeordner existiert nicht.</translation>
+    </message>
+    <message>
+        <source>Report bugs at %1</source>
+        <translation>Fehler melden unter %1</translation>
+    </message>
+    <message>
+        <source>Trims the empty margins off images.</source>
+        <translation>Schneidet die leeren Ränder von Bildern ab.</translation>
+    </message>
+    <message>
+        <source>Trim the images at PATH without opening the window.</source>
+        <translation>Die Bilder unter PATH zuschneiden, ohne das Fenster zu öffnen.</translation>
+    </message>
+    <message>
+        <source>How far from empty a pixel must be to count as artwork, 0 to 100 (default 25).</source>
+        <translation>Wie weit ein Pixel von leer entfernt sein muss, um als Motiv zu zählen, 0 bis 100 (Standard 25).</translation>
+    </message>
+    <message>
+        <source>Write each trimmed image over its source.</source>
+        <translation>Jedes zugeschnittene Bild über seine Quelle schreiben.</translation>
+    </message>
+    <message>
+        <source>With --in-place: keep each source in the trash before replacing it; a source that can&apos;t be kept is left as it is.</source>
+        <translation>Mit --in-place: jede Quelle vor dem Ersetzen im Papierkorb aufbewahren; eine Quelle, die sich nicht aufbewahren lässt, bleibt unverändert.</translation>
+    </message>
+    <message>
+        <source>Write the trimmed images into the existing folder DIR instead of next to their sources.</source>
+        <translation>Die zugeschnittenen Bilder in den vorhandenen Ordner DIR schreiben statt neben ihre Quellen.</translation>
+    </message>
+    <message>
+        <source>Report what would be trimmed; write nothing.</source>
+        <translation>Melden, was zugeschnitten würde; nichts schreiben.</translation>
+    </message>
+    <message>
+        <source>Replace files already at the new names (never symbolic links); without it they are left alone.</source>
+        <translation>Dateien ersetzen, die schon unter den neuen Namen liegen (nie symbolische Links); ohne diese Option bleiben sie unberührt.</translation>
+    </message>
+    <message>
+        <source>Report each image as one JSON object per line instead of the text lines.</source>
+        <translation>Jedes Bild als ein JSON-Objekt pro Zeile melden statt in Textzeilen.</translation>
+    </message>
+    <message>
+        <source>Image files and folders of images.</source>
+        <translation>Bilddateien und Ordner mit Bildern.</translation>
+    </message>
+    <message>
+        <source>--%1 only works with --trim.</source>
+        <translation>--%1 wirkt nur zusammen mit --trim.</translation>
+    </message>
+    <message>
+        <source>The tolerance must be a number from 0 to 100, not “%1”.</source>
+        <translation>Die Toleranz muss eine Zahl von 0 bis 100 sein, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>--in-place and --output cannot be used together.</source>
+        <translation>--in-place und --output können nicht zusammen verwendet werden.</translation>
+    </message>
+    <message>
+        <source>--trash only works with --in-place.</source>
+        <translation>--trash wirkt nur zusammen mit --in-place.</translation>
+    </message>
+    <message>
+        <source>No PATH given: name the images or folders to trim.</source>
+        <translation>Kein PATH angegeben: Nennen Sie die Bilder oder Ordner, die zugeschnitten werden sollen.</translation>
+    </message>
+    <message>
+        <source>%1: %2; %3 not written</source>
+        <translation>%1: %2; %3 nicht geschrieben</translation>
+    </message>
+    <message>
+        <source>Run “trimlet --help” for the options.</source>
+        <translation>„trimlet --help“ zeigt die Optionen.</translation>
+    </message>
+    <message>
+        <source>trimlet: There is no display to show the window on; “trimlet --trim PATH...” trims without one.</source>
+        <translation>trimlet: Es gibt keine Anzeige, auf der das Fenster erscheinen kann; „trimlet --trim PATH...“ schneidet auch ohne sie zu.</translation>
+    </message>
+</context>
+<context>
+    <name>ControlsPanel</name>
+    <message>
+        <source>Trim tolerance</source>
+        <translation>Toleranz beim Zuschneiden</translation>
+    </message>
+    <message>
+        <source>Margin</source>
+        <translation>Rand</translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation> px</translation>
+    </message>
+</context>
+<context>
+    <name>CropModel</name>
+    <message numerus="yes">
+        <source>%n files couldn’t be opened.</source>
+        <translation>
+            <numerusform>%n Datei konnte nicht geöffnet werden.</numerusform>
+            <numerusform>%n Dateien konnten nicht geöffnet werden.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No supported images found.</source>
+        <translation>Keine unterstützten Bilder gefunden.</translation>
+    </message>
+    <message>
+        <source>Nothing to save.</source>
+        <translation>Nichts zu speichern.</translation>
+    </message>
+    <message>
+        <source>Couldn’t write to “%1”.</source>
+        <translation>„%1“ konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>“%1” changed on disk and was reloaded.</source>
+        <translation>„%1“ wurde auf dem Datenträger geändert und neu geladen.</translation>
+    </message>
+    <message>
+        <source>“%1” changed on disk and couldn’t be opened again.</source>
+        <translation>„%1“ wurde auf dem Datenträger geändert und konnte nicht erneut geöffnet werden.</translation>
+    </message>
+    <message numerus="yes">
+        <source>“%1” has %n frames and they can’t all be written, so it was not saved.</source>
+        <translation>
+            <numerusform>„%1“ hat %n Einzelbild, das nicht geschrieben werden kann, und wurde daher nicht gespeichert.</numerusform>
+            <numerusform>„%1“ hat %n Einzelbilder, die nicht alle geschrieben werden können, und wurde daher nicht gespeichert.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>“%1” can’t be moved to the trash. Replace it without a way back?</source>
+        <translation>„%1“ kann nicht in den Papierkorb verschoben werden. Ohne Möglichkeit zur Wiederherstellung ersetzen?</translation>
+    </message>
+    <message>
+        <source>Restored “%1”.</source>
+        <translation>„%1“ wiederhergestellt.</translation>
+    </message>
+    <message>
+        <source>The original of “%1” is no longer in the trash.</source>
+        <translation>Das Original von „%1“ ist nicht mehr im Papierkorb.</translation>
+    </message>
+    <message>
+        <source>“%1” changed since it was saved, so its original stays in the trash.</source>
+        <translation>„%1“ wurde seit dem Speichern geändert, daher bleibt das Original im Papierkorb.</translation>
+    </message>
+    <message>
+        <source>Couldn’t restore “%1”.</source>
+        <translation>„%1“ konnte nicht wiederhergestellt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>DropZone</name>
+    <message>
+        <source>Transparent and white edges get trimmed to the artwork. Drop several images — or a folder — to queue them up.</source>
+        <translation>Transparente und weiße Ränder werden bis zum Motiv abgeschnitten. Ziehen Sie mehrere Bilder – oder einen Ordner – hierher, um sie einzureihen.</translation>
+    </message>
+    <message>
+        <source>Choose Images…</source>
+        <translation>Bilder auswählen…</translation>
+    </message>
+    <message>
+        <source>Drop images here</source>
+        <translation>Bilder hierher ziehen</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogs</name>
+    <message>
+        <source>Images</source>
+        <translation>Bilder</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+</context>
+<context>
+    <name>HeaderView</name>
+    <message>
+        <source>%1×%2</source>
+        <translation>%1×%2</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n frames</source>
+        <translation>
+            <numerusform>, %n Einzelbild</numerusform>
+            <numerusform>, %n Einzelbilder</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, trimmed to %2</source>
+        <translation>%1, zugeschnitten auf %2</translation>
+    </message>
+</context>
+<context>
+    <name>ImageFile</name>
+    <message>
+        <source>the encoder failed</source>
+        <translation>das Kodieren ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>couldn’t encode the image: %1</source>
+        <translation>das Bild konnte nicht kodiert werden: %1</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>unreadable: %1</source>
+        <translation>nicht lesbar: %1</translation>
+    </message>
+    <message>
+        <source>damaged or incomplete image</source>
+        <translation>beschädigtes oder unvollständiges Bild</translation>
+    </message>
+    <message>
+        <source>larger than the decode limit</source>
+        <translation>größer als die Dekodiergrenze</translation>
+    </message>
+    <message>
+        <source>not an image</source>
+        <translation>kein Bild</translation>
+    </message>
+    <message>
+        <source>the image has %1 frames and they can’t all be written</source>
+        <translation>das Bild hat %1 Einzelbilder, die nicht alle geschrieben werden können</translation>
+    </message>
+    <message>
+        <source>it holds %1 images and only the first can be written again</source>
+        <translation>die Datei enthält %1 Bilder, von denen nur das erste wieder geschrieben werden kann</translation>
+    </message>
+    <message>
+        <source>not a JPEG file</source>
+        <translation>keine JPEG-Datei</translation>
+    </message>
+    <message>
+        <source>the area is not inside the image</source>
+        <translation>der Bereich liegt nicht im Bild</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>nicht genug Speicher</translation>
+    </message>
+    <message>
+        <source>the WebP encoder failed: %1</source>
+        <translation>das Kodieren als WebP ist fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ImagePreview</name>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>%1, %2, trimmed to %3</source>
+        <translation>%1, %2, zugeschnitten auf %3</translation>
+    </message>
+    <message>
+        <source>%1, %2, nothing to trim</source>
+        <translation>%1, %2, nichts zuzuschneiden</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>Fenster schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Trimlet Help</source>
+        <translation>Trimlet-Hilfe</translation>
+    </message>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>Nach Updates suchen…</translation>
+    </message>
+    <message>
+        <source>About Trimlet</source>
+        <translation>Über Trimlet</translation>
+    </message>
+    <message>
+        <source>Trimlet</source>
+        <translation>Trimlet</translation>
+    </message>
+    <message>
+        <source>%1 — Trimlet</source>
+        <extracomment>%1 is the file name of the image shown.</extracomment>
+        <translation>%1 – Trimlet</translation>
+    </message>
+    <message>
+        <source>Trimlet %1</source>
+        <translation>Trimlet %1</translation>
+    </message>
+    <message>
+        <source>Trims the empty margins off images.
+
+Free software under the GNU General Public License, version 3 or later.</source>
+        <translation>Schneidet die leeren Ränder von Bildern ab.
+
+Freie Software unter der GNU General Public License, Version 3 oder später.</translation>
+    </message>
+</context>
+<context>
+    <name>MoreAppsMenu</name>
+    <message>
+        <source>&amp;More Apps</source>
+        <translation>&amp;Weitere Apps</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation>%1 – %2</translation>
+    </message>
+</context>
+<context>
+    <name>QueueDrawer</name>
+    <message>
+        <source>Queue</source>
+        <translation>Warteschlange</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>%1/%2</source>
+        <translation>%1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>QueueListModel</name>
+    <message>
+        <source>%1, saved</source>
+        <translation>%1, gespeichert</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Gespeichert</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Nicht gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLine</name>
+    <message>
+        <source>Opening…</source>
+        <translation>Wird geöffnet…</translation>
+    </message>
+    <message>
+        <source>Opening %1 of %2…</source>
+        <translation>%1 von %2 wird geöffnet…</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Wird gespeichert…</translation>
+    </message>
+    <message numerus="yes">
+        <source>All %n images saved.</source>
+        <translation>
+            <numerusform>%n Bild gespeichert.</numerusform>
+            <numerusform>Alle %n Bilder gespeichert.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Saved %1 — next image ready.</source>
+        <translation>%1 gespeichert – nächstes Bild bereit.</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>%1 gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>StatusRow</name>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>A file&apos;s name, and why it couldn&apos;t be opened.</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weitere</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Opening progress</source>
+        <translation>Fortschritt beim Öffnen</translation>
+    </message>
+    <message>
+        <source>Files that couldn’t be opened</source>
+        <translation>Dateien, die nicht geöffnet werden konnten</translation>
+    </message>
+    <message>
+        <source>Hide Files</source>
+        <translation>Dateien ausblenden</translation>
+    </message>
+    <message>
+        <source>Show Files</source>
+        <translation>Dateien anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>TiffWriter</name>
+    <message>
+        <source>page %1 couldn’t be copied</source>
+        <translation>Seite %1 konnte nicht kopiert werden</translation>
+    </message>
+    <message>
+        <source>the file no longer holds the %1 pages it was read with</source>
+        <translation>die Datei enthält nicht mehr die %1 Seiten, mit denen sie gelesen wurde</translation>
+    </message>
+    <message>
+        <source>page %1 uses old-style JPEG compression, which can’t be copied</source>
+        <translation>Seite %1 verwendet die alte JPEG-Kompression, die sich nicht kopieren lässt</translation>
+    </message>
+    <message>
+        <source>page %1 holds images of its own, which can’t be copied</source>
+        <translation>Seite %1 enthält eigene Bilder, die sich nicht kopieren lassen</translation>
+    </message>
+    <message>
+        <source>the pages after the first couldn’t be read again</source>
+        <translation>die Seiten nach der ersten konnten nicht erneut gelesen werden</translation>
+    </message>
+    <message>
+        <source>libtiff couldn’t write the image</source>
+        <translation>libtiff konnte das Bild nicht schreiben</translation>
+    </message>
+</context>
+<context>
+    <name>Trash</name>
+    <message>
+        <source>the trash folder on its volume is not the user’s own</source>
+        <translation>der Papierkorb auf ihrem Datenträger gehört nicht dem Benutzer</translation>
+    </message>
+    <message>
+        <source>there is no trash on its volume</source>
+        <translation>auf ihrem Datenträger gibt es keinen Papierkorb</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Open Download Page</source>
+        <translation>Download-Seite öffnen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Software Update</source>
+        <translation>Softwareaktualisierung</translation>
+    </message>
+    <message>
+        <source>Checking for updates</source>
+        <translation>Suche nach Updates</translation>
+    </message>
+    <message>
+        <source>Release notes</source>
+        <translation>Versionshinweise</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Suche nach Updates…</translation>
+    </message>
+    <message>
+        <source>A new version of Trimlet is available.</source>
+        <translation>Eine neue Version von Trimlet ist verfügbar.</translation>
+    </message>
+    <message>
+        <source>Trimlet %1 is available — you have %2.</source>
+        <translation>Trimlet %1 ist verfügbar – Sie haben %2.</translation>
+    </message>
+    <message>
+        <source>Trimlet is up to date.</source>
+        <translation>Trimlet ist auf dem neuesten Stand.</translation>
+    </message>
+    <message>
+        <source>You have Trimlet %1.</source>
+        <translation>Sie haben Trimlet %1.</translation>
+    </message>
+    <message>
+        <source>Trimlet could not check for updates.</source>
+        <translation>Trimlet konnte nicht nach Updates suchen.</translation>
+    </message>
+</context>
+<context>
+    <name>Updater</name>
+    <message>
+        <source>The update address is not a secure (https) address.</source>
+        <translation>Die Update-Adresse ist keine sichere (https-)Adresse.</translation>
+    </message>
+    <message>
+        <source>The update server could not be reached. Check your network connection.</source>
+        <translation>Der Update-Server war nicht erreichbar. Prüfen Sie Ihre Netzwerkverbindung.</translation>
+    </message>
+    <message>
+        <source>The update server answered with an error (HTTP %1).</source>
+        <translation>Der Update-Server hat mit einem Fehler geantwortet (HTTP %1).</translation>
+    </message>
+    <message>
+        <source>The update information could not be read.</source>
+        <translation>Die Update-Informationen konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The update information is larger than it may be.</source>
+        <translation>Die Update-Informationen sind größer als erlaubt.</translation>
+    </message>
+    <message>
+        <source>The update server did not answer in time.</source>
+        <translation>Der Update-Server hat nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message>
+        <source>The update server sent Trimlet to an address it does not trust.</source>
+        <translation>Der Update-Server hat Trimlet an eine Adresse verwiesen, der es nicht vertraut.</translation>
+    </message>
+</context>
+<context>
+    <name>WebLinks</name>
+    <message>
+        <source>Couldn’t open a web browser for “%1”.</source>
+        <translation>Für „%1“ konnte kein Webbrowser geöffnet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>WindowActions</name>
+    <message>
+        <source>Open…</source>
+        <translation>Öffnen…</translation>
+    </message>
+    <message>
+        <source>Open Folder…</source>
+        <translation>Ordner öffnen…</translation>
+    </message>
+    <message>
+        <source>Save Over Original</source>
+        <translation>Original überschreiben</translation>
+    </message>
+    <message>
+        <source>Save as New…</source>
+        <translation>Als neue Datei speichern…</translation>
+    </message>
+    <message>
+        <source>Undo Save</source>
+        <translation>Speichern rückgängig machen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Next Image</source>
+        <translation>Nächstes Bild</translation>
+    </message>
+    <message>
+        <source>Previous Image</source>
+        <translation>Vorheriges Bild</translation>
+    </message>
+    <message>
+        <source>Keep JPEG Quality</source>
+        <translation>JPEG-Qualität erhalten</translation>
+    </message>
+    <message>
+        <source>Remove the selected image (Delete)</source>
+        <translation>Ausgewähltes Bild entfernen (Entf)</translation>
+    </message>
+</context>
+</TS>
