@@ -177,6 +177,26 @@
         <source>trimlet: There is no display to show the window on; “trimlet --trim PATH...” trims without one.</source>
         <translation>trimlet: Es gibt keine Anzeige, auf der das Fenster erscheinen kann; „trimlet --trim PATH...“ schneidet auch ohne sie zu.</translation>
     </message>
+    <message>
+        <source>Keep N pixels around the artwork on every side, as far as the image reaches (default 0).</source>
+        <translation>N Pixel rund um das Motiv auf jeder Seite behalten, soweit das Bild reicht (Standard 0).</translation>
+    </message>
+    <message>
+        <source>What counts as empty besides transparency: white, auto (the colour the corners agree on) or a colour as #RRGGBB (default white).</source>
+        <translation>Was außer Transparenz als leer gilt: white (Weiß), auto (die Farbe, in der die Ecken übereinstimmen) oder eine Farbe als #RRGGBB (Standard white).</translation>
+    </message>
+    <message>
+        <source>Crop JPEG files without coding them again, so no kept pixel changes; their left and top edges then stay on the file’s 8- or 16-pixel grid.</source>
+        <translation>JPEG-Dateien zuschneiden, ohne sie neu zu kodieren, sodass sich kein behaltenes Pixel ändert; ihr linker und oberer Rand bleiben dann auf dem 8- oder 16-Pixel-Raster der Datei.</translation>
+    </message>
+    <message>
+        <source>The margin must be a whole number of pixels, 0 or more, not “%1”.</source>
+        <translation>Der Rand muss eine ganze Zahl von Pixeln sein, 0 oder mehr, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>The background must be white, auto or a colour as #RRGGBB, not “%1”.</source>
+        <translation>Der Hintergrund muss white, auto oder eine Farbe als #RRGGBB sein, nicht „%1“.</translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>
@@ -352,6 +372,10 @@
         <source>the WebP encoder failed: %1</source>
         <translation>das Kodieren als WebP ist fehlgeschlagen: %1</translation>
     </message>
+    <message>
+        <source>the image was already cropped</source>
+        <translation>das Bild wurde bereits zugeschnitten</translation>
+    </message>
 </context>
 <context>
     <name>ImagePreview</name>
@@ -433,6 +457,13 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
     <message>
         <source>%1 — %2</source>
         <translation>%1 – %2</translation>
+    </message>
+</context>
+<context>
+    <name>QCommandLineParser</name>
+    <message>
+        <source>Usage: %1</source>
+        <translation>Aufruf: %1</translation>
     </message>
 </context>
 <context>

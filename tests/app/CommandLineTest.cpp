@@ -113,8 +113,8 @@ private Q_SLOTS:
         const QStringList help{"--help"};
         QTest::newRow("help, German")
             << "de_DE.UTF-8" << help
-            << QStringList{"Schneidet die leeren Ränder von Bildern ab.", "Exit-Status:",
-                           "  --trim           Die Bilder unter PATH zuschneiden, ohne das"}
+            << QStringList{"Schneidet die leeren Ränder von Bildern ab.",
+                           "Exit-Status:", "  --trim Die Bilder unter PATH zuschneiden, ohne das"}
             << QString();
         QTest::newRow("help, Qt's own, German")
             << "de_DE.UTF-8" << help
@@ -149,11 +149,17 @@ private Q_SLOTS:
         if (const QString missing = missingQtTexts(qtCatalogue); !missing.isEmpty())
             QSKIP(qPrintable(missing));
         const Run run = trimlet(arguments, dir->path(), std::nullopt, locale);
-        // Each line given begins a line written (the help wraps its own).
+        // Each line given begins a line written (the help wraps its own, and
+        // pads its option column to the longest option).
         const QStringList written = (run.out + run.err).split(u'\n');
+        const auto padded = [](const QString& text) {
+            return text.startsWith(u' ') ? QStringLiteral("  ") + text.simplified() : text;
+        };
         for (const QString& line : lines)
             QVERIFY2(std::any_of(written.begin(), written.end(),
-                                 [&](const QString& each) { return each.startsWith(line); }),
+                                 [&](const QString& each) {
+                                     return padded(each).startsWith(padded(line));
+                                 }),
                      qPrintable(line + QStringLiteral("\n---\n") + run.out + run.err));
     }
 
