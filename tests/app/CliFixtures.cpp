@@ -82,6 +82,28 @@ QStringList listing(const QString& folder)
     return entries;
 }
 
+namespace {
+
+// Starts program and waits for it; a run that hangs or crashes has no exit
+// code.
+Run finished(QProcess& process, const QString& program, const QStringList& arguments,
+             const QByteArray& input = {})
+{
+    process.start(program, arguments);
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
 Run trimlet(const QStringList& arguments, const QString& workingFolder, std::optional<uint> asUser)
 {
     QProcess process;
@@ -93,14 +115,21 @@ Run trimlet(const QStringList& arguments, const QString& workingFolder, std::opt
                 ::_exit(99);
         });
     }
-    process.start(asUser ? programFor(*asUser).path : QStringLiteral(TRIMLET_EXE), arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return finished(process, asUser ? programFor(*asUser).path : QStringLiteral(TRIMLET_EXE),
+                    arguments);
+}
+
+Run trimletWith(const QStringList& arguments, const QString& workingFolder, const Streams& streams)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingFolder);
+    // Run in the child once QProcess has set up its own pipes.
+    if (const int output = streams.output; output >= 0)
+        process.setChildProcessModifier([output] {
+            if (::dup2(output, STDOUT_FILENO) < 0)
+                ::_exit(99);
+        });
+    return finished(process, QStringLiteral(TRIMLET_EXE), arguments, streams.input);
 }
 
 QString cannotRunAs(uint user, const QString& workingFolder)
