@@ -60,6 +60,11 @@ private Q_SLOTS:
         QTest::newRow("trash with --output")
             << QStringList{"--trim", "--trash", "--output", "out", "photo.png"} << error;
         QTest::newRow("trash without --trim") << QStringList{"--trash", "photo.png"} << error;
+        QTest::newRow("-0 without --files-from")
+            << QStringList{"--trim", "-0", "photo.png"} << error;
+        QTest::newRow("files-from without --trim") << QStringList{"--files-from", "list"} << error;
+        QTest::newRow("list missing") << QStringList{"--trim", "--files-from", "list"} << error;
+        QTest::newRow("list is a folder") << QStringList{"--trim", "--files-from", "out"} << error;
     }
 
     void refusedArguments()
@@ -84,6 +89,9 @@ private Q_SLOTS:
         QTest::newRow("--help") << QStringList{"--help"} << usage;
         QTest::newRow("-h") << QStringList{"-h"} << usage;
         QTest::newRow("--help with --trim") << QStringList{"--trim", "--help", "x.png"} << usage;
+        QTest::newRow("--help names the inputs")
+            << QStringList{"--help"}
+            << QStringLiteral("--files-from <FILE>.*-0, --null.*--recursive");
         const QString version = QStringLiteral("^Trimlet \\d+\\.\\d+\\.\\d+\n$");
         QTest::newRow("--version") << QStringList{"--version"} << version;
         QTest::newRow("-v") << QStringList{"-v"} << version;
