@@ -98,10 +98,6 @@
         <translation>Eine Datei wurde übersprungen, ein Schreiben schlug fehl oder es wurde kein Bild gefunden.</translation>
     </message>
     <message>
-        <source>The command line was not understood, or the output folder does not exist.</source>
-        <translation>Die Befehlszeile wurde nicht verstanden oder der Ausgabeordner existiert nicht.</translation>
-    </message>
-    <message>
         <source>Report bugs at %1</source>
         <translation>Fehler melden unter %1</translation>
     </message>
@@ -196,6 +192,34 @@
     <message>
         <source>The background must be white, auto or a colour as #RRGGBB, not “%1”.</source>
         <translation>Der Hintergrund muss white, auto oder eine Farbe als #RRGGBB sein, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>trimlet: The list of paths “%1” can’t be read: %2.</source>
+        <translation>trimlet: Die Pfadliste „%1“ kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>The command line was not understood, or its output folder or list is unusable.</source>
+        <translation>Die Befehlszeile wurde nicht verstanden, oder ihr Ausgabeordner oder ihre Liste ist nicht nutzbar.</translation>
+    </message>
+    <message>
+        <source>Also trim the paths listed in FILE, one a line; a FILE of - is standard input.</source>
+        <translation>Auch die in FILE aufgeführten Pfade zuschneiden, einer je Zeile; FILE - ist die Standardeingabe.</translation>
+    </message>
+    <message>
+        <source>With --files-from: the names in the list end with a NUL byte, not a new line, as find -print0 writes them.</source>
+        <translation>Mit --files-from: Die Namen in der Liste enden mit einem NUL-Byte statt einem Zeilenumbruch, wie find -print0 sie schreibt.</translation>
+    </message>
+    <message>
+        <source>Trim the images in the folders inside each folder too, at every depth; links to folders found there are not followed.</source>
+        <translation>Auch die Bilder in den Ordnern innerhalb jedes Ordners zuschneiden, in jeder Tiefe; Links auf Ordner, die dort liegen, werden nicht verfolgt.</translation>
+    </message>
+    <message>
+        <source>-0 only works with --files-from.</source>
+        <translation>-0 wirkt nur zusammen mit --files-from.</translation>
+    </message>
+    <message>
+        <source>trimlet: Couldn’t write to standard output: %1.</source>
+        <translation>trimlet: In die Standardausgabe konnte nicht geschrieben werden: %1.</translation>
     </message>
 </context>
 <context>

@@ -170,10 +170,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The command line was not understood, or the output folder does not exist.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Report bugs at %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -195,6 +191,34 @@
     </message>
     <message>
         <source>The background must be white, auto or a colour as #RRGGBB, not “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>trimlet: The list of paths “%1” can’t be read: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The command line was not understood, or its output folder or list is unusable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Also trim the paths listed in FILE, one a line; a FILE of - is standard input.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>With --files-from: the names in the list end with a NUL byte, not a new line, as find -print0 writes them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trim the images in the folders inside each folder too, at every depth; links to folders found there are not followed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>-0 only works with --files-from.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>trimlet: Couldn’t write to standard output: %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -15,6 +15,7 @@
 #include "model/SaveNaming.h"
 #include "model/Sentences.h"
 #include "OrderedParallel.h"
+#include "PathList.h"
 #include "TrimReport.h"
 
 #include <deque>
@@ -296,6 +297,21 @@ private:
     QThreadPool m_pool; // last: its threads finish before the rest goes
 };
 
+// The paths given and those in the list, folders expanded as asked. Fails
+// when the list cannot be read.
+Result<QStringList> imagePaths(const TrimOptions& options)
+{
+    QStringList given = options.paths;
+    if (options.filesFrom) {
+        auto listed = PathList::read(*options.filesFrom, options.nulSeparated);
+        if (!listed)
+            return listed.error();
+        given += *listed;
+    }
+    return options.recursive ? FolderExpansion::expandingFoldersRecursively(given)
+                             : FolderExpansion::expandingFolders(given);
+}
+
 } // namespace
 
 int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
@@ -310,7 +326,14 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
         return 2;
     }
 
-    const QStringList paths = FolderExpansion::expandingFolders(options.paths);
+    const auto found = imagePaths(options);
+    if (!found) {
+        err << CommandLine::tr("trimlet: The list of paths “%1” can’t be read: %2.")
+                   .arg(TrimReport::escaped(*options.filesFrom), found.error().reason())
+            << Qt::endl;
+        return 2;
+    }
+    const QStringList& paths = *found;
     if (paths.isEmpty()) {
         // Only folders without a single image name get here; a script
         // should hear that nothing was trimmed.

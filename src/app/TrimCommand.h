@@ -10,9 +10,10 @@
 // A step run with the target of each write just before it is written.
 using TrimStep = std::function<void(const QString& target)>;
 
-// Trims every image options.paths names, streaming: each image is decoded,
-// trimmed and encoded on a worker thread, as many at a time as the cores
-// and the memory budget allow, so memory stays flat however many there are;
+// Trims every image options.paths and the list options.filesFrom name,
+// streaming: each image is decoded, trimmed and encoded on a worker thread,
+// as many at a time as the cores and the memory budget allow, so memory
+// stays flat however many there are;
 // files are written as soon as they are ready, but which path gets a name
 // is decided in input order, so of two paths with one output name the
 // first is written and the second is not. One line per image goes to out,
@@ -26,6 +27,7 @@ using TrimStep = std::function<void(const QString& target)>;
 // runs on the writing thread before each write: where tests play that
 // other program.
 // Returns the exit status: 0 when every path became an image and every
-// write succeeded, 1 otherwise, 2 when the output folder is no folder.
+// write succeeded, 1 otherwise, 2 when the output folder is no folder or
+// the list of paths (options.filesFrom) cannot be read.
 int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
             const TrimStep& beforeWriting = {});

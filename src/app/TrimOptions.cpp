@@ -27,8 +27,8 @@ QString helpTextNamed(const QCommandLineParser& parser)
     text += QStringLiteral("  1  ") +
             CommandLine::tr("A file was skipped, a write failed or no image was found.") + u'\n';
     text += QStringLiteral("  2  ") +
-            CommandLine::tr(
-                "The command line was not understood, or the output folder does not exist.") +
+            CommandLine::tr("The command line was not understood, or its output folder or list "
+                            "is unusable.") +
             u'\n';
     text += u'\n' +
             CommandLine::tr("Report bugs at %1").arg(QStringLiteral(TRIMLET_BUG_REPORT_URL)) +
@@ -124,8 +124,22 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("json"),
         CommandLine::tr(
             "Report each image as one JSON object per line instead of the text lines."));
+    const QCommandLineOption filesFrom(
+        QStringLiteral("files-from"),
+        CommandLine::tr(
+            "Also trim the paths listed in FILE, one a line; a FILE of - is standard input."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption nul(
+        {QStringLiteral("0"), QStringLiteral("null")},
+        CommandLine::tr("With --files-from: the names in the list end with a NUL byte, not a "
+                        "new line, as find -print0 writes them."));
+    const QCommandLineOption recursive(
+        QStringLiteral("recursive"),
+        CommandLine::tr("Trim the images in the folders inside each folder too, at every "
+                        "depth; links to folders found there are not followed."));
     parser.addOptions({trim, tolerance, margin, background, lossless, inPlace, trash, output,
                        overwrite, dryRun, json});
+    parser.addOptions({filesFrom, nul, recursive});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  CommandLine::tr("Image files and folders of images."),
                                  QStringLiteral("PATH..."));
@@ -146,13 +160,15 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     if (!parser.isSet(trim)) {
         // The window has no use for the trim's options; saying so beats
-        // opening it as if they had been read.
-        for (const QCommandLineOption& option : {tolerance, margin, background, lossless, inPlace,
-                                                 trash, output, overwrite, dryRun, json})
+        // opening it as if they had been read. Each is named by its long
+        // name (-0 as --null).
+        for (const QCommandLineOption& option :
+             {tolerance, margin, background, lossless, inPlace, trash, output, overwrite, dryRun,
+              json, filesFrom, nul, recursive})
             if (parser.isSet(option))
                 return usageError(
                     line,
-                    CommandLine::tr("--%1 only works with --trim.").arg(option.names().first()));
+                    CommandLine::tr("--%1 only works with --trim.").arg(option.names().last()));
         line.action = CommandLine::Action::OpenWindow;
         line.options.paths = parser.positionalArguments();
         return line;
@@ -196,8 +212,14 @@ CommandLine parseCommandLine(const QStringList& arguments)
     options.dryRun = parser.isSet(dryRun);
     options.overwrite = parser.isSet(overwrite);
     options.json = parser.isSet(json);
+    if (parser.isSet(nul) && !parser.isSet(filesFrom))
+        return usageError(line, CommandLine::tr("-0 only works with --files-from."));
+    if (parser.isSet(filesFrom))
+        options.filesFrom = parser.value(filesFrom);
+    options.nulSeparated = parser.isSet(nul);
+    options.recursive = parser.isSet(recursive);
     options.paths = parser.positionalArguments();
-    if (options.paths.isEmpty())
+    if (options.paths.isEmpty() && !parser.isSet(filesFrom))
         return usageError(line,
                           CommandLine::tr("No PATH given: name the images or folders to trim."));
     line.action = CommandLine::Action::Trim;

@@ -38,6 +38,12 @@ struct TrimOptions
     // One JSON object per line and image on standard output.
     bool json = false;
     QStringList paths;
+    // A file naming more paths, one a line ("-" for standard input), read
+    // after paths; with nulSeparated, names end at NUL bytes instead.
+    std::optional<QString> filesFrom;
+    bool nulSeparated = false;
+    // Folders are entered at every depth, not one level only.
+    bool recursive = false;
 };
 
 // The program's arguments read into what main should do. Pure: nothing is

@@ -13,6 +13,8 @@
 #include "TrimOptions.h"
 #include "ui/ContentView.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,13 +34,28 @@ QStringList argumentsOf(int argc, char** argv)
     return arguments;
 }
 
+// A full disk or a reader gone away took the output: a script must not
+// take the run for a success. At least 1, whatever status said.
+int checkedOutput(int status, QTextStream& out, QTextStream& err)
+{
+    out.flush();
+    if (out.status() == QTextStream::Ok)
+        return status;
+    QString reason = out.device()->errorString();
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toLower();
+    err << CommandLine::tr("trimlet: Couldn’t write to standard output: %1.").arg(reason)
+        << Qt::endl;
+    return std::max(status, 1);
+}
+
 // Only the trim's own lines reach the terminal, whatever the decoders say.
 int runQuietTrim(const TrimOptions& options, QTextStream& out)
 {
     const StderrDiversion diversion;
     MessageFilter::sendCriticalTo(diversion.terminal());
     QTextStream err(diversion.terminal());
-    const int status = runTrim(options, out, err);
+    const int status = checkedOutput(runTrim(options, out, err), out, err);
     err.flush();
     MessageFilter::sendCriticalTo(nullptr);
     return status;
@@ -47,6 +64,8 @@ int runQuietTrim(const TrimOptions& options, QTextStream& out)
 // Everything that needs no display: the trim, help, version and errors.
 int runHeadless(const CommandLine& command)
 {
+    // A closed pipe is an error to report, not a reason to end unheard.
+    std::signal(SIGPIPE, SIG_IGN);
     QTextStream out(stdout);
     QTextStream err(stderr);
     switch (command.action) {
@@ -54,11 +73,11 @@ int runHeadless(const CommandLine& command)
         return runQuietTrim(command.options, out);
     case CommandLine::Action::ShowHelp:
         out << command.helpText;
-        return 0;
+        return checkedOutput(0, out, err);
     case CommandLine::Action::ShowVersion:
         out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion()
             << Qt::endl;
-        return 0;
+        return checkedOutput(0, out, err);
     case CommandLine::Action::UsageError:
         err << "trimlet: " << command.error << '\n'
             << command.helpText.section(QLatin1Char('\n'), 0, 0) << '\n'

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <sys/stat.h>
 
 namespace FolderExpansion {
@@ -34,12 +36,25 @@ bool isFolder(const QByteArray& path)
     return ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// A folder itself, not a link to one; asked of the file system only where
+// the listing does not say.
+bool isRealFolder(DIR* dir, const dirent& entry)
+{
+    if (entry.d_type != DT_UNKNOWN)
+        return entry.d_type == DT_DIR;
+    struct stat status;
+    return ::fstatat(::dirfd(dir), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(status.st_mode);
+}
+
 // The accepted image names directly in folder, dot files (what Linux counts
 // as hidden) left out, in listing order. Read with readdir rather than
 // QDir: QDir leaves out names that are not UTF-8 and broken links, and both
 // must reach the opening step to be counted. Anything else named like an
-// image (a folder, a pipe) is listed too and fails there.
-QStringList imageNamesIn(const QByteArray& folder)
+// image (a folder, a pipe) is listed too and fails there. With folders
+// given, the folders inside that are no links are listed too, whatever
+// their names, and also gathered in folders.
+QStringList imageNamesIn(const QByteArray& folder, QSet<QString>* folders = nullptr)
 {
     QStringList names;
     DIR* dir = ::opendir(folder.constData());
@@ -49,11 +64,43 @@ QStringList imageNamesIn(const QByteArray& folder)
         if (entry->d_name[0] == '.')
             continue;
         const QString name = NativePath::fromBytes(entry->d_name);
-        if (hasAcceptedImageName(name))
+        if (folders && isRealFolder(dir, *entry)) {
+            folders->insert(name);
             names << name;
+        } else if (hasAcceptedImageName(name)) {
+            names << name;
+        }
     }
     ::closedir(dir);
     return names;
+}
+
+void expandInto(QStringList& result, const QString& path, const QByteArray& native, bool recursive)
+{
+    QSet<QString> folders;
+    QStringList names = imageNamesIn(native, recursive ? &folders : nullptr);
+    sortNaturally(names);
+    const QDir dir(path);
+    for (const QString& name : std::as_const(names)) {
+        const QString entry = dir.filePath(name);
+        if (folders.contains(name))
+            expandInto(result, entry, NativePath::toBytes(entry), true);
+        else
+            result << entry;
+    }
+}
+
+QStringList expanding(const QStringList& paths, bool recursive)
+{
+    QStringList result;
+    for (const QString& path : paths) {
+        const QByteArray native = NativePath::toBytes(path);
+        if (isFolder(native))
+            expandInto(result, path, native, recursive);
+        else
+            result << path;
+    }
+    return result;
 }
 
 } // namespace
@@ -78,21 +125,13 @@ void sortNaturally(QStringList& names)
 
 QStringList expandingFolders(const QStringList& paths)
 {
-    QStringList result;
-    for (const QString& path : paths) {
-        const QByteArray native = NativePath::toBytes(path);
-        if (!isFolder(native)) {
-            result << path;
-            continue;
-        }
-        // Sub-folders are listed, never entered.
-        QStringList names = imageNamesIn(native);
-        sortNaturally(names);
-        const QDir dir(path);
-        for (const QString& name : std::as_const(names))
-            result << dir.filePath(name);
-    }
-    return result;
+    // Sub-folders are listed, never entered.
+    return expanding(paths, false);
+}
+
+QStringList expandingFoldersRecursively(const QStringList& paths)
+{
+    return expanding(paths, true);
 }
 
 } // namespace FolderExpansion

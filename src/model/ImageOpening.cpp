@@ -1,10 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/ImageOpening.h"
 
+#include "imagefile/NativePath.h"
 #include "model/FolderExpansion.h"
 
+#include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
+
+namespace {
+
+// Nothing at path, as a read of it would say (a broken link included).
+bool isMissing(const QString& path)
+{
+    struct stat status;
+    return ::stat(NativePath::toBytes(path).constData(), &status) != 0 && errno == ENOENT;
+}
+
+} // namespace
 
 // An animation is trimmed to one rectangle for all its frames: read from
 // each frame once here, so a change of tolerance stays a lookup.
@@ -27,8 +41,9 @@ std::optional<CropEngine::Profile> profileOf(const QImage& image, const QList<QI
 Result<OpenedImage> openImage(const QString& path, const Opening& opening)
 {
     using Kind = Failure::Kind;
+    // A name mistyped is most often no image name either: it is missing.
     if (!FolderExpansion::hasAcceptedImageName(path))
-        return ImageFile::loadFailure(Kind::NotAnImage);
+        return ImageFile::loadFailure(isMissing(path) ? Kind::Missing : Kind::NotAnImage);
     auto loaded = ImageFile::load(path, opening.keepJpegBlocks ? ImageFile::Keep::JpegBlocks
                                                                : ImageFile::Keep::Nothing);
     if (!loaded)

@@ -83,25 +83,17 @@ QStringList listing(const QString& folder)
     return entries;
 }
 
-Run trimlet(const QStringList& arguments, const QString& workingFolder, std::optional<uint> asUser,
-            const QString& locale)
+namespace {
+
+// Starts program and waits for it; a run that hangs or crashes has no exit
+// code.
+Run finished(QProcess& process, const QString& program, const QStringList& arguments,
+             const QByteArray& input = {})
 {
-    QProcess process;
-    process.setWorkingDirectory(workingFolder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LANGUAGE", "LC_MESSAGES"})
-        environment.remove(QString::fromLatin1(name));
-    for (const char* name : {"LANG", "LC_ALL"})
-        environment.insert(QString::fromLatin1(name), locale);
-    process.setProcessEnvironment(environment);
-    if (asUser) {
-        const uint user = *asUser;
-        process.setChildProcessModifier([user] {
-            if (::setgid(user) != 0 || ::setuid(user) != 0)
-                ::_exit(99);
-        });
-    }
-    process.start(asUser ? programFor(*asUser).path : QStringLiteral(TRIMLET_EXE), arguments);
+    process.start(program, arguments);
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
     Run run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -109,6 +101,51 @@ Run trimlet(const QStringList& arguments, const QString& workingFolder, std::opt
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// The environment, with the program's language that of locale whatever the
+// desktop running the tests speaks.
+QProcessEnvironment speaking(const QString& locale)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_MESSAGES"})
+        environment.remove(QString::fromLatin1(name));
+    for (const char* name : {"LANG", "LC_ALL"})
+        environment.insert(QString::fromLatin1(name), locale);
+    return environment;
+}
+
+} // namespace
+
+Run trimlet(const QStringList& arguments, const QString& workingFolder, std::optional<uint> asUser,
+            const QString& locale)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingFolder);
+    process.setProcessEnvironment(speaking(locale));
+    if (asUser) {
+        const uint user = *asUser;
+        process.setChildProcessModifier([user] {
+            if (::setgid(user) != 0 || ::setuid(user) != 0)
+                ::_exit(99);
+        });
+    }
+    return finished(process, asUser ? programFor(*asUser).path : QStringLiteral(TRIMLET_EXE),
+                    arguments);
+}
+
+Run trimletWith(const QStringList& arguments, const QString& workingFolder, const Streams& streams)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingFolder);
+    process.setProcessEnvironment(speaking(QStringLiteral("C.UTF-8")));
+    // Run in the child once QProcess has set up its own pipes.
+    if (const int output = streams.output; output >= 0)
+        process.setChildProcessModifier([output] {
+            if (::dup2(output, STDOUT_FILENO) < 0)
+                ::_exit(99);
+        });
+    return finished(process, QStringLiteral(TRIMLET_EXE), arguments, streams.input);
 }
 
 QString cannotRunAs(uint user, const QString& workingFolder)

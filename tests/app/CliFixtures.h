@@ -4,6 +4,7 @@
 #include "imagefile/FileType.h"
 
 #include <optional>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -46,6 +47,18 @@ struct Run
 Run trimlet(const QStringList& arguments, const QString& workingFolder,
             std::optional<uint> asUser = std::nullopt,
             const QString& locale = QStringLiteral("C.UTF-8"));
+
+// What a run reads and where it writes, beyond its arguments: input is
+// its standard input, and output, when not -1, the file descriptor its
+// standard output goes to instead of Run::out.
+struct Streams
+{
+    QByteArray input;
+    int output = -1;
+};
+
+// Runs the built trimlet as trimlet(…) does, with those streams.
+Run trimletWith(const QStringList& arguments, const QString& workingFolder, const Streams& streams);
 
 // Why trimlet(…, workingFolder, user) cannot run, or empty when it can.
 QString cannotRunAs(uint user, const QString& workingFolder);

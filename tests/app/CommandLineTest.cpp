@@ -4,6 +4,7 @@
 #include "TestRunner.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <optional>
 #include <QDir>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 using namespace CliFixtures;
 
@@ -60,6 +62,11 @@ private Q_SLOTS:
         QTest::newRow("trash with --output")
             << QStringList{"--trim", "--trash", "--output", "out", "photo.png"} << error;
         QTest::newRow("trash without --trim") << QStringList{"--trash", "photo.png"} << error;
+        QTest::newRow("-0 without --files-from")
+            << QStringList{"--trim", "-0", "photo.png"} << error;
+        QTest::newRow("files-from without --trim") << QStringList{"--files-from", "list"} << error;
+        QTest::newRow("list missing") << QStringList{"--trim", "--files-from", "list"} << error;
+        QTest::newRow("list is a folder") << QStringList{"--trim", "--files-from", "out"} << error;
     }
 
     void refusedArguments()
@@ -84,6 +91,9 @@ private Q_SLOTS:
         QTest::newRow("--help") << QStringList{"--help"} << usage;
         QTest::newRow("-h") << QStringList{"-h"} << usage;
         QTest::newRow("--help with --trim") << QStringList{"--trim", "--help", "x.png"} << usage;
+        QTest::newRow("--help names the inputs")
+            << QStringList{"--help"}
+            << QStringLiteral("--files-from <FILE>.*-0, --null.*--recursive");
         const QString version = QStringLiteral("^Trimlet \\d+\\.\\d+\\.\\d+\n$");
         QTest::newRow("--version") << QStringList{"--version"} << version;
         QTest::newRow("-v") << QStringList{"-v"} << version;
@@ -180,6 +190,48 @@ private Q_SLOTS:
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QVERIFY2(err.startsWith(QStringLiteral("trimlet: There is no display")), qPrintable(err));
         QVERIFY(err.contains(QStringLiteral("--trim")));
+    }
+
+    // A report that cannot be written is a failure the caller hears of: a
+    // full disk, or a pipe whose reader has gone (its read end closed
+    // before the program starts, so nothing of it is ever read).
+    void unwritableOutputFails_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<QString>("reason");
+        const QStringList trim{"--trim", "--dry-run", "photo.png"};
+        QTest::newRow("trim, disk full") << trim << false << "no space left on device";
+        QTest::newRow("trim, reader gone") << trim << true << "broken pipe";
+        QTest::newRow("JSON written, reader gone")
+            << QStringList{"--trim", "--json", "photo.png"} << true << "broken pipe";
+        QTest::newRow("help, disk full")
+            << QStringList{"--help"} << false << "no space left on device";
+        QTest::newRow("version, reader gone") << QStringList{"--version"} << true << "broken pipe";
+    }
+
+    void unwritableOutputFails()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, pipe);
+        QFETCH(QString, reason);
+        int output = -1;
+        if (pipe) {
+            int ends[2];
+            QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+            ::close(ends[0]);
+            output = ends[1];
+        } else {
+            output = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+            QVERIFY(output >= 0);
+        }
+
+        const Run run = trimletWith(arguments, dir->path(), {{}, output});
+        ::close(output);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.endsWith(QStringLiteral("trimlet: Couldn’t write to standard output: ") +
+                                  reason + QStringLiteral(".\n")),
+                 qPrintable(run.err));
     }
 
 private:

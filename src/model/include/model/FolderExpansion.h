@@ -16,6 +16,12 @@ bool hasAcceptedImageName(const QString& path);
 // else (a file, or nothing at that path) stays as it is.
 QStringList expandingFolders(const QStringList& paths);
 
+// The same, and each folder inside (not hidden, and not a link to one,
+// which could lead back up) is expanded in turn where its name falls in
+// the natural order, depth first. A path given that is a link to a folder
+// is expanded, as it is by expandingFolders.
+QStringList expandingFoldersRecursively(const QStringList& paths);
+
 // Sorts file names as a file manager does: case-insensitive, runs of digits
 // by value, stable for names that compare equal. Works in the C locale too.
 void sortNaturally(QStringList& names);
