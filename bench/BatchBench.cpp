@@ -1,26 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line's trim over a folder of 24-megapixel photos, against
-// the codecs alone doing the same work on the same threads: libjpeg-turbo
-// decoding each file and encoding its trimmed rectangle at quality 92. The
-// pipeline's cost beyond that floor is what the scan, the copies and the
-// memory it touches add. The minor page faults per run are a counter, since
-// fresh memory for every image shows up there first, and so is the peak
-// resident memory beside the decode budget it must stay within. The same
-// trim with --lossless runs beside them: it must not cost more than coding
-// the pixels again.
+// The command line's trim over a folder of files of one kind, against the
+// codecs alone doing the same work on the same threads: 24-megapixel JPEG
+// photos (libjpeg-turbo decoding each file and encoding its trimmed
+// rectangle at quality 92), lossless WebP screenshots, TIFF scans and two
+// thousand small PNG icons (Qt's readers decoding, the writers the pipeline
+// uses encoding). The photos trimmed with --lossless run beside them: they
+// must not cost more than coding the pixels again. The pipeline's cost beyond that floor is what
+// the header reads, the scan, the copies, the scheduling and the writes add. Counters: the minor
+// page faults per run, since fresh memory for every image shows up there first; the mean busy cores
+// over the run, which fall when the batch ends on one core; and the peak resident memory beside the
+// decode budget it must stay within.
 
 #include "BenchSupport.h"
 #include "engine/CropEngine.h"
+#include "imagefile/ImageFile.h"
 #include "model/CoreCount.h"
 #include "model/ImageOpening.h"
 #include "model/MemoryBudget.h"
+#include "PngWriter.h"
+#include "TiffWriter.h"
 #include "TrimCommand.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <jpeglib.h>
 #include <memory>
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QtConcurrent>
@@ -94,18 +104,35 @@ long minorFaults()
     return usage.ru_minflt;
 }
 
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Times run(folder) once per iteration, each into a fresh output folder made
-// and removed outside the timing, and counts its minor page faults.
+// and removed outside the timing, and counts its minor page faults, the
+// cores it kept busy on average and the peak resident memory.
 template <typename Run> void timeIntoFreshFolders(benchmark::State& state, Run run)
 {
     long faults = 0;
+    double cpu = 0;
+    double wall = 0;
+    BenchSupport::resetPeakResident();
     for (auto _ : state) {
         state.PauseTiming();
         auto output = std::make_unique<QTemporaryDir>();
         state.ResumeTiming();
 
         const long before = minorFaults();
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
         run(*output);
+        wall += double(timer.nsecsElapsed()) / 1e9;
+        cpu += cpuSeconds() - cpuBefore;
         faults += minorFaults() - before;
 
         state.PauseTiming();
@@ -114,6 +141,27 @@ template <typename Run> void timeIntoFreshFolders(benchmark::State& state, Run r
     }
     state.counters["minflt"] =
         benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+    state.counters["cores"] = wall > 0 ? cpu / wall : 0;
+    state.counters["peak_mb"] = BenchSupport::peakResidentMiB();
+    state.counters["budget_mb"] = double(MemoryBudget::defaultCapacity()) / (1024 * 1024);
+}
+
+// Trims paths into a fresh folder per iteration, as the command line does.
+void trimIntoFolders(benchmark::State& state, const QStringList& paths, bool lossless = false)
+{
+    TrimOptions options;
+    options.destination = TrimOptions::Destination::Folder;
+    options.lossless = lossless;
+    options.paths = paths;
+    timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
+        options.outputFolder = output.path();
+        QString outText;
+        QString errText;
+        QTextStream out(&outText);
+        QTextStream err(&errText);
+        if (runTrim(options, out, err) != 0)
+            state.SkipWithError(qPrintable(errText));
+    });
 }
 
 void trimPhotos(benchmark::State& state, bool lossless)
@@ -122,23 +170,10 @@ void trimPhotos(benchmark::State& state, bool lossless)
         state.SkipWithError("fixtures failed");
         return;
     }
-    TrimOptions options;
-    options.destination = TrimOptions::Destination::Folder;
-    options.lossless = lossless;
+    QStringList paths;
     for (const Photo& photo : photos())
-        options.paths.append(photo.path);
-    BenchSupport::resetPeakResident();
-    timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
-        options.outputFolder = output.path();
-        QString outText;
-        QString errText;
-        QTextStream out(&outText);
-        QTextStream err(&errText);
-        if (runTrim(options, out, err) != 0)
-            state.SkipWithError("the trim failed");
-    });
-    state.counters["peakMiB"] = BenchSupport::peakResidentMiB();
-    state.counters["budgetMiB"] = double(MemoryBudget::defaultCapacity()) / (1024 * 1024);
+        paths.append(photo.path);
+    trimIntoFolders(state, paths, lossless);
 }
 
 void batchPhotos(benchmark::State& state)
@@ -248,6 +283,161 @@ void batchPhotosFloor(benchmark::State& state)
     });
 }
 
+// A set of files of one kind, with what the pipeline keeps of each.
+struct Batch
+{
+    QTemporaryDir dir;
+    std::vector<Photo> files; // empty when writing them failed
+};
+
+// count files made by draw(seed), saved as type, written on every core once
+// per process; the rectangles are the pipeline's own.
+template <typename Draw>
+std::unique_ptr<Batch> writeBatch(const FileType& type, int count, const char* stem, Draw draw)
+{
+    auto batch = std::make_unique<Batch>();
+    std::vector<Photo> made(static_cast<std::size_t>(count));
+    QList<int> seeds;
+    for (int i = 0; i < count; ++i) {
+        made[std::size_t(i)].path = batch->dir.filePath(QStringLiteral("%1-%2.%3")
+                                                            .arg(QLatin1String(stem))
+                                                            .arg(i)
+                                                            .arg(type.preferredExtension()));
+        seeds.append(i);
+    }
+    QtConcurrent::blockingMap(seeds, [&](int seed) {
+        Photo& file = made[std::size_t(seed)];
+        if (!ImageFile::save(draw(seed), file.path, type, {}))
+            return;
+        if (const auto opened = openImage(file.path)) {
+            if (const auto rect = CropEngine::contentRect(opened->profile, 25.0))
+                file.kept = rect->toRect();
+        }
+    });
+    if (std::all_of(made.begin(), made.end(),
+                    [](const Photo& file) { return !file.kept.isEmpty(); }))
+        batch->files = std::move(made);
+    return batch;
+}
+
+// A screenshot inside a flat margin of its own width on each side.
+QImage screenshotWithMargin(QSize size, int seed)
+{
+    const QMargins margins(20 + seed % 17, 10 + seed % 13, 30 - seed % 11, 15 + seed % 7);
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(QColor(250, 250, 250));
+    const QRect inner = canvas.rect().marginsRemoved(margins);
+    QPainter(&canvas).drawImage(inner.topLeft(),
+                                BenchSupport::screenshot(inner.size(), std::uint32_t(seed)));
+    return canvas;
+}
+
+// An icon: a rounded tile and a disc, antialiased, on a transparent square
+// with a margin of its own.
+QImage icon(int seed)
+{
+    QImage canvas(256, 256, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int margin = 8 + seed % 24;
+    const QRect tile = canvas.rect().adjusted(margin, margin + seed % 5, -margin, -margin);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromHsv(seed * 37 % 360, 160, 220));
+    painter.drawRoundedRect(tile, 28, 28);
+    painter.setBrush(QColor(255, 255, 255, 200));
+    painter.drawEllipse(tile.center(), tile.width() / 4, tile.height() / 4);
+    return canvas;
+}
+
+const Batch& icons()
+{
+    static const auto batch = writeBatch(FileType::png(), 2000, "icon", icon);
+    return *batch;
+}
+
+const Batch& losslessWebP()
+{
+    static const auto batch = writeBatch(FileType::webp(), 30, "web", [](int seed) {
+        return screenshotWithMargin(QSize(1200, 800), seed);
+    });
+    return *batch;
+}
+
+const Batch& tiffScans()
+{
+    static const auto batch = writeBatch(FileType::tiff(), 30, "scan", [](int seed) {
+        return screenshotWithMargin(QSize(2400, 1600), seed);
+    });
+    return *batch;
+}
+
+void trimBatch(benchmark::State& state, const Batch& (*batch)())
+{
+    if (batch().files.empty()) {
+        state.SkipWithError("fixtures failed");
+        return;
+    }
+    QStringList paths;
+    for (const Photo& file : batch().files)
+        paths.append(file.path);
+    trimIntoFolders(state, paths);
+}
+
+// The kept rectangle of image encoded as type by the writer the pipeline
+// uses for it, without the metadata it would carry.
+std::optional<QByteArray> encodeFloor(const QImage& image, const FileType& type)
+{
+    if (type == FileType::png()) {
+        auto bytes = ImageFile::PngWriter::encode(image, ImageFile::PngWriter::RowFilter::Up);
+        return bytes ? std::optional(std::move(*bytes)) : std::nullopt;
+    }
+    if (type == FileType::tiff()) {
+        auto bytes = ImageFile::TiffWriter::encode(image, {});
+        return bytes ? std::optional(std::move(*bytes)) : std::nullopt;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, type.qtFormat());
+    writer.setQuality(100); // lossless
+    if (!writer.write(image))
+        return std::nullopt;
+    return bytes;
+}
+
+// Qt's reader decoding each file and the pipeline's writer encoding its
+// kept rectangle, on as many threads as the pipeline uses.
+void trimBatchFloor(benchmark::State& state, const Batch& (*batch)(), FileType type)
+{
+    if (batch().files.empty()) {
+        state.SkipWithError("fixtures failed");
+        return;
+    }
+    ImageFile::load(batch().files.front().path); // Qt's plugins made once
+    QThreadPool pool;
+    pool.setMaxThreadCount(coreCount());
+    QList<int> indices;
+    for (int i = 0; i < int(batch().files.size()); ++i)
+        indices.append(i);
+    timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
+        std::atomic<int> failures = 0;
+        QtConcurrent::blockingMap(&pool, indices, [&](int i) {
+            const Photo& file = batch().files[std::size_t(i)];
+            QImageReader reader(file.path, type.qtFormat());
+            QImage image;
+            std::optional<QByteArray> bytes;
+            if (reader.read(&image))
+                bytes = encodeFloor(image.copy(file.kept), type);
+            QFile out(output.filePath(QFileInfo(file.path).fileName()));
+            if (!bytes || !out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size())
+                ++failures;
+        });
+        if (failures > 0)
+            state.SkipWithError("a codec failed");
+    });
+}
+
 } // namespace
 
 BENCHMARK(batchPhotos)
@@ -262,6 +452,36 @@ BENCHMARK(batchPhotosLossless)
     ->MeasureProcessCPUTime();
 BENCHMARK(batchPhotosFloor)
     ->Name("batch/photos-floor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(trimBatch, webpLossless, losslessWebP)
+    ->Name("batch/webpLossless")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(trimBatchFloor, webpLossless, losslessWebP, FileType::webp())
+    ->Name("batch/webpLossless-floor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(trimBatch, tiff, tiffScans)
+    ->Name("batch/tiff")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(trimBatchFloor, tiff, tiffScans, FileType::tiff())
+    ->Name("batch/tiff-floor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(trimBatch, icons, icons)
+    ->Name("batch/icons")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(trimBatchFloor, icons, icons, FileType::png())
+    ->Name("batch/icons-floor")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

@@ -6,32 +6,39 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <QList>
 #include <QMutex>
+#include <QtConcurrent>
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <type_traits>
+#include <vector>
 
 namespace OrderedParallel {
 
 // Runs work on each input on up to maxParallel threads and hands the results
 // to sink on the calling thread, in input order.
 //
-// Inputs start in order, each as soon as a thread is free and cost(input)
-// bytes fit the budget beside what it holds; the bytes are held while the
-// work runs. A result waiting for the sink holds no thread, so a slow input
-// delays the output behind it, never the work. Work that keeps memory for
-// the sink should hold it on the budget (MemoryBudget::hold) and the sink
-// give it back: waiting results then make later inputs wait for memory, and
-// memory stays bounded however long the list is and however far the output
-// lags.
+// The costs of all inputs are asked first, on the threads that run the work,
+// so that a slow cost (a file's header) is paid in parallel too. Inputs then
+// start longest first, by cost, so that the run does not end on one long
+// input with the other threads idle; each starts as soon as a thread is free
+// and cost(input) bytes fit the budget beside what it holds, and the bytes
+// are held while the work runs. The first input not yet sunk goes before
+// every other: the results behind it cannot be sunk before it, so it is
+// never left for last. A result waiting for the sink holds no thread, so a
+// slow input delays the output behind it, never the work. Work that keeps
+// memory for the sink should hold it on the budget (MemoryBudget::hold) and
+// the sink give it back: waiting results then make later inputs wait for
+// memory, and memory stays bounded however long the list is and however far
+// the output lags.
 //
-// The first input not yet sunk always starts, even when it needs more than
-// the whole budget: nothing else of the run is in flight then, so it runs
-// alone, and the run never waits for memory only the sink could free. With
-// maxParallel 1 everything runs on the calling thread, one input after
-// another.
+// The first input not yet sunk always starts once nothing else runs, even
+// when it needs more than the whole budget: it then runs alone, and the run
+// never waits for memory only the sink could free. With maxParallel 1
+// everything runs on the calling thread, one input after another, in order.
 template <typename In, typename Cost, typename Work, typename Sink>
 void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost cost, Work work,
          Sink sink)
@@ -55,15 +62,27 @@ void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost co
     std::map<qsizetype, Result> done; // by input index, until sunk
     int running = 0;
     std::uint64_t finishes = 0; // tells a wake-up missed while unlocked
+    std::vector<std::int64_t> costs(std::size_t(inputs.size()));
+    std::vector<bool> started(std::size_t(inputs.size()), false);
+    std::vector<qsizetype> longestFirst(std::size_t(inputs.size()));
     QThreadPool pool;
     pool.setMaxThreadCount(maxParallel);
 
-    const auto launch = [&](qsizetype index, std::int64_t bytes, bool held) {
+    std::iota(longestFirst.begin(), longestFirst.end(), qsizetype(0));
+    QtConcurrent::blockingMap(&pool, longestFirst, [&](qsizetype index) {
+        costs[std::size_t(index)] = cost(inputs[index]);
+    });
+    std::stable_sort(longestFirst.begin(), longestFirst.end(), [&](qsizetype a, qsizetype b) {
+        return costs[std::size_t(a)] > costs[std::size_t(b)];
+    });
+
+    const auto launch = [&](qsizetype index, bool held) {
         ++running;
-        pool.start([&, index, bytes, held] {
+        started[std::size_t(index)] = true;
+        pool.start([&, index, held] {
             Result result = work(inputs[index]);
             if (held)
-                budget.release(bytes);
+                budget.release(costs[std::size_t(index)]);
             const QMutexLocker lock(&mutex);
             done.emplace(index, std::move(result));
             --running;
@@ -73,9 +92,7 @@ void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost co
     };
 
     qsizetype sunk = 0;
-    qsizetype next = 0;
-    std::int64_t nextCost = 0;
-    bool nextCostKnown = false; // asked once, however often it must wait
+    auto next = longestFirst.cbegin(); // the longest not yet started is at or after it
     bool waitingForMemory = false;
     QMutexLocker lock(&mutex);
     while (sunk < inputs.size()) {
@@ -89,28 +106,29 @@ void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost co
             waitingForMemory = false; // the sink may have given memory back
             continue;
         }
-        if (next < inputs.size() && running < maxParallel && !waitingForMemory) {
+        while (next != longestFirst.cend() && started[std::size_t(*next)])
+            ++next;
+        const bool headWaits = sunk < inputs.size() && !started[std::size_t(sunk)];
+        if ((headWaits || next != longestFirst.cend()) && running < maxParallel &&
+            !waitingForMemory) {
+            const qsizetype index = headWaits ? sunk : *next;
+            const std::int64_t bytes = costs[std::size_t(index)];
+            // Only the first input not yet sunk, and only with nothing else
+            // running, may wait for the budget: nothing of ours can be what
+            // it waits for then.
+            const bool alone = headWaits && running == 0;
             const std::uint64_t finishesBefore = finishes;
-            // Only the first input not yet sunk may wait for the budget: it
-            // runs alone, so nothing of ours can be what it waits for.
-            const bool alone = next == sunk;
             lock.unlock();
-            if (!nextCostKnown)
-                nextCost = cost(inputs[next]);
-            nextCostKnown = true;
-            const bool held = alone ? budget.acquire(nextCost) : budget.tryAcquire(nextCost);
+            const bool held = alone ? budget.acquire(bytes) : budget.tryAcquire(bytes);
             lock.relock();
-            if (alone || held) {
-                launch(next++, nextCost, held);
-                nextCostKnown = false;
-            } else {
+            if (alone || held)
+                launch(index, held);
+            else
                 waitingForMemory = finishes == finishesBefore;
-            }
             continue;
         }
         finished.wait(&mutex);
         waitingForMemory = false; // a finished work gave its memory back
     }
 }
-
 } // namespace OrderedParallel

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -146,6 +148,45 @@ bool canLinkUnnamedFiles()
 {
     static const bool can = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
     return can;
+}
+
+// Makes the renames made so far in the folder open at dir durable, with
+// as few fsyncs of the folder as the writers running at once allow: a
+// writer waits for an fsync that began after its rename, and only starts
+// one of its own when none did. Files of one batch written side by side
+// then share their folder's flush, and none returns before its name is on
+// the disk.
+void syncRenames(int dir)
+{
+    struct stat st;
+    if (::fstat(dir, &st) != 0)
+        return;
+    struct Folder
+    {
+        std::uint64_t asked = 0;  // renames that want a flush
+        std::uint64_t synced = 0; // renames a finished flush covered
+        bool flushing = false;
+    };
+    static std::mutex mutex;
+    static std::condition_variable changed;
+    static std::map<std::pair<dev_t, ino_t>, Folder> folders;
+    std::unique_lock lock(mutex);
+    Folder& folder = folders[{st.st_dev, st.st_ino}];
+    const std::uint64_t mine = ++folder.asked;
+    while (folder.synced < mine) {
+        if (folder.flushing) {
+            changed.wait(lock);
+            continue;
+        }
+        folder.flushing = true;
+        const std::uint64_t covered = folder.asked;
+        lock.unlock();
+        ::fsync(dir);
+        lock.lock();
+        folder.synced = std::max(folder.synced, covered);
+        folder.flushing = false;
+        changed.notify_all();
+    }
 }
 
 } // namespace
@@ -495,7 +536,7 @@ WriteResult AtomicFile::finish()
     }
     // The new name is in place either way; this only makes it durable sooner.
     if (m_dirSyncable)
-        ::fsync(m_dir);
+        syncRenames(m_dir);
     ::close(m_fd);
     m_fd = -1;
     return {};

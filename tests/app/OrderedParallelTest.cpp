@@ -8,6 +8,7 @@
 #include <chrono>
 #include <QElapsedTimer>
 #include <QList>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
@@ -28,6 +29,15 @@ void raise(std::atomic<std::int64_t>& peak, std::int64_t value)
     std::int64_t seen = peak.load();
     while (value > seen && !peak.compare_exchange_weak(seen, value)) {
     }
+}
+
+// Blocks until count reaches target, or gives up after a while.
+void waitUntil(const std::atomic<int>& count, int target)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (count < target && waited.elapsed() < 5000)
+        QThread::msleep(1);
 }
 
 } // namespace
@@ -85,10 +95,7 @@ private Q_SLOTS:
             inputs, kThreads, budget, [](int) { return std::int64_t(1000); },
             [&](int input) {
                 if (input == 0) {
-                    QElapsedTimer waited;
-                    waited.start();
-                    while (finishedOthers < inputs.size() - 1 && waited.elapsed() < 5000)
-                        QThread::msleep(1);
+                    waitUntil(finishedOthers, int(inputs.size()) - 1);
                 } else {
                     QThread::usleep(200);
                     ++finishedOthers;
@@ -102,6 +109,84 @@ private Q_SLOTS:
             });
         QCOMPARE(finishedBeforeTheFirstWasSunk, inputs.size() - 1);
         QCOMPARE(sunk, inputs);
+    }
+
+    // The first input holds one of two threads until every other one has
+    // finished, so the others run one at a time on the other thread, in the
+    // order they are started: longest first, whatever their input order.
+    void theLongestStartFirst()
+    {
+        const QList<int> inputs = range(6);
+        const QList<std::int64_t> costs{1, 2, 6, 3, 5, 4};
+        QMutex mutex;
+        QList<int> startedOthers;
+        std::atomic<int> finishedOthers = 0;
+        MemoryBudget budget(1000);
+        QList<int> sunk;
+        OrderedParallel::map(
+            inputs, 2, budget, [&](int input) { return costs[input]; },
+            [&](int input) {
+                if (input == 0) {
+                    waitUntil(finishedOthers, int(inputs.size()) - 1);
+                } else {
+                    {
+                        const QMutexLocker lock(&mutex);
+                        startedOthers << input;
+                    }
+                    QThread::msleep(2);
+                    ++finishedOthers;
+                }
+                return input;
+            },
+            [&](int result) { sunk << result; });
+        QCOMPARE(startedOthers, QList<int>({2, 4, 5, 3, 1}));
+        QCOMPARE(sunk, inputs);
+        QCOMPARE(budget.inUse(), 0);
+    }
+
+    void theFirstInputIsNotLeftForLast_data()
+    {
+        QTest::addColumn<qint64>("capacity");
+        QTest::addColumn<qint64>("firstCost");
+        QTest::newRow("the cheapest first") << qint64(100) << qint64(1);
+        QTest::newRow("a first that needs more than the budget") << qint64(100) << qint64(500);
+    }
+
+    // The results behind the first input wait for it with their bytes held
+    // and fill the budget; the first must still start, or the run stops.
+    void theFirstInputIsNotLeftForLast()
+    {
+        QFETCH(qint64, capacity);
+        QFETCH(qint64, firstCost);
+        const QList<int> inputs = range(30);
+        MemoryBudget budget(capacity);
+        std::atomic<int> finishedBeforeTheFirstStarted = -1;
+        std::atomic<int> finishedOthers = 0;
+        QList<int> sunk;
+        OrderedParallel::map(
+            inputs, 4, budget, [&](int input) { return input == 0 ? firstCost : qint64(30); },
+            [&](int input) {
+                if (input == 0) {
+                    finishedBeforeTheFirstStarted = finishedOthers.load();
+                    QThread::msleep(20);
+                    return input;
+                }
+                QThread::msleep(1);
+                budget.hold(30);
+                ++finishedOthers;
+                return input;
+            },
+            [&](int result) {
+                if (result != 0)
+                    budget.hold(-30);
+                sunk << result;
+            });
+        QCOMPARE(sunk, inputs);
+        QCOMPARE(budget.inUse(), 0);
+        // Started with the first ones, not once the budget was full of
+        // results waiting for it.
+        QVERIFY2(finishedBeforeTheFirstStarted < capacity / 30,
+                 qPrintable(QString::number(finishedBeforeTheFirstStarted.load())));
     }
 
     void memoryStaysWithinTheBudget_data()
