@@ -520,10 +520,7 @@ namespace {
 std::unique_ptr<Decoded::State> decodedState(std::unique_ptr<Decoded::State> state,
                                              std::int64_t limitBytes)
 {
-    const QByteArray& jpeg = state->jpeg;
-    if (!jpeg.startsWith(QByteArrayView("\xff\xd8\xff", 3)) ||
-        !readHeader(state->t, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                    static_cast<unsigned long>(jpeg.size())))
+    if (std::holds_alternative<Problem>(headerFrom(state->t, state->jpeg)))
         return nullptr;
     if (auto image =
             JpegDecode::decodeKeepingBlocks(state->t.source, state->t.errors, limitBytes)) {
