@@ -113,14 +113,18 @@ double cpuSeconds()
 }
 
 // Times run(folder) once per iteration, each into a fresh output folder made
-// and removed outside the timing, and counts its minor page faults, the
-// cores it kept busy on average and the peak resident memory.
+// outside the timing, and counts its minor page faults, the cores it kept
+// busy on average and the peak resident memory. The folders go only once
+// every iteration has run: ext4 without a journal passes over inodes freed
+// in the last minute when it makes a file, so files deleted between runs
+// would slow the next run's every new file, the floor's and ours unevenly.
 template <typename Run> void timeIntoFreshFolders(benchmark::State& state, Run run)
 {
     long faults = 0;
     double cpu = 0;
     double wall = 0;
     BenchSupport::resetPeakResident();
+    std::vector<std::unique_ptr<QTemporaryDir>> outputs;
     for (auto _ : state) {
         state.PauseTiming();
         auto output = std::make_unique<QTemporaryDir>();
@@ -136,7 +140,7 @@ template <typename Run> void timeIntoFreshFolders(benchmark::State& state, Run r
         faults += minorFaults() - before;
 
         state.PauseTiming();
-        output.reset();
+        outputs.push_back(std::move(output));
         state.ResumeTiming();
     }
     state.counters["minflt"] =
