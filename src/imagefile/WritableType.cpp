@@ -17,15 +17,21 @@ FileType writableType(const FileType& requested, const QStringList& writableIden
 
 QStringList writableIdentifiers()
 {
-    QStringList result;
-    const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
-    for (const QByteArray& format : formats) {
-        if (const auto type = FileType::fromQtFormat(format)) {
-            if (!result.contains(type->identifier()))
-                result << type->identifier();
+    // Asked once: the writers do not change while the program runs, and
+    // asking Qt takes its plugin loader's lock, which every save and every
+    // encode of a batch would otherwise queue for.
+    static const QStringList identifiers = [] {
+        QStringList result;
+        const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+        for (const QByteArray& format : formats) {
+            if (const auto type = FileType::fromQtFormat(format)) {
+                if (!result.contains(type->identifier()))
+                    result << type->identifier();
+            }
         }
-    }
-    return result;
+        return result;
+    }();
+    return identifiers;
 }
 
 } // namespace ImageFile

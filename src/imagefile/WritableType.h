@@ -12,7 +12,7 @@ namespace ImageFile {
 // JPEG for a kind of JPEG, else PNG.
 FileType writableType(const FileType& requested, const QStringList& writableIdentifiers);
 
-// Identifiers of the types QImageWriter can write right now.
+// Identifiers of the types QImageWriter can write, asked once a run.
 QStringList writableIdentifiers();
 
 } // namespace ImageFile
