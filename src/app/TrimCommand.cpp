@@ -2,12 +2,12 @@
 #include "TrimCommand.h"
 
 #include "engine/CropEngine.h"
+#include "GroupedWrites.h"
 #include "imagefile/DecodeCost.h"
 #include "imagefile/FileIdentity.h"
 #include "imagefile/ImageFile.h"
 #include "imagefile/JpegCrop.h"
 #include "imagefile/NativePath.h"
-#include "imagefile/TrashKeeper.h"
 #include "model/CoreCount.h"
 #include "model/FolderExpansion.h"
 #include "model/ImageOpening.h"
@@ -26,8 +26,6 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QHash>
-#include <QtConcurrent>
-#include <QThreadPool>
 #include <sys/stat.h>
 
 namespace {
@@ -216,10 +214,8 @@ public:
 
     Writes(const TrimOptions& options, MemoryBudget& budget, Report report)
         : m_options(options), m_mode(writeMode(options)), m_budget(budget),
-          m_report(std::move(report))
-    {
-        m_pool.setMaxThreadCount(coreCount());
-    }
+          m_report(std::move(report)), m_writes(coreCount())
+    {}
 
     // Runs before every write, on its thread; it must outlive the writes.
     void setBeforeWriting(const TrimStep& step) { m_beforeWriting = &step; }
@@ -239,18 +235,16 @@ public:
                 entry.outcome.kind = TrimOutcome::Kind::AlreadyWritten;
                 entry.outcome.reason = CommandLine::tr("already written in this run");
             } else {
-                entry.write = QtConcurrent::run(
-                    &m_pool, [target = entry.outcome.target, bytes = std::move(pending.encoded),
-                              expected = pending.identity, mode = m_mode, &budget = m_budget,
-                              step = m_beforeWriting, trash = m_options.trash] {
+                const qsizetype bytes = pending.encoded.size();
+                const QString target = entry.outcome.target;
+                const TrimStep* step = m_beforeWriting;
+                entry.write = m_writes.write(
+                    {target, std::move(pending.encoded), m_mode, pending.identity, m_options.trash},
+                    [step, target] {
                         if (step && *step)
                             (*step)(target);
-                        TrashKeeper keeper;
-                        const WriteResult result = writeAtomically(target, bytes, mode, expected,
-                                                                   trash ? &keeper : nullptr);
-                        budget.hold(-bytes.size());
-                        return result;
-                    });
+                    },
+                    [&budget = m_budget, bytes] { budget.hold(-bytes); });
                 m_lastWrite.insert(identity, *entry.write);
                 heldBytes = 0; // the write gives them back
             }
@@ -261,7 +255,11 @@ public:
     }
 
     // Reports the rest, each once written.
-    void finish() { reportWritten(true); }
+    void finish()
+    {
+        m_writes.drain();
+        reportWritten(true);
+    }
 
 private:
     struct Entry
@@ -294,7 +292,7 @@ private:
     std::deque<Entry> m_entries; // added, not yet reported
     // By file identity, the latest write to it, finished or not.
     QHash<QString, QFuture<WriteResult>> m_lastWrite;
-    QThreadPool m_pool; // last: its threads finish before the rest goes
+    GroupedWrites m_writes; // last: its writes finish before the rest goes
 };
 
 // The paths given and those in the list, folders expanded as asked. Fails
