@@ -16,7 +16,6 @@
 #include "imagefile/ImageFile.h"
 #include "model/CoreCount.h"
 #include "model/ImageOpening.h"
-#include "model/MemoryBudget.h"
 #include "PngWriter.h"
 #include "TiffWriter.h"
 #include "TrimCommand.h"
@@ -27,7 +26,6 @@
 #include <jpeglib.h>
 #include <memory>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -36,7 +34,6 @@
 #include <QtConcurrent>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -97,59 +94,6 @@ const std::vector<Photo>& photos()
     return list;
 }
 
-long minorFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Times run(folder) once per iteration, each into a fresh output folder made
-// outside the timing, and counts its minor page faults, the cores it kept
-// busy on average and the peak resident memory. The folders go only once
-// every iteration has run: ext4 without a journal passes over inodes freed
-// in the last minute when it makes a file, so files deleted between runs
-// would slow the next run's every new file, the floor's and ours unevenly.
-template <typename Run> void timeIntoFreshFolders(benchmark::State& state, Run run)
-{
-    long faults = 0;
-    double cpu = 0;
-    double wall = 0;
-    BenchSupport::resetPeakResident();
-    std::vector<std::unique_ptr<QTemporaryDir>> outputs;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto output = std::make_unique<QTemporaryDir>();
-        state.ResumeTiming();
-
-        const long before = minorFaults();
-        const double cpuBefore = cpuSeconds();
-        QElapsedTimer timer;
-        timer.start();
-        run(*output);
-        wall += double(timer.nsecsElapsed()) / 1e9;
-        cpu += cpuSeconds() - cpuBefore;
-        faults += minorFaults() - before;
-
-        state.PauseTiming();
-        outputs.push_back(std::move(output));
-        state.ResumeTiming();
-    }
-    state.counters["minflt"] =
-        benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
-    state.counters["cores"] = wall > 0 ? cpu / wall : 0;
-    state.counters["peak_mb"] = BenchSupport::peakResidentMiB();
-    state.counters["budget_mb"] = double(MemoryBudget::defaultCapacity()) / (1024 * 1024);
-}
-
 // Trims paths into a fresh folder per iteration, as the command line does.
 void trimIntoFolders(benchmark::State& state, const QStringList& paths, bool lossless = false)
 {
@@ -157,7 +101,7 @@ void trimIntoFolders(benchmark::State& state, const QStringList& paths, bool los
     options.destination = TrimOptions::Destination::Folder;
     options.lossless = lossless;
     options.paths = paths;
-    timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
+    BenchSupport::timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
         options.outputFolder = output.path();
         QString outText;
         QString errText;
@@ -272,7 +216,7 @@ void batchPhotosFloor(benchmark::State& state)
     QList<int> indices;
     for (int i = 0; i < kPhotos; ++i)
         indices.append(i);
-    timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
+    BenchSupport::timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
         std::atomic<int> failures = 0;
         QtConcurrent::blockingMap(&pool, indices, [&](int i) {
             const Photo& photo = photos()[std::size_t(i)];
@@ -424,7 +368,7 @@ void trimBatchFloor(benchmark::State& state, const Batch& (*batch)(), FileType t
     QList<int> indices;
     for (int i = 0; i < int(batch().files.size()); ++i)
         indices.append(i);
-    timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
+    BenchSupport::timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
         std::atomic<int> failures = 0;
         QtConcurrent::blockingMap(&pool, indices, [&](int i) {
             const Photo& file = batch().files[std::size_t(i)];

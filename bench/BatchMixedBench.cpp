@@ -5,6 +5,8 @@
 // the same files with them last. The report goes in input order, so the
 // slow head must not stop the files behind it from being worked on and
 // written meanwhile: batch/mixed should take no longer than the other.
+// Counters as for the other batches: the cores kept busy, which fall when
+// the run ends on one core, and the peak memory beside the budget.
 
 #include "BenchSupport.h"
 #include "imagefile/ImageFile.h"
@@ -106,20 +108,18 @@ void trimAll(benchmark::State& state, bool slowestFirst)
     }
     if (!slowestFirst)
         std::rotate(paths.begin(), paths.begin() + 3, paths.end());
-    QTemporaryDir output;
     TrimOptions options;
     options.destination = TrimOptions::Destination::Folder;
-    options.outputFolder = output.path();
-    options.overwrite = true;
     options.paths = paths;
-    for (auto _ : state) {
+    BenchSupport::timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
+        options.outputFolder = output.path();
         QString report;
         QString errors;
         QTextStream out(&report);
         QTextStream err(&errors);
         if (runTrim(options, out, err) != 0)
             state.SkipWithError(qPrintable(errors));
-    }
+    });
     state.counters["files"] = double(paths.size());
 }
 
@@ -128,8 +128,10 @@ void trimAll(benchmark::State& state, bool slowestFirst)
 BENCHMARK_CAPTURE(trimAll, slowestFirst, true)
     ->Name("batch/mixed")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(trimAll, slowestLast, false)
     ->Name("batch/mixed-sorted")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();

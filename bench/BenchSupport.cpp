@@ -2,12 +2,14 @@
 #include "BenchSupport.h"
 
 #include "model/CropModel.h"
+#include "model/MemoryBudget.h"
 
 #include <fstream>
 #include <QEventLoop>
 #include <QImageWriter>
 #include <QPainter>
 #include <string>
+#include <sys/resource.h>
 
 namespace BenchSupport {
 
@@ -106,6 +108,30 @@ void resetPeakResident()
 {
     // Linux resets the high-water mark when 5 is written here.
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void setBatchCounters(benchmark::State& state, long faults, double cpu, double wall)
+{
+    state.counters["minflt"] =
+        benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+    state.counters["cores"] = wall > 0 ? cpu / wall : 0;
+    state.counters["peak_mb"] = peakResidentMiB();
+    state.counters["budget_mb"] = double(MemoryBudget::defaultCapacity()) / (1024 * 1024);
 }
 
 } // namespace BenchSupport

@@ -3,10 +3,15 @@
 
 #include "model/FileDialogs.h"
 
+#include <benchmark/benchmark.h>
 #include <cstdint>
+#include <memory>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QTemporaryDir>
+#include <vector>
 
 class CropModel;
 
@@ -49,5 +54,41 @@ void openAndWait(CropModel& model, const QStringList& paths);
 double peakResidentMiB();
 // Starts the peak afresh, so that one benchmark's figure is its own.
 void resetPeakResident();
+// The process's minor page faults, and its CPU time in seconds, so far.
+long minorFaults();
+double cpuSeconds();
+// Sets the counters a batch reports: its minor page faults per run, the
+// cores it kept busy on average, its peak resident memory and the decode
+// budget that memory must stay within.
+void setBatchCounters(benchmark::State& state, long faults, double cpu, double wall);
+
+// Times run(folder) once per iteration, each into a fresh output folder made
+// outside the timing, and sets the batch counters. The folders go only once
+// every iteration has run: ext4 without a journal passes over inodes freed
+// in the last minute when it makes a file, so files deleted between runs
+// would slow the next run's every new file, the floor's and ours unevenly.
+template <typename Run> void timeIntoFreshFolders(benchmark::State& state, Run run)
+{
+    long faults = 0;
+    double cpu = 0;
+    double wall = 0;
+    resetPeakResident();
+    std::vector<std::unique_ptr<QTemporaryDir>> outputs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        outputs.push_back(std::make_unique<QTemporaryDir>());
+        state.ResumeTiming();
+
+        const long before = minorFaults();
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        run(*outputs.back());
+        wall += double(timer.nsecsElapsed()) / 1e9;
+        cpu += cpuSeconds() - cpuBefore;
+        faults += minorFaults() - before;
+    }
+    setBatchCounters(state, faults, cpu, wall);
+}
 
 } // namespace BenchSupport
