@@ -488,6 +488,10 @@ Result<Cropped> crop(const QByteArray& jpeg, const QRect& wanted)
     return cropped(t, storedKept(header, wanted), header, std::size_t(jpeg.size()));
 }
 
+// The rows a decode for a sink hands over at once: as many as the artwork
+// profile reads in one go.
+constexpr int kStripRows = 64;
+
 // A file read into memory of its own (see PixelMemory): a photo's bytes
 // are megabytes of fresh pages too.
 struct FileMemory
@@ -517,17 +521,36 @@ Decoded::~Decoded() = default;
 
 namespace {
 
+// The pixels into state's image or, given a sink, to the sink a strip at a
+// time.
 std::unique_ptr<Decoded::State> decodedState(std::unique_ptr<Decoded::State> state,
-                                             std::int64_t limitBytes)
+                                             std::int64_t limitBytes, StripSink* sink)
 {
     if (std::holds_alternative<Problem>(headerFrom(state->t, state->jpeg)))
         return nullptr;
-    if (auto image =
-            JpegDecode::decodeKeepingBlocks(state->t.source, state->t.errors, limitBytes)) {
+    if (sink) {
+        state->held = JpegDecode::decodeKeepingBlocks(state->t.source, state->t.errors, limitBytes,
+                                                      *sink, kStripRows);
+    } else if (auto image =
+                   JpegDecode::decodeKeepingBlocks(state->t.source, state->t.errors, limitBytes)) {
         state->image = std::move(*image);
         state->held = true;
     }
     return state;
+}
+
+// The same for the rest of file, read into memory of its own.
+std::unique_ptr<Decoded::State> fileState(QIODevice& file, std::int64_t limitBytes, StripSink* sink)
+{
+    auto state = std::make_unique<Decoded::State>();
+    const qint64 size = file.size() - file.pos();
+    if (size <= 0)
+        return nullptr;
+    auto* bytes = PixelMemory::map(std::size_t(size), state->file.mapping);
+    if (!bytes || file.read(reinterpret_cast<char*>(bytes), size) != size)
+        return nullptr;
+    state->jpeg = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    return decodedState(std::move(state), limitBytes, sink);
 }
 
 } // namespace
@@ -536,22 +559,25 @@ std::unique_ptr<Decoded> Decoded::decode(QByteArray jpeg, std::int64_t limitByte
 {
     auto state = std::make_unique<State>();
     state->jpeg = std::move(jpeg);
-    state = decodedState(std::move(state), limitBytes);
+    state = decodedState(std::move(state), limitBytes, nullptr);
     return state ? std::unique_ptr<Decoded>(new Decoded(std::move(state))) : nullptr;
 }
 
 std::unique_ptr<Decoded> Decoded::decode(QIODevice& file, std::int64_t limitBytes)
 {
-    auto state = std::make_unique<State>();
-    const qint64 size = file.size() - file.pos();
-    if (size <= 0)
-        return nullptr;
-    auto* bytes = PixelMemory::map(std::size_t(size), state->file.mapping);
-    if (!bytes || file.read(reinterpret_cast<char*>(bytes), size) != size)
-        return nullptr;
-    state->jpeg = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
-    state = decodedState(std::move(state), limitBytes);
+    auto state = fileState(file, limitBytes, nullptr);
     return state ? std::unique_ptr<Decoded>(new Decoded(std::move(state))) : nullptr;
+}
+
+std::unique_ptr<Decoded> Decoded::decode(QIODevice& file, std::int64_t limitBytes, StripSink& sink)
+{
+    auto state = fileState(file, limitBytes, &sink);
+    return state ? std::unique_ptr<Decoded>(new Decoded(std::move(state))) : nullptr;
+}
+
+bool Decoded::decodedHere() const
+{
+    return m_state->held;
 }
 
 QImage Decoded::takeImage()
