@@ -17,7 +17,7 @@
 struct OpenedImage
 {
     FileType type;
-    // Null for a JPEG whose blocks are kept (see Opening).
+    // Null for a JPEG decoded from its kept blocks (see Opening).
     QImage image;
     // For an animation, the union of its frames' profiles.
     CropEngine::Profile profile;
