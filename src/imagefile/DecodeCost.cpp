@@ -253,16 +253,14 @@ BlockHolding blockHoldingOf(const QString& path, const Header& header)
 }
 
 // A lossless crop whose pixels go a strip at a time into the profile holds
-// no image: the coefficients, the file's bytes (on a mapping of their own,
-// and read once more for the metadata) and, once the rectangle is known,
-// the cropped file, written into memory that doubles when it outgrows the
-// source's size, then copied out. Five and a half times the file's bytes
-// besides the coefficients is what 12-megapixel photos, colour and grey,
-// hold at the peak.
+// no image: the coefficients, the file's bytes until the decode has read
+// them, a strip of rows and, once the rectangle is known, the cropped file,
+// written into room for the source's size and an eighth, then copied out.
+// Three times the file's bytes besides the coefficients and the strip is
+// what 12-megapixel photos, colour and grey, hold at the peak.
 std::int64_t stripCropCost(const Header& header, const BlockHolding& holding)
 {
-    return holding.coefficientBytes + header.fileBytes * 11 / 2 + stripCost(header) +
-           kOwnMappingSlack;
+    return holding.coefficientBytes + header.fileBytes * 3 + stripCost(header) + kOwnMappingSlack;
 }
 
 } // namespace

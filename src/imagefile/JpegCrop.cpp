@@ -444,8 +444,11 @@ Result<Cropped> cropped(Transcoding& t, const std::variant<QRect, Problem>& kept
     const QRect stored = std::get<QRect>(kept);
     Segments segments;
     collectSegments(t.source, stored.size(), segments);
-    // Room for as much as the source held, which a crop seldom outgrows.
-    t.output.capacity = std::max<std::size_t>(sourceSize, 4096);
+    // Room for as much as the source held and an eighth: the standard
+    // Huffman tables (see transcode) make a crop of nearly the whole of a
+    // file coded with tables of its own a few percent larger than it, and
+    // outgrowing the room doubles it.
+    t.output.capacity = std::max<std::size_t>(sourceSize + sourceSize / 8, 4096);
     t.output.data = static_cast<JOCTET*>(std::malloc(t.output.capacity));
     if (!t.output.data)
         return failureOf(Problem::OutOfMemory);
@@ -501,6 +504,11 @@ struct FileMemory
     FileMemory(const FileMemory&) = delete;
     FileMemory& operator=(const FileMemory&) = delete;
     ~FileMemory() { ImageFile::PixelMemory::release(mapping); }
+    void release()
+    {
+        ImageFile::PixelMemory::release(mapping);
+        mapping = {};
+    }
 };
 
 struct Decoded::State
@@ -513,6 +521,7 @@ struct Decoded::State
     // the blocks from jpeg itself.
     bool held = false;
     bool cut = false;
+    std::size_t sourceSize = 0; // jpeg's, which goes once the blocks are held
 };
 
 Decoded::Decoded(std::unique_ptr<State> state) : m_state(std::move(state)) {}
@@ -528,6 +537,7 @@ std::unique_ptr<Decoded::State> decodedState(std::unique_ptr<Decoded::State> sta
 {
     if (std::holds_alternative<Problem>(headerFrom(state->t, state->jpeg)))
         return nullptr;
+    state->sourceSize = std::size_t(state->jpeg.size());
     if (sink) {
         state->held = JpegDecode::decodeKeepingBlocks(state->t.source, state->t.errors, limitBytes,
                                                       *sink, kStripRows);
@@ -535,6 +545,13 @@ std::unique_ptr<Decoded::State> decodedState(std::unique_ptr<Decoded::State> sta
                    JpegDecode::decodeKeepingBlocks(state->t.source, state->t.errors, limitBytes)) {
         state->image = std::move(*image);
         state->held = true;
+    }
+    if (state->held) {
+        // The decode read the coded data to its end: the crop needs only
+        // the blocks and the saved markers, so the file's bytes go before
+        // the cropped file is made.
+        state->jpeg = QByteArray();
+        state->file.release();
     }
     return state;
 }
@@ -608,7 +625,7 @@ Result<Cropped> crop(Decoded& decoded, const QRect& wanted)
     const auto kept = storedKept(state.t.source, wanted, header);
     // Cut or failed, the transcode has moved the blocks.
     state.cut = std::holds_alternative<QRect>(kept);
-    return cropped(state.t, kept, header, std::size_t(state.jpeg.size()));
+    return cropped(state.t, kept, header, state.sourceSize);
 }
 
 } // namespace ImageFile::JpegCrop

@@ -161,11 +161,11 @@ private Q_SLOTS:
         QTest::newRow("HEIC") << "a.heic" << QByteArray("heic") << -1 << F::Format_RGB32 << 10.99
                               << 30.81 << C::Encoded;
         // Cut in its blocks, its pixels read a strip at a time: the
-        // coefficients and a few times the file's bytes.
+        // coefficients and three times the file's bytes.
         QTest::newRow("lossless JPEG") << "a.jpg" << QByteArray("jpeg") << 90 << F::Format_RGB32
-                                       << 4.25 << 5.74 << C::Lossless;
+                                       << 4.25 << 4.62 << C::Lossless;
         QTest::newRow("lossless grey JPEG") << "a.jpg" << QByteArray("jpeg") << 90
-                                            << F::Format_Grayscale8 << 1.27 << 3.97 << C::Lossless;
+                                            << F::Format_Grayscale8 << 1.27 << 3.04 << C::Lossless;
         QTest::newRow("BMP") << "a.bmp" << QByteArray("bmp") << -1 << F::Format_RGB888 << 4.07
                              << 9.60 << C::Encoded;
     }
