@@ -14,6 +14,7 @@
 #include "HeapCount.h"
 #include "imagefile/DecodeCost.h"
 #include "imagefile/ImageFile.h"
+#include "imagefile/JpegCrop.h"
 #include "model/ImageOpening.h"
 #include "model/ItemReading.h"
 #include "model/MemoryBudget.h"
@@ -183,7 +184,31 @@ struct Fixture
     const char* name;
     const char* suffix;
     std::function<bool(const QString&)> write;
+    // How the trim writes the kept part.
+    ImageFile::Crop crop = ImageFile::Crop::Encoded;
 };
+
+// The photo as a JPEG at quality 90, in colour or grey, that Exif turns by
+// orientation (none: no Exif), as cameras write it.
+bool writeJpeg(const QString& path, QImage::Format format, int orientation = 0)
+{
+    if (!writeWithQt(path, framedPhoto(format), "jpeg", 90))
+        return false;
+    if (orientation == 0)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    // A little-endian TIFF block of one entry, the orientation, after the
+    // start of the image.
+    QByteArray exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif += char(orientation);
+    exif += QByteArray(7, '\0');
+    const qsizetype length = exif.size() + 2;
+    bytes.insert(2, QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + exif);
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
 
 const std::vector<Fixture>& fixtures()
 {
@@ -202,12 +227,16 @@ const std::vector<Fixture>& fixtures()
         {"png/palette", "png",
          [](const QString& p) { return writeWithQt(p, palettePhoto(), "png"); }},
         {"png/interlaced", "png", writeInterlacedPng},
-        {"jpeg/colour", "jpg",
-         [](const QString& p) { return writeWithQt(p, framedPhoto(F::Format_RGB32), "jpeg", 90); }},
-        {"jpeg/grey", "jpg",
-         [](const QString& p) {
-             return writeWithQt(p, framedPhoto(F::Format_Grayscale8), "jpeg", 90);
-         }},
+        {"jpeg/colour", "jpg", [](const QString& p) { return writeJpeg(p, F::Format_RGB32); }},
+        {"jpeg/grey", "jpg", [](const QString& p) { return writeJpeg(p, F::Format_Grayscale8); }},
+        {"jpeg/colourLossless", "jpg",
+         [](const QString& p) { return writeJpeg(p, F::Format_RGB32); }, ImageFile::Crop::Lossless},
+        {"jpeg/greyLossless", "jpg",
+         [](const QString& p) { return writeJpeg(p, F::Format_Grayscale8); },
+         ImageFile::Crop::Lossless},
+        {"jpeg/turnedLossless", "jpg",
+         [](const QString& p) { return writeJpeg(p, F::Format_RGB32, 6); },
+         ImageFile::Crop::Lossless},
         {"webp/lossy", "webp",
          [](const QString& p) { return writeWithQt(p, framedPhoto(F::Format_RGB32), "webp", 90); }},
         {"webp/lossless", "webp",
@@ -281,6 +310,21 @@ bool trimAsTheCommandDoes(const QString& path)
     return bool(encoded);
 }
 
+// As the command line trims a file with --lossless: a JPEG's blocks cut,
+// its pixels read only into the profile.
+bool trimLosslessAsTheCommandDoes(const QString& path)
+{
+    const auto opened = openImage(path, {CropEngine::Background::white(), true});
+    if (!opened || !opened->jpegBlocks)
+        return false;
+    const auto rect = CropEngine::contentRect(opened->profile, 25.0);
+    if (!rect || rect->toRect().size() == opened->size())
+        return false;
+    auto cropped = ImageFile::JpegCrop::crop(*opened->jpegBlocks, rect->toRect());
+    benchmark::DoNotOptimize(cropped);
+    return bool(cropped);
+}
+
 // The peak of work in bytes; 0 when it failed.
 std::int64_t peakOf(const std::function<bool()>& work)
 {
@@ -302,14 +346,17 @@ void cost(benchmark::State& state, const Fixture& fixture)
     std::int64_t trimPeak = 0;
     for (auto _ : state) {
         readPeak = peakOf([&] { return readAsTheModelDoes(path); });
-        trimPeak = peakOf([&] { return trimAsTheCommandDoes(path); });
+        trimPeak = peakOf([&] {
+            return fixture.crop == ImageFile::Crop::Lossless ? trimLosslessAsTheCommandDoes(path)
+                                                             : trimAsTheCommandDoes(path);
+        });
     }
     if (readPeak == 0 || trimPeak == 0) {
         state.SkipWithError("read or trim failed");
         return;
     }
     const auto readCost = double(ImageFile::decodeCost(path));
-    const auto trimCost = double(ImageFile::trimCost(path));
+    const auto trimCost = double(ImageFile::trimCost(path, fixture.crop));
     const double readRatio = readCost / double(readPeak);
     const double trimRatio = trimCost / double(trimPeak);
     state.counters["fileMiB"] = double(QFileInfo(path).size()) / kMiB;

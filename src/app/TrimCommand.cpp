@@ -116,7 +116,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
             return pending;
         }
         const OpenedImage& image = *opened;
-        outcome.size = image.image.size();
+        outcome.size = image.size();
         outcome.frames = image.source.animation.frameCount;
         outcome.margin = options.margin;
         if (options.background)

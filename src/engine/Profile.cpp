@@ -3,6 +3,7 @@
 #include "engine/CropEngine.h"
 #include "LevelScan.h"
 #include "PremultipliedSrgb.h"
+#include "ProfileData.h"
 #include "ToleranceLevels.h"
 
 #include <algorithm>
@@ -12,20 +13,7 @@ namespace CropEngine {
 
 namespace {
 
-// The levels for one border colour, which counts from fromLevel on.
-struct Segment
-{
-    std::size_t fromLevel = 0;
-    QRgb colour = 0xFFFFFFFF;
-    std::vector<std::uint16_t> rows;
-    std::vector<std::uint16_t> columns;
-
-    bool operator==(const Segment& other) const = default;
-};
-
-// Small enough that a converted strip of a wide photo stays in the cache
-// while it is read.
-constexpr int kStripRows = 16;
+using Segment = ProfileSegment;
 
 // By rising fromLevel, the first from 0.
 const Segment& segmentAt(const std::vector<Segment>& segments, std::size_t level)
@@ -41,40 +29,36 @@ BorderColour::Rgb reversed(BorderColour::Rgb colour)
     return {colour[2], colour[1], colour[0]};
 }
 
-// One scan per colour the border takes, each fed the same rows by read(scans),
-// so a strip is converted once for all of them. reverse: the rows hold their
-// colour bytes as blue, green, red.
-template <class Read>
-std::vector<Segment> scanned(std::int64_t width, std::int64_t height,
-                             const BorderColour::Border& border, bool reverse, Read read)
+} // namespace
+
+std::vector<ProfileSegment> segmentsFor(const BorderColour::Border& border)
 {
     std::vector<Segment> segments;
     if (border.fromLevel > 0)
         segments.push_back({0, 0xFFFFFFFF, {}, {}});
     segments.push_back({border.fromLevel, BorderColour::rgbOf(border.colour), {}, {}});
+    return segments;
+}
+
+std::vector<LevelScan> scansFor(const std::vector<ProfileSegment>& segments, std::int64_t width,
+                                std::int64_t height, bool reversedBytes)
+{
     std::vector<LevelScan> scans;
     for (const Segment& segment : segments) {
         const BorderColour::Rgb colour = BorderColour::bytesOf(segment.colour);
-        scans.emplace_back(width, height, reverse ? reversed(colour) : colour);
+        scans.emplace_back(width, height, reversedBytes ? reversed(colour) : colour);
     }
-    if (!read(scans))
-        return {};
+    return scans;
+}
+
+void finishInto(std::vector<LevelScan>& scans, std::vector<ProfileSegment>& segments)
+{
     for (std::size_t k = 0; k < segments.size(); ++k) {
         LevelScan::Levels levels = std::move(scans[k]).finish();
         segments[k].rows = std::move(levels.rows);
         segments[k].columns = std::move(levels.columns);
     }
-    return segments;
 }
-
-} // namespace
-
-struct Profile::Data
-{
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::vector<Segment> segments{Segment{}};
-};
 
 Profile::Profile()
 {
@@ -88,62 +72,23 @@ std::optional<Profile> Profile::fromImage(const QImage& image, Background backgr
 {
     if (!PremultipliedSrgb::fits(image))
         return std::nullopt;
-    BorderColour::Border border;
-    if (background.kind() != Background::Kind::Auto) {
-        border = BorderColour::borderFor(background, {});
-    } else {
-        // The corners as the conversion gives them, whatever the layout.
-        const QImage top = PremultipliedSrgb::converted(PremultipliedSrgb::rowsOf(image, 0, 1));
-        const QImage bottom =
-            PremultipliedSrgb::converted(PremultipliedSrgb::rowsOf(image, image.height() - 1, 1));
-        if (top.isNull() || bottom.isNull())
-            return std::nullopt;
-        border = BorderColour::borderFor(
-            background,
-            BorderColour::cornersOf(top.constBits(), bottom.constBits(), image.width()));
-    }
-
-    const PremultipliedSrgb::Layout layout = PremultipliedSrgb::layoutOf(image);
-    std::vector<Segment> segments;
-    if (layout != PremultipliedSrgb::Layout::Other) {
-        segments = scanned(
-            image.width(), image.height(), border, PremultipliedSrgb::colourBytesReversed(image),
-            [&](std::vector<LevelScan>& scans) {
-                for (LevelScan& scan : scans)
-                    scan.addRows(image.constBits(), image.bytesPerLine(), 0, image.height(),
-                                 layout == PremultipliedSrgb::Layout::Opaque);
-                return true;
-            });
-    } else {
-        segments = scanned(image.width(), image.height(), border, false,
-                           [&](std::vector<LevelScan>& scans) {
-                               return PremultipliedSrgb::forEachStrip(
-                                   image, kStripRows, [&](const QImage& strip, int top) {
-                                       for (LevelScan& scan : scans)
-                                           scan.addRows(strip.constBits(), strip.bytesPerLine(),
-                                                        top, strip.height(), false);
-                                   });
-                           });
-    }
-    if (segments.empty())
-        return std::nullopt;
-    return Profile(
-        std::make_shared<const Data>(Data{image.width(), image.height(), std::move(segments)}));
+    ProfileBuilder builder(image.size(), background, PremultipliedSrgb::rowsOf(image, 0, 1),
+                           PremultipliedSrgb::rowsOf(image, image.height() - 1, 1));
+    builder.add(image);
+    return std::move(builder).finish();
 }
 
 Profile Profile::fromBuffer(const Buffer& buffer, Background background)
 {
     const std::uint8_t* pixels = buffer.pixels().data();
     const std::int64_t row = buffer.width() * 4;
-    const BorderColour::Border border = BorderColour::borderFor(
+    std::vector<Segment> segments = segmentsFor(BorderColour::borderFor(
         background,
-        BorderColour::cornersOf(pixels, pixels + (buffer.height() - 1) * row, buffer.width()));
-    std::vector<Segment> segments =
-        scanned(buffer.width(), buffer.height(), border, false, [&](std::vector<LevelScan>& scans) {
-            for (LevelScan& scan : scans)
-                scan.addRows(pixels, row, 0, buffer.height(), false);
-            return true;
-        });
+        BorderColour::cornersOf(pixels, pixels + (buffer.height() - 1) * row, buffer.width())));
+    std::vector<LevelScan> scans = scansFor(segments, buffer.width(), buffer.height(), false);
+    for (LevelScan& scan : scans)
+        scan.addRows(pixels, row, 0, buffer.height(), false);
+    finishInto(scans, segments);
     return Profile(
         std::make_shared<const Data>(Data{buffer.width(), buffer.height(), std::move(segments)}));
 }
@@ -182,6 +127,31 @@ std::optional<Profile> Profile::united(std::span<const Profile> profiles)
     }
     return Profile(
         std::make_shared<const Data>(Data{first.width(), first.height(), std::move(segments)}));
+}
+
+Profile Profile::transformed(QImageIOHandler::Transformations turn) const
+{
+    if (turn == QImageIOHandler::TransformationNone)
+        return *this;
+    // A row's or a column's level is the highest of its pixels', whatever
+    // their order; the corners the border colour comes from are the same
+    // four pixels after any turn, and it reads them alike.
+    Data data = *m_data;
+    for (Segment& segment : data.segments) {
+        if (turn & QImageIOHandler::TransformationMirror)
+            std::reverse(segment.columns.begin(), segment.columns.end());
+        if (turn & QImageIOHandler::TransformationFlip)
+            std::reverse(segment.rows.begin(), segment.rows.end());
+        if (turn & QImageIOHandler::TransformationRotate90) {
+            // A quarter turn clockwise: the columns become the rows, top
+            // first, and the rows the columns, the bottom one leftmost.
+            std::reverse(segment.rows.begin(), segment.rows.end());
+            std::swap(segment.rows, segment.columns);
+        }
+    }
+    if (turn & QImageIOHandler::TransformationRotate90)
+        std::swap(data.width, data.height);
+    return Profile(std::make_shared<const Data>(std::move(data)));
 }
 
 std::int64_t Profile::width() const

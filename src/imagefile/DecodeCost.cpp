@@ -139,6 +139,12 @@ std::int64_t decodingCost(const Header& header)
     return bytes;
 }
 
+// A strip of decoded rows and the same rows converted to 32 bits.
+std::int64_t stripCost(const Header& header)
+{
+    return header.width * std::min(header.height, kStripRows) * (bytesPerPixel(header) + 4);
+}
+
 std::int64_t decodeCostOf(const Header& header)
 {
     std::int64_t bytes = decodingCost(header);
@@ -153,12 +159,11 @@ std::int64_t decodeCostOf(const Header& header)
         ++copies;
     bytes += header.decodedBytes * copies;
     const std::int64_t pixelBytes = bytesPerPixel(header);
-    const std::int64_t stripRows = std::min(header.height, kStripRows);
     const bool prescaled = header.width > 2 * kPrescaleSide || header.height > 2 * kPrescaleSide;
     const std::int64_t thumbnailPixels =
         prescaled ? kPrescaleSide * kPrescaleSide
                   : std::min(header.pixels(), kThumbnailSide * kThumbnailSide);
-    return bytes + header.width * stripRows * (pixelBytes + 4) + thumbnailPixels * pixelBytes * 2 +
+    return bytes + stripCost(header) + thumbnailPixels * pixelBytes * 2 +
            header.metadataBytes * kMetadataCopies;
 }
 
@@ -205,21 +210,31 @@ std::int64_t laterPagesCost(const QString& path, const Header& header)
     return 2 * header.fileBytes;
 }
 
-// The coefficients a lossless crop holds beside the pixels: two bytes a
-// coefficient of every component as the header samples it, or as if none
-// were subsampled when it does not read here.
-std::int64_t coefficientBytes(const QString& path, const Header& header)
+// What a lossless crop of a JPEG holds, as libjpeg reads its header.
+struct BlockHolding
+{
+    // Two bytes a coefficient of every component as the header samples it,
+    // or as if none were subsampled when it does not read here.
+    std::int64_t coefficientBytes = 0;
+    // Whether the pixels are decoded from the coefficients a strip at a
+    // time (see JpegDecode): not for CMYK and YCCK, which Qt's reader
+    // decodes whole.
+    bool strips = false;
+};
+
+BlockHolding blockHoldingOf(const QString& path, const Header& header)
 {
     constexpr std::int64_t kWorstPerPixel = 3 * 2;
-    const std::int64_t worst = header.width * header.height * kWorstPerPixel;
+    BlockHolding holding{header.width * header.height * kWorstPerPixel, false};
     std::FILE* file = std::fopen(NativePath::toBytes(path).constData(), "rbe");
     if (!file)
-        return worst;
+        return holding;
     jpeg_decompress_struct info{};
     JpegErrors::ErrorJump errors{};
     info.err = JpegErrors::jumping(errors);
     jpeg_create_decompress(&info);
-    volatile std::int64_t bytes = worst;
+    volatile std::int64_t bytes = holding.coefficientBytes;
+    volatile bool strips = false;
     if (setjmp(errors.jump) == 0) {
         jpeg_stdio_src(&info, file);
         if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
@@ -228,11 +243,24 @@ std::int64_t coefficientBytes(const QString& path, const Header& header)
                 sum += std::int64_t(info.comp_info[c].width_in_blocks + 1) *
                        (info.comp_info[c].height_in_blocks + 1) * std::int64_t(sizeof(JBLOCK));
             bytes = sum;
+            strips = info.jpeg_color_space == JCS_GRAYSCALE || info.jpeg_color_space == JCS_YCbCr ||
+                     info.jpeg_color_space == JCS_RGB;
         }
     }
     jpeg_destroy_decompress(&info);
     std::fclose(file);
-    return bytes;
+    return {bytes, strips};
+}
+
+// A lossless crop whose pixels go a strip at a time into the profile holds
+// no image: the coefficients, the file's bytes until the decode has read
+// them, a strip of rows and, once the rectangle is known, the cropped file,
+// written into room for the source's size and an eighth, then copied out.
+// Three times the file's bytes besides the coefficients and the strip is
+// what 12-megapixel photos, colour and grey, hold at the peak.
+std::int64_t stripCropCost(const Header& header, const BlockHolding& holding)
+{
+    return holding.coefficientBytes + header.fileBytes * 3 + stripCost(header) + kOwnMappingSlack;
 }
 
 } // namespace
@@ -248,11 +276,15 @@ std::int64_t trimCost(const QString& path, Crop crop)
     const auto header = readHeader(path);
     if (!header)
         return 0;
-    // The coefficients and the file's bytes stay beside the pixels; the
-    // cropped file, written into memory and copied once, is made after the
-    // pixels are gone, in less room than theirs.
-    if (crop == Crop::Lossless && header->is(FileType::jpeg()))
-        return decodeCostOf(*header) + coefficientBytes(path, *header) + header->fileBytes;
+    if (crop == Crop::Lossless && header->is(FileType::jpeg())) {
+        const BlockHolding holding = blockHoldingOf(path, *header);
+        if (holding.strips)
+            return stripCropCost(*header, holding);
+        // Decoded whole: the coefficients and the file's bytes stay beside
+        // the pixels; the cropped file, written into memory and copied once,
+        // is made after the pixels are gone, in less room than theirs.
+        return decodeCostOf(*header) + holding.coefficientBytes + header->fileBytes;
+    }
     // The trimmed image is a view into the decoded one.
     return decodeCostOf(*header) + encoderCost(*header) + encodedCost(*header) +
            laterPagesCost(path, *header);

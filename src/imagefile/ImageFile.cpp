@@ -191,7 +191,7 @@ Failure loadFailure(Failure::Kind kind, int error)
     return Failure(kind, text(), error);
 }
 
-Result<Loaded> load(const QString& path, Keep keep)
+Result<Loaded> load(const QString& path, Keep keep, StripSink* strips)
 {
     if (auto refusal = refusalBeforeReading(path))
         return *refusal;
@@ -219,16 +219,19 @@ Result<Loaded> load(const QString& path, Keep keep)
         // One pass over the coded data gives the pixels and the blocks a
         // crop cuts, of the very bytes decoded.
         if (const auto whole = openForReading(path); whole->isOpen())
-            jpegBlocks = JpegCrop::Decoded::decode(*whole, kDecodeLimitBytes);
+            jpegBlocks = strips ? JpegCrop::Decoded::decode(*whole, kDecodeLimitBytes, *strips)
+                                : JpegCrop::Decoded::decode(*whole, kDecodeLimitBytes);
         if (QImage image = jpegBlocks ? jpegBlocks->takeImage() : QImage(); !image.isNull())
             direct = std::move(image);
     } else if (format == "jpeg") {
         direct = JpegDecode::decode(path, kDecodeLimitBytes);
     }
+    // The strips have had every pixel: no image is kept.
+    const bool stripped = strips && jpegBlocks && jpegBlocks->decodedHere();
     QImage image;
     if (direct)
         image = std::move(*direct);
-    else if (!reader.read(&image) || image.isNull())
+    else if (!stripped && (!reader.read(&image) || image.isNull()))
         return diagnose(path, format, size);
 
     std::optional<FileType> type = FileType::fromQtFormat(format);
@@ -251,6 +254,8 @@ Result<Loaded> load(const QString& path, Keep keep)
         for (QImage& frame : frames)
             frame = transformed(std::move(frame), turn);
         image = frames.first();
+    } else if (stripped) {
+        strips->finish(turn);
     } else {
         image = transformed(std::move(image), turn);
     }

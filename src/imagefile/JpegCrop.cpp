@@ -444,8 +444,11 @@ Result<Cropped> cropped(Transcoding& t, const std::variant<QRect, Problem>& kept
     const QRect stored = std::get<QRect>(kept);
     Segments segments;
     collectSegments(t.source, stored.size(), segments);
-    // Room for as much as the source held, which a crop seldom outgrows.
-    t.output.capacity = std::max<std::size_t>(sourceSize, 4096);
+    // Room for as much as the source held and an eighth: the standard
+    // Huffman tables (see transcode) make a crop of nearly the whole of a
+    // file coded with tables of its own a few percent larger than it, and
+    // outgrowing the room doubles it.
+    t.output.capacity = std::max<std::size_t>(sourceSize + sourceSize / 8, 4096);
     t.output.data = static_cast<JOCTET*>(std::malloc(t.output.capacity));
     if (!t.output.data)
         return failureOf(Problem::OutOfMemory);
@@ -488,6 +491,10 @@ Result<Cropped> crop(const QByteArray& jpeg, const QRect& wanted)
     return cropped(t, storedKept(header, wanted), header, std::size_t(jpeg.size()));
 }
 
+// The rows a decode for a sink hands over at once: as many as the artwork
+// profile reads in one go.
+constexpr int kStripRows = 64;
+
 // A file read into memory of its own (see PixelMemory): a photo's bytes
 // are megabytes of fresh pages too.
 struct FileMemory
@@ -497,6 +504,11 @@ struct FileMemory
     FileMemory(const FileMemory&) = delete;
     FileMemory& operator=(const FileMemory&) = delete;
     ~FileMemory() { ImageFile::PixelMemory::release(mapping); }
+    void release()
+    {
+        ImageFile::PixelMemory::release(mapping);
+        mapping = {};
+    }
 };
 
 struct Decoded::State
@@ -509,6 +521,7 @@ struct Decoded::State
     // the blocks from jpeg itself.
     bool held = false;
     bool cut = false;
+    std::size_t sourceSize = 0; // jpeg's, which goes once the blocks are held
 };
 
 Decoded::Decoded(std::unique_ptr<State> state) : m_state(std::move(state)) {}
@@ -517,17 +530,44 @@ Decoded::~Decoded() = default;
 
 namespace {
 
+// The pixels into state's image or, given a sink, to the sink a strip at a
+// time.
 std::unique_ptr<Decoded::State> decodedState(std::unique_ptr<Decoded::State> state,
-                                             std::int64_t limitBytes)
+                                             std::int64_t limitBytes, StripSink* sink)
 {
     if (std::holds_alternative<Problem>(headerFrom(state->t, state->jpeg)))
         return nullptr;
-    if (auto image =
-            JpegDecode::decodeKeepingBlocks(state->t.source, state->t.errors, limitBytes)) {
+    state->sourceSize = std::size_t(state->jpeg.size());
+    if (sink) {
+        state->held = JpegDecode::decodeKeepingBlocks(state->t.source, state->t.errors, limitBytes,
+                                                      *sink, kStripRows);
+    } else if (auto image =
+                   JpegDecode::decodeKeepingBlocks(state->t.source, state->t.errors, limitBytes)) {
         state->image = std::move(*image);
         state->held = true;
     }
+    if (state->held) {
+        // The decode read the coded data to its end: the crop needs only
+        // the blocks and the saved markers, so the file's bytes go before
+        // the cropped file is made.
+        state->jpeg = QByteArray();
+        state->file.release();
+    }
     return state;
+}
+
+// The same for the rest of file, read into memory of its own.
+std::unique_ptr<Decoded::State> fileState(QIODevice& file, std::int64_t limitBytes, StripSink* sink)
+{
+    auto state = std::make_unique<Decoded::State>();
+    const qint64 size = file.size() - file.pos();
+    if (size <= 0)
+        return nullptr;
+    auto* bytes = PixelMemory::map(std::size_t(size), state->file.mapping);
+    if (!bytes || file.read(reinterpret_cast<char*>(bytes), size) != size)
+        return nullptr;
+    state->jpeg = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    return decodedState(std::move(state), limitBytes, sink);
 }
 
 } // namespace
@@ -536,22 +576,25 @@ std::unique_ptr<Decoded> Decoded::decode(QByteArray jpeg, std::int64_t limitByte
 {
     auto state = std::make_unique<State>();
     state->jpeg = std::move(jpeg);
-    state = decodedState(std::move(state), limitBytes);
+    state = decodedState(std::move(state), limitBytes, nullptr);
     return state ? std::unique_ptr<Decoded>(new Decoded(std::move(state))) : nullptr;
 }
 
 std::unique_ptr<Decoded> Decoded::decode(QIODevice& file, std::int64_t limitBytes)
 {
-    auto state = std::make_unique<State>();
-    const qint64 size = file.size() - file.pos();
-    if (size <= 0)
-        return nullptr;
-    auto* bytes = PixelMemory::map(std::size_t(size), state->file.mapping);
-    if (!bytes || file.read(reinterpret_cast<char*>(bytes), size) != size)
-        return nullptr;
-    state->jpeg = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
-    state = decodedState(std::move(state), limitBytes);
+    auto state = fileState(file, limitBytes, nullptr);
     return state ? std::unique_ptr<Decoded>(new Decoded(std::move(state))) : nullptr;
+}
+
+std::unique_ptr<Decoded> Decoded::decode(QIODevice& file, std::int64_t limitBytes, StripSink& sink)
+{
+    auto state = fileState(file, limitBytes, &sink);
+    return state ? std::unique_ptr<Decoded>(new Decoded(std::move(state))) : nullptr;
+}
+
+bool Decoded::decodedHere() const
+{
+    return m_state->held;
 }
 
 QImage Decoded::takeImage()
@@ -582,7 +625,7 @@ Result<Cropped> crop(Decoded& decoded, const QRect& wanted)
     const auto kept = storedKept(state.t.source, wanted, header);
     // Cut or failed, the transcode has moved the blocks.
     state.cut = std::holds_alternative<QRect>(kept);
-    return cropped(state.t, kept, header, std::size_t(state.jpeg.size()));
+    return cropped(state.t, kept, header, state.sourceSize);
 }
 
 } // namespace ImageFile::JpegCrop

@@ -5,6 +5,7 @@
 #include "JpegErrors.h"
 #include "PixelMemory.h"
 
+#include <algorithm>
 #include <QColorSpace>
 
 namespace {
@@ -82,10 +83,9 @@ bool readRows(Decompression& d, uchar* pixels, std::size_t bytesPerLine)
     return true;
 }
 
-// The whole file absorbed into the coefficient buffer first, then the one
-// output pass from it, which gives the rows a plain decode gives.
-bool readBufferedRows(jpeg_decompress_struct& info, ErrorJump& errors, uchar* pixels,
-                      std::size_t bytesPerLine)
+// The whole file absorbed into the coefficient buffer, which the output
+// passes then read.
+bool absorbCoefficients(jpeg_decompress_struct& info, ErrorJump& errors)
 {
     if (setjmp(errors.jump) != 0)
         return false;
@@ -96,14 +96,47 @@ bool readBufferedRows(jpeg_decompress_struct& info, ErrorJump& errors, uchar* pi
     do
         status = jpeg_consume_input(&info);
     while (status != JPEG_REACHED_EOI && status != JPEG_SUSPENDED);
+    return true;
+}
+
+// One output pass from the coefficients, which gives the rows a plain
+// decode gives; several may follow each other.
+bool startPass(jpeg_decompress_struct& info, ErrorJump& errors)
+{
+    if (setjmp(errors.jump) != 0)
+        return false;
     jpeg_start_output(&info, info.input_scan_number);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels + bytesPerLine * info.output_scanline;
+    return true;
+}
+
+// The pass's next count rows, bytesPerLine apart from pixels on.
+bool readPassRows(jpeg_decompress_struct& info, ErrorJump& errors, uchar* pixels,
+                  std::size_t bytesPerLine, JDIMENSION count)
+{
+    if (setjmp(errors.jump) != 0)
+        return false;
+    for (JDIMENSION y = 0; y < count; ++y) {
+        JSAMPROW row = pixels + bytesPerLine * y;
         if (jpeg_read_scanlines(&info, &row, 1) != 1)
             return false;
     }
+    return true;
+}
+
+bool finishPass(jpeg_decompress_struct& info, ErrorJump& errors)
+{
+    if (setjmp(errors.jump) != 0)
+        return false;
     jpeg_finish_output(&info);
     return true;
+}
+
+bool readBufferedRows(jpeg_decompress_struct& info, ErrorJump& errors, uchar* pixels,
+                      std::size_t bytesPerLine)
+{
+    return absorbCoefficients(info, errors) && startPass(info, errors) &&
+           readPassRows(info, errors, pixels, bytesPerLine, info.output_height) &&
+           finishPass(info, errors);
 }
 
 // What Qt's reader takes from the header besides the pixels: the colour
@@ -140,9 +173,10 @@ void takeMetadata(const jpeg_decompress_struct& info, QImage& image)
     }
 }
 
-// The image info's header asks for, its metadata taken, or none when it
-// does not fit limitBytes or memory.
-QImage imageFor(const jpeg_decompress_struct& info, std::int64_t limitBytes)
+// An image of rows rows as info's header asks for them (all of them for the
+// whole picture), its metadata taken, or none when the whole picture does
+// not fit limitBytes or the rows memory.
+QImage imageFor(const jpeg_decompress_struct& info, std::int64_t limitBytes, JDIMENSION rows)
 {
     const QImage::Format format =
         info.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
@@ -150,11 +184,47 @@ QImage imageFor(const jpeg_decompress_struct& info, std::int64_t limitBytes)
     const std::optional<std::int64_t> bytes = ImageFile::PixelMemory::bytesFor(size, format);
     if (!bytes || *bytes > limitBytes)
         return {};
-    QImage image = ImageFile::PixelMemory::image(size, format);
+    QImage image = ImageFile::PixelMemory::image(QSize(size.width(), int(rows)), format);
     // Before the rows: finishing the decode frees the saved markers.
     if (!image.isNull())
         takeMetadata(info, image);
     return image;
+}
+
+QImage imageFor(const jpeg_decompress_struct& info, std::int64_t limitBytes)
+{
+    return imageFor(info, limitBytes, info.output_height);
+}
+
+// The first rows of strip, over its memory.
+QImage firstRows(const QImage& strip, int rows)
+{
+    if (rows == strip.height())
+        return strip;
+    QImage part(strip.constBits(), strip.width(), rows, strip.bytesPerLine(), strip.format());
+    part.setColorSpace(strip.colorSpace());
+    return part;
+}
+
+// A pass of its own for the picture's top and bottom rows, read a strip at
+// a time into strip.
+bool readEdgeRows(jpeg_decompress_struct& info, ErrorJump& errors, QImage& strip, QImage& top,
+                  QImage& bottom)
+{
+    if (!startPass(info, errors))
+        return false;
+    const int height = int(info.output_height);
+    for (int y = 0; y < height; y += strip.height()) {
+        const int rows = std::min(strip.height(), height - y);
+        if (!readPassRows(info, errors, strip.bits(), std::size_t(strip.bytesPerLine()),
+                          JDIMENSION(rows)))
+            return false;
+        if (y == 0)
+            top = strip.copy(0, 0, strip.width(), 1);
+        if (y + rows == height)
+            bottom = strip.copy(0, rows - 1, strip.width(), 1);
+    }
+    return finishPass(info, errors) && !top.isNull() && !bottom.isNull();
 }
 
 std::optional<QImage> decoded(Decompression& d, std::int64_t limitBytes)
@@ -198,6 +268,33 @@ std::optional<QImage> decodeKeepingBlocks(jpeg_decompress_struct& info,
         !readBufferedRows(info, errors, image.bits(), std::size_t(image.bytesPerLine())))
         return std::nullopt;
     return image;
+}
+
+bool decodeKeepingBlocks(jpeg_decompress_struct& info, JpegErrors::ErrorJump& errors,
+                         std::int64_t limitBytes, StripSink& sink, int stripRows)
+{
+    if (!chosen(info, errors))
+        return false;
+    info.buffered_image = TRUE;
+    QImage strip = imageFor(info, limitBytes,
+                            std::min(JDIMENSION(std::max(stripRows, 1)), info.output_height));
+    if (strip.isNull() || !absorbCoefficients(info, errors))
+        return false;
+    QImage top;
+    QImage bottom;
+    if (sink.needsEdgeRows() && !readEdgeRows(info, errors, strip, top, bottom))
+        return false;
+    const QSize stored(int(info.output_width), int(info.output_height));
+    if (!sink.start(stored, top, bottom) || !startPass(info, errors))
+        return false;
+    for (int y = 0; y < stored.height(); y += strip.height()) {
+        const int rows = std::min(strip.height(), stored.height() - y);
+        if (!readPassRows(info, errors, strip.bits(), std::size_t(strip.bytesPerLine()),
+                          JDIMENSION(rows)) ||
+            !sink.take(firstRows(strip, rows)))
+            return false;
+    }
+    return finishPass(info, errors);
 }
 
 } // namespace ImageFile::JpegDecode

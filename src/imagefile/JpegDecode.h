@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "imagefile/StripSink.h"
 #include "JpegErrors.h"
 
 #include <cstdint>
@@ -26,5 +27,11 @@ std::optional<QImage> decode(const QString& path, std::int64_t limitBytes);
 // info's error manager.
 std::optional<QImage> decodeKeepingBlocks(jpeg_decompress_struct& info,
                                           JpegErrors::ErrorJump& errors, std::int64_t limitBytes);
+// The same with no whole image held: the pixels go to sink, stripRows rows
+// at a time, in a buffer of that many rows. False when the decoder leaves
+// the file to Qt's reader, the picture is over limitBytes, or the decode or
+// sink stops; sink may have had strips by then.
+bool decodeKeepingBlocks(jpeg_decompress_struct& info, JpegErrors::ErrorJump& errors,
+                         std::int64_t limitBytes, StripSink& sink, int stripRows);
 
 } // namespace ImageFile::JpegDecode

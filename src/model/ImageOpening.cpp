@@ -3,6 +3,7 @@
 
 #include "imagefile/NativePath.h"
 #include "model/FolderExpansion.h"
+#include "ProfileSink.h"
 
 #include <cerrno>
 #include <optional>
@@ -44,12 +45,15 @@ Result<OpenedImage> openImage(const QString& path, const Opening& opening)
     // A name mistyped is most often no image name either: it is missing.
     if (!FolderExpansion::hasAcceptedImageName(path))
         return ImageFile::loadFailure(isMissing(path) ? Kind::Missing : Kind::NotAnImage);
-    auto loaded = ImageFile::load(path, opening.keepJpegBlocks ? ImageFile::Keep::JpegBlocks
-                                                               : ImageFile::Keep::Nothing);
+    ProfileSink strips(opening.background);
+    auto loaded = opening.keepJpegBlocks
+                      ? ImageFile::load(path, ImageFile::Keep::JpegBlocks, &strips)
+                      : ImageFile::load(path);
     if (!loaded)
         return loaded.error();
     auto& image = *loaded;
-    auto profile = profileOf(image.image, image.frames, opening.background);
+    auto profile = image.image.isNull() ? strips.profile()
+                                        : profileOf(image.image, image.frames, opening.background);
     // The decode succeeded, so only a pixel count beyond what the scan can
     // address is left to refuse it.
     if (!profile)

@@ -11,7 +11,10 @@
 #include <map>
 #include <QColorSpace>
 #include <QTest>
+#include <QTransform>
 #include <set>
+
+Q_DECLARE_METATYPE(CropEngine::Background)
 
 namespace {
 
@@ -248,6 +251,66 @@ QByteArray bytesOf(const CropEngine::Buffer& buffer)
 {
     return QByteArray(reinterpret_cast<const char*>(buffer.pixels().data()),
                       qsizetype(buffer.pixels().size()));
+}
+
+// The images a strip reader meets, each under the three kinds of
+// background: speckles, and a grey border whose corners agree, so that Auto
+// takes their colour from some tolerance on.
+void addStripImageTable()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<CropEngine::Background>("background");
+    QRandomGenerator random(17);
+    const struct
+    {
+        const char* name;
+        QImage image;
+    } images[] = {{"speckled", speckled(random, 37, 45)},
+                  {"grey border", greyBordered(random, 20, 255)}};
+    const struct
+    {
+        const char* name;
+        CropEngine::Background background;
+    } backgrounds[] = {{"white", CropEngine::Background::white()},
+                       {"auto", CropEngine::Background::automatic()},
+                       {"colour", CropEngine::Background::colour(qRgb(150, 160, 170))}};
+    const struct
+    {
+        const char* name;
+        QImage::Format format;
+    } formats[] = {{"RGB32", QImage::Format_RGB32},
+                   {"Grayscale8", QImage::Format_Grayscale8},
+                   {"ARGB32", QImage::Format_ARGB32}};
+    for (const auto& image : images) {
+        for (const auto& format : formats) {
+            const QImage converted = image.image.convertToFormat(format.format);
+            for (const auto& background : backgrounds)
+                QTest::addRow("%s %s, %s", image.name, format.name, background.name)
+                    << converted << background.background;
+        }
+        QTest::addRow("%s RGB32 in Display P3, auto", image.name)
+            << inSpace(image.image.convertToFormat(QImage::Format_RGB32), QColorSpace::DisplayP3)
+            << CropEngine::Background::automatic();
+    }
+}
+
+// As the file readers turn a decoded image upright.
+QImage turned(const QImage& image, QImageIOHandler::Transformations turn)
+{
+    QImage result = image.mirrored(turn & QImageIOHandler::TransformationMirror,
+                                   turn & QImageIOHandler::TransformationFlip);
+    if (turn & QImageIOHandler::TransformationRotate90)
+        result = result.transformed(QTransform().rotate(90));
+    // Which a quarter turn drops.
+    result.setColorSpace(image.colorSpace());
+    return result;
+}
+
+CropEngine::ProfileBuilder builderFor(const QImage& image, CropEngine::Background background)
+{
+    return CropEngine::ProfileBuilder(
+        image.size(), background, CropEngine::PremultipliedSrgb::rowsOf(image, 0, 1),
+        CropEngine::PremultipliedSrgb::rowsOf(image, image.height() - 1, 1));
 }
 
 } // namespace
@@ -624,6 +687,100 @@ private Q_SLOTS:
                 QCOMPARE(describe(CropEngine::contentRect(*coloured, tolerance)),
                          describe(CropEngine::contentRect(buffer, tolerance, background)));
             }
+        }
+    }
+
+    // Strips of any height, the last one short, make the profile the whole
+    // image makes, the reference scan's.
+    void builderMatchesTheWholeImage_data() { addStripImageTable(); }
+
+    void builderMatchesTheWholeImage()
+    {
+        QFETCH(QImage, image);
+        QFETCH(CropEngine::Background, background);
+        const Profile whole = Profile::fromBuffer(bufferOf(image), background);
+        const auto fromImage = Profile::fromImage(image, background);
+        QVERIFY(fromImage);
+        QVERIFY(*fromImage == whole);
+        for (const int stripRows : {1, 7, 16, 64}) {
+            CropEngine::ProfileBuilder builder = builderFor(image, background);
+            for (int top = 0; top < image.height(); top += stripRows)
+                QVERIFY(builder.add(CropEngine::PremultipliedSrgb::rowsOf(
+                    image, top, std::min(stripRows, image.height() - top))));
+            const auto built = std::move(builder).finish();
+            QVERIFY2(built && *built == whole,
+                     qPrintable(QStringLiteral("%1-row strips").arg(stripRows)));
+        }
+    }
+
+    void builderRefusesRowsThatDoNotFit()
+    {
+        QRandomGenerator random(3);
+        const QImage image = speckled(random, 12, 10).convertToFormat(QImage::Format_RGB32);
+        const auto rows = [&](int top, int count) {
+            return CropEngine::PremultipliedSrgb::rowsOf(image, top, count);
+        };
+        const auto white = CropEngine::Background::white();
+        {
+            // Too few rows give no profile.
+            CropEngine::ProfileBuilder builder = builderFor(image, white);
+            QVERIFY(builder.add(rows(0, 9)));
+            QVERIFY(!std::move(builder).finish());
+        }
+        {
+            // Nor do rows past the last one, whatever comes after.
+            CropEngine::ProfileBuilder builder = builderFor(image, white);
+            QVERIFY(builder.add(rows(0, 9)));
+            QVERIFY(!builder.add(rows(0, 2)));
+            QVERIFY(!builder.add(rows(9, 1)));
+            QVERIFY(!std::move(builder).finish());
+        }
+        {
+            CropEngine::ProfileBuilder builder = builderFor(image, white);
+            QVERIFY(!builder.add(image.copy(0, 0, 11, 10)));
+            QVERIFY(!std::move(builder).finish());
+        }
+        {
+            // Rows whose colour bytes lie in another order than the first ones'.
+            CropEngine::ProfileBuilder builder =
+                builderFor(image, CropEngine::Background::colour(qRgb(200, 10, 10)));
+            QVERIFY(builder.add(rows(0, 5)));
+            QVERIFY(!builder.add(rows(5, 5).convertToFormat(QImage::Format_RGBA8888)));
+            QVERIFY(!std::move(builder).finish());
+        }
+        // Auto needs the corners' rows.
+        QVERIFY(
+            !CropEngine::ProfileBuilder(image.size(), CropEngine::Background::automatic(), {}, {})
+                 .finish());
+        QVERIFY(!CropEngine::ProfileBuilder(QSize(0, 4), white, {}, {}).finish());
+    }
+
+    // A profile turned as the readers turn an image upright is the turned
+    // image's, in each of the eight orientations.
+    void turnedProfileIsTheTurnedImages_data() { addStripImageTable(); }
+
+    void turnedProfileIsTheTurnedImages()
+    {
+        QFETCH(QImage, image);
+        QFETCH(CropEngine::Background, background);
+        using T = QImageIOHandler::Transformation;
+        const auto stored = Profile::fromImage(image, background);
+        QVERIFY(stored);
+        for (const QImageIOHandler::Transformations turn :
+             {QImageIOHandler::Transformations(T::TransformationNone),
+              {T::TransformationMirror},
+              {T::TransformationFlip},
+              {T::TransformationRotate180},
+              {T::TransformationRotate90},
+              {T::TransformationMirrorAndRotate90},
+              {T::TransformationFlipAndRotate90},
+              {T::TransformationRotate270}}) {
+            const QImage upright = turned(image, turn);
+            const auto expected = Profile::fromImage(upright, background);
+            QVERIFY(expected);
+            QVERIFY2(stored->transformed(turn) == *expected,
+                     qPrintable(QStringLiteral("turn %1").arg(int(turn))));
+            QCOMPARE(stored->transformed(turn).borderColour(25.0), expected->borderColour(25.0));
         }
     }
 };

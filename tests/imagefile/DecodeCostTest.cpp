@@ -14,6 +14,8 @@
 #include <tiffio.h>
 #include <vector>
 
+Q_DECLARE_METATYPE(ImageFile::Crop)
+
 namespace {
 
 // The tags of an 8-bit RGB page of size, its samples side by side.
@@ -140,24 +142,32 @@ private Q_SLOTS:
         QTest::addColumn<QImage::Format>("format");
         QTest::addColumn<double>("readPeak");
         QTest::addColumn<double>("trimPeak");
+        QTest::addColumn<ImageFile::Crop>("crop");
         using F = QImage::Format;
+        using C = ImageFile::Crop;
         QTest::newRow("PNG") << "a.png" << QByteArray("png") << -1 << F::Format_RGB32 << 4.07
-                             << 6.13;
-        QTest::newRow("16-bit PNG")
-            << "a.png" << QByteArray("png") << -1 << F::Format_RGBX64 << 8.14 << 18.11;
+                             << 6.13 << C::Encoded;
+        QTest::newRow("16-bit PNG") << "a.png" << QByteArray("png") << -1 << F::Format_RGBX64
+                                    << 8.14 << 18.11 << C::Encoded;
         QTest::newRow("JPEG") << "a.jpg" << QByteArray("jpeg") << 90 << F::Format_RGB32 << 4.25
-                              << 4.89;
-        QTest::newRow("lossy WebP")
-            << "a.webp" << QByteArray("webp") << 90 << F::Format_RGB32 << 5.22 << 27.66;
+                              << 4.89 << C::Encoded;
+        QTest::newRow("lossy WebP") << "a.webp" << QByteArray("webp") << 90 << F::Format_RGB32
+                                    << 5.22 << 27.66 << C::Encoded;
         // The case whose cost was twice its peak, and its read's under it.
-        QTest::newRow("lossless WebP")
-            << "a.webp" << QByteArray("webp") << 100 << F::Format_RGB32 << 9.45 << 42.03;
+        QTest::newRow("lossless WebP") << "a.webp" << QByteArray("webp") << 100 << F::Format_RGB32
+                                       << 9.45 << 42.03 << C::Encoded;
         QTest::newRow("LZW TIFF") << "a.tif" << QByteArray("tiff") << -1 << F::Format_RGB32 << 4.07
-                                  << 7.26;
+                                  << 7.26 << C::Encoded;
         QTest::newRow("HEIC") << "a.heic" << QByteArray("heic") << -1 << F::Format_RGB32 << 10.99
-                              << 30.81;
+                              << 30.81 << C::Encoded;
+        // Cut in its blocks, its pixels read a strip at a time: the
+        // coefficients and three times the file's bytes.
+        QTest::newRow("lossless JPEG") << "a.jpg" << QByteArray("jpeg") << 90 << F::Format_RGB32
+                                       << 4.25 << 4.62 << C::Lossless;
+        QTest::newRow("lossless grey JPEG") << "a.jpg" << QByteArray("jpeg") << 90
+                                            << F::Format_Grayscale8 << 1.27 << 3.04 << C::Lossless;
         QTest::newRow("BMP") << "a.bmp" << QByteArray("bmp") << -1 << F::Format_RGB888 << 4.07
-                             << 9.60;
+                             << 9.60 << C::Encoded;
     }
 
     void costsFollowTheMeasuredPeaks()
@@ -168,6 +178,7 @@ private Q_SLOTS:
         QFETCH(QImage::Format, format);
         QFETCH(double, readPeak);
         QFETCH(double, trimPeak);
+        QFETCH(ImageFile::Crop, crop);
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
         const QSize size(1600, 1200);
@@ -189,7 +200,7 @@ private Q_SLOTS:
             QVERIFY2(cost <= 1.25 * peak * pixels + kAnyImage, said.constData());
         };
         check("reading", double(ImageFile::decodeCost(path)), readPeak);
-        check("trimming", double(ImageFile::trimCost(path)), trimPeak);
+        check("trimming", double(ImageFile::trimCost(path, crop)), trimPeak);
     }
 
     // A lossless crop holds the coefficients, two bytes each, beside the

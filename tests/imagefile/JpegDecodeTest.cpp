@@ -3,10 +3,13 @@
 
 #include "imagefile/ImageFile.h"
 #include "imagefile/JpegCrop.h"
+#include "imagefile/StripSink.h"
 #include "ImageFixtures.h"
 #include "JpegFixtures.h"
 #include "TestRunner.h"
 
+#include <cstring>
+#include <numeric>
 #include <QColorSpace>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -28,6 +31,72 @@ QImage readByQt(const QString& path, bool upright)
     reader.setAutoTransform(upright);
     return reader.read();
 }
+
+// The case's file at path, cut to two thirds when truncated; its bytes, or
+// none when it was not written.
+QByteArray writtenCase(const QString& path, const Encoding& encoding, bool truncated)
+{
+    if (!JpegFixtures::write(path, encoding))
+        return {};
+    QByteArray bytes = ImageFixtures::readAll(path);
+    if (truncated) {
+        bytes.truncate(bytes.size() * 2 / 3);
+        if (!ImageFixtures::writeAll(path, bytes))
+            return {};
+    }
+    return bytes;
+}
+
+// Joins the strips it is given into the picture, as stored; stops the
+// decode at its strip numbered stopAt.
+class JoiningSink : public ImageFile::StripSink
+{
+public:
+    JoiningSink(bool edges, int stopAt = -1) : m_edges(edges), m_stopAt(stopAt) {}
+
+    bool needsEdgeRows() const override { return m_edges; }
+    bool start(QSize stored, const QImage& topRow, const QImage& bottomRow) override
+    {
+        ++starts;
+        size = stored;
+        top = topRow;
+        bottom = bottomRow;
+        return true;
+    }
+    bool take(const QImage& rows) override
+    {
+        if (int(heights.size()) == m_stopAt)
+            return false;
+        if (picture.isNull()) {
+            picture = QImage(size, rows.format());
+            picture.setColorSpace(rows.colorSpace());
+        }
+        const int y = std::accumulate(heights.begin(), heights.end(), 0);
+        for (int row = 0; row < rows.height() && y + row < picture.height(); ++row)
+            std::memcpy(picture.scanLine(y + row), rows.constScanLine(row),
+                        std::size_t(picture.bytesPerLine()));
+        heights.push_back(rows.height());
+        return true;
+    }
+    void finish(QImageIOHandler::Transformations turn) override
+    {
+        ++finishes;
+        finishedWith = turn;
+    }
+
+    int starts = 0;
+    int finishes = 0;
+    QSize size;
+    QImage top;
+    QImage bottom;
+    QImage picture;
+    std::vector<int> heights;
+    QImageIOHandler::Transformations finishedWith;
+
+private:
+    bool m_edges;
+    int m_stopAt;
+};
 
 } // namespace
 
@@ -95,11 +164,7 @@ private Q_SLOTS:
         QFETCH(bool, truncated);
         QFETCH(bool, direct);
         const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".jpg");
-        QVERIFY(JpegFixtures::write(path, encoding));
-        if (truncated) {
-            const QByteArray bytes = ImageFixtures::readAll(path);
-            QVERIFY(ImageFixtures::writeAll(path, bytes.left(bytes.size() * 2 / 3)));
-        }
+        QVERIFY(!writtenCase(path, encoding, truncated).isEmpty());
         const QImage asRead = readByQt(path, false);
         // Qt 6.4 drops the colour space when it turns an image; the load
         // keeps it.
@@ -137,12 +202,8 @@ private Q_SLOTS:
         QFETCH(Encoding, encoding);
         QFETCH(bool, truncated);
         const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".jpg");
-        QVERIFY(JpegFixtures::write(path, encoding));
-        QByteArray bytes = ImageFixtures::readAll(path);
-        if (truncated) {
-            bytes.truncate(bytes.size() * 2 / 3);
-            QVERIFY(ImageFixtures::writeAll(path, bytes));
-        }
+        const QByteArray bytes = writtenCase(path, encoding, truncated);
+        QVERIFY(!bytes.isEmpty());
         const auto plain = ImageFile::load(path);
         const auto keeping = ImageFile::load(path, ImageFile::Keep::JpegBlocks);
         QVERIFY(plain);
@@ -163,6 +224,93 @@ private Q_SLOTS:
         QCOMPARE(fromBlocks->bytes, fromFileBytes->bytes);
         QCOMPARE(fromBlocks->kept, fromFileBytes->kept);
         QVERIFY(!ImageFile::JpegCrop::crop(*keeping->jpegBlocks, wanted));
+    }
+
+    // Given a sink, the load keeps no image: the sink gets the picture as
+    // stored, in strips of a buffer's height, the last one short, with the
+    // colour space the image has; the edge rows when it asks for them; then
+    // the turn that makes it upright. What Qt's reader keeps, it decodes
+    // whole, and the sink gets nothing.
+    void decodesIntoStrips_data()
+    {
+        decodesAsQtDoes_data();
+        QTest::newRow("three strips, the last short")
+            << encoding([](Encoding& e) { e.size = QSize(70, 150); }) << false << true;
+        QTest::newRow("three strips, progressive, turned") << encoding([](Encoding& e) {
+            e.size = QSize(70, 150);
+            e.progressive = true;
+            e.orientation = 6;
+        }) << false << true;
+    }
+
+    void decodesIntoStrips()
+    {
+        QFETCH(Encoding, encoding);
+        QFETCH(bool, truncated);
+        QFETCH(bool, direct);
+        const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".jpg");
+        const QByteArray bytes = writtenCase(path, encoding, truncated);
+        QVERIFY(!bytes.isEmpty());
+        const QImage asRead = readByQt(path, false);
+        QVERIFY(!asRead.isNull());
+        const auto turn = QImageReader(path).transformation();
+        for (const bool edges : {false, true}) {
+            JoiningSink sink(edges);
+            const auto loaded = ImageFile::load(path, ImageFile::Keep::JpegBlocks, &sink);
+            QVERIFY(loaded);
+            QVERIFY(loaded->jpegBlocks);
+            if (!direct) {
+                QCOMPARE(loaded->image, readByQt(path, true));
+                QCOMPARE(sink.starts, 0);
+                QCOMPARE(sink.finishes, 0);
+                continue;
+            }
+            QVERIFY(loaded->image.isNull());
+            QCOMPARE(sink.starts, 1);
+            QCOMPARE(sink.finishes, 1);
+            QCOMPARE(sink.finishedWith, turn);
+            QCOMPARE(sink.size, asRead.size());
+            QCOMPARE(sink.picture.format(), asRead.format());
+            QCOMPARE(sink.picture.colorSpace(), asRead.colorSpace());
+            QCOMPARE(sink.picture, asRead);
+            QCOMPARE(std::accumulate(sink.heights.begin(), sink.heights.end(), 0), asRead.height());
+            for (std::size_t k = 0; k + 1 < sink.heights.size(); ++k)
+                QCOMPARE(sink.heights[k], 64);
+            if (edges) {
+                QCOMPARE(sink.top, asRead.copy(0, 0, asRead.width(), 1));
+                QCOMPARE(sink.bottom, asRead.copy(0, asRead.height() - 1, asRead.width(), 1));
+            } else {
+                QVERIFY(sink.top.isNull());
+                QVERIFY(sink.bottom.isNull());
+            }
+            // The blocks are held all the same.
+            const QRect wanted(9, 5, 30, 20);
+            const auto fromBlocks = ImageFile::JpegCrop::crop(*loaded->jpegBlocks, wanted);
+            const auto fromFileBytes = ImageFile::JpegCrop::crop(bytes, wanted);
+            QVERIFY(fromBlocks);
+            QVERIFY(fromFileBytes);
+            QCOMPARE(fromBlocks->bytes, fromFileBytes->bytes);
+        }
+    }
+
+    // A sink that stops the decode gets no finish, and the load decodes the
+    // file whole instead, cropping it from its bytes.
+    void aStoppedSinkLeavesTheImageWhole()
+    {
+        const QString path = dir.filePath("stopped.jpg");
+        QVERIFY(JpegFixtures::write(path, encoding([](Encoding& e) { e.size = QSize(70, 150); })));
+        JoiningSink sink(false, 1);
+        const auto loaded = ImageFile::load(path, ImageFile::Keep::JpegBlocks, &sink);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->image, readByQt(path, true));
+        QCOMPARE(sink.heights.size(), 1u);
+        QCOMPARE(sink.finishes, 0);
+        QVERIFY(loaded->jpegBlocks);
+        const QRect wanted(9, 5, 30, 20);
+        const auto fromBlocks = ImageFile::JpegCrop::crop(*loaded->jpegBlocks, wanted);
+        QVERIFY(fromBlocks);
+        QCOMPARE(fromBlocks->bytes,
+                 ImageFile::JpegCrop::crop(ImageFixtures::readAll(path), wanted)->bytes);
     }
 
     // Over the limit the decoder stands back, allocating nothing; the reader

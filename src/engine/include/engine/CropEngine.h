@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <QImage>
+#include <QImageIOHandler>
 #include <QList>
 #include <QRectF>
 #include <QRgb>
@@ -125,6 +126,7 @@ public:
     // full-size copy is made; pixels that already hold those bytes (sRGB
     // RGB32 and premultiplied 32-bit) are read in place. The same levels as
     // fromBuffer, and none where Buffer::fromImage gives none. Thread-safe.
+    // (A ProfileBuilder given the image's rows.)
     static std::optional<Profile> fromImage(const QImage& image, Background background = {});
     // From the whole-image buffer: the reference fromImage must equal.
     static Profile fromBuffer(const Buffer& buffer, Background background = {});
@@ -134,6 +136,11 @@ public:
     // judged by its own border colour. None without profiles, or for profiles
     // of different sizes.
     static std::optional<Profile> united(std::span<const Profile> profiles);
+
+    // The profile of the image turned as a reader turns it upright: the
+    // mirror, the flip, then the quarter turn clockwise. Exactly that
+    // image's, border colours included.
+    Profile transformed(QImageIOHandler::Transformations turn) const;
 
     std::int64_t width() const;
     std::int64_t height() const;
@@ -151,8 +158,37 @@ private:
     struct Data;
     explicit Profile(std::shared_ptr<const Data> data);
     friend std::optional<QRectF> contentRect(const Profile& profile, double threshold);
+    friend class ProfileBuilder;
 
     std::shared_ptr<const Data> m_data;
+};
+
+// The profile of an image handed over a strip of rows at a time, top first,
+// for a reader that never holds the whole of it: the one fromImage gives for
+// the image the strips make up, whatever their heights. Not thread-safe;
+// each reader has its own.
+class ProfileBuilder
+{
+public:
+    // For an image of size. Auto reads the corners from its top and bottom
+    // rows, which must come first (a row each, of the image's width); the
+    // other backgrounds ignore them.
+    ProfileBuilder(QSize size, Background background, const QImage& topRow,
+                   const QImage& bottomRow);
+    ~ProfileBuilder();
+    ProfileBuilder(ProfileBuilder&&) noexcept;
+    ProfileBuilder& operator=(ProfileBuilder&&) noexcept;
+
+    // The next rows, in any format, every strip in the same one. False, and
+    // no profile, for rows of another width or past the last row, or when
+    // the conversion fails. The rows are read during the call only.
+    bool add(const QImage& rows);
+    // Once every row was added, the profile; none otherwise.
+    std::optional<Profile> finish() &&;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // The same rectangle contentRect gives over the pixels the profile was made

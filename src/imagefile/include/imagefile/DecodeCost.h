@@ -24,7 +24,9 @@ enum class Crop {
 // The same for trimming the file: the decode, what the encoder of its
 // format needs to write the trimmed image, the encoded bytes as they grow,
 // and the pages after the first that it copies; for a lossless JPEG crop,
-// the coefficients held and the file's bytes instead of an encoder.
+// the coefficients held, the file's bytes and the cropped file instead of
+// an encoder, and only a strip of pixels where they are decoded from the
+// coefficients (see ImageFile::load with a StripSink).
 std::int64_t trimCost(const QString& path, Crop crop = Crop::Encoded);
 
 } // namespace ImageFile

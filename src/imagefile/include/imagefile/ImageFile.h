@@ -7,6 +7,7 @@
 #include "imagefile/FileType.h"
 #include "imagefile/JpegCrop.h"
 #include "imagefile/SourceTraits.h"
+#include "imagefile/StripSink.h"
 
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ namespace ImageFile {
 
 struct Loaded
 {
+    // Null when the pixels went to a StripSink instead (see load).
     QImage image;
     FileType type;
     // What else the file held; pass it to save() to keep it.
@@ -57,7 +59,12 @@ const QList<FileType>& acceptedTypes();
 // PNG that claims more than it holds or holds too much metadata (see
 // PngChunks) before it is decoded. A name that is not UTF-8 is opened by its
 // bytes (see NativePath).
-Result<Loaded> load(const QString& path, Keep keep = Keep::Nothing);
+//
+// With Keep::JpegBlocks and strips, a JPEG decoded from the blocks held
+// keeps no image (Loaded::image is null): its pixels go to strips as
+// stored, a strip of rows at a time, and strips->finish then gets the turn
+// that makes them upright. Every other file loads as without strips.
+Result<Loaded> load(const QString& path, Keep keep = Keep::Nothing, StripSink* strips = nullptr);
 
 // Why an animation of frameCount frames was not encoded: "the image has 4
 // frames and they can’t all be written".

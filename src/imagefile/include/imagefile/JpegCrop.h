@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "imagefile/StripSink.h"
 
 #include <cstdint>
 #include <memory>
@@ -103,12 +104,20 @@ public:
     // The same for the rest of file, from where it stands, read into
     // memory of its own.
     static std::unique_ptr<Decoded> decode(QIODevice& file, std::int64_t limitBytes);
+    // The same with no whole image held: the pixels go to sink a strip of
+    // rows at a time, as stored, and takeImage gives a null image. The
+    // blocks are held all the same.
+    static std::unique_ptr<Decoded> decode(QIODevice& file, std::int64_t limitBytes,
+                                           StripSink& sink);
     ~Decoded();
     Decoded(const Decoded&) = delete;
     Decoded& operator=(const Decoded&) = delete;
 
     // The decoded image, handed over once: this keeps no copy.
     QImage takeImage();
+    // Whether the pixels were decoded here from the blocks held (into the
+    // image or to the sink), not left to Qt's reader.
+    bool decodedHere() const;
 
     struct State;
 

@@ -17,6 +17,7 @@
 struct OpenedImage
 {
     FileType type;
+    // Null for a JPEG decoded from its kept blocks (see Opening).
     QImage image;
     // For an animation, the union of its frames' profiles.
     CropEngine::Profile profile;
@@ -25,10 +26,16 @@ struct OpenedImage
     QList<QImage> frames;
     // A JPEG's coefficients, when asked for (see Opening).
     std::shared_ptr<ImageFile::JpegCrop::Decoded> jpegBlocks;
+
+    // The upright image's, also without the image.
+    QSize size() const { return QSize(int(profile.width()), int(profile.height())); }
 };
 
 // How a path is opened: what counts as empty around the artwork, and
-// whether a JPEG's coefficients are kept for a lossless crop.
+// whether a JPEG's coefficients are kept for a lossless crop. Those are
+// kept in place of its pixels: a JPEG decoded from them is read into the
+// profile a strip at a time and gives no image (only its size), so a crop
+// of its blocks never holds the whole picture.
 struct Opening
 {
     CropEngine::Background background;
