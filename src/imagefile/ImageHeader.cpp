@@ -134,8 +134,8 @@ std::optional<Still> jpegStill(QIODevice& file)
                 // lossless, 12-bit and CMYK files are left to Qt.
                 if (still || marker > 0xc2 || length < 6 || byteAt(body, 0) != 8)
                     return std::nullopt;
-                const int height = qFromBigEndian<quint16>(body.constData() + 1);
-                const int width = qFromBigEndian<quint16>(body.constData() + 3);
+                const int height = byteAt(body, 1) << 8 | byteAt(body, 2);
+                const int width = byteAt(body, 3) << 8 | byteAt(body, 4);
                 const int components = byteAt(body, 5);
                 if (width == 0 || height == 0 || (components != 1 && components != 3))
                     return std::nullopt;
