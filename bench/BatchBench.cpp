@@ -6,16 +6,19 @@
 // thousand small PNG icons (Qt's readers decoding, the writers the pipeline
 // uses encoding). The photos trimmed with --lossless run beside them: they
 // must not cost more than coding the pixels again. The pipeline's cost beyond that floor is what
-// the header reads, the scan, the copies, the scheduling and the writes add. Counters: the minor
-// page faults per run, since fresh memory for every image shows up there first; the mean busy cores
-// over the run, which fall when the batch ends on one core; and the peak resident memory beside the
-// decode budget it must stay within.
+// the header reads, the scan, the copies, the scheduling and the writes add. The icons' cost pass
+// also runs alone (cost/icons), against the same headers read through Qt's probing readers.
+// Counters: the minor page faults per run, since fresh memory for every image shows up there first;
+// the mean busy cores over the run, which fall when the batch ends on one core; and the peak
+// resident memory beside the decode budget it must stay within.
 
 #include "BenchSupport.h"
 #include "engine/CropEngine.h"
+#include "imagefile/DecodeCost.h"
 #include "imagefile/ImageFile.h"
 #include "model/CoreCount.h"
 #include "model/ImageOpening.h"
+#include "PngChunks.h"
 #include "PngWriter.h"
 #include "TiffWriter.h"
 #include "TrimCommand.h"
@@ -386,8 +389,61 @@ void trimBatchFloor(benchmark::State& state, const Batch& (*batch)(), FileType t
     });
 }
 
+// A file's header as the costs were read before our own readers: Qt's
+// reader with every plugin probing the file, and a PNG's chunks walked.
+std::int64_t probedBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    if (reader.format() == "png" && ImageFile::PngChunks::walk(path).refusal)
+        return 0;
+    const QSize size = reader.size();
+    const int bits = reader.imageFormat() == QImage::Format_Invalid
+                         ? 32
+                         : QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+    return std::int64_t(size.width()) * size.height() * bits / 8 + int(reader.transformation());
+}
+
+// The batch's cost pass alone, on as many threads as the trim asks it on:
+// trimCost against the same files' headers read through Qt's reader.
+void costPass(benchmark::State& state, bool probed)
+{
+    QStringList paths;
+    for (const Photo& file : icons().files)
+        paths.append(file.path);
+    if (paths.isEmpty()) {
+        state.SkipWithError("fixtures failed");
+        return;
+    }
+    ImageFile::load(paths.front()); // Qt's plugins made once
+    QThreadPool pool;
+    pool.setMaxThreadCount(coreCount());
+    for (auto _ : state) {
+        std::atomic<std::int64_t> total = 0;
+        QtConcurrent::blockingMap(&pool, paths, [&](const QString& path) {
+            total += probed ? probedBytes(path) : ImageFile::trimCost(path);
+        });
+        if (total == 0)
+            state.SkipWithError("no cost");
+        benchmark::DoNotOptimize(total.load());
+    }
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(costPass, icons, false)
+    ->Name("cost/icons")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(costPass, iconsProbed, true)
+    ->Name("cost/icons-qt")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(batchPhotos)
     ->Name("batch/photos")
     ->Unit(benchmark::kMillisecond)

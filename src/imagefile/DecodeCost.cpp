@@ -4,9 +4,8 @@
 #include "CodecAccess.h"
 #include "imagefile/FileType.h"
 #include "imagefile/NativePath.h"
+#include "ImageHeader.h"
 #include "JpegErrors.h"
-#include "PngChunks.h"
-#include "SourceReading.h"
 #include "TiffWriter.h"
 
 #include <algorithm>
@@ -62,50 +61,55 @@ struct Header
     bool isHeif() const { return is(FileType::heic()) || is(FileType::heif()); }
 };
 
+// The facts Qt's reader gives of the file open on device, for the files
+// whose header ours leave to it.
+std::optional<ImageHeader::Still> stillFromQt(QIODevice& device, Header& header)
+{
+    createPluginsOnce();
+    QImageReader reader(&device);
+    ImageHeader::decideFormat(reader);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return std::nullopt;
+    header.type = FileType::fromQtFormat(reader.format());
+    if ((header.is(FileType::gif()) || header.is(FileType::webp())) && reader.imageCount() > 1)
+        header.frames = reader.imageCount();
+    return ImageHeader::Still{size, reader.imageFormat(), reader.transformation()};
+}
+
 std::optional<Header> readHeader(const QString& path)
 {
     if (refusalBeforeReading(path))
         return std::nullopt;
-    createPluginsOnce();
     const auto file = openForReading(path);
     // A reader handed a closed file opens it by its empty name, and warns.
     if (!file->isOpen())
         return std::nullopt;
-    QImageReader reader(file.get());
-    reader.setDecideFormatFromContent(true);
     // A PNG's chunks are looked at before its header is decoded: the load
     // refuses what this refuses, and the size is read after the text
     // chunks that come before the pixels.
-    PngChunks::Walk chunks;
-    if (reader.format() == "png") {
-        chunks = PngChunks::walk(path);
-        if (chunks.refusal)
-            return std::nullopt;
-    }
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
+    const ImageHeader::Facts facts = ImageHeader::read(*file);
+    if (facts.chunks.refusal)
         return std::nullopt;
     Header header;
-    header.format = reader.imageFormat();
+    header.type = FileType::fromQtFormat(facts.format);
+    const auto still = facts.still ? facts.still : stillFromQt(*file, header);
+    if (!still)
+        return std::nullopt;
+    header.format = still->format;
     const int bits = header.format == QImage::Format_Invalid
                          ? 32
                          : QImage::toPixelFormat(header.format).bitsPerPixel();
-    header.width = size.width();
-    header.height = size.height();
+    header.width = still->size.width();
+    header.height = still->size.height();
     header.fileBytes = file->size();
     header.decodedBytes = (header.pixels() * bits + 7) / 8;
-    header.metadataBytes = chunks.metadataBytes;
-    header.transformation = reader.transformation();
-    header.type = FileType::fromQtFormat(reader.format());
-    if ((header.is(FileType::gif()) || header.is(FileType::webp())) && reader.imageCount() > 1) {
-        header.frames = reader.imageCount();
-        // Composed frames are 32-bit whatever the file's palette.
+    header.metadataBytes = facts.chunks.metadataBytes;
+    header.transformation = still->transformation;
+    // Composed frames are 32-bit whatever the file's palette.
+    if (header.frames > 1)
         header.decodedBytes = header.pixels() * 4;
-    }
-    if (header.is(FileType::webp())) {
-        const auto again = openForReading(path);
-        header.lossyWebP = again->isOpen() && isLossyWebP(*again);
-    }
+    header.lossyWebP = facts.lossyWebP;
     return header;
 }
 

@@ -4,6 +4,7 @@
 #include "CodecAccess.h"
 #include "EncodeOptions.h"
 #include "imagefile/NativePath.h"
+#include "ImageHeader.h"
 #include "JpegDecode.h"
 #include "PngChunks.h"
 #include "SourceReading.h"
@@ -90,14 +91,11 @@ Failure diagnose(const QString& path, const QByteArray& format, QSize size)
     return loadFailure(Kind::Damaged);
 }
 
-// An animated WebP's frames as libwebp composes them (see WebPAnimation),
-// in the colour space Qt's reader gave the first.
-Result<void> readWebPFrames(const QString& path, ImageFile::Animation& animation,
-                            QList<QImage>& frames)
+// An animated WebP's frames as libwebp composes them (see WebPAnimation)
+// from the whole of file, in the colour space Qt's reader gave the first.
+Result<void> readWebPFrames(QIODevice& file, ImageFile::Animation& animation, QList<QImage>& frames)
 {
-    const auto file = ImageFile::openForReading(path);
-    auto decoded =
-        file->isOpen() ? ImageFile::WebPAnimation::decode(file->readAll()) : std::nullopt;
+    auto decoded = file.seek(0) ? ImageFile::WebPAnimation::decode(file.readAll()) : std::nullopt;
     if (!decoded || decoded->timing.frameCount != animation.frameCount ||
         decoded->images.first().size() != frames.first().size())
         return ImageFile::loadFailure(Failure::Kind::Damaged);
@@ -115,14 +113,14 @@ Result<void> readWebPFrames(const QString& path, ImageFile::Animation& animation
 // (not yet turned), and every frame's delay. A frame that does not decode
 // fails the whole file, and so do frames that hold more than the decode
 // limit together.
-Result<void> readFrames(const QString& path, QImageReader& reader, const FileType& type,
-                        ImageFile::Animation& animation, QList<QImage>& frames)
+Result<void> readFrames(QImageReader& reader, const FileType& type, ImageFile::Animation& animation,
+                        QList<QImage>& frames)
 {
     using Kind = Failure::Kind;
     if (frames.first().sizeInBytes() > kDecodeLimitBytes / animation.frameCount)
         return ImageFile::loadFailure(Kind::TooLarge);
     if (type == FileType::webp())
-        return readWebPFrames(path, animation, frames);
+        return readWebPFrames(*reader.device(), animation, frames);
     animation.delays = {reader.nextImageDelay()};
     while (frames.size() < animation.frameCount) {
         QImage frame;
@@ -202,10 +200,10 @@ Result<Loaded> load(const QString& path, Keep keep, StripSink* strips)
     if (!file->isOpen())
         return diagnose(path, {}, {});
     QImageReader reader(file.get());
-    reader.setDecideFormatFromContent(true);
+    ImageHeader::decideFormat(reader);
     const QByteArray format = reader.format();
     if (format == "png") {
-        if (auto refusal = PngChunks::walk(path).refusal)
+        if (auto refusal = PngChunks::walk(*file).refusal)
             return *refusal;
     }
     // Asked first: a reader that refuses an image over the limit forgets its
@@ -249,7 +247,7 @@ Result<Loaded> load(const QString& path, Keep keep, StripSink* strips)
     QList<QImage> frames;
     if (source.animation.isAnimated()) {
         frames << image;
-        if (auto read = readFrames(path, reader, detected, source.animation, frames); !read)
+        if (auto read = readFrames(reader, detected, source.animation, frames); !read)
             return read.error();
         for (QImage& frame : frames)
             frame = transformed(std::move(frame), turn);

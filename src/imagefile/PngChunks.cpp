@@ -23,6 +23,8 @@ constexpr std::uint32_t kMaxChunkLength = 0x7fffffff;
 // chunk memory limit, which Qt leaves as it is), then drops it.
 constexpr std::int64_t kMaxInflatedChunk = 8000000;
 
+constexpr std::uint32_t kHeaderLength = 13;
+
 // How a chunk's body holds what the decoders keep of it.
 enum class Body {
     Skipped,    // read past, or small and of fixed size
@@ -86,20 +88,55 @@ std::int64_t inflatedSize(QByteArrayView data, std::int64_t limit)
     return std::min(total, limit);
 }
 
-} // namespace
-
-namespace ImageFile::PngChunks {
-
-Walk walk(const QString& path)
+// The body of the chunk of that type and length that file stands at, when
+// its checksum is right.
+std::optional<QByteArray> checkedBody(QIODevice& file, QByteArrayView type, std::uint32_t length)
 {
+    const QByteArray body = file.read(length + kCrcBytes);
+    if (body.size() != qsizetype(length + kCrcBytes))
+        return std::nullopt;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), uInt(type.size()));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(body.constData()), uInt(length));
+    if (crc != qFromBigEndian<quint32>(body.constData() + length))
+        return std::nullopt;
+    return body.first(length);
+}
+
+ImageFile::PngChunks::Walk::Header headerOf(const QByteArray& body)
+{
+    const auto byte = [&body](int at) { return int(static_cast<unsigned char>(body[at])); };
+    return {qFromBigEndian<quint32>(body.constData()),
+            qFromBigEndian<quint32>(body.constData() + 4),
+            byte(8),
+            byte(9),
+            byte(10),
+            byte(11),
+            byte(12)};
+}
+
+// The length a transparency chunk has for the colour type; 0 where it
+// may be of any length up to the palette's (or not be there at all).
+std::uint32_t transparencyLength(int colourType)
+{
+    switch (colourType) {
+    case 0:
+        return 2;
+    case 2:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+ImageFile::PngChunks::Walk walkFrom(QIODevice& file)
+{
+    using ImageFile::PngChunks::Walk;
     Walk result;
     const auto refused = [&result](Failure::Kind kind) {
-        result.refusal = loadFailure(kind);
+        result.refusal = ImageFile::loadFailure(kind);
         return result;
     };
-    const auto opened = openForReading(path);
-    QFile& file = *opened;
-    if (!file.isOpen() || file.read(kSignature.size()) != kSignature)
+    if (file.read(kSignature.size()) != kSignature)
         return result;
     const std::int64_t fileSize = file.size();
     std::int64_t at = kSignature.size();
@@ -112,6 +149,22 @@ Walk walk(const QString& path)
             return refused(Failure::Kind::Damaged);
         if (type == "IEND")
             break;
+        if (at == kSignature.size() && type == "IHDR" && length == kHeaderLength) {
+            if (const auto body = checkedBody(file, type, length))
+                result.header = headerOf(*body);
+        } else if (type == "PLTE") {
+            result.palette = !result.pixels;
+        } else if (type == "IDAT") {
+            result.pixels = true;
+        } else if (type == "tRNS" && result.transparency == false && !result.pixels &&
+                   result.header) {
+            const std::uint32_t expected = transparencyLength(result.header->colourType);
+            const bool fits = expected == 0 ? length > 0 : length == expected;
+            result.transparency =
+                fits && checkedBody(file, type, length) ? std::optional(true) : std::nullopt;
+        } else if (type == "tRNS") {
+            result.transparency = std::nullopt;
+        }
         const Body body = bodyOf(type);
         if (body != Body::Skipped) {
             // What libpng reads the chunk into, whatever it keeps after.
@@ -134,6 +187,23 @@ Walk walk(const QString& path)
         }
         at = bodyAt + std::int64_t(length) + kCrcBytes;
     }
+    return result;
+}
+
+} // namespace
+
+namespace ImageFile::PngChunks {
+
+Walk walk(const QString& path)
+{
+    const auto file = openForReading(path);
+    return file->isOpen() ? walkFrom(*file) : Walk();
+}
+
+Walk walk(QIODevice& device)
+{
+    Walk result = walkFrom(device);
+    device.seek(0);
     return result;
 }
 

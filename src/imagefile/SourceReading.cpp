@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SourceReading.h"
 
-#include "CodecAccess.h"
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
 #include "TiffWriter.h"
@@ -102,8 +101,12 @@ SourceTraits inspectSource(const QString& path, const FileType& type, QImageRead
     if (type == FileType::jpeg() || type == FileType::heic() || type == FileType::heif()) {
         traits.lossy = true;
     } else if (type == FileType::webp()) {
-        const auto file = openForReading(path);
-        traits.lossy = file->isOpen() && isLossyWebP(*file);
+        // The reader's own file, looked at from its start and left where
+        // the reader had it.
+        QIODevice* file = reader.device();
+        const qint64 at = file->pos();
+        traits.lossy = file->seek(0) && isLossyWebP(*file);
+        file->seek(at);
     }
 
     if (type == FileType::heic() || type == FileType::heif()) {
