@@ -3,10 +3,40 @@
 
 #include "imagefile/TrashKeeper.h"
 
+#include <algorithm>
 #include <latch>
+#include <sys/resource.h>
 #include <utility>
 
-GroupedWrites::GroupedWrites(int threads) : m_flusher([this] { flushGroups(); })
+namespace {
+
+// Each file of a group holds two descriptors until it is flushed. The soft
+// limit on them, 1,024 on most desktops, is raised toward the hard one as a
+// program that keeps many files open is meant to, and a group stays well
+// inside what it leaves.
+std::size_t largestGroup()
+{
+    static const std::size_t files = [] {
+        constexpr rlim_t kWanted = 4096;
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return std::size_t(16);
+        if (limit.rlim_cur < kWanted && limit.rlim_cur < limit.rlim_max) {
+            rlimit raised = limit;
+            raised.rlim_cur = std::min(kWanted, limit.rlim_max);
+            if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+                limit = raised;
+        }
+        const rlim_t spare = limit.rlim_cur > 256 ? limit.rlim_cur - 256 : 0;
+        return std::clamp<std::size_t>(std::size_t(spare / 4), 16, GroupedWrites::kGroupFiles);
+    }();
+    return files;
+}
+
+} // namespace
+
+GroupedWrites::GroupedWrites(int threads)
+    : m_groupFiles(largestGroup()), m_flusher([this] { flushGroups(); })
 {
     m_makePool.setMaxThreadCount(threads);
     m_flushPool.setMaxThreadCount(threads * 4); // waiting on the disk
@@ -110,6 +140,10 @@ void GroupedWrites::flushGroups()
         m_made.clear();
         lock.unlock();
 
+        // Every file's bytes on their way first, then each file's flush,
+        // which then finds little left to wait for.
+        for (Made& made : group)
+            made.file->startWriteback();
         std::latch committed(std::ptrdiff_t(group.size()));
         for (Made& made : group) {
             m_flushPool.start([&made, &committed] {

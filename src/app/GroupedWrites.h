@@ -26,13 +26,15 @@
 // and no file is made while a group is being flushed. Making files while
 // others are flushed is what costs: 2,000 new files of 20 KB on 15 threads
 // take about three times as long flushed one by one as in groups (see the
-// write/grouped2000 benchmark), and a group's flushes run on more threads
-// than there are cores, since they wait on the disk, not on a core. A
-// group holds two descriptors a file, well inside the usual limit of 1,024.
+// write/grouped2000 benchmark). The larger the group, the less each file
+// costs, so a group takes as many files as the descriptors it may hold
+// allow, up to kGroupFiles. A group's flushes run on more threads than
+// there are cores, since they wait on the disk, not on a core.
 //
-// A group is flushed once it holds kGroupFiles files, once its first file
-// has waited kGroupWait, or, after drain(), as soon as no file is being
-// made. Thread-safe; destroying it waits for every write.
+// A group is flushed once it is full, once its first file has waited
+// kGroupWait, or, after drain(), as soon as no file is being made.
+// Thread-safe; destroying it waits for every write. Making the first one
+// raises the process's soft limit on open files toward 4,096.
 class GroupedWrites
 {
 public:
@@ -47,7 +49,7 @@ public:
     };
     using Step = std::function<void()>;
 
-    static constexpr std::size_t kGroupFiles = 128;
+    static constexpr std::size_t kGroupFiles = 512;
     static constexpr std::chrono::milliseconds kGroupWait{20};
 
     // Up to threads files are made at once, and flushed at once.
@@ -80,7 +82,8 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<Made> m_made; // made, not yet flushed
+    const std::size_t m_groupFiles; // at most kGroupFiles, as the descriptors allow
+    std::vector<Made> m_made;       // made, not yet flushed
     int m_making = 0;
     bool m_flushing = false;
     bool m_draining = false;

@@ -396,6 +396,14 @@ void AtomicFile::write(QByteArrayView bytes)
     }
 }
 
+void AtomicFile::startWriteback()
+{
+    // Only a start: the commit's fsync still waits for the bytes and says
+    // what went wrong.
+    if (m_fd >= 0)
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 WriteResult AtomicFile::keepOwnerAndMode()
 {
     if (!m_kept)

@@ -84,6 +84,9 @@ public:
     WriteResult open();
     // Appends to the temporary file; a failure is kept for commit.
     void write(QByteArrayView bytes);
+    // Has the disk start on the written bytes, without waiting for them:
+    // many files committed at once then find their bytes mostly written.
+    void startWriteback();
     // Makes the written bytes the file at the path, or says why not.
     WriteResult commit();
 
