@@ -23,8 +23,10 @@ namespace OrderedParallel {
 //
 // The costs of all inputs are asked first, on the threads that run the work,
 // so that a slow cost (a file's header) is paid in parallel too. Inputs then
-// start longest first, by cost, so that the run does not end on one long
-// input with the other threads idle; each starts as soon as a thread is free
+// start longest first, by how many times the cheapest cost doubles below
+// theirs and in input order among equals, so that the run does not end on
+// one long input with the other threads idle, while inputs of about one size
+// still finish about in input order; each starts as soon as a thread is free
 // and cost(input) bytes fit the budget beside what it holds, and the bytes
 // are held while the work runs. The first input not yet sunk goes before
 // every other: the results behind it cannot be sunk before it, so it is
@@ -72,8 +74,20 @@ void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost co
     QtConcurrent::blockingMap(&pool, longestFirst, [&](qsizetype index) {
         costs[std::size_t(index)] = cost(inputs[index]);
     });
+    // Longest first by how often the cheapest cost doubles below an input's
+    // (1 to 2 times it, 2 to 4 times, ...), in input order within that:
+    // inputs of about one size then finish about in input order, so their
+    // results are sunk as they come instead of waiting for an input that
+    // started late only for being a little smaller.
+    const std::int64_t cheapest = std::max<std::int64_t>(
+        1, costs.empty() ? 1 : *std::min_element(costs.begin(), costs.end()));
+    std::vector<int> doublings(costs.size(), 0);
+    for (std::size_t i = 0; i < costs.size(); ++i) {
+        for (std::int64_t reached = cheapest; reached <= costs[i] / 2; reached *= 2)
+            ++doublings[i];
+    }
     std::stable_sort(longestFirst.begin(), longestFirst.end(), [&](qsizetype a, qsizetype b) {
-        return costs[std::size_t(a)] > costs[std::size_t(b)];
+        return doublings[std::size_t(a)] > doublings[std::size_t(b)];
     });
 
     const auto launch = [&](qsizetype index, bool held) {

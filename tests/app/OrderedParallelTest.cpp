@@ -114,10 +114,25 @@ private Q_SLOTS:
     // The first input holds one of two threads until every other one has
     // finished, so the others run one at a time on the other thread, in the
     // order they are started: longest first, whatever their input order.
+    // By how often the cheapest cost doubles below theirs: costs alike keep
+    // their order, so their results can be handed on as they come.
+    void theLongestStartFirst_data()
+    {
+        QTest::addColumn<QList<std::int64_t>>("costs");
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("far apart")
+            << QList<std::int64_t>{1, 4, 64, 8, 32, 16} << QList<int>{2, 4, 5, 3, 1};
+        QTest::newRow("alike") << QList<std::int64_t>{10, 12, 19, 11, 15, 13}
+                               << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("some alike")
+            << QList<std::int64_t>{10, 12, 45, 11, 40, 13} << QList<int>{2, 4, 1, 3, 5};
+    }
+
     void theLongestStartFirst()
     {
+        QFETCH(QList<std::int64_t>, costs);
+        QFETCH(QList<int>, order);
         const QList<int> inputs = range(6);
-        const QList<std::int64_t> costs{1, 2, 6, 3, 5, 4};
         QMutex mutex;
         QList<int> startedOthers;
         std::atomic<int> finishedOthers = 0;
@@ -139,7 +154,7 @@ private Q_SLOTS:
                 return input;
             },
             [&](int result) { sunk << result; });
-        QCOMPARE(startedOthers, QList<int>({2, 4, 5, 3, 1}));
+        QCOMPARE(startedOthers, order);
         QCOMPARE(sunk, inputs);
         QCOMPARE(budget.inUse(), 0);
     }
