@@ -338,10 +338,18 @@ void decideFormat(QImageReader& reader)
 {
     QIODevice* device = reader.device();
     const QByteArray format = device ? formatOf(device->peek(kMagicBytes)) : QByteArray();
-    if (format.isEmpty())
+    if (format.isEmpty()) {
         reader.setDecideFormatFromContent(true);
-    else
-        reader.setFormat(format);
+        return;
+    }
+    reader.setFormat(format);
+    // Told the format, Qt still asks every plugin whether it reads it before
+    // it takes the one that format names or its own reader, each ask under
+    // its plugin loader's lock, for which a batch of small files queues.
+    // Not for GIF: our plugin that only writes it shares its name with Qt's
+    // reader, and could be the one the name finds.
+    if (format != "gif")
+        reader.setAutoDetectImageFormat(false);
 }
 
 Facts read(QIODevice& device)
