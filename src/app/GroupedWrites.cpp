@@ -61,8 +61,10 @@ QFuture<WriteResult> GroupedWrites::write(Write write, Step before, Step bytesWr
     QFuture<WriteResult> future = promise->future();
     promise->start();
     m_makePool.start([this, write = std::move(write), before = std::move(before),
-                      bytesWritten = std::move(bytesWritten),
-                      promise] { make(write, before, bytesWritten, promise); });
+                      bytesWritten = std::move(bytesWritten), promise]() mutable {
+        // Moved on, so that the bytes go once they are in the file.
+        make(std::move(write), before, bytesWritten, promise);
+    });
     return future;
 }
 
@@ -115,7 +117,7 @@ void GroupedWrites::make(Write write, const Step& before, const Step& bytesWritt
 bool GroupedWrites::groupIsDue(std::chrono::steady_clock::time_point now) const
 {
     return !m_made.empty() &&
-           (m_made.size() >= kGroupFiles || now >= m_made.front().at + kGroupWait ||
+           (m_made.size() >= m_groupFiles || now >= m_made.front().at + kGroupWait ||
             (m_draining && m_making == 0));
 }
 
