@@ -79,8 +79,14 @@ void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost co
     // inputs of about one size then finish about in input order, so their
     // results are sunk as they come instead of waiting for an input that
     // started late only for being a little smaller.
-    const std::int64_t cheapest = std::max<std::int64_t>(
-        1, costs.empty() ? 1 : *std::min_element(costs.begin(), costs.end()));
+    // Counted from the cheapest input that costs anything, so that a file
+    // that will not open does not move the steps.
+    std::int64_t cheapest = 0;
+    for (const std::int64_t cost : costs) {
+        if (cost > 0 && (cheapest == 0 || cost < cheapest))
+            cheapest = cost;
+    }
+    cheapest = std::max<std::int64_t>(cheapest, 1);
     std::vector<int> doublings(costs.size(), 0);
     for (std::size_t i = 0; i < costs.size(); ++i) {
         for (std::int64_t reached = cheapest; reached <= costs[i] / 2; reached *= 2)

@@ -126,6 +126,9 @@ private Q_SLOTS:
                                << QList<int>{1, 2, 3, 4, 5};
         QTest::newRow("some alike")
             << QList<std::int64_t>{10, 12, 45, 11, 40, 13} << QList<int>{2, 4, 1, 3, 5};
+        // A file that will not open costs nothing, and counts for nothing.
+        QTest::newRow("alike, and one at no cost")
+            << QList<std::int64_t>{10, 0, 12, 11, 19, 13} << QList<int>{1, 2, 3, 4, 5};
     }
 
     void theLongestStartFirst()
