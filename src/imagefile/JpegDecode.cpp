@@ -206,10 +206,10 @@ QImage firstRows(const QImage& strip, int rows)
     return part;
 }
 
-// A pass of its own for the picture's top and bottom rows, read a strip at
-// a time into strip.
-bool readEdgeRows(jpeg_decompress_struct& info, ErrorJump& errors, QImage& strip, QImage& top,
-                  QImage& bottom)
+// One output pass, read a strip at a time into strip, each strip's rows
+// handed to take(rows, first row's index) until it says stop.
+template <typename Take>
+bool readPassInStrips(jpeg_decompress_struct& info, ErrorJump& errors, QImage& strip, Take take)
 {
     if (!startPass(info, errors))
         return false;
@@ -217,14 +217,26 @@ bool readEdgeRows(jpeg_decompress_struct& info, ErrorJump& errors, QImage& strip
     for (int y = 0; y < height; y += strip.height()) {
         const int rows = std::min(strip.height(), height - y);
         if (!readPassRows(info, errors, strip.bits(), std::size_t(strip.bytesPerLine()),
-                          JDIMENSION(rows)))
+                          JDIMENSION(rows)) ||
+            !take(firstRows(strip, rows), y))
             return false;
-        if (y == 0)
-            top = strip.copy(0, 0, strip.width(), 1);
-        if (y + rows == height)
-            bottom = strip.copy(0, rows - 1, strip.width(), 1);
     }
-    return finishPass(info, errors) && !top.isNull() && !bottom.isNull();
+    return finishPass(info, errors);
+}
+
+// A pass of its own for the picture's top and bottom rows.
+bool readEdgeRows(jpeg_decompress_struct& info, ErrorJump& errors, QImage& strip, QImage& top,
+                  QImage& bottom)
+{
+    const int height = int(info.output_height);
+    const bool read = readPassInStrips(info, errors, strip, [&](const QImage& rows, int y) {
+        if (y == 0)
+            top = rows.copy(0, 0, rows.width(), 1);
+        if (y + rows.height() == height)
+            bottom = rows.copy(0, rows.height() - 1, rows.width(), 1);
+        return true;
+    });
+    return read && !top.isNull() && !bottom.isNull();
 }
 
 std::optional<QImage> decoded(Decompression& d, std::int64_t limitBytes)
@@ -285,16 +297,9 @@ bool decodeKeepingBlocks(jpeg_decompress_struct& info, JpegErrors::ErrorJump& er
     if (sink.needsEdgeRows() && !readEdgeRows(info, errors, strip, top, bottom))
         return false;
     const QSize stored(int(info.output_width), int(info.output_height));
-    if (!sink.start(stored, top, bottom) || !startPass(info, errors))
-        return false;
-    for (int y = 0; y < stored.height(); y += strip.height()) {
-        const int rows = std::min(strip.height(), stored.height() - y);
-        if (!readPassRows(info, errors, strip.bits(), std::size_t(strip.bytesPerLine()),
-                          JDIMENSION(rows)) ||
-            !sink.take(firstRows(strip, rows)))
-            return false;
-    }
-    return finishPass(info, errors);
+    return sink.start(stored, top, bottom) &&
+           readPassInStrips(info, errors, strip,
+                            [&sink](const QImage& rows, int) { return sink.take(rows); });
 }
 
 } // namespace ImageFile::JpegDecode
