@@ -96,23 +96,46 @@ void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost co
         return doublings[std::size_t(a)] > doublings[std::size_t(b)];
     });
 
+    qsizetype sunk = 0;
+    auto next = longestFirst.cbegin(); // the longest not yet started is at or after it
+    // The input to start next: the first not yet sunk, else the longest not
+    // yet started; none once every input has started. Called locked.
+    const auto candidate = [&]() -> std::optional<qsizetype> {
+        while (next != longestFirst.cend() && started[std::size_t(*next)])
+            ++next;
+        if (sunk < inputs.size() && !started[std::size_t(sunk)])
+            return sunk;
+        if (next != longestFirst.cend())
+            return *next;
+        return std::nullopt;
+    };
+    // A thread runs its input and then, while one fits the budget, the next:
+    // waiting for the calling thread to hand it one would leave it idle
+    // whenever that thread waits for a core.
     const auto launch = [&](qsizetype index, bool held) {
         ++running;
         started[std::size_t(index)] = true;
-        pool.start([&, index, held] {
-            Result result = work(inputs[index]);
-            if (held)
-                budget.release(costs[std::size_t(index)]);
-            const QMutexLocker lock(&mutex);
-            done.emplace(index, std::move(result));
-            --running;
-            ++finishes;
-            finished.wakeOne();
+        pool.start([&, index, held]() mutable {
+            for (;;) {
+                Result result = work(inputs[index]);
+                if (held)
+                    budget.release(costs[std::size_t(index)]);
+                const QMutexLocker lock(&mutex);
+                done.emplace(index, std::move(result));
+                ++finishes;
+                finished.wakeOne();
+                const std::optional<qsizetype> following = candidate();
+                if (!following || !budget.tryAcquire(costs[std::size_t(*following)])) {
+                    --running;
+                    return;
+                }
+                index = *following;
+                held = true;
+                started[std::size_t(index)] = true;
+            }
         });
     };
 
-    qsizetype sunk = 0;
-    auto next = longestFirst.cbegin(); // the longest not yet started is at or after it
     bool waitingForMemory = false;
     QMutexLocker lock(&mutex);
     while (sunk < inputs.size()) {
@@ -126,12 +149,10 @@ void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost co
             waitingForMemory = false; // the sink may have given memory back
             continue;
         }
-        while (next != longestFirst.cend() && started[std::size_t(*next)])
-            ++next;
-        const bool headWaits = sunk < inputs.size() && !started[std::size_t(sunk)];
-        if ((headWaits || next != longestFirst.cend()) && running < maxParallel &&
-            !waitingForMemory) {
-            const qsizetype index = headWaits ? sunk : *next;
+        const std::optional<qsizetype> startable = candidate();
+        if (startable && running < maxParallel && !waitingForMemory) {
+            const qsizetype index = *startable;
+            const bool headWaits = index == sunk;
             const std::int64_t bytes = costs[std::size_t(index)];
             // Only the first input not yet sunk, and only with nothing else
             // running, may wait for the budget: nothing of ours can be what
@@ -141,9 +162,13 @@ void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost co
             lock.unlock();
             const bool held = alone ? budget.acquire(bytes) : budget.tryAcquire(bytes);
             lock.relock();
-            if (alone || held)
+            if (started[std::size_t(index)]) {
+                // A thread took it meanwhile.
+                if (held)
+                    budget.release(bytes);
+            } else if (alone || held) {
                 launch(index, held);
-            else
+            } else
                 waitingForMemory = finishes == finishesBefore;
             continue;
         }
