@@ -46,6 +46,12 @@ void MemoryBudget::returnFreedMemoryPromptly()
     // freed; setting it also stops the threshold from rising with use.
     constexpr int kOwnMappingFrom = 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+    // Which also stops the free space a heap keeps at its top from rising
+    // with it, as the C library would otherwise raise it (to twice the
+    // threshold): at its default of 128 KiB every small image freed went
+    // back to the system, and the next one was faulted in again page by
+    // page, on every thread at once.
+    mallopt(M_TRIM_THRESHOLD, 2 * kOwnMappingFrom);
 #endif
 }
 
