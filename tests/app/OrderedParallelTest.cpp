@@ -111,6 +111,37 @@ private Q_SLOTS:
         QCOMPARE(sunk, inputs);
     }
 
+    // The sink of the first result blocks the calling thread until every
+    // other input has been worked on, or gives up after a while: the
+    // threads must take their next inputs without it, as they do when it
+    // waits for a core or a slow terminal.
+    void aSlowSinkDoesNotHoldUpTheWork()
+    {
+        constexpr int kThreads = 3;
+        const QList<int> inputs = range(40);
+        std::atomic<int> worked = 0;
+        int workedWhileTheFirstWasSunk = -1;
+        MemoryBudget budget(1 << 20);
+        QList<int> sunk;
+        OrderedParallel::map(
+            inputs, kThreads, budget, [](int) { return std::int64_t(1000); },
+            [&](int input) {
+                QThread::usleep(200);
+                ++worked;
+                return input;
+            },
+            [&](int result) {
+                if (result == 0) {
+                    waitUntil(worked, int(inputs.size()));
+                    workedWhileTheFirstWasSunk = worked;
+                }
+                sunk << result;
+            });
+        QCOMPARE(workedWhileTheFirstWasSunk, inputs.size());
+        QCOMPARE(sunk, inputs);
+        QCOMPARE(budget.inUse(), 0);
+    }
+
     // The first input holds one of two threads until every other one has
     // finished, so the others run one at a time on the other thread, in the
     // order they are started: longest first, whatever their input order.
