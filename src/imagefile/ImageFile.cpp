@@ -7,6 +7,7 @@
 #include "ImageHeader.h"
 #include "JpegDecode.h"
 #include "PngChunks.h"
+#include "PngDecode.h"
 #include "SourceReading.h"
 #include "WebPAnimation.h"
 #include "WritableType.h"
@@ -202,16 +203,20 @@ Result<Loaded> load(const QString& path, Keep keep, StripSink* strips)
     QImageReader reader(file.get());
     ImageHeader::decideFormat(reader);
     const QByteArray format = reader.format();
+    // A PNG or a JPEG is decoded here when it can be, with no reader made;
+    // the rest, and every file these cannot take, through Qt's reader.
+    std::optional<QImage> direct;
     if (format == "png") {
         if (auto refusal = PngChunks::walk(*file).refusal)
             return *refusal;
+        direct = PngDecode::decode(*file, kDecodeLimitBytes);
+        if (!direct && !file->seek(0))
+            return diagnose(path, format, {});
     }
+    const bool pngDecodedHere = direct.has_value();
     // Asked first: a reader that refuses an image over the limit forgets its
     // size. Reading the header here costs nothing; the decode reads it anyway.
-    const QSize size = reader.size();
-    // A JPEG is decoded here when it can be, straight into RGB32; the rest,
-    // and every JPEG this cannot take, through Qt's reader.
-    std::optional<QImage> direct;
+    const QSize size = pngDecodedHere ? direct->size() : reader.size();
     std::shared_ptr<JpegCrop::Decoded> jpegBlocks;
     if (format == "jpeg" && keep == Keep::JpegBlocks) {
         // One pass over the coded data gives the pixels and the blocks a
@@ -241,7 +246,8 @@ Result<Loaded> load(const QString& path, Keep keep, StripSink* strips)
         source.animation.frameCount = std::max(1, reader.imageCount());
         source.animation.loopCount = reader.loopCount();
     }
-    const auto turn = reader.supportsOption(QImageIOHandler::ImageTransformation)
+    // Qt's PNG reader does not turn images; asking it would make one.
+    const auto turn = !pngDecodedHere && reader.supportsOption(QImageIOHandler::ImageTransformation)
                           ? reader.transformation()
                           : exifTransformation(detected, source);
     QList<QImage> frames;

@@ -26,21 +26,9 @@ constexpr int kHeight = 3;
 // them: one image, or the seven reduced images of an interlaced one.
 QByteArray pngRows(int bitsPerPixel, bool interlaced)
 {
-    struct Pass
-    {
-        int x0, y0, dx, dy;
-    };
-    const QList<Pass> passes =
-        interlaced ? QList<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                 {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
-                   : QList<Pass>{{0, 0, 1, 1}};
     QByteArray rows;
-    for (const Pass& pass : passes) {
-        const int width = (kWidth - pass.x0 + pass.dx - 1) / pass.dx;
-        const int height = (kHeight - pass.y0 + pass.dy - 1) / pass.dy;
-        if (width > 0 && height > 0)
-            rows += QByteArray(height * (1 + (width * bitsPerPixel + 7) / 8), '\0');
-    }
+    for (const QSize pass : ImageFixtures::pngPasses(QSize(kWidth, kHeight), interlaced))
+        rows += QByteArray(pass.height() * (1 + (pass.width() * bitsPerPixel + 7) / 8), '\0');
     return rows;
 }
 

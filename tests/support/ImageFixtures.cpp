@@ -49,6 +49,26 @@ QByteArray pngClaiming(quint32 width, quint32 height)
            pngChunk("IEND", {});
 }
 
+QList<QSize> pngPasses(QSize size, bool interlaced)
+{
+    struct Pass
+    {
+        int x0, y0, dx, dy;
+    };
+    const QList<Pass> passes =
+        interlaced ? QList<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                 {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                   : QList<Pass>{{0, 0, 1, 1}};
+    QList<QSize> sizes;
+    for (const Pass& pass : passes) {
+        const int width = (size.width() - pass.x0 + pass.dx - 1) / pass.dx;
+        const int height = (size.height() - pass.y0 + pass.dy - 1) / pass.dy;
+        if (width > 0 && height > 0)
+            sizes << QSize(width, height);
+    }
+    return sizes;
+}
+
 QByteArray oneBitGreyPng(const QImage& image)
 {
     QByteArray header(13, '\0');

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 // Small images and files the image-file tests make for themselves.
@@ -42,6 +43,10 @@ QByteArray pngChunk(const QByteArray& type, const QByteArray& body,
 // A complete PNG whose header claims width × height RGBA pixels while its
 // data holds almost none: a decoder learns the size, then fails.
 QByteArray pngClaiming(quint32 width, quint32 height);
+
+// The sizes of the images a PNG of size stores: the image itself, or the
+// seven reduced images of an interlaced one that are not empty.
+QList<QSize> pngPasses(QSize size, bool interlaced);
 
 // image as a PNG of one bit a pixel, grey (white where a pixel is light),
 // made here rather than by a library's writer, as another program would.
