@@ -303,7 +303,8 @@ std::optional<QImage> decode(QIODevice& device, std::int64_t limitBytes)
     const std::optional<std::int64_t> bytes = PixelMemory::bytesFor(size, layout.format);
     if (!bytes || *bytes > limitBytes)
         return std::nullopt;
-    QImage image = PixelMemory::image(size, layout.format);
+    // Allocated as Qt's reader allocates it, which the decode's cost counts.
+    QImage image(size, layout.format);
     if (image.isNull() ||
         png_get_rowbytes(reading.png, reading.info) > std::size_t(image.bytesPerLine()))
         return std::nullopt;
