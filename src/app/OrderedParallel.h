@@ -168,8 +168,9 @@ void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost co
                     budget.release(bytes);
             } else if (alone || held) {
                 launch(index, held);
-            } else
+            } else {
                 waitingForMemory = finishes == finishesBefore;
+            }
             continue;
         }
         finished.wait(&mutex);
