@@ -206,9 +206,13 @@ Result<Loaded> load(const QString& path, Keep keep, StripSink* strips)
     // A PNG or a JPEG is decoded here when it can be, with no reader made;
     // the rest, and every file these cannot take, through Qt's reader.
     std::optional<QImage> direct;
+    // exiv2 need not open a PNG without a chunk its Exif or XMP could be in.
+    bool mayHoldMetadata = true;
     if (format == "png") {
-        if (auto refusal = PngChunks::walk(*file).refusal)
-            return *refusal;
+        const PngChunks::Walk chunks = PngChunks::walk(*file);
+        if (chunks.refusal)
+            return *chunks.refusal;
+        mayHoldMetadata = chunks.exifOrXmp;
         direct = PngDecode::decode(*file, kDecodeLimitBytes);
         if (!direct && !file->seek(0))
             return diagnose(path, format, {});
@@ -241,7 +245,7 @@ Result<Loaded> load(const QString& path, Keep keep, StripSink* strips)
     if (!type)
         type = FileType::fromExtension(QFileInfo(path).suffix().toLower());
     const FileType detected = type.value_or(FileType::png());
-    SourceTraits source = inspectSource(path, detected, reader);
+    SourceTraits source = inspectSource(path, detected, reader, mayHoldMetadata);
     if (detected == FileType::gif() || detected == FileType::webp()) {
         source.animation.frameCount = std::max(1, reader.imageCount());
         source.animation.loopCount = reader.loopCount();

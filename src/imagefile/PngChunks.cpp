@@ -165,6 +165,8 @@ ImageFile::PngChunks::Walk walkFrom(QIODevice& file)
         } else if (type == "tRNS") {
             result.transparency = std::nullopt;
         }
+        if (type == "eXIf" || type == "tEXt" || type == "zTXt" || type == "iTXt")
+            result.exifOrXmp = true;
         const Body body = bodyOf(type);
         if (body != Body::Skipped) {
             // What libpng reads the chunk into, whatever it keeps after.

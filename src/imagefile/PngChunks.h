@@ -48,6 +48,10 @@ struct Walk
     // none when one is there that libpng may drop (out of place, repeated,
     // of the wrong length or with a wrong checksum).
     std::optional<bool> transparency = false;
+    // Whether a chunk that may hold Exif or XMP (eXIf, or text, where both
+    // also go as raw profiles) comes before the end: without one, the file
+    // has neither.
+    bool exifOrXmp = false;
 };
 
 // The walk over the file at path. A file that is not a PNG, or cannot be

@@ -95,7 +95,8 @@ QImageIOHandler::Transformations exifTransformation(const FileType& type,
     return transformationFor(Metadata::orientation(source.metadata.exif));
 }
 
-SourceTraits inspectSource(const QString& path, const FileType& type, QImageReader& reader)
+SourceTraits inspectSource(const QString& path, const FileType& type, QImageReader& reader,
+                           bool mayHoldMetadata)
 {
     SourceTraits traits;
     if (type == FileType::jpeg() || type == FileType::heic() || type == FileType::heif()) {
@@ -114,8 +115,8 @@ SourceTraits inspectSource(const QString& path, const FileType& type, QImageRead
             reader.text(QString::fromLatin1(HeifHandler::kExifKey)).toLatin1());
         traits.metadata.xmp = QByteArray::fromBase64(
             reader.text(QString::fromLatin1(HeifHandler::kXmpKey)).toLatin1());
-    } else if (type == FileType::jpeg() || type == FileType::png() || type == FileType::tiff() ||
-               type == FileType::webp()) {
+    } else if (mayHoldMetadata && (type == FileType::jpeg() || type == FileType::png() ||
+                                   type == FileType::tiff() || type == FileType::webp())) {
         traits.metadata = Metadata::read(path);
     }
     // The file identity checked before saving keeps this the file read.

@@ -27,7 +27,8 @@ QImageIOHandler::Transformations exifTransformation(const FileType& type,
                                                     const SourceTraits& source);
 
 // What the file at path, just decoded by reader as type, held beyond its
-// pixels.
-SourceTraits inspectSource(const QString& path, const FileType& type, QImageReader& reader);
+// pixels. Its Exif and XMP are looked for only when it may hold some.
+SourceTraits inspectSource(const QString& path, const FileType& type, QImageReader& reader,
+                           bool mayHoldMetadata = true);
 
 } // namespace ImageFile

@@ -225,6 +225,54 @@ private Q_SLOTS:
         compareWithQt(loaded->image, qt);
     }
 
+    // The load looks for Exif and XMP only in a PNG that has a chunk they
+    // may be in, and finds them in each of those.
+    void findsExifAndXmpWhereTheyMayBe_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<bool>("exif");
+        QTest::addColumn<bool>("xmp");
+        // Orientation 6, a quarter turn clockwise.
+        const QByteArray exif("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0",
+                              26);
+        const QByteArray packet(
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+            "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+            "dc:format=\"image/png\"/></rdf:RDF></x:xmpmeta>");
+        const QByteArray raw = QByteArray("Exif\0\0", 6) + exif;
+        QTest::newRow("none") << QList<QByteArray>{kSrgb} << false << false;
+        QTest::newRow("a title only")
+            << QList<QByteArray>{text("Title", "A tile")} << false << false;
+        QTest::newRow("eXIf") << QList<QByteArray>{ImageFixtures::pngChunk("eXIf", exif)} << true
+                              << false;
+        QTest::newRow("XMP") << QList<QByteArray>{ImageFixtures::pngChunk(
+                                    "iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + packet)}
+                             << false << true;
+        QTest::newRow("Exif as a raw profile")
+            << QList<QByteArray>{text("Raw profile type exif",
+                                      "\nexif\n" +
+                                          QByteArray::number(raw.size()).rightJustified(8) + '\n' +
+                                          raw.toHex() + '\n')}
+            << true << false;
+    }
+
+    void findsExifAndXmpWhereTheyMayBe()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(bool, exif);
+        QFETCH(bool, xmp);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("case.png"));
+        QVERIFY(ImageFixtures::writeAll(path, file({6, 8, false, 0, {}, chunks})));
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded.has_value());
+        QCOMPARE(!loaded->source.metadata.exif.isEmpty(), exif);
+        QCOMPARE(!loaded->source.metadata.xmp.isEmpty(), xmp);
+        // Turned upright by the Exif orientation.
+        QCOMPARE(loaded->image.size(), exif ? QSize(kHeight, kWidth) : QSize(kWidth, kHeight));
+    }
+
     // Files libpng stops on, or that do not fit the limit, go to Qt's
     // reader, which reads what it can and says why not.
     void leavesToQtWhatItCannotRead_data()
