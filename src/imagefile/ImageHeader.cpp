@@ -3,6 +3,7 @@
 
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
+#include "PngDecode.h"
 #include "SourceReading.h"
 
 #include <cstdint>
@@ -35,44 +36,6 @@ int byteAt(QByteArrayView bytes, qsizetype at)
     return static_cast<unsigned char>(bytes[at]);
 }
 
-std::optional<Format> pngFormat(const ImageFile::PngChunks::Walk::Header& header, bool transparency)
-{
-    const int depth = header.bitDepth;
-    switch (header.colourType) {
-    case 0: // grey
-        if (depth == 1)
-            return Format::Format_Mono;
-        if (depth == 2 || depth == 4)
-            return Format::Format_Indexed8;
-        if (depth == 8)
-            return transparency ? Format::Format_Indexed8 : Format::Format_Grayscale8;
-        if (depth == 16)
-            return transparency ? Format::Format_RGBA64 : Format::Format_Grayscale16;
-        return std::nullopt;
-    case 2: // RGB
-        if (depth == 8)
-            return transparency ? Format::Format_ARGB32 : Format::Format_RGB32;
-        if (depth == 16)
-            return transparency ? Format::Format_RGBA64 : Format::Format_RGBX64;
-        return std::nullopt;
-    case 3: // palette
-        if (depth == 1)
-            return Format::Format_Mono;
-        if (depth == 2 || depth == 4 || depth == 8)
-            return Format::Format_Indexed8;
-        return std::nullopt;
-    case 4: // grey and alpha
-    case 6: // RGBA
-        if (depth == 8)
-            return Format::Format_ARGB32;
-        if (depth == 16)
-            return Format::Format_RGBA64;
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
-}
-
 std::optional<Still> pngStill(const ImageFile::PngChunks::Walk& chunks)
 {
     const auto& header = chunks.header;
@@ -81,7 +44,8 @@ std::optional<Still> pngStill(const ImageFile::PngChunks::Walk& chunks)
         header->compression != 0 || header->filter != 0 || header->interlace > 1 ||
         (header->colourType == 3 && !chunks.palette))
         return std::nullopt;
-    const auto format = pngFormat(*header, *chunks.transparency);
+    const auto format =
+        ImageFile::PngDecode::formatOf(header->colourType, header->bitDepth, *chunks.transparency);
     if (!format)
         return std::nullopt;
     return Still{QSize(int(header->width), int(header->height)), *format, {}};

@@ -85,44 +85,39 @@ bool readInfo(png_structp png, png_infop info, QIODevice* device)
     return true;
 }
 
-// Sets the transformations that give Qt's layout of the file, in the order
-// Qt's reader sets them (its byte swaps come after the update), and says
-// which layout that is. False for what is left to Qt's reader.
+// Sets the transformations that give the file in the format Qt's reader
+// gives (see formatOf), in the order it sets them (its byte swaps come
+// after the update), and says which colour table goes with it. False for
+// what is left to Qt's reader.
 bool chooseLayout(png_structp png, png_infop info, Layout& layout)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    int depth = 0;
-    int type = 0;
-    png_get_IHDR(png, info, &width, &height, &depth, &type, nullptr, nullptr, nullptr);
+    const int depth = png_get_bit_depth(png, info);
+    const int type = png_get_color_type(png, info);
     png_set_interlace_handling(png);
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (type == PNG_COLOR_TYPE_GRAY) {
         if (depth == 1) {
             png_set_invert_mono(png);
             png_read_update_info(png, info);
-            layout = {QImage::Format_Mono, Table::Mono, 0};
-        } else if (depth == 16 && !transparency) {
-            png_read_update_info(png, info);
-            png_set_swap(png);
-            layout = {QImage::Format_Grayscale16, Table::None, 0};
+            layout.table = Table::Mono;
         } else if (depth == 16) {
-            png_set_expand(png);
-            png_set_gray_to_rgb(png);
+            if (transparency) {
+                png_set_expand(png);
+                png_set_gray_to_rgb(png);
+            }
             png_read_update_info(png, info);
             png_set_swap(png);
-            layout = {QImage::Format_RGBA64, Table::None, 0};
         } else if (depth == 8 && !transparency) {
             png_set_expand(png);
             png_read_update_info(png, info);
-            layout = {QImage::Format_Grayscale8, Table::None, 0};
         } else {
             if (depth < 8)
                 png_set_packing(png);
             png_read_update_info(png, info);
-            layout = {QImage::Format_Indexed8, Table::Grey, depth < 8 ? 1 << depth : 256};
+            layout.table = Table::Grey;
+            layout.greyLevels = depth < 8 ? 1 << depth : 256;
         }
     } else if (type == PNG_COLOR_TYPE_PALETTE) {
         png_colorp palette = nullptr;
@@ -132,31 +127,27 @@ bool chooseLayout(png_structp png, png_infop info, Layout& layout)
         if (depth != 1)
             png_set_packing(png);
         png_read_update_info(png, info);
-        layout = {depth == 1 ? QImage::Format_Mono : QImage::Format_Indexed8, Table::Palette, 0};
+        layout.table = Table::Palette;
     } else if (depth == 16) {
         // Qt's reader gives a 16-bit RGB file with a transparent colour
         // three samples a pixel in a four-sample image; what it makes of
         // that is its own.
         if (type == PNG_COLOR_TYPE_RGB && transparency)
             return false;
-        const bool alpha = (type & PNG_COLOR_MASK_ALPHA) || transparency;
-        if (!alpha)
+        if (layout.format == QImage::Format_RGBX64)
             png_set_filler(png, 0xffff, PNG_FILLER_AFTER);
         if (!(type & PNG_COLOR_MASK_COLOR))
             png_set_gray_to_rgb(png);
         png_read_update_info(png, info);
         png_set_swap(png);
-        layout = {alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64, Table::None, 0};
     } else {
         png_set_expand(png);
         if (type == PNG_COLOR_TYPE_GRAY_ALPHA)
             png_set_gray_to_rgb(png);
-        const bool alpha = (type & PNG_COLOR_MASK_ALPHA) || transparency;
-        if (!alpha)
+        if (layout.format == QImage::Format_RGB32)
             png_set_filler(png, 0xff, PNG_FILLER_AFTER);
         png_set_bgr(png);
         png_read_update_info(png, info);
-        layout = {alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, Table::None, 0};
     }
     return true;
 }
@@ -285,6 +276,44 @@ bool colourSpaceOf(png_structp png, png_infop info, QColorSpace& colourSpace)
 
 namespace ImageFile::PngDecode {
 
+std::optional<QImage::Format> formatOf(int colourType, int bitDepth, bool transparency)
+{
+    using Format = QImage::Format;
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+        if (bitDepth == 1)
+            return Format::Format_Mono;
+        if (bitDepth == 2 || bitDepth == 4)
+            return Format::Format_Indexed8;
+        if (bitDepth == 8)
+            return transparency ? Format::Format_Indexed8 : Format::Format_Grayscale8;
+        if (bitDepth == 16)
+            return transparency ? Format::Format_RGBA64 : Format::Format_Grayscale16;
+        return std::nullopt;
+    case PNG_COLOR_TYPE_RGB:
+        if (bitDepth == 8)
+            return transparency ? Format::Format_ARGB32 : Format::Format_RGB32;
+        if (bitDepth == 16)
+            return transparency ? Format::Format_RGBA64 : Format::Format_RGBX64;
+        return std::nullopt;
+    case PNG_COLOR_TYPE_PALETTE:
+        if (bitDepth == 1)
+            return Format::Format_Mono;
+        if (bitDepth == 2 || bitDepth == 4 || bitDepth == 8)
+            return Format::Format_Indexed8;
+        return std::nullopt;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        if (bitDepth == 8)
+            return Format::Format_ARGB32;
+        if (bitDepth == 16)
+            return Format::Format_RGBA64;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<QImage> decode(QIODevice& device, std::int64_t limitBytes)
 {
     if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
@@ -295,7 +324,13 @@ std::optional<QImage> decode(QIODevice& device, std::int64_t limitBytes)
     QColorSpace colourSpace;
     if (!colourSpaceOf(reading.png, reading.info, colourSpace))
         return std::nullopt;
+    const std::optional<QImage::Format> format = formatOf(
+        png_get_color_type(reading.png, reading.info), png_get_bit_depth(reading.png, reading.info),
+        png_get_valid(reading.png, reading.info, PNG_INFO_tRNS) != 0);
+    if (!format)
+        return std::nullopt;
     Layout layout;
+    layout.format = *format;
     if (!chooseLayout(reading.png, reading.info, layout))
         return std::nullopt;
     const QSize size(int(png_get_image_width(reading.png, reading.info)),

@@ -14,6 +14,11 @@
 // and texts.
 namespace ImageFile::PngDecode {
 
+// The format Qt's reader decodes a PNG of that colour type and bit depth
+// into, with or without a transparency chunk that libpng keeps; none for a
+// header no PNG has.
+std::optional<QImage::Format> formatOf(int colourType, int bitDepth, bool transparency);
+
 // The image in the PNG open on device, read from where the device stands.
 // None when this decoder leaves the file to Qt's reader: a layout or colour
 // chunk it does not map with certainty, more than limitBytes of pixels, or
