@@ -2,6 +2,7 @@
 #include "PathList.h"
 
 #include "imagefile/AtomicFile.h"
+#include "imagefile/ChunkedRead.h"
 #include "imagefile/NativePath.h"
 
 #include <cerrno>
@@ -18,16 +19,9 @@ namespace {
 std::optional<QByteArray> readAll(int fd)
 {
     QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0)
-            return bytes;
-        if (count > 0)
-            bytes.append(buffer, count);
-        else if (errno != EINTR)
-            return std::nullopt;
-    }
+    if (!readChunks(fd, [&bytes](QByteArrayView chunk) { bytes += chunk; }))
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace

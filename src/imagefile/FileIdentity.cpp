@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imagefile/FileIdentity.h"
 
-#include "ChunkedRead.h"
+#include "imagefile/ChunkedRead.h"
 #include "imagefile/NativePath.h"
 
 #include <cerrno>
