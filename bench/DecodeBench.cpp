@@ -6,7 +6,7 @@
 
 #include "BenchSupport.h"
 #include "engine/CropEngine.h"
-#include "imagefile/FileIdentity.h"
+#include "filesystem/FileIdentity.h"
 #include "imagefile/ImageFile.h"
 #include "imagefile/JpegCrop.h"
 

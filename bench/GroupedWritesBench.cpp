@@ -7,8 +7,8 @@
 // above. Each run's folder stays until every run is over, so deletions do
 // not slow the next run's new files.
 
+#include "filesystem/AtomicFile.h"
 #include "GroupedWrites.h"
-#include "imagefile/AtomicFile.h"
 #include "model/CoreCount.h"
 
 #include <benchmark/benchmark.h>

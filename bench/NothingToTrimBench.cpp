@@ -6,7 +6,7 @@
 // pixels moved on average, in levels of 255.
 
 #include "BenchSupport.h"
-#include "imagefile/AtomicFile.h"
+#include "filesystem/AtomicFile.h"
 #include "imagefile/ImageFile.h"
 
 #include <benchmark/benchmark.h>

@@ -5,9 +5,9 @@
 // bytes read once more, since the link moves the file's status change time
 // and only the bytes then tell that nothing else changed it.
 
-#include "imagefile/AtomicFile.h"
-#include "imagefile/FileIdentity.h"
-#include "imagefile/TrashKeeper.h"
+#include "filesystem/AtomicFile.h"
+#include "filesystem/FileIdentity.h"
+#include "filesystem/TrashKeeper.h"
 
 #include <benchmark/benchmark.h>
 #include <QDir>

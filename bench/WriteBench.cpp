@@ -4,7 +4,7 @@
 // QSaveFile, which the program used before and which does not fsync. The
 // difference is what a file's durability costs per save.
 
-#include "imagefile/AtomicFile.h"
+#include "filesystem/AtomicFile.h"
 
 #include <benchmark/benchmark.h>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApplicationBusObject.h"
 
-#include "imagefile/NativePath.h"
+#include "filesystem/NativePath.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GroupedWrites.h"
 
-#include "imagefile/TrashKeeper.h"
+#include "filesystem/TrashKeeper.h"
 
 #include <algorithm>
 #include <latch>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "imagefile/AtomicFile.h"
-#include "imagefile/FileIdentity.h"
+#include "filesystem/AtomicFile.h"
+#include "filesystem/FileIdentity.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InstanceSocket.h"
 
-#include "imagefile/NativePath.h"
+#include "filesystem/NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 #include "MainWindow.h"
 
 #include "AppIdentity.h"
-#include "imagefile/NativePath.h"
+#include "filesystem/NativePath.h"
 #include "model/CropModel.h"
 #include "MoreAppsMenu.h"
 #include "ui/ContentView.h"

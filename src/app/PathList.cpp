@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PathList.h"
 
-#include "imagefile/AtomicFile.h"
-#include "imagefile/ChunkedRead.h"
-#include "imagefile/NativePath.h"
+#include "filesystem/AtomicFile.h"
+#include "filesystem/ChunkedRead.h"
+#include "filesystem/NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>

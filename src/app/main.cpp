@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppIdentity.h"
-#include "imagefile/NativePath.h"
+#include "filesystem/NativePath.h"
 #include "Launch.h"
 #include "MainWindow.h"
 #include "MessageFilter.h"

@@ -2,8 +2,8 @@
 #include "imagefile/DecodeCost.h"
 
 #include "CodecAccess.h"
+#include "filesystem/NativePath.h"
 #include "imagefile/FileType.h"
-#include "imagefile/NativePath.h"
 #include "ImageHeader.h"
 #include "JpegErrors.h"
 #include "TiffWriter.h"

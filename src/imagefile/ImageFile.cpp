@@ -3,7 +3,7 @@
 
 #include "CodecAccess.h"
 #include "EncodeOptions.h"
-#include "imagefile/NativePath.h"
+#include "filesystem/NativePath.h"
 #include "ImageHeader.h"
 #include "JpegDecode.h"
 #include "PngChunks.h"

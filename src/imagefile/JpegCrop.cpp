@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imagefile/JpegCrop.h"
 
+#include "filesystem/NativePath.h"
 #include "imagefile/ImageFile.h"
-#include "imagefile/NativePath.h"
 #include "JpegBlockArrays.h"
 #include "JpegDecode.h"
 #include "JpegErrors.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Metadata.h"
 
-#include "imagefile/NativePath.h"
+#include "filesystem/NativePath.h"
 
 #include <array>
 #include <exiv2/exiv2.hpp>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/FolderExpansion.h"
 
+#include "filesystem/NativePath.h"
 #include "imagefile/ImageFile.h"
-#include "imagefile/NativePath.h"
 
 #include <algorithm>
 #include <dirent.h>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "DetachedPool.h"
+#include "filesystem/FileIdentity.h"
 #include "ImageCache.h"
-#include "imagefile/FileIdentity.h"
 #include "model/Loading.h"
 #include "model/MemoryBudget.h"
 #include "model/SkippedFile.h"

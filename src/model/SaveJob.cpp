@@ -2,10 +2,10 @@
 #include "model/SaveJob.h"
 
 #include "engine/CropEngine.h"
+#include "filesystem/NativePath.h"
+#include "filesystem/TrashKeeper.h"
 #include "imagefile/ImageFile.h"
 #include "imagefile/JpegCrop.h"
-#include "imagefile/NativePath.h"
-#include "imagefile/TrashKeeper.h"
 #include "model/ImageOpening.h"
 #include "model/MemoryBudget.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/Sentences.h"
 
-#include "imagefile/NativePath.h"
+#include "filesystem/NativePath.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

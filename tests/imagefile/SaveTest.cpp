@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "imagefile/AtomicFile.h"
-#include "imagefile/FileIdentity.h"
+#include "filesystem/AtomicFile.h"
+#include "filesystem/FileIdentity.h"
 #include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"
 #include "ImageProbe.h"

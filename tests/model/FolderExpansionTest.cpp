@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/FolderExpansion.h"
 
-#include "imagefile/NativePath.h"
+#include "filesystem/NativePath.h"
 #include "ImageFixtures.h"
 #include "TestRunner.h"
 

@@ -3,7 +3,7 @@
 
 #include "AnimationFixtures.h"
 #include "ElidedLabel.h"
-#include "imagefile/NativePath.h"
+#include "filesystem/NativePath.h"
 #include "ImageFixtures.h"
 #include "model/CropModel.h"
 #include "ModelFixtures.h"

@@ -3,7 +3,7 @@
 
 #include "base/Failure.h"
 #include "base/Result.h"
-#include "imagefile/AtomicFile.h"
+#include "filesystem/AtomicFile.h"
 #include "imagefile/FileType.h"
 #include "imagefile/JpegCrop.h"
 #include "imagefile/SourceTraits.h"

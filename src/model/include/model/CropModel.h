@@ -2,12 +2,12 @@
 #pragma once
 
 #include "engine/CropEngine.h"
-#include "imagefile/AtomicFile.h"
-#include "imagefile/FileIdentity.h"
+#include "filesystem/AtomicFile.h"
+#include "filesystem/FileIdentity.h"
+#include "filesystem/Trash.h"
 #include "imagefile/FileType.h"
 #include "imagefile/JpegCrop.h"
 #include "imagefile/SourceTraits.h"
-#include "imagefile/Trash.h"
 #include "model/ItemReading.h"
 #include "model/Loading.h"
 #include "model/MemoryBudget.h"

@@ -3,7 +3,7 @@
 
 #include "base/Result.h"
 #include "engine/CropEngine.h"
-#include "imagefile/FileIdentity.h"
+#include "filesystem/FileIdentity.h"
 #include "imagefile/FileType.h"
 #include "imagefile/ImageFile.h"
 #include "imagefile/SourceTraits.h"

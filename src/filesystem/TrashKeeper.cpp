@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "imagefile/TrashKeeper.h"
+#include "filesystem/TrashKeeper.h"
 
 #include <QDateTime>
 

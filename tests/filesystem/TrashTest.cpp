@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "imagefile/Trash.h"
+#include "filesystem/Trash.h"
 
-#include "imagefile/AtomicFile.h"
-#include "imagefile/FileIdentity.h"
-#include "imagefile/NativePath.h"
-#include "imagefile/TrashKeeper.h"
+#include "filesystem/AtomicFile.h"
+#include "filesystem/FileIdentity.h"
+#include "filesystem/NativePath.h"
+#include "filesystem/TrashKeeper.h"
 #include "ImageFixtures.h"
 #include "SystemFixtures.h"
 #include "TestRunner.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/Result.h"
-#include "imagefile/FileIdentity.h"
+#include "filesystem/FileIdentity.h"
 
 #include <cstdint>
 #include <optional>

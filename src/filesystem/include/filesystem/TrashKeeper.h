@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "imagefile/AtomicFile.h"
-#include "imagefile/Trash.h"
+#include "filesystem/AtomicFile.h"
+#include "filesystem/Trash.h"
 
 #include <optional>
 

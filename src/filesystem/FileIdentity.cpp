@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "imagefile/FileIdentity.h"
+#include "filesystem/FileIdentity.h"
 
-#include "imagefile/ChunkedRead.h"
-#include "imagefile/NativePath.h"
+#include "filesystem/ChunkedRead.h"
+#include "filesystem/NativePath.h"
 
 #include <cerrno>
 #include <fcntl.h>

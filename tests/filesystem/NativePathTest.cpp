@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "imagefile/NativePath.h"
+#include "filesystem/NativePath.h"
 
 #include "TestRunner.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "imagefile/AtomicFile.h"
+#include "filesystem/AtomicFile.h"
 
-#include "imagefile/ChunkedRead.h"
-#include "imagefile/NativePath.h"
+#include "filesystem/ChunkedRead.h"
+#include "filesystem/NativePath.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "imagefile/Trash.h"
+#include "filesystem/Trash.h"
 
-#include "imagefile/AtomicFile.h"
-#include "imagefile/NativePath.h"
+#include "filesystem/AtomicFile.h"
+#include "filesystem/NativePath.h"
 
 #include <cerrno>
 #include <climits>

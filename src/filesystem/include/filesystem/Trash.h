@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "imagefile/FileIdentity.h"
+#include "filesystem/FileIdentity.h"
 
 #include <cstdint>
 #include <functional>
