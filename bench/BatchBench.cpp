@@ -18,9 +18,9 @@
 #include "imagefile/ImageFile.h"
 #include "model/CoreCount.h"
 #include "model/ImageOpening.h"
-#include "PngChunks.h"
-#include "PngWriter.h"
-#include "TiffWriter.h"
+#include "png/PngChunks.h"
+#include "png/PngWriter.h"
+#include "tiff/TiffWriter.h"
 #include "TrimCommand.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include "BenchSupport.h"
 #include "ImageFixtures.h"
-#include "PngWriter.h"
+#include "png/PngWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <QList>

@@ -5,8 +5,8 @@
 #include "filesystem/NativePath.h"
 #include "imagefile/FileType.h"
 #include "ImageHeader.h"
-#include "JpegErrors.h"
-#include "TiffWriter.h"
+#include "jpeg/JpegErrors.h"
+#include "tiff/TiffWriter.h"
 
 #include <algorithm>
 #include <optional>

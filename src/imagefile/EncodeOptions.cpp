@@ -5,9 +5,9 @@
 #include "gif/GifEncoder.h"
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
-#include "PngWriter.h"
-#include "TiffWriter.h"
-#include "WebPAnimation.h"
+#include "png/PngWriter.h"
+#include "tiff/TiffWriter.h"
+#include "webp/WebPAnimation.h"
 
 #include <cstring>
 #include <QBuffer>

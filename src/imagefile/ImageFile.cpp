@@ -5,11 +5,11 @@
 #include "EncodeOptions.h"
 #include "filesystem/NativePath.h"
 #include "ImageHeader.h"
-#include "JpegDecode.h"
-#include "PngChunks.h"
-#include "PngDecode.h"
+#include "jpeg/JpegDecode.h"
+#include "png/PngChunks.h"
+#include "png/PngDecode.h"
 #include "SourceReading.h"
-#include "WebPAnimation.h"
+#include "webp/WebPAnimation.h"
 #include "WritableType.h"
 
 #include <cerrno>

@@ -3,7 +3,7 @@
 
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
-#include "PngDecode.h"
+#include "png/PngDecode.h"
 #include "SourceReading.h"
 
 #include <cstdint>

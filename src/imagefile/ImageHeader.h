@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "PngChunks.h"
+#include "png/PngChunks.h"
 
 #include <optional>
 #include <QByteArray>

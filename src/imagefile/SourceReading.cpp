@@ -3,7 +3,7 @@
 
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
-#include "TiffWriter.h"
+#include "tiff/TiffWriter.h"
 
 #include <algorithm>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JpegDecode.h"
+#include "jpeg/JpegDecode.h"
 
 #include "imagefile/ImageFile.h"
 #include "imagefile/JpegCrop.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PngDecode.h"
+#include "png/PngDecode.h"
 
 #include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PngWriter.h"
+#include "png/PngWriter.h"
 
 #include "imagefile/FileType.h"
 #include "imagefile/ImageFile.h"
