@@ -13,6 +13,7 @@
 // resident memory beside the decode budget it must stay within.
 
 #include "BenchSupport.h"
+#include "cli/TrimCommand.h"
 #include "engine/CropEngine.h"
 #include "imagefile/DecodeCost.h"
 #include "imagefile/ImageFile.h"
@@ -21,7 +22,6 @@
 #include "png/PngChunks.h"
 #include "png/PngWriter.h"
 #include "tiff/TiffWriter.h"
-#include "TrimCommand.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -9,8 +9,8 @@
 // the run ends on one core, and the peak memory beside the budget.
 
 #include "BenchSupport.h"
+#include "cli/TrimCommand.h"
 #include "imagefile/ImageFile.h"
-#include "TrimCommand.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>

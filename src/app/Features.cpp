@@ -1,7 +1,0 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
-#include "Features.h"
-
-Features Features::built()
-{
-    return {.updater = TRIMLET_UPDATER != 0, .moreApps = TRIMLET_MORE_APPS != 0};
-}

@@ -1,0 +1,377 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/TrimCommand.h"
+
+#include "engine/CropEngine.h"
+#include "filesystem/FileIdentity.h"
+#include "filesystem/NativePath.h"
+#include "GroupedWrites.h"
+#include "imagefile/DecodeCost.h"
+#include "imagefile/ImageFile.h"
+#include "imagefile/JpegCrop.h"
+#include "model/CoreCount.h"
+#include "model/FolderExpansion.h"
+#include "model/ImageOpening.h"
+#include "model/MemoryBudget.h"
+#include "model/SaveNaming.h"
+#include "model/Sentences.h"
+#include "OrderedParallel.h"
+#include "PathList.h"
+#include "TrimReport.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
+#include <QHash>
+#include <sys/stat.h>
+
+namespace {
+
+// A trimmed image on its way from a worker to the file: encoded there, so
+// only the bytes wait for their turn.
+struct Pending
+{
+    TrimOutcome outcome;
+    QByteArray encoded;
+    // The source as it was read, which a write over it expects to replace.
+    std::optional<FileIdentity> identity;
+};
+
+QString targetPath(const QString& source, const FileType& type, const TrimOptions& options)
+{
+    switch (options.destination) {
+    case TrimOptions::Destination::Source:
+        return source;
+    case TrimOptions::Destination::Folder:
+        return QDir(options.outputFolder).filePath(suggestedSaveName(source, type));
+    case TrimOptions::Destination::NextToSource:
+        break;
+    }
+    // The source's own spelling of its folder, so the report names the
+    // file as the user would.
+    return suggestedSavePath(source, type);
+}
+
+WriteMode writeMode(const TrimOptions& options)
+{
+    if (options.destination == TrimOptions::Destination::Source)
+        return WriteMode::OverExisting;
+    return options.overwrite ? WriteMode::CreateOrReplaceFile : WriteMode::CreateNew;
+}
+
+// One file however its path is spelled: the folder resolved, and for a
+// source written over, the link it names.
+QString identityOf(const QString& target, WriteMode mode)
+{
+    const QFileInfo info(target);
+    if (mode == WriteMode::OverExisting) {
+        if (const QString file = NativePath::canonical(target); !file.isEmpty())
+            return file;
+    }
+    const QString folder = NativePath::canonical(info.path());
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+bool isFolder(const QString& path)
+{
+    struct stat status;
+    return ::stat(NativePath::toBytes(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// How the report names the colour that counted as empty: "white" as asked,
+// else the colour used, for auto the one the corners gave.
+QString backgroundName(const CropEngine::Background& background, const CropEngine::Profile& profile,
+                       double tolerance)
+{
+    if (background.kind() == CropEngine::Background::Kind::White)
+        return QStringLiteral("white");
+    const QRgb colour = background.kind() == CropEngine::Background::Kind::Auto
+                            ? profile.borderColour(tolerance)
+                            : background.colour();
+    return QStringLiteral("#%1").arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+}
+
+Pending trimOne(const QString& path, const TrimOptions& options)
+{
+    Pending pending;
+    TrimOutcome& outcome = pending.outcome;
+    std::optional<QList<QImage>> trimmed;
+    FileType type = FileType::png();
+    ImageFile::SourceTraits source;
+    std::shared_ptr<ImageFile::JpegCrop::Decoded> blocks;
+    QRect wanted;
+    // Taken before the file is read, so a change while it is read counts.
+    if (options.destination == TrimOptions::Destination::Source && !options.dryRun)
+        pending.identity = FileIdentity::withDigest(path);
+    {
+        // The trimmed image is a view into the decoded one and keeps its
+        // pixels until it is encoded; nothing else opened outlives this.
+        const auto opened = openImage(
+            path, {options.background.value_or(CropEngine::Background::white()), options.lossless});
+        if (!opened) {
+            outcome.reason = opened.error().reason();
+            return pending;
+        }
+        const OpenedImage& image = *opened;
+        outcome.size = image.size();
+        outcome.frames = image.source.animation.frameCount;
+        outcome.margin = options.margin;
+        if (options.background)
+            outcome.background =
+                backgroundName(*options.background, image.profile, options.tolerance);
+        const auto rect =
+            CropEngine::keptRect(CropEngine::contentRect(image.profile, options.tolerance),
+                                 outcome.size, options.margin.value_or(0));
+        if (!rect) {
+            outcome.kind = TrimOutcome::Kind::NoArtwork;
+            return pending;
+        }
+        wanted = rect->toRect();
+        outcome.kept = wanted;
+        if (options.lossless)
+            outcome.lossless = false;
+        if (options.lossless && image.type == FileType::jpeg() && image.jpegBlocks &&
+            wanted.size() != outcome.size) {
+            // The blocks are cut once the rectangle is known to trim
+            // something.
+            const auto aligned = ImageFile::JpegCrop::keptRect(*image.jpegBlocks, wanted);
+            if (!aligned) {
+                outcome.kind = TrimOutcome::Kind::WriteFailed;
+                outcome.target = targetPath(path, image.type, options);
+                outcome.reason = aligned.error().reason();
+                return pending;
+            }
+            outcome.kept = *aligned;
+            outcome.lossless = true;
+            blocks = image.jpegBlocks;
+        }
+        if (outcome.kept.size() == outcome.size) {
+            outcome.kind = TrimOutcome::Kind::Unchanged;
+            if (outcome.lossless)
+                outcome.lossless = false; // nothing was cut
+            return pending;
+        }
+        outcome.kind = TrimOutcome::Kind::Trimmed;
+        if (options.dryRun)
+            return pending;
+        type = image.type;
+        if (!blocks) {
+            trimmed = CropEngine::cropFrames(image.image, image.frames, *rect);
+            source = image.source;
+        }
+    }
+    outcome.target = targetPath(path, type, options);
+    Result<QByteArray> encoded =
+        Failure(Failure::Kind::EncodeFailed, CommandLine::tr("couldn’t crop the image"));
+    if (blocks) {
+        // The decoded pixels are gone by now: the crop needs only the
+        // coefficients they were decoded from.
+        auto cropped = ImageFile::JpegCrop::crop(*blocks, wanted);
+        if (cropped)
+            encoded = std::move(cropped->bytes);
+        else
+            encoded = cropped.error();
+    } else if (trimmed) {
+        encoded = ImageFile::encodeFrames(*trimmed, type, source);
+    }
+    if (!encoded) {
+        outcome.kind = TrimOutcome::Kind::WriteFailed;
+        outcome.reason = encoded.error().reason();
+        return pending;
+    }
+    pending.encoded = std::move(*encoded);
+    return pending;
+}
+
+TrimOutcome failedWrite(TrimOutcome outcome, const WriteResult& result, WriteMode mode)
+{
+    outcome.kind = TrimOutcome::Kind::WriteFailed;
+    const Failure::Kind kind = result.error().kind();
+    if (kind == Failure::Kind::ChangedOnDisk)
+        outcome.reason = CommandLine::tr("changed on disk; left as it is");
+    else if (kind == Failure::Kind::OriginalNotKept)
+        outcome.reason = CommandLine::tr("can’t be moved to the trash: %1; left as it is")
+                             .arg(result.error().reason());
+    else if (kind == Failure::Kind::AlreadyExists && mode == WriteMode::CreateNew)
+        outcome.reason = CommandLine::tr("already exists; use --overwrite to replace it");
+    else
+        outcome.reason = CommandLine::tr("couldn’t write: %1").arg(result.error().reason());
+    return outcome;
+}
+
+// Writes trimmed files on threads of their own, so that one slow image does
+// not hold back the files behind it once they are ready, and reports every
+// image in input order once its file is written. Who gets a name is still
+// decided in input order: of two paths to one file the first is written,
+// and nothing is written twice to one file in a run.
+class Writes
+{
+public:
+    using Report = std::function<void(const QString& path, const TrimOutcome& outcome)>;
+
+    Writes(const TrimOptions& options, MemoryBudget& budget, Report report)
+        : m_options(options), m_mode(writeMode(options)), m_budget(budget),
+          m_report(std::move(report)), m_writes(coreCount())
+    {}
+
+    // Runs before every write, on its thread; it must outlive the writes.
+    void setBeforeWriting(const TrimStep& step) { m_beforeWriting = &step; }
+
+    // The next image in input order; the budget holds its encoded bytes
+    // until they are written.
+    void add(const QString& path, Pending pending)
+    {
+        Entry entry{path, std::move(pending.outcome), std::nullopt};
+        qsizetype heldBytes = pending.encoded.size();
+        if (entry.outcome.kind == TrimOutcome::Kind::Trimmed && !m_options.dryRun) {
+            const QString identity = identityOf(entry.outcome.target, m_mode);
+            // An earlier path to this file keeps it if its write succeeds:
+            // wait to hear. Rare, and only this file's report waits on it.
+            const auto earlier = m_lastWrite.constFind(identity);
+            if (earlier != m_lastWrite.cend() && earlier->result()) {
+                entry.outcome.kind = TrimOutcome::Kind::AlreadyWritten;
+                entry.outcome.reason = CommandLine::tr("already written in this run");
+            } else {
+                const qsizetype bytes = pending.encoded.size();
+                const QString target = entry.outcome.target;
+                const TrimStep* step = m_beforeWriting;
+                entry.write = m_writes.write(
+                    {target, std::move(pending.encoded), m_mode, pending.identity, m_options.trash},
+                    [step, target] {
+                        if (step && *step)
+                            (*step)(target);
+                    },
+                    [&budget = m_budget, bytes] { budget.hold(-bytes); });
+                m_lastWrite.insert(identity, *entry.write);
+                heldBytes = 0; // the write gives them back
+            }
+        }
+        m_budget.hold(-heldBytes);
+        m_entries.push_back(std::move(entry));
+        reportWritten(false);
+    }
+
+    // Reports the rest, each once written.
+    void finish()
+    {
+        m_writes.drain();
+        reportWritten(true);
+    }
+
+private:
+    struct Entry
+    {
+        QString path;
+        TrimOutcome outcome;
+        std::optional<QFuture<WriteResult>> write;
+    };
+
+    void reportWritten(bool waiting)
+    {
+        while (!m_entries.empty()) {
+            Entry& entry = m_entries.front();
+            if (entry.write && !waiting && !entry.write->isFinished())
+                return;
+            if (entry.write) {
+                if (const WriteResult result = entry.write->result(); !result)
+                    entry.outcome = failedWrite(std::move(entry.outcome), result, m_mode);
+            }
+            m_report(entry.path, entry.outcome);
+            m_entries.pop_front();
+        }
+    }
+
+    const TrimOptions& m_options;
+    const WriteMode m_mode;
+    MemoryBudget& m_budget;
+    const Report m_report;
+    const TrimStep* m_beforeWriting = nullptr;
+    std::deque<Entry> m_entries; // added, not yet reported
+    // By file identity, the latest write to it, finished or not.
+    QHash<QString, QFuture<WriteResult>> m_lastWrite;
+    GroupedWrites m_writes; // last: its writes finish before the rest goes
+};
+
+// The paths given and those in the list, folders expanded as asked. Fails
+// when the list cannot be read.
+Result<QStringList> imagePaths(const TrimOptions& options)
+{
+    QStringList given = options.paths;
+    if (options.filesFrom) {
+        auto listed = PathList::read(*options.filesFrom, options.nulSeparated);
+        if (!listed)
+            return listed.error();
+        given += *listed;
+    }
+    return options.recursive ? FolderExpansion::expandingFoldersRecursively(given)
+                             : FolderExpansion::expandingFolders(given);
+}
+
+} // namespace
+
+int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
+            const TrimStep& beforeWriting)
+{
+    // By its bytes: a folder whose name is not UTF-8 is not taken for another.
+    if (options.destination == TrimOptions::Destination::Folder &&
+        !isFolder(options.outputFolder)) {
+        err << CommandLine::tr("trimlet: The output folder “%1” does not exist or is no folder.")
+                   .arg(TrimReport::escaped(options.outputFolder))
+            << Qt::endl;
+        return 2;
+    }
+
+    const auto found = imagePaths(options);
+    if (!found) {
+        err << CommandLine::tr("trimlet: The list of paths “%1” can’t be read: %2.")
+                   .arg(TrimReport::escaped(*options.filesFrom), found.error().reason())
+            << Qt::endl;
+        return 2;
+    }
+    const QStringList& paths = *found;
+    if (paths.isEmpty()) {
+        // Only folders without a single image name get here; a script
+        // should hear that nothing was trimmed.
+        err << Sentences::noImages() << Qt::endl;
+        return 1;
+    }
+    qsizetype skipped = 0;
+    qsizetype failed = 0;
+    MemoryBudget budget(MemoryBudget::defaultCapacity());
+    Writes writes(options, budget, [&](const QString& path, const TrimOutcome& outcome) {
+        if (outcome.kind == TrimOutcome::Kind::Skipped)
+            ++skipped;
+        else if (outcome.kind == TrimOutcome::Kind::WriteFailed ||
+                 outcome.kind == TrimOutcome::Kind::AlreadyWritten)
+            ++failed;
+        if (const QString line = TrimReport::errorLine(path, outcome); !line.isEmpty())
+            err << line << Qt::endl;
+        if (options.json)
+            out << TrimReport::jsonLine(path, outcome) << Qt::endl;
+        else if (const QString line = TrimReport::textLine(path, outcome); !line.isEmpty())
+            out << line << Qt::endl;
+    });
+    writes.setBeforeWriting(beforeWriting);
+    OrderedParallel::map(
+        paths, coreCount(), budget,
+        [crop = options.lossless ? ImageFile::Crop::Lossless : ImageFile::Crop::Encoded](
+            const QString& path) { return ImageFile::trimCost(path, crop); },
+        [&options, &budget](const QString& path) {
+            Pending pending = trimOne(path, options);
+            // The bytes wait for their turn to be written: they count against
+            // the decodes until then.
+            budget.hold(pending.encoded.size());
+            return std::make_pair(path, std::move(pending));
+        },
+        [&writes](std::pair<QString, Pending> result) {
+            writes.add(result.first, std::move(result.second));
+        });
+    writes.finish();
+
+    if (skipped > 0)
+        err << Sentences::skipped(skipped) << Qt::endl;
+    return skipped == 0 && failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TrimReport.h"
+
+#include "cli/TrimOptions.h"
+#include "filesystem/NativePath.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+namespace {
+
+using Kind = TrimOutcome::Kind;
+
+QString sizeText(QSize size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+QString hex(ushort code, int digits)
+{
+    return QStringLiteral("%1").arg(code, digits, 16, QLatin1Char('0'));
+}
+
+QJsonObject sizeObject(QSize size)
+{
+    return {{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}};
+}
+
+QString outcomeName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Skipped:
+        return QStringLiteral("skipped");
+    case Kind::NoArtwork:
+        return QStringLiteral("no-artwork");
+    case Kind::Unchanged:
+        return QStringLiteral("unchanged");
+    case Kind::Trimmed:
+        return QStringLiteral("trimmed");
+    case Kind::WriteFailed:
+    case Kind::AlreadyWritten:
+        break;
+    }
+    return QStringLiteral("failed");
+}
+
+// " (4 frames, margin 8, lossless)": what shaped the line's rectangle, or
+// nothing when it is the plain trim of a still image.
+QString notes(const TrimOutcome& outcome, bool withFrames)
+{
+    QStringList notes;
+    if (withFrames && outcome.frames > 1)
+        notes << QStringLiteral("%1 frames").arg(outcome.frames);
+    if (outcome.margin)
+        notes << QStringLiteral("margin %1").arg(*outcome.margin);
+    if (!outcome.background.isEmpty())
+        notes << QStringLiteral("background ") + outcome.background;
+    if (outcome.lossless.value_or(false))
+        notes << QStringLiteral("lossless");
+    return notes.isEmpty() ? QString()
+                           : QStringLiteral(" (%1)").arg(notes.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+namespace TrimReport {
+
+QString escaped(const QString& path)
+{
+    QString text;
+    text.reserve(path.size());
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path[i];
+        const ushort code = c.unicode();
+        if (const auto byte = NativePath::escapedByteAt(path, i))
+            text += QStringLiteral("\\x") + hex(*byte, 2);
+        else if (c == QLatin1Char('\\'))
+            text += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            text += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            text += QStringLiteral("\\t");
+        else if (code < 0x20 || code == 0x7f)
+            text += QStringLiteral("\\x") + hex(code, 2);
+        else if (code >= 0x80 && code < 0xa0)
+            text += QStringLiteral("\\u") + hex(code, 4);
+        else
+            text += c;
+    }
+    return text;
+}
+
+QString textLine(const QString& path, const TrimOutcome& outcome)
+{
+    const QString name = escaped(path);
+    switch (outcome.kind) {
+    case Kind::NoArtwork:
+        return name + QStringLiteral(": no artwork") + notes(outcome, false);
+    case Kind::Unchanged:
+        return name + QStringLiteral(": unchanged") + notes(outcome, false);
+    case Kind::Trimmed:
+        return QStringLiteral("%1: %2 -> %3+%4+%5")
+                   .arg(name, sizeText(outcome.size), sizeText(outcome.kept.size()))
+                   .arg(outcome.kept.x())
+                   .arg(outcome.kept.y()) +
+               notes(outcome, true);
+    case Kind::Skipped:
+    case Kind::WriteFailed:
+    case Kind::AlreadyWritten:
+        break;
+    }
+    return {};
+}
+
+QString errorLine(const QString& path, const TrimOutcome& outcome)
+{
+    switch (outcome.kind) {
+    case Kind::Skipped:
+        return escaped(path) + QStringLiteral(": ") + outcome.reason;
+    case Kind::WriteFailed:
+        return escaped(outcome.target) + QStringLiteral(": ") + outcome.reason;
+    case Kind::AlreadyWritten:
+        return CommandLine::tr("%1: %2; %3 not written")
+            .arg(escaped(outcome.target), outcome.reason, escaped(path));
+    case Kind::NoArtwork:
+    case Kind::Unchanged:
+    case Kind::Trimmed:
+        break;
+    }
+    return {};
+}
+
+QByteArray jsonLine(const QString& path, const TrimOutcome& outcome)
+{
+    QJsonObject object{{QStringLiteral("path"), path},
+                       {QStringLiteral("outcome"), outcomeName(outcome.kind)}};
+    if (outcome.size.isValid())
+        object.insert(QStringLiteral("size"), sizeObject(outcome.size));
+    if (outcome.kept.isValid()) {
+        QJsonObject kept = sizeObject(outcome.kept.size());
+        kept.insert(QStringLiteral("x"), outcome.kept.x());
+        kept.insert(QStringLiteral("y"), outcome.kept.y());
+        object.insert(QStringLiteral("kept"), kept);
+    }
+    if (outcome.frames > 1)
+        object.insert(QStringLiteral("frames"), outcome.frames);
+    if (outcome.margin)
+        object.insert(QStringLiteral("margin"), *outcome.margin);
+    if (!outcome.background.isEmpty())
+        object.insert(QStringLiteral("background"), outcome.background);
+    if (outcome.lossless)
+        object.insert(QStringLiteral("lossless"), *outcome.lossless);
+    if (!outcome.target.isEmpty())
+        object.insert(QStringLiteral("output"), outcome.target);
+    if (!outcome.reason.isEmpty())
+        object.insert(QStringLiteral("reason"), outcome.reason);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace TrimReport

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "cli/TrimOptions.h"
+
+#include <functional>
+#include <QString>
+#include <QTextStream>
+
+// A step run with the target of each write just before it is written.
+using TrimStep = std::function<void(const QString& target)>;
+
+// Trims every image options.paths and the list options.filesFrom name,
+// streaming: each image is decoded, trimmed and encoded on a worker thread,
+// as many at a time as the cores and the memory budget allow, so memory
+// stays flat however many there are;
+// files are written as soon as they are ready, but which path gets a name
+// is decided in input order, so of two paths with one output name the
+// first is written and the second is not. One line per image goes to out,
+// in the order folder expansion gives (TrimReport words them, as text or,
+// with options.json, as JSON). Every skipped file and failed write gets a
+// line on err saying why, then the window's skip count. A new output name
+// never replaces anything unless options.overwrite allows a regular file;
+// --in-place writes over its source, keeping mode, owner and group, unless
+// another program changed it after it was read; with options.trash, only
+// once the source is kept in the user's trash. beforeWriting, when given,
+// runs on the writing thread before each write: where tests play that
+// other program.
+// Returns the exit status: 0 when every path became an image and every
+// write succeeded, 1 otherwise, 2 when the output folder is no folder or
+// the list of paths (options.filesFrom) cannot be read.
+int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
+            const TrimStep& beforeWriting = {});

@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CliFixtures.h"
+#include "shell/AppIdentity.h"
+#include "TestRunner.h"
+
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <vector>
+
+namespace {
+
+constexpr int kPatienceMs = 30000;
+
+// A desktop session of the tests' own: a runtime folder and, when asked
+// for, a private session bus, so no window of the user's ever hears the
+// tests' launches.
+class Session
+{
+public:
+    explicit Session(bool withBus)
+    {
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_environment.insert(QStringLiteral("TRIMLET_PRINT_QUEUE"), QStringLiteral("1"));
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        // No bus at this address: the launches find none.
+        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                             QStringLiteral("unix:path=") + m_runtime.filePath("no-bus"));
+        if (withBus)
+            startBus();
+    }
+
+    ~Session()
+    {
+        for (const std::unique_ptr<QProcess>& process : m_launches) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        if (m_bus.state() != QProcess::NotRunning) {
+            m_bus.kill();
+            m_bus.waitForFinished(5000);
+        }
+    }
+
+    QString runtimeFolder() const { return m_runtime.path(); }
+
+    // Why the session could not be made, or empty.
+    QString problem() const { return m_problem; }
+
+    // Starts the program's window with arguments in folder; the session
+    // ends it with the test.
+    QProcess& launch(const QStringList& arguments, const QString& folder)
+    {
+        auto& process = *m_launches.emplace_back(std::make_unique<QProcess>());
+        process.setProcessEnvironment(m_environment);
+        process.setWorkingDirectory(folder);
+        process.start(QStringLiteral(TRIMLET_EXE), arguments);
+        return process;
+    }
+
+private:
+    void startBus()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty()) {
+            m_problem = QStringLiteral("dbus-daemon is not installed (package dbus-daemon).");
+            return;
+        }
+        m_bus.setStandardErrorFile(QProcess::nullDevice());
+        m_bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                             QStringLiteral("--print-address=1")});
+        QByteArray address;
+        while (!address.contains('\n') && m_bus.waitForReadyRead(10000))
+            address += m_bus.readAllStandardOutput();
+        if (!address.contains('\n')) {
+            m_problem = QStringLiteral("The private session bus did not start.");
+            return;
+        }
+        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                             QString::fromUtf8(address.trimmed()));
+    }
+
+    QTemporaryDir m_runtime;
+    QProcessEnvironment m_environment;
+    QProcess m_bus;
+    QString m_problem;
+    std::vector<std::unique_ptr<QProcess>> m_launches;
+};
+
+// The window's queue as it last printed it, once it shows at least count
+// items (or the last one seen when it never does).
+QStringList queueOf(QProcess& window, qsizetype count)
+{
+    static const QByteArray prefix = "queue: ";
+    QStringList queue;
+    QDeadlineTimer patience(kPatienceMs);
+    while (queue.size() < count && !patience.hasExpired()) {
+        if (!window.canReadLine() && !window.waitForReadyRead(500))
+            continue;
+        while (window.canReadLine()) {
+            const QByteArray line = window.readLine().chopped(1);
+            if (line.startsWith(prefix))
+                queue = QString::fromUtf8(line.mid(prefix.size())).split(QLatin1Char('\t'));
+        }
+    }
+    return queue;
+}
+
+bool endsWell(QProcess& launch)
+{
+    return launch.waitForFinished(kPatienceMs) && launch.exitStatus() == QProcess::NormalExit &&
+           launch.exitCode() == 0;
+}
+
+bool writeImage(const QString& path)
+{
+    return QDir().mkpath(QFileInfo(path).path()) &&
+           CliFixtures::writeFramed(path, FileType::png(), {50, 40}, {5, 6, 20, 10});
+}
+
+} // namespace
+
+// Each launch is a real program, as the desktop starts it, offscreen.
+class SingleInstanceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        folder.emplace();
+        QVERIFY(folder->isValid());
+    }
+
+    void cleanup() { folder.reset(); }
+
+    void withBusOrSocket_data()
+    {
+        QTest::addColumn<bool>("bus");
+        QTest::newRow("session bus") << true;
+        QTest::newRow("local socket, no bus") << false;
+    }
+
+    // The second launch's files, relative to its own working folder, join
+    // the first window's queue after its own, in order; the launch ends.
+    void secondLaunchHandsItsFilesOver_data() { withBusOrSocket_data(); }
+    void secondLaunchHandsItsFilesOver()
+    {
+        QFETCH(bool, bus);
+        Session session(bus);
+        if (!session.problem().isEmpty())
+            QSKIP(qPrintable(session.problem()));
+        for (const char* name : {"first/a.png", "second/b.png", "second/sub/c.png"})
+            QVERIFY(writeImage(path(name)));
+
+        QProcess& first = session.launch({QStringLiteral("a.png")}, path("first"));
+        QCOMPARE(queueOf(first, 1), QStringList{path("first/a.png")});
+
+        QProcess& second =
+            session.launch({QStringLiteral("b.png"), QStringLiteral("sub/c.png")}, path("second"));
+        QVERIFY2(endsWell(second), second.readAllStandardError().constData());
+        // It never made a window of its own.
+        QCOMPARE(second.readAllStandardOutput(), QByteArray());
+        const QStringList expected{path("first/a.png"), path("second/b.png"),
+                                   path("second/sub/c.png")};
+        QCOMPARE(queueOf(first, 3), expected);
+
+        // A launch without files only brings the window forward.
+        QProcess& third = session.launch({}, path("second"));
+        QVERIFY(endsWell(third));
+        QCOMPARE(first.state(), QProcess::Running);
+    }
+
+    // However the launches fall, one of them keeps a window and it gets
+    // every file.
+    void simultaneousLaunchesEndWithOnePrimary_data() { withBusOrSocket_data(); }
+    void simultaneousLaunchesEndWithOnePrimary()
+    {
+        QFETCH(bool, bus);
+        Session session(bus);
+        if (!session.problem().isEmpty())
+            QSKIP(qPrintable(session.problem()));
+        QStringList files;
+        std::vector<QProcess*> launches;
+        for (int i = 0; i < 4; ++i) {
+            files << path(QStringLiteral("%1.png").arg(i));
+            QVERIFY(writeImage(files.last()));
+        }
+        for (const QString& file : std::as_const(files))
+            launches.push_back(&session.launch({file}, folder->path()));
+
+        // All but one end, each having handed its file over.
+        QDeadlineTimer patience(kPatienceMs);
+        qsizetype ended = 0;
+        while (ended < qsizetype(launches.size()) - 1 && !patience.hasExpired()) {
+            ended = 0;
+            for (QProcess* launch : launches)
+                ended += launch->state() == QProcess::NotRunning || launch->waitForFinished(50);
+        }
+        QProcess* primary = nullptr;
+        for (QProcess* launch : launches) {
+            if (launch->state() == QProcess::NotRunning) {
+                QCOMPARE(launch->exitStatus(), QProcess::NormalExit);
+                QCOMPARE(launch->exitCode(), 0);
+            } else {
+                QVERIFY2(!primary, "two launches kept a window");
+                primary = launch;
+            }
+        }
+        QVERIFY(primary);
+        QStringList queue = queueOf(*primary, files.size());
+        queue.sort();
+        QCOMPARE(queue, files);
+    }
+
+    // A window that was killed leaves its socket behind; the next launch
+    // takes its place and serves the launches after it.
+    void staleSocketIsReplaced()
+    {
+        Session session(false);
+        QVERIFY(writeImage(path("a.png")));
+        QVERIFY(writeImage(path("b.png")));
+        const QString socket = session.runtimeFolder() + u'/' + appId() + QStringLiteral("/socket");
+        QProcess& killed = session.launch({}, folder->path());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), kPatienceMs);
+        killed.kill();
+        QVERIFY(killed.waitForFinished());
+        QVERIFY(QFileInfo::exists(socket));
+
+        QProcess& next = session.launch({QStringLiteral("a.png")}, folder->path());
+        QCOMPARE(queueOf(next, 1), QStringList{path("a.png")});
+        QProcess& last = session.launch({QStringLiteral("b.png")}, folder->path());
+        QVERIFY(endsWell(last));
+        QCOMPARE(queueOf(next, 2), (QStringList{path("a.png"), path("b.png")}));
+    }
+
+    // The trim of the command line runs by itself beside a window.
+    void trimNeverJoinsTheWindow_data() { withBusOrSocket_data(); }
+    void trimNeverJoinsTheWindow()
+    {
+        QFETCH(bool, bus);
+        Session session(bus);
+        if (!session.problem().isEmpty())
+            QSKIP(qPrintable(session.problem()));
+        QVERIFY(writeImage(path("a.png")));
+        QProcess& window = session.launch({QStringLiteral("a.png")}, folder->path());
+        QCOMPARE(queueOf(window, 1), QStringList{path("a.png")});
+        QProcess& trim = session.launch(
+            {QStringLiteral("--trim"), QStringLiteral("--dry-run"), QStringLiteral("a.png")},
+            folder->path());
+        QVERIFY(endsWell(trim));
+        QCOMPARE(trim.readAllStandardOutput(), QByteArray("a.png: 50x40 -> 20x10+5+6\n"));
+    }
+
+private:
+    QString path(const QString& name) const { return folder->filePath(name); }
+    QString path(const char* name) const { return path(QString::fromUtf8(name)); }
+
+    std::optional<QTemporaryDir> folder;
+};
+
+TRIMLET_TEST(SingleInstanceTest)
+#include "SingleInstanceTest.moc"
