@@ -301,20 +301,20 @@ WriteResult AtomicFile::confirmExpected()
 {
     if (!m_expected)
         return {};
-    struct stat st;
-    if (::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? WriteResult{} : fail(errno);
-    if (!(FileIdentity::ofStatus(st) == *m_expected)) {
-        auto confirmed = m_expected->confirmedAt(m_dir, m_name);
-        if (!confirmed)
-            return changed();
-        m_expected = std::move(*confirmed);
+    using State = FileCheck::State;
+    const auto check = m_expected->checkAt(m_dir, m_name, FileIdentity::Look::Link);
+    if (check.state == State::Gone)
+        return check.error == ENOENT ? WriteResult{} : fail(check.error);
+    if (check.state == State::Changed)
+        return changed();
+    m_expected = *check.now;
+    if (m_kept) {
+        struct stat st;
         if (::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !(FileIdentity::ofStatus(st) == *m_expected))
             return changed();
-    }
-    if (m_kept)
         m_kept = Kept{st.st_mode, st.st_uid, st.st_gid};
+    }
     return {};
 }
 
@@ -324,10 +324,10 @@ bool AtomicFile::stillExpected()
 {
     if (!m_expected)
         return true;
-    struct stat st;
-    if (::fstatat(m_dir, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    return FileIdentity::ofStatus(st) == *m_expected;
+    const auto check = m_expected->checkAt(m_dir, m_name, FileIdentity::Look::Link,
+                                           FileIdentity::Bytes::StatusOnly);
+    return check.state == FileCheck::State::Same ||
+           (check.state == FileCheck::State::Gone && check.error == ENOENT);
 }
 
 WriteResult AtomicFile::makeTemporary()

@@ -126,3 +126,25 @@ std::optional<FileIdentity> FileIdentity::confirmedAt(int dir, const QByteArray&
         return std::nullopt;
     return now;
 }
+
+FileCheck FileIdentity::checkAt(int dir, const QByteArray& name, Look look, Bytes bytes) const
+{
+    struct stat status
+    {
+    };
+    const int flags = look == Look::Link ? AT_SYMLINK_NOFOLLOW : 0;
+    if (::fstatat(dir, name.constData(), &status, flags) != 0)
+        return {FileCheck::State::Gone, std::nullopt, errno};
+    if (ofStatus(status) == *this)
+        return {FileCheck::State::Same, *this, 0};
+    if (bytes == Bytes::Confirm) {
+        if (auto confirmed = confirmedAt(dir, name))
+            return {FileCheck::State::Same, std::move(confirmed), 0};
+    }
+    return {FileCheck::State::Changed, std::nullopt, 0};
+}
+
+FileCheck FileIdentity::check(const QString& path) const
+{
+    return checkAt(AT_FDCWD, NativePath::toBytes(path));
+}

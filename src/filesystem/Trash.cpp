@@ -299,14 +299,12 @@ bool sameFile(const struct stat& st, const Entry& entry)
            identity.modifiedNs == entry.modifiedNs;
 }
 
-// Whether the file at path is still the one expected.
+// Whether the file at path is still the one expected; one that is gone
+// is not: there is nothing to put back over.
 bool stillExpected(const QByteArray& path, const FileIdentity& expected)
 {
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0)
-        return false;
-    return FileIdentity::ofStatus(st) == expected ||
-           expected.confirmedAt(AT_FDCWD, path).has_value();
+    return expected.checkAt(AT_FDCWD, path, FileIdentity::Look::Link).state ==
+           FileCheck::State::Same;
 }
 
 // The trash is on another mount than the file: its bytes go over the file

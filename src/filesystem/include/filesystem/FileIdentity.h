@@ -7,6 +7,7 @@
 #include <QString>
 
 struct stat;
+struct FileCheck;
 
 // Which file a path named when it was read: enough to tell, before writing
 // over it, whether another program has changed or replaced it since.
@@ -44,10 +45,39 @@ struct FileIdentity
     // sameButStatusTime holds.
     std::optional<FileIdentity> confirmedAt(int dir, const QByteArray& name) const;
 
+    // Whether the look follows a link at the name or takes the link itself.
+    enum class Look { Target, Link };
+    // Whether a change of the status change time alone is settled by
+    // reading the bytes (see confirmedAt), or counts as a change: the
+    // check a moment before a rename reads no file.
+    enum class Bytes { Confirm, StatusOnly };
+
+    // The one answer to "still the same file": the same when stat sees
+    // this file, or when only its status change time moved and the bytes
+    // are those this identity's digest was taken of (now then carries the
+    // new times). Each caller decides what a file that is gone means to it.
+    FileCheck checkAt(int dir, const QByteArray& name, Look look = Look::Target,
+                      Bytes bytes = Bytes::Confirm) const;
+    // The same for path, by its bytes (see NativePath), following links.
+    FileCheck check(const QString& path) const;
+
     // The file as stat sees it; the digest is not compared.
     friend bool operator==(const FileIdentity& a, const FileIdentity& b)
     {
         return a.device == b.device && a.inode == b.inode && a.size == b.size &&
                a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
     }
+};
+
+// What stands at a name now, against the file an identity was taken of.
+struct FileCheck
+{
+    enum class State {
+        Same,    // that file; now is its identity as it now is
+        Changed, // another file, or that one with other bytes
+        Gone,    // nothing to look at: error is stat's (ENOENT when nothing is there)
+    };
+    State state = State::Gone;
+    std::optional<FileIdentity> now;
+    int error = 0;
 };
