@@ -16,6 +16,7 @@
 #include "model/Sentences.h"
 #include "OrderedParallel.h"
 #include "PathList.h"
+#include "trim/TrimPlan.h"
 #include "TrimReport.h"
 
 #include <deque>
@@ -109,8 +110,10 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     {
         // The trimmed image is a view into the decoded one and keeps its
         // pixels until it is encoded; nothing else opened outlives this.
-        const auto opened = openImage(
-            path, {options.background.value_or(CropEngine::Background::white()), options.lossless});
+        const TrimPlan::Options trim{options.tolerance, options.margin.value_or(0),
+                                     options.background.value_or(CropEngine::Background::white()),
+                                     options.lossless};
+        const auto opened = openImage(path, {trim.background, options.lossless});
         if (!opened) {
             outcome.reason = opened.error().reason();
             return pending;
@@ -122,44 +125,41 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         if (options.background)
             outcome.background =
                 backgroundName(*options.background, image.profile, options.tolerance);
-        const auto rect =
-            CropEngine::keptRect(CropEngine::contentRect(image.profile, options.tolerance),
-                                 outcome.size, options.margin.value_or(0));
-        if (!rect) {
+        TrimPlan::Subject subject{image.profile, image.type, outcome.frames, std::nullopt};
+        if (TrimPlan::needsJpegHeader(image.type, trim))
+            subject.jpegHeader = image.jpegBlocks ? ImageFile::JpegCrop::headerOf(*image.jpegBlocks)
+                                                  : ImageFile::JpegCrop::readHeader(path);
+        const TrimPlan::Plan plan = TrimPlan::plan(subject, trim);
+        using Outcome = TrimPlan::Plan::Outcome;
+        if (plan.outcome == Outcome::NoArtwork) {
             outcome.kind = TrimOutcome::Kind::NoArtwork;
             return pending;
         }
-        wanted = rect->toRect();
-        outcome.kept = wanted;
         if (options.lossless)
-            outcome.lossless = false;
-        if (options.lossless && image.type == FileType::jpeg() && image.jpegBlocks &&
-            wanted.size() != outcome.size) {
-            // The blocks are cut once the rectangle is known to trim
-            // something.
-            const auto aligned = ImageFile::JpegCrop::keptRect(*image.jpegBlocks, wanted);
-            if (!aligned) {
-                outcome.kind = TrimOutcome::Kind::WriteFailed;
-                outcome.target = targetPath(path, image.type, options);
-                outcome.reason = aligned.error().reason();
-                return pending;
-            }
-            outcome.kept = *aligned;
-            outcome.lossless = true;
-            blocks = image.jpegBlocks;
-        }
-        if (outcome.kept.size() == outcome.size) {
-            outcome.kind = TrimOutcome::Kind::Unchanged;
-            if (outcome.lossless)
-                outcome.lossless = false; // nothing was cut
+            outcome.lossless = plan.lossless;
+        switch (plan.outcome) {
+        case Outcome::Refused:
+            outcome.kind = TrimOutcome::Kind::WriteFailed;
+            outcome.target = targetPath(path, image.type, options);
+            outcome.reason = plan.reason;
             return pending;
+        case Outcome::Whole:
+            outcome.kept = plan.kept;
+            outcome.kind = TrimOutcome::Kind::Unchanged;
+            return pending;
+        case Outcome::NoArtwork: // told above
+        case Outcome::Trim:
+            break;
         }
+        outcome.kept = wanted = plan.kept;
         outcome.kind = TrimOutcome::Kind::Trimmed;
         if (options.dryRun)
             return pending;
         type = image.type;
-        if (!blocks) {
-            trimmed = CropEngine::cropFrames(image.image, image.frames, *rect);
+        if (plan.lossless) {
+            blocks = image.jpegBlocks;
+        } else {
+            trimmed = CropEngine::cropFrames(image.image, image.frames, plan.kept);
             source = image.source;
         }
     }

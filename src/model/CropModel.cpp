@@ -12,7 +12,6 @@
 #include "model/Sentences.h"
 #include "OpenJob.h"
 
-#include <fcntl.h>
 #include <utility>
 
 namespace {
@@ -118,9 +117,12 @@ void CropModel::setActiveID(std::optional<QUuid> id)
     Q_EMIT activeIDChanged();
 }
 
-void CropModel::setActiveContentRect(std::optional<QRectF> rect)
+void CropModel::setActivePlan(std::optional<TrimPlan::Plan> plan)
 {
-    m_activeContentRect = rect;
+    m_activePlan = std::move(plan);
+    m_activeContentRect = m_activePlan && m_activePlan->keeps()
+                              ? std::optional(QRectF(m_activePlan->kept))
+                              : std::nullopt;
     Q_EMIT activeContentRectChanged();
 }
 
@@ -186,11 +188,7 @@ std::optional<CropModel::Item> CropModel::active() const
 
 bool CropModel::willTrim() const
 {
-    const auto item = active();
-    if (!item || !m_activeContentRect)
-        return false;
-    return std::int64_t(m_activeContentRect->width()) != item->width() ||
-           std::int64_t(m_activeContentRect->height()) != item->height();
+    return m_activePlan && m_activePlan->trims();
 }
 
 bool CropModel::allSaved() const
@@ -233,34 +231,34 @@ bool CropModel::activeImageIsFull() const
 
 // --- Active item -----------------------------------------------------------
 
-CropModel::Trim CropModel::currentTrim() const
+TrimPlan::Options CropModel::currentTrim() const
 {
     return {m_threshold, m_margin, m_background, m_keepJpegQuality};
 }
 
-std::optional<QRectF> CropModel::keptRectOf(const Item& item, const Trim& trim)
+TrimPlan::Plan CropModel::planOf(const Item& item, const TrimPlan::Options& trim)
 {
-    auto kept = CropEngine::keptRect(item.profile, trim.threshold, trim.margin);
-    if (!kept || !trim.keepJpegQuality || !(item.type == FileType::jpeg()))
-        return kept;
-    // Without a header that reads, the save says why it cannot cut.
-    const auto header = jpegHeaderOf(item);
-    if (!header)
-        return kept;
-    const auto aligned = ImageFile::JpegCrop::keptRect(*header, kept->toRect());
-    return aligned ? std::optional(QRectF(*aligned)) : kept;
+    return TrimPlan::plan(
+        {item.profile, item.type, item.source.animation.frameCount, jpegHeaderFor(item, trim)},
+        trim);
 }
 
-std::optional<ImageFile::JpegCrop::Header> CropModel::jpegHeaderOf(const Item& item)
+std::optional<Result<ImageFile::JpegCrop::Header>>
+CropModel::jpegHeaderFor(const Item& item, const TrimPlan::Options& trim)
+{
+    if (!TrimPlan::needsJpegHeader(item.type, trim))
+        return std::nullopt;
+    return jpegHeaderOf(item);
+}
+
+Result<ImageFile::JpegCrop::Header> CropModel::jpegHeaderOf(const Item& item)
 {
     // A few kilobytes, read once for each version of the file: a slider
     // step is a lookup.
     auto found = m_jpegHeaders.find(item.id);
-    if (found == m_jpegHeaders.end() || found->identity != item.identity) {
-        const auto header = ImageFile::JpegCrop::readHeader(item.path);
-        found = m_jpegHeaders.insert(
-            item.id, {item.identity, header ? std::optional(*header) : std::nullopt});
-    }
+    if (found == m_jpegHeaders.end() || found->identity != item.identity)
+        found = m_jpegHeaders.insert(item.id,
+                                     {item.identity, ImageFile::JpegCrop::readHeader(item.path)});
     return found->header;
 }
 
@@ -311,7 +309,7 @@ void CropModel::publishProfile(const QUuid& id, const std::optional<FileIdentity
 void CropModel::recomputeActive()
 {
     const auto item = active();
-    setActiveContentRect(item ? keptRectOf(*item, currentTrim()) : std::nullopt);
+    setActivePlan(item ? std::optional(planOf(*item, currentTrim())) : std::nullopt);
 }
 
 void CropModel::recomputeNewActive()
@@ -484,7 +482,7 @@ void CropModel::remove(const QUuid& id)
     setErrorMessage(std::nullopt);
     if (m_items.isEmpty()) {
         setActiveID(std::nullopt);
-        setActiveContentRect(std::nullopt);
+        setActivePlan(std::nullopt);
         return;
     }
     if (!wasActive) {
@@ -502,26 +500,41 @@ void CropModel::reportError(const QString& sentence)
 
 // --- Saving ----------------------------------------------------------------
 
+bool CropModel::activeSaveRefused(const QString& path)
+{
+    if (!m_activePlan || m_activePlan->keeps())
+        return false;
+    if (m_activePlan->outcome == TrimPlan::Plan::Outcome::Refused)
+        setErrorMessage(Sentences::writeFailure(path, m_activePlan->reason));
+    else
+        setErrorMessage(Sentences::nothingToSave());
+    return true;
+}
+
 void CropModel::saveOverOriginal()
 {
     const auto item = active();
-    if (!item || !m_activeContentRect) {
+    if (!item) {
         setErrorMessage(Sentences::nothingToSave());
         return;
     }
+    if (activeSaveRefused(item->path))
+        return;
     queueSave({item->id, currentTrim(), std::nullopt, true, std::nullopt});
 }
 
 void CropModel::saveAsNewFile()
 {
     auto item = active();
-    if (!item || !m_activeContentRect) {
+    if (!item) {
         setErrorMessage(Sentences::nothingToSave());
         return;
     }
+    if (activeSaveRefused(item->path))
+        return;
     // With no save under way the source is checked before the dialog asks
     // for a name; behind another save, when this one starts.
-    if (m_saves.empty() && !sourceUnchanged(*item))
+    if (m_saves.empty() && reloadIfChanged(*item))
         return;
     const auto chosen =
         m_dialogs->chooseSaveLocation(suggestedSavePath(item->path, item->type), item->type);
@@ -566,17 +579,8 @@ bool CropModel::startSave(const SaveRequest& request)
         return false;
     }
     Item item = m_items[index];
-    if (!sourceUnchanged(item))
+    if (reloadIfChanged(item))
         return false;
-    // A profile made for another background is made again on the worker,
-    // from the pixels, and gives the rectangle there.
-    const Trim& trim = request.trim;
-    const bool remakeProfile = item.profileFor != trim.background;
-    const auto rect = remakeProfile ? std::optional(QRectF()) : keptRectOf(item, trim);
-    if (!rect) {
-        setErrorMessage(Sentences::nothingToSave());
-        return false;
-    }
     ImageCache& cache = m_loader->cache();
     const QImage full = cache.find(item.id);
     QString path = item.path;
@@ -592,24 +596,35 @@ bool CropModel::startSave(const SaveRequest& request)
         path = *request.newPath;
         mode = reread ? WriteMode::OverExisting : WriteMode::CreateOrReplaceEntry;
     }
-    SaveJob::Input input{
-        .sourcePath = item.path,
-        .type = item.type,
-        .source = item.source,
-        .identity = item.identity,
-        .rect = *rect,
-        .remakeProfile = remakeProfile ? std::optional(trim.background) : std::nullopt,
-        .threshold = trim.threshold,
-        .margin = trim.margin,
-        .keepJpegQuality = trim.keepJpegQuality && item.type == FileType::jpeg(),
-        .full = full,
-        .frames = full.isNull() ? QList<QImage>() : cache.frames(item.id),
-        .path = path,
-        .mode = mode,
-        .reread = reread,
-        .keepOriginal = request.keepOriginal && mode == WriteMode::OverExisting,
-        .wholeImage = !remakeProfile && rect->size() == QSizeF(item.width(), item.height()),
-        .beforeWriting = m_beforeWriting};
+    // A profile made for another background is made again on the worker,
+    // from the pixels, and gives the plan there.
+    const TrimPlan::Options& trim = request.trim;
+    std::optional<TrimPlan::Plan> plan;
+    if (item.profileFor == trim.background) {
+        plan = planOf(item, trim);
+        if (plan->outcome == TrimPlan::Plan::Outcome::Refused) {
+            setErrorMessage(Sentences::writeFailure(path, plan->reason));
+            return false;
+        }
+        if (!plan->keeps()) {
+            setErrorMessage(Sentences::nothingToSave());
+            return false;
+        }
+    }
+    SaveJob::Input input{.sourcePath = item.path,
+                         .type = item.type,
+                         .source = item.source,
+                         .identity = item.identity,
+                         .trim = trim,
+                         .plan = plan,
+                         .jpegHeader = plan ? std::nullopt : jpegHeaderFor(item, trim),
+                         .full = full,
+                         .frames = full.isNull() ? QList<QImage>() : cache.frames(item.id),
+                         .path = path,
+                         .mode = mode,
+                         .reread = reread,
+                         .keepOriginal = request.keepOriginal && mode == WriteMode::OverExisting,
+                         .beforeWriting = m_beforeWriting};
     m_running = RunningSave{std::move(item), input.path, input.reread};
     m_savePool.start([this, input = std::move(input), budget = m_loader->budget()] {
         SaveJob::Outcome outcome = SaveJob::run(input, *budget);
@@ -626,12 +641,15 @@ void CropModel::publishSave(SaveJob::Outcome outcome)
     m_running.reset();
     const Item& item = running.item;
     using Kind = SaveJob::Outcome::Kind;
-    if (outcome.kind != Kind::NothingToSave && !outcome.decoded.isNull()) {
+    if (!outcome.decoded.isNull()) {
         const qsizetype index = indexOf(item.id);
         if (index >= 0 && m_items[index].identity == item.identity)
             m_loader->cache().insert(item.id, outcome.decoded, outcome.decodedFrames);
     }
     switch (outcome.kind) {
+    case Kind::Failed:
+        setErrorMessage(Sentences::writeFailure(running.path, outcome.reason));
+        break;
     case Kind::NothingToSave:
         setErrorMessage(Sentences::nothingToSave());
         break;
@@ -742,35 +760,41 @@ void CropModel::publishRestore(const SavedOriginal& saved, SaveJob::Restore rest
 
 // The rectangle and the pixels a save would write come from the file as it
 // was read. If another program has changed or replaced it since, writing
-// them would undo its work: the item is read again instead, and nothing is
-// written.
-bool CropModel::sourceUnchanged(Item& item)
+// them would undo its work: the item is read again instead, nothing is
+// written, and this says true.
+bool CropModel::reloadIfChanged(Item& item)
 {
     // A file that is gone holds nothing to lose: writing it again is what
-    // the user asked for.
-    const auto now = FileIdentity::of(item.path);
-    if (!now || now == item.identity)
-        return true;
-    // A change of mode, owner or links moves only the status change time;
-    // the bytes, read again only then, tell it from an edit whose time was
-    // set back. The item expects the file as it now is from here on.
-    auto confirmed = item.identity
-                         ? item.identity->confirmedAt(AT_FDCWD, NativePath::toBytes(item.path))
-                         : std::nullopt;
-    if (confirmed) {
-        item.identity = std::move(confirmed);
-        if (const qsizetype index = indexOf(item.id); index >= 0) {
-            QList<Item> items = m_items;
-            items[index].identity = item.identity;
-            setItems(std::move(items));
+    // the user asked for. One without an identity is taken as changed.
+    const auto check = item.identity
+                           ? item.identity->check(item.path)
+                           : FileCheck{FileIdentity::of(item.path) ? FileCheck::State::Changed
+                                                                   : FileCheck::State::Gone,
+                                       std::nullopt, 0};
+    switch (check.state) {
+    case FileCheck::State::Gone:
+        return false;
+    case FileCheck::State::Same:
+        // A change of mode, owner or links moves only the status change
+        // time; the bytes told it from an edit whose time was set back.
+        // The item expects the file as it now is from here on.
+        if (!(*check.now == *item.identity)) {
+            item.identity = check.now;
+            if (const qsizetype index = indexOf(item.id); index >= 0) {
+                QList<Item> items = m_items;
+                items[index].identity = item.identity;
+                setItems(std::move(items));
+            }
         }
-        return true;
+        return false;
+    case FileCheck::State::Changed:
+        break;
     }
-    reloadChanged(item);
-    return false;
+    reload(item);
+    return true;
 }
 
-void CropModel::reloadChanged(const Item& item)
+void CropModel::reload(const Item& item)
 {
     auto read = ItemReading::read(item.path, *m_loader->budget(), true, kUserWaits);
     publishReload(item, read ? std::optional(std::move(*read)) : std::nullopt);

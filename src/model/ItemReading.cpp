@@ -12,32 +12,25 @@ namespace ItemReading {
 
 namespace {
 
-// Runs read(identity) while the budget holds the bytes decoding path needs,
-// with the file's identity taken just before (with the digest of its bytes
-// when asked); none when the budget was cancelled.
-template <typename Read>
-auto leased(const QString& path, MemoryBudget& budget, MemoryBudget::Priority priority, bool digest,
-            Read read) -> decltype(read({}))
+// A budget cancelled before the file was read.
+Failure cancelled()
 {
-    const MemoryBudget::Lease lease(budget, ImageFile::decodeCost(path), priority);
-    if (!lease.held())
-        return std::nullopt;
-    return read(digest ? FileIdentity::withDigest(path) : FileIdentity::of(path));
+    return ImageFile::loadFailure(Failure::Kind::Unreadable, ECANCELED);
 }
 
 } // namespace
 
-std::optional<Decoded> decode(const QString& path, MemoryBudget& budget,
-                              MemoryBudget::Priority priority)
+Result<Decoded> decode(const QString& path, MemoryBudget& budget, MemoryBudget::Priority priority)
 {
-    return leased(path, budget, priority, false,
-                  [&](std::optional<FileIdentity> identity) -> std::optional<Decoded> {
-                      auto loaded = ImageFile::load(path);
-                      if (!loaded)
-                          return std::nullopt;
-                      return Decoded{std::move(loaded->image), loaded->type, identity,
-                                     std::move(loaded->frames)};
-                  });
+    const MemoryBudget::Lease lease(budget, ImageFile::decodeCost(path), priority);
+    if (!lease.held())
+        return cancelled();
+    auto identity = FileIdentity::of(path);
+    auto loaded = ImageFile::load(path);
+    if (!loaded)
+        return loaded.error();
+    return Decoded{std::move(loaded->image), loaded->type, std::move(identity),
+                   std::move(loaded->frames)};
 }
 
 Result<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
@@ -49,7 +42,7 @@ Result<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
     // The lease covers the thumbnail too, which reads the decoded image.
     const MemoryBudget::Lease lease(budget, ImageFile::decodeCost(path), priority);
     if (!lease.held())
-        return ImageFile::loadFailure(Failure::Kind::Unreadable, ECANCELED);
+        return cancelled();
     // The digest lets a later save tell a change of mode from an edit.
     auto identity = FileIdentity::withDigest(path);
     auto opened = openImage(path);

@@ -2,14 +2,13 @@
 #include "model/SaveJob.h"
 
 #include "engine/CropEngine.h"
-#include "filesystem/NativePath.h"
 #include "filesystem/TrashKeeper.h"
 #include "imagefile/ImageFile.h"
 #include "imagefile/JpegCrop.h"
 #include "model/ImageOpening.h"
 #include "model/MemoryBudget.h"
 
-#include <fcntl.h>
+#include <QCoreApplication>
 
 namespace SaveJob {
 
@@ -45,15 +44,12 @@ void failedWrite(Outcome& outcome, const WriteResult& result, const Input& input
 
 // The source as the item expects it, or as it now is when only its status
 // change time moved and its bytes confirm it; none when another program
-// changed or replaced it.
+// changed or replaced it, or it is gone.
 std::optional<FileIdentity> stillTheSource(const Input& input)
 {
-    const auto now = FileIdentity::of(input.sourcePath);
-    if (!now || !input.identity)
+    if (!input.identity)
         return std::nullopt;
-    if (*now == *input.identity)
-        return now;
-    return input.identity->confirmedAt(AT_FDCWD, NativePath::toBytes(input.sourcePath));
+    return input.identity->check(input.sourcePath).now;
 }
 
 // Nothing to trim: encoding again would only lose more of a lossy coding and
@@ -109,46 +105,80 @@ WriteResult writeEncoded(const Input& input, const QList<QImage>& trimmed,
                                  expected, keeper);
 }
 
+// Why a plan keeps nothing to write.
+Outcome refused(const TrimPlan::Plan& plan)
+{
+    Outcome outcome;
+    if (plan.outcome == TrimPlan::Plan::Outcome::Refused)
+        outcome.reason = plan.reason;
+    else
+        outcome.kind = Outcome::Kind::NothingToSave;
+    return outcome;
+}
+
 } // namespace
 
 Outcome run(const Input& input, MemoryBudget& budget)
 {
     // A source that is gone is written again from the pixels, if held.
-    if (input.wholeImage && FileIdentity::of(input.sourcePath))
+    const auto whole = [&](const TrimPlan::Plan& plan) {
+        return plan.outcome == TrimPlan::Plan::Outcome::Whole && FileIdentity::of(input.sourcePath);
+    };
+    if (input.plan && whole(*input.plan))
         return keepBytes(input, budget);
+    if (input.plan && !input.plan->keeps())
+        return refused(*input.plan);
     Outcome outcome;
     QImage full = input.full;
     QList<QImage> frames = input.frames;
-    // The cut reads the file's own bytes: its pixels are needed only for a
-    // profile made again.
-    const bool needsPixels = !input.keepJpegQuality || input.remakeProfile;
+    // The cut in coded blocks reads the file's own bytes: its pixels are
+    // needed only for a profile made again.
+    const bool needsPixels = !input.plan || !input.plan->lossless;
     if (full.isNull() && needsPixels) {
         auto decoded = ItemReading::decode(input.sourcePath, budget, kUserWaits);
-        if (!decoded || decoded->identity != input.identity)
+        if (!decoded) {
+            outcome.reason = decoded.error().reason();
             return outcome;
+        }
+        if (decoded->identity != input.identity) {
+            // Changed after the window looked: what it would write is not
+            // what the file now holds.
+            sourceChanged(outcome, input, budget);
+            return outcome;
+        }
         full = outcome.decoded = std::move(decoded->image);
         frames = outcome.decodedFrames = std::move(decoded->frames);
     }
-    QRectF rect = input.rect;
-    if (input.remakeProfile) {
-        const auto profile = profileOf(full, frames, *input.remakeProfile);
-        const auto kept =
-            profile ? CropEngine::keptRect(*profile, input.threshold, input.margin) : std::nullopt;
-        if (!kept)
+    TrimPlan::Plan plan;
+    if (input.plan) {
+        plan = *input.plan;
+    } else {
+        const auto profile = profileOf(full, frames, input.trim.background);
+        if (!profile) {
+            outcome.reason = ImageFile::loadFailure(Failure::Kind::TooLarge).reason();
             return outcome;
-        if (kept->size() == QSizeF(full.size()) && FileIdentity::of(input.sourcePath)) {
-            Outcome same = keepBytes(input, budget);
-            same.decoded = outcome.decoded;
-            same.decodedFrames = outcome.decodedFrames;
-            return same;
         }
-        rect = *kept;
+        plan = TrimPlan::plan(
+            {*profile, input.type, input.source.animation.frameCount, input.jpegHeader},
+            input.trim);
+        // The pixels decoded here go to the cache whatever comes of it.
+        const auto carrying = [&outcome](Outcome next) {
+            next.decoded = outcome.decoded;
+            next.decodedFrames = outcome.decodedFrames;
+            return next;
+        };
+        if (whole(plan))
+            return carrying(keepBytes(input, budget));
+        if (!plan.keeps())
+            return carrying(refused(plan));
     }
     std::optional<QList<QImage>> trimmed;
-    if (!input.keepJpegQuality) {
-        trimmed = CropEngine::cropFrames(full, frames, rect);
-        if (!trimmed)
+    if (!plan.lossless) {
+        trimmed = CropEngine::cropFrames(full, frames, plan.kept);
+        if (!trimmed) {
+            outcome.reason = QCoreApplication::translate("SaveJob", "couldn’t crop the image");
             return outcome;
+        }
         if (!ImageFile::writesEveryFrame(input.type, input.source)) {
             outcome.kind = Outcome::Kind::FramesLost;
             return outcome;
@@ -161,7 +191,7 @@ Outcome run(const Input& input, MemoryBudget& budget)
     TrashKeeper keeper;
     AtomicFile::Keeper* keeping = input.keepOriginal ? &keeper : nullptr;
     const WriteResult result = trimmed ? writeEncoded(input, *trimmed, expected, keeping)
-                                       : writeJpegCrop(input, rect, expected, keeping);
+                                       : writeJpegCrop(input, plan.kept, expected, keeping);
     if (!result) {
         failedWrite(outcome, result, input, budget);
         return outcome;

@@ -27,12 +27,19 @@ HeaderContent HeaderContent::of(const CropModel& model)
     if (const auto position = model.activePosition(); position && count >= 2)
         content.badge =
             QCoreApplication::translate("HeaderView", "%1 of %2").arg(*position).arg(count);
-    if (const auto rect = model.activeContentRect()) {
+    const auto plan = model.activePlan();
+    const bool refused = plan && plan->outcome == TrimPlan::Plan::Outcome::Refused;
+    if (const auto rect = model.activeContentRect(); rect || refused) {
         const int frames = active->source.animation.frameCount;
+        // A cut that cannot be made says why where its size would be, before
+        // any save is tried.
         content.dimensions = Dimensions{
             size(active->width(), active->height()),
-            size(std::int64_t(rect->width()), std::int64_t(rect->height())),
+            refused ? QCoreApplication::translate("HeaderView", "can’t keep JPEG quality: %1")
+                          .arg(plan->reason)
+                    : size(std::int64_t(rect->width()), std::int64_t(rect->height())),
             model.willTrim(),
+            refused,
             frames > 1 ? QCoreApplication::translate("HeaderView", ", %n frames", nullptr, frames)
                        : QString(),
         };

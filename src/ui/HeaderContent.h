@@ -13,8 +13,12 @@ struct HeaderContent
     struct Dimensions
     {
         QString untrimmed; // "1200×800"
-        QString trimmed;   // "1000×640", the artwork's size
+        // "1000×640", the artwork's size, or why the cut asked for can't
+        // be made.
+        QString trimmed;
         bool willTrim = false;
+        // trimmed says why the cut asked for can't be made.
+        bool refused = false;
         // ", 4 frames" after the sizes of an animation; empty for a still.
         QString frames;
         friend bool operator==(const Dimensions&, const Dimensions&) = default;

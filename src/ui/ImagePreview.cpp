@@ -122,9 +122,12 @@ void ImagePreview::describe()
     const HeaderContent content = HeaderContent::of(*m_model);
     QString text = content.name;
     if (const auto& sizes = content.dimensions) {
-        text = sizes->willTrim
-                   ? tr("%1, %2, trimmed to %3").arg(content.name, sizes->untrimmed, sizes->trimmed)
-                   : tr("%1, %2, nothing to trim").arg(content.name, sizes->untrimmed);
+        if (sizes->willTrim)
+            text = tr("%1, %2, trimmed to %3").arg(content.name, sizes->untrimmed, sizes->trimmed);
+        else if (sizes->refused)
+            text = tr("%1, %2, %3").arg(content.name, sizes->untrimmed, sizes->trimmed);
+        else
+            text = tr("%1, %2, nothing to trim").arg(content.name, sizes->untrimmed);
         text += sizes->frames;
     }
     // Each change is news to a screen reader; a slider step that keeps the

@@ -602,6 +602,13 @@ QImage Decoded::takeImage()
     return std::exchange(m_state->image, QImage());
 }
 
+Result<Header> headerOf(const Decoded& decoded)
+{
+    if (!decoded.m_state->held)
+        return headerOf(decoded.m_state->jpeg);
+    return headerIn(decoded.m_state->t.source);
+}
+
 Result<QRect> keptRect(const Decoded& decoded, const QRect& wanted)
 {
     if (!decoded.m_state->held)

@@ -123,12 +123,15 @@ public:
 
 private:
     explicit Decoded(std::unique_ptr<State> state);
+    friend Result<Header> headerOf(const Decoded& decoded);
     friend Result<QRect> keptRect(const Decoded& decoded, const QRect& wanted);
     friend Result<Cropped> crop(Decoded& decoded, const QRect& wanted);
 
     std::unique_ptr<State> m_state;
 };
 
+// The header of the decoded file.
+Result<Header> headerOf(const Decoded& decoded);
 // The same as keptRect(jpeg, wanted) and crop(jpeg, wanted) for the
 // decoded file. The crop moves the held blocks: a second one is Refused.
 Result<QRect> keptRect(const Decoded& decoded, const QRect& wanted);

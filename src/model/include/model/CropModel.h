@@ -13,6 +13,7 @@
 #include "model/MemoryBudget.h"
 #include "model/SaveJob.h"
 #include "model/SkippedFile.h"
+#include "trim/TrimPlan.h"
 
 #include <cstdint>
 #include <deque>
@@ -101,6 +102,11 @@ public:
     const QList<Item>& items() const { return m_items; }
     std::optional<QUuid> activeID() const { return m_activeID; }
     std::optional<QRectF> activeContentRect() const { return m_activeContentRect; }
+    // What a save of the active item would do with the options as they
+    // are; none without an active item. The active rectangle is its kept
+    // one when it keeps anything, and none when it cannot be cut (its
+    // reason says why). Changes with the active rectangle.
+    std::optional<TrimPlan::Plan> activePlan() const { return m_activePlan; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     // The files the error message counts as not opened, with why, in the
     // order they were found; empty for any other message or none. Assigned
@@ -226,19 +232,12 @@ private:
         FileIdentity written;
         Trash::Entry entry;
     };
-    // What decides the kept rectangle, as it was when a save was pressed.
-    struct Trim
-    {
-        double threshold = 0;
-        int margin = 0;
-        CropEngine::Background background;
-        bool keepJpegQuality = false;
-    };
     // One press of a save, as decided when it was pressed, or of an undo.
     struct SaveRequest
     {
         QUuid id;
-        Trim trim;
+        // What decides the kept rectangle, as it was when the save was pressed.
+        TrimPlan::Options trim;
         // None for a save over the original, else the name chosen.
         std::optional<QString> newPath;
         // False once the user agreed to replace a file the trash can't keep.
@@ -254,6 +253,9 @@ private:
         bool reread = false;
     };
 
+    // Says why, when the active item's plan keeps nothing a save could
+    // write (path names the file in the sentence).
+    bool activeSaveRefused(const QString& path);
     void queueSave(SaveRequest request);
     // Starts the first queued save, or says that none is under way.
     void startNextSave();
@@ -262,9 +264,11 @@ private:
     void startRestore(const SavedOriginal& saved);
     void publishRestore(const SavedOriginal& saved, SaveJob::Restore restore);
     void forgetUndoOf(const QUuid& id);
-    bool sourceUnchanged(Item& item);
+    // Whether the item's file was found changed by another program, and so
+    // read again (and said so); a file that is gone or unchanged is not.
+    bool reloadIfChanged(Item& item);
     // Reads the item's file again, changed by another program, and says so.
-    void reloadChanged(const Item& item);
+    void reload(const Item& item);
     void publishReload(const Item& item, std::optional<ItemReading::Read> read);
     // What a file read again gives the item: its profile, thumbnail and
     // identity, and its full image to the cache.
@@ -279,12 +283,15 @@ private:
     void imageDecoded(const Loading::Decoded& decoded);
     std::optional<QUuid> nextUnsavedAfter(const QUuid& after) const;
 
-    Trim currentTrim() const;
-    // What a save of the item keeps under trim (see margin and
-    // keepJpegQuality); none without artwork.
-    std::optional<QRectF> keptRectOf(const Item& item, const Trim& trim);
+    TrimPlan::Options currentTrim() const;
+    // What a save of the item does under trim, by its profile.
+    TrimPlan::Plan planOf(const Item& item, const TrimPlan::Options& trim);
+    // What the plan of the item needs besides its profile: the JPEG header
+    // when the cut is in coded blocks.
+    std::optional<Result<ImageFile::JpegCrop::Header>> jpegHeaderFor(const Item& item,
+                                                                     const TrimPlan::Options& trim);
     // The item's JPEG header, read once for each version of its file.
-    std::optional<ImageFile::JpegCrop::Header> jpegHeaderOf(const Item& item);
+    Result<ImageFile::JpegCrop::Header> jpegHeaderOf(const Item& item);
     // Makes the active item's profile for the background on a worker, when
     // it is another's and the full image is held.
     void refreshProfile();
@@ -301,7 +308,7 @@ private:
 
     void setItems(QList<Item> items);
     void setActiveID(std::optional<QUuid> id);
-    void setActiveContentRect(std::optional<QRectF> rect);
+    void setActivePlan(std::optional<TrimPlan::Plan> plan);
     void setErrorMessage(std::optional<QString> message, QList<SkippedFile> skippedFiles = {});
     void setSaveConfirmation(std::optional<QString> confirmation);
     void setNotice(std::optional<QString> notice);
@@ -314,6 +321,7 @@ private:
     QList<Item> m_items;
     std::optional<QUuid> m_activeID;
     std::optional<QRectF> m_activeContentRect;
+    std::optional<TrimPlan::Plan> m_activePlan;
     std::optional<QString> m_errorMessage;
     QList<SkippedFile> m_skippedFiles;
     std::optional<QString> m_saveConfirmation;
@@ -327,7 +335,7 @@ private:
     struct JpegHeader
     {
         std::optional<FileIdentity> identity; // of the file it was read from
-        std::optional<ImageFile::JpegCrop::Header> header;
+        Result<ImageFile::JpegCrop::Header> header;
     };
     QHash<QUuid, JpegHeader> m_jpegHeaders;
     // The profiles being made, by item, and for which background.

@@ -43,11 +43,12 @@ struct Read
     QList<QImage> frames; // as Decoded's, and empty unless keepImage
 };
 
-// None when the budget was cancelled or the file does not decode.
-// A decode the user waits for (a save, on the main thread) asks with
+// Why there is none when the file does not decode (see ImageFile::load);
+// a budget cancelled first gives "unreadable: operation canceled". A decode
+// the user waits for (a save, on the main thread) asks with
 // Priority::Foreground.
-std::optional<Decoded> decode(const QString& path, MemoryBudget& budget,
-                              MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
+Result<Decoded> decode(const QString& path, MemoryBudget& budget,
+                       MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
 
 // The item's reading of the file at path, or why there is none: the name is
 // no accepted image, the file does not decode, or the image yields no

@@ -8,6 +8,7 @@
 #include "imagefile/FileType.h"
 #include "imagefile/SourceTraits.h"
 #include "model/ItemReading.h"
+#include "trim/TrimPlan.h"
 
 #include <functional>
 #include <optional>
@@ -31,16 +32,13 @@ struct Input
     // The file as the item last knew it: what a decode must find, and what
     // a write over the source expects.
     std::optional<FileIdentity> identity;
-    QRectF rect;
-    // Set when the item's profile was made for another background: the
-    // profile is made for this one from the pixels, and rect is what it
-    // keeps at threshold with margin.
-    std::optional<CropEngine::Background> remakeProfile;
-    double threshold = 0;
-    int margin = 0;
-    // A JPEG is cut in its coded blocks (see ImageFile::JpegCrop), from the
-    // source's bytes, rather than encoded again.
-    bool keepJpegQuality = false;
+    // What decides the kept rectangle, as it was when the save was pressed.
+    TrimPlan::Options trim;
+    // The plan the item's profile gave for trim; none when the profile was
+    // made for another background: the profile is then made for trim's
+    // from the pixels, and the plan from it, with jpegHeader.
+    std::optional<TrimPlan::Plan> plan;
+    std::optional<Result<ImageFile::JpegCrop::Header>> jpegHeader;
     // The full image and an animation's frames when held; null to decode.
     QImage full;
     QList<QImage> frames;
@@ -51,17 +49,16 @@ struct Input
     // Whether the file replaced is kept in the trash first; when it cannot
     // be, nothing is written.
     bool keepOriginal = false;
-    // The rectangle keeps the whole image: the source's bytes already are
-    // what a save would give, and are kept or copied, not encoded again.
-    bool wholeImage = false;
     std::function<void()> beforeWriting;
 };
 
 struct Outcome
 {
     // Kept: nothing to trim over the source, which was still the file
-    // expected and was left as it is.
+    // expected and was left as it is. Failed: nothing was written, and
+    // reason says why. An outcome not yet decided is a failure.
     enum class Kind {
+        Failed,
         NothingToSave,
         FramesLost,
         Written,
@@ -70,7 +67,7 @@ struct Outcome
         WriteFailed,
         OriginalNotKept, // reason says why; nothing was written
     };
-    Kind kind = Kind::NothingToSave;
+    Kind kind = Kind::Failed;
     // Decoded here because it was not held: for the model's cache.
     QImage decoded;
     QList<QImage> decodedFrames;
@@ -83,7 +80,7 @@ struct Outcome
     std::optional<Trash::Entry> trashed;
     // Written with a file kept: the file as written, which an undo expects.
     std::optional<FileIdentity> written;
-    // WriteFailed, OriginalNotKept: why, worded to follow a colon.
+    // Failed, WriteFailed, OriginalNotKept: why, worded to follow a colon.
     QString reason;
 };
 

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "trim/TrimPlan.h"
+
+#include <QCoreApplication>
+
+namespace TrimPlan {
+
+bool needsJpegHeader(const FileType& type, const Options& options)
+{
+    return options.keepJpegQuality && type == FileType::jpeg();
+}
+
+Plan plan(const Subject& subject, const Options& options)
+{
+    Plan result;
+    const QSize size(int(subject.profile.width()), int(subject.profile.height()));
+    const auto kept = CropEngine::keptRect(subject.profile, options.tolerance, options.margin);
+    if (!kept)
+        return result;
+    result.kept = kept->toRect();
+    if (result.kept.size() == size) {
+        result.outcome = Plan::Outcome::Whole;
+        return result;
+    }
+    if (needsJpegHeader(subject.type, options)) {
+        // No header handed over reads as one that did not read: a plan
+        // never promises a cut in blocks it was not shown.
+        const auto aligned =
+            !subject.jpegHeader
+                ? Result<QRect>(Failure(Failure::Kind::Refused,
+                                        QCoreApplication::translate(
+                                            "TrimPlan", "the file’s coded blocks weren’t read")))
+            : *subject.jpegHeader ? ImageFile::JpegCrop::keptRect(**subject.jpegHeader, result.kept)
+                                  : Result<QRect>(subject.jpegHeader->error());
+        if (!aligned) {
+            result.outcome = Plan::Outcome::Refused;
+            result.kept = {};
+            result.reason = aligned.error().reason();
+            return result;
+        }
+        result.kept = *aligned;
+        if (result.kept.size() == size) {
+            result.outcome = Plan::Outcome::Whole;
+            return result;
+        }
+        result.lossless = true;
+    }
+    result.outcome = Plan::Outcome::Trim;
+    return result;
+}
+
+} // namespace TrimPlan

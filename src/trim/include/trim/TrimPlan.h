@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "base/Result.h"
+#include "engine/CropEngine.h"
+#include "imagefile/FileType.h"
+#include "imagefile/JpegCrop.h"
+
+#include <optional>
+#include <QRect>
+#include <QString>
+
+// What a trim does to one image, decided in one place: the window's
+// preview and header, its saves and the command line all ask plan(), so
+// what is shown is what is written. Pure: it reads only what it is given.
+namespace TrimPlan {
+
+// What the user chose: the "Trim tolerance" (0 to 100), the margin kept
+// around the artwork, what counts as empty, and whether a JPEG is cut in
+// its coded blocks rather than encoded again.
+struct Options
+{
+    double tolerance = 25.0;
+    int margin = 0;
+    CropEngine::Background background;
+    bool keepJpegQuality = false;
+    friend bool operator==(const Options&, const Options&) = default;
+};
+
+// What is known of the image before it is cut.
+struct Subject
+{
+    // The artwork profile of the upright image (an animation's frames
+    // united), made for the options' background by the caller.
+    CropEngine::Profile profile;
+    FileType type = FileType::png();
+    // An animation's frame count; 1 for a still image.
+    int frames = 1;
+    // Where a cut in coded blocks is asked for (see needsJpegHeader), the
+    // file's header, or why it did not read.
+    std::optional<Result<ImageFile::JpegCrop::Header>> jpegHeader;
+};
+
+struct Plan
+{
+    enum class Outcome {
+        Trim,      // kept is smaller than the image
+        Whole,     // nothing to trim: kept is the whole image
+        NoArtwork, // nothing at all counts as artwork
+        Refused,   // the cut asked for cannot be made: reason says why
+    };
+    Outcome outcome = Outcome::NoArtwork;
+    // Trim: what is cut out; Whole: the whole image; else empty.
+    QRect kept;
+    // Trim: the cut is made in the JPEG's coded blocks, so no kept pixel
+    // changes, and kept's edges lie on its block grid.
+    bool lossless = false;
+    // Refused: why, worded to follow a colon.
+    QString reason;
+
+    bool trims() const { return outcome == Outcome::Trim; }
+    // Trim or Whole: kept says what a save of the image holds.
+    bool keeps() const { return outcome == Outcome::Trim || outcome == Outcome::Whole; }
+    friend bool operator==(const Plan&, const Plan&) = default;
+};
+
+// Whether a plan for a file of this type under options reads its JPEG
+// header: only a JPEG cut in its coded blocks does.
+bool needsJpegHeader(const FileType& type, const Options& options);
+
+// The margin grows the artwork's box within the image; a cut in coded
+// blocks then moves the box's left and top edges out to the block grid.
+// A box that would keep the whole image is Whole before any grid is asked.
+Plan plan(const Subject& subject, const Options& options);
+
+} // namespace TrimPlan
