@@ -27,7 +27,7 @@ namespace SaveJob {
 struct Input
 {
     QString sourcePath;
-    FileType type;
+    FileType type = FileType::png();
     ImageFile::SourceTraits source;
     // The file as the item last knew it: what a decode must find, and what
     // a write over the source expects.

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "trim/TrimPlan.h"
+
+#include "ImageFixtures.h"
+#include "TestRunner.h"
+
+#include <QTest>
+
+// The plan alone, on profiles made here: what the margin, the block grid
+// and a header that cannot serve make of the artwork's box. That the
+// window and the command line follow it is the agreement test's.
+
+using Header = ImageFile::JpegCrop::Header;
+using Outcome = TrimPlan::Plan::Outcome;
+
+Q_DECLARE_METATYPE(std::optional<Result<Header>>)
+Q_DECLARE_METATYPE(Outcome)
+
+namespace {
+
+const QSize kSize{100, 80};
+
+Result<Header> grid(QSize stored, QSize block, int orientation = 1)
+{
+    return Header{stored, block, orientation};
+}
+
+} // namespace
+
+class TrimPlanTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void plan_data()
+    {
+        QTest::addColumn<QRect>("art");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<bool>("jpeg");
+        QTest::addColumn<bool>("keepJpegQuality");
+        QTest::addColumn<std::optional<Result<Header>>>("header");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QRect>("kept");
+        QTest::addColumn<bool>("lossless");
+        QTest::addColumn<QString>("reason");
+
+        const QRect art(21, 37, 40, 20);
+        const std::optional<Result<Header>> none;
+        const auto block16 = std::optional(grid(kSize, {16, 16}));
+        QTest::newRow("artwork") << art << 0 << false << false << none << Outcome::Trim << art
+                                 << false << QString();
+        QTest::newRow("margin within the image")
+            << art << 30 << false << false << none << Outcome::Trim << QRect(0, 7, 91, 73) << false
+            << QString();
+        QTest::newRow("margin reaching every edge")
+            << art << 50 << false << false << none << Outcome::Whole << QRect(QPoint(), kSize)
+            << false << QString();
+        QTest::newRow("no artwork") << QRect() << 0 << false << false << none << Outcome::NoArtwork
+                                    << QRect() << false << QString();
+        QTest::newRow("no artwork, JPEG cut in blocks")
+            << QRect() << 0 << true << true << block16 << Outcome::NoArtwork << QRect() << false
+            << QString();
+        QTest::newRow("keep JPEG quality on another format")
+            << art << 0 << false << true << none << Outcome::Trim << art << false << QString();
+        QTest::newRow("JPEG encoded again")
+            << art << 0 << true << false << none << Outcome::Trim << art << false << QString();
+        QTest::newRow("JPEG on its 16-pixel grid")
+            << art << 0 << true << true << block16 << Outcome::Trim << QRect(16, 32, 45, 25) << true
+            << QString();
+        QTest::newRow("JPEG on its 8-pixel grid")
+            << art << 0 << true << true << std::optional(grid(kSize, {8, 8})) << Outcome::Trim
+            << QRect(16, 32, 45, 25) << true << QString();
+        // Stored turned a quarter: the stored left is the upright top, and
+        // the stored top the upright right, which moves out from that side
+        // (39 pixels from it to 32).
+        QTest::newRow("JPEG stored turned, orientation 6")
+            << art << 0 << true << true << std::optional(grid({80, 100}, {16, 8}, 6))
+            << Outcome::Trim << QRect(21, 32, 47, 25) << true << QString();
+        QTest::newRow("JPEG whose grid reaches the edges")
+            << QRect(5, 3, 95, 77) << 0 << true << true << block16 << Outcome::Whole
+            << QRect(QPoint(), kSize) << false << QString();
+        QTest::newRow("JPEG whole before any grid")
+            << QRect(QPoint(), kSize) << 0 << true << true
+            << std::optional<Result<Header>>(Failure(Failure::Kind::Damaged, "unread"))
+            << Outcome::Whole << QRect(QPoint(), kSize) << false << QString();
+        QTest::newRow("JPEG header that does not read")
+            << art << 0 << true << true
+            << std::optional<Result<Header>>(
+                   Failure(Failure::Kind::Damaged, "damaged or incomplete image"))
+            << Outcome::Refused << QRect() << false << "damaged or incomplete image";
+        QTest::newRow("JPEG header smaller than the image")
+            << art << 0 << true << true << std::optional(grid({50, 40}, {16, 16}))
+            << Outcome::Refused << QRect() << false << "the area is not inside the image";
+        QTest::newRow("JPEG header not handed over")
+            << art << 0 << true << true << none << Outcome::Refused << QRect() << false
+            << "the file’s coded blocks weren’t read";
+    }
+
+    void plan()
+    {
+        QFETCH(QRect, art);
+        QFETCH(int, margin);
+        QFETCH(bool, jpeg);
+        QFETCH(bool, keepJpegQuality);
+        QFETCH(const std::optional<Result<Header>>, header);
+        QFETCH(Outcome, outcome);
+        QFETCH(QRect, kept);
+        QFETCH(bool, lossless);
+        QFETCH(QString, reason);
+
+        const auto profile = CropEngine::Profile::fromImage(ImageFixtures::framed(kSize, art));
+        QVERIFY(profile);
+        const TrimPlan::Options options{25, margin, CropEngine::Background::white(),
+                                        keepJpegQuality};
+        const auto type = jpeg ? FileType::jpeg() : FileType::png();
+        QCOMPARE(TrimPlan::needsJpegHeader(type, options), jpeg && keepJpegQuality);
+        const TrimPlan::Plan plan = TrimPlan::plan({*profile, type, 1, header}, options);
+        QCOMPARE(plan.outcome, outcome);
+        QCOMPARE(plan.kept, kept);
+        QCOMPARE(plan.lossless, lossless);
+        QCOMPARE(plan.reason, reason);
+        QCOMPARE(plan.trims(), outcome == Outcome::Trim);
+    }
+};
+
+TRIMLET_TEST(TrimPlanTest)
+#include "TrimPlanTest.moc"
