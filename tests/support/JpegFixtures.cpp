@@ -9,14 +9,21 @@
 
 namespace {
 
-QImage picture(QSize size)
+QImage picture(QSize size, QRect art, QRgb margin)
 {
     QImage image(size, QImage::Format_RGB32);
+    // Within art the picture is darkened, so its every pixel stands out
+    // from a light margin however the codec rounds it.
+    const int shift = art.isEmpty() ? 0 : 2;
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(
-                x, y,
-                qRgb((x * 37 + y * 3) & 0xff, (y * 23 + (x ^ y) * 5) & 0xff, (x * y + 40) & 0xff));
+        for (int x = 0; x < image.width(); ++x) {
+            const bool inside = art.isEmpty() || art.contains(x, y);
+            image.setPixel(x, y,
+                           inside ? qRgb(((x * 37 + y * 3) & 0xff) >> shift,
+                                         ((y * 23 + (x ^ y) * 5) & 0xff) >> shift,
+                                         ((x * y + 40) & 0xff) >> shift)
+                                  : margin);
+        }
     }
     return image;
 }
@@ -38,9 +45,15 @@ QByteArray exifWithOrientation(int orientation)
     return block;
 }
 
+QByteArray exifWithLongOrientation(int orientation)
+{
+    QByteArray block("Exif\0\0MM\0*\0\0\0\x08\0\x01\x01\x12\0\x04\0\0\0\x01\0\0\0", 27);
+    return block.append(char(orientation)).append("\0\0\0\0", 4);
+}
+
 QByteArray encoded(const Encoding& encoding)
 {
-    const QImage rgb = picture(encoding.size);
+    const QImage rgb = picture(encoding.size, encoding.art, encoding.margin);
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -72,6 +85,7 @@ QByteArray encoded(const Encoding& encoding)
     }
     if (encoding.progressive)
         jpeg_simple_progression(&info);
+    info.restart_interval = encoding.restartInterval;
     if (encoding.dotsPerInch > 0) {
         info.density_unit = 1;
         info.X_density = UINT16(encoding.dotsPerInch);
@@ -91,8 +105,8 @@ QByteArray encoded(const Encoding& encoding)
         writeSegment(info, segment.marker, segment.data);
     std::vector<JSAMPLE> row(std::size_t(rgb.width()) * 4);
     while (info.next_scanline < info.image_height) {
-        const auto* pixels =
-            reinterpret_cast<const QRgb*>(rgb.constScanLine(int(info.next_scanline)));
+        const int y = int(info.next_scanline);
+        const auto* pixels = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         JSAMPLE* out = row.data();
         for (int x = 0; x < rgb.width(); ++x) {
             const QRgb p = pixels[x];
@@ -109,7 +123,10 @@ QByteArray encoded(const Encoding& encoding)
                 *out++ = JSAMPLE(qRed(p));
                 *out++ = JSAMPLE(qGreen(p));
                 *out++ = JSAMPLE(qBlue(p));
-                *out++ = JSAMPLE(255 - (x * 3 & 0x7f));
+                // Stored inverted, as Adobe writes CMYK: 255 is no ink.
+                *out++ = JSAMPLE(encoding.art.isEmpty() || encoding.art.contains(x, y)
+                                     ? 255 - (x * 3 & 0x7f)
+                                     : 255);
                 break;
             }
         }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
+#include <QRect>
+#include <QRgb>
 #include <QSize>
 #include <QString>
 // jpeglib.h needs FILE and size_t declared first.
@@ -29,6 +31,12 @@ struct Encoding
     int lumaV = 2;
     bool progressive = false;
     int orientation = 0; // none without an Exif block
+    // Where the picture is; outside it every pixel is margin, so a trim
+    // has edges to find. An empty rectangle fills the whole image.
+    QRect art;
+    QRgb margin = 0xFFFFFFFF;
+    // MCUs between restart markers; 0 writes none.
+    unsigned restartInterval = 0;
     bool icc = false;
     QByteArray comment;
     int dotsPerInch = 0;
@@ -46,6 +54,9 @@ template <class Change> Encoding encoding(Change change)
 
 // A little-endian TIFF block holding only the orientation, after "Exif\0\0".
 QByteArray exifWithOrientation(int orientation);
+// A big-endian one whose orientation is stored as a LONG rather than the
+// SHORT the format names: exiv2 reads it, Qt's JPEG reader ignores it.
+QByteArray exifWithLongOrientation(int orientation);
 
 // A picture of bands, a ramp and grain, so every block and both chroma
 // planes differ, coded as asked.
