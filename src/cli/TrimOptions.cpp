@@ -71,6 +71,206 @@ CommandLine usageError(CommandLine line, const QString& error)
     return line;
 }
 
+// Sets field to value when there is one; false when the text gave none.
+template <typename Field, typename Value>
+bool assign(Field& field, const std::optional<Value>& value)
+{
+    if (!value)
+        return false;
+    field = *value;
+    return true;
+}
+
+template <bool TrimOptions::*kField> bool turnOn(TrimOptions& options, const QString&)
+{
+    options.*kField = true;
+    return true;
+}
+
+// One option of the trim, in the order --help lists them: name is the long
+// name the errors use, shortName its one-letter form, if any; a switch has no
+// valueName. set fills the options from the value given (the last one, if
+// given more than once) and returns false for a value the option does not
+// take; refusal then says so, with the value as %1. The texts are the
+// CommandLine context's, translated where they are shown. Adding an option
+// is a row here and its field in TrimOptions.
+struct Option
+{
+    const char* name = nullptr;
+    const char* shortName = nullptr;
+    const char* valueName = nullptr;
+    const char* help = nullptr;
+    bool (*set)(TrimOptions& options, const QString& value) = nullptr;
+    const char* refusal = nullptr;
+};
+
+const Option kOptions[] = {
+    {.name = "tolerance",
+     .valueName = "N",
+     .help = QT_TRANSLATE_NOOP(
+         "CommandLine",
+         "How far from empty a pixel must be to count as artwork, 0 to 100 (default 25)."),
+     .set = [](TrimOptions& options,
+               const QString& value) { return assign(options.tolerance, toleranceFrom(value)); },
+     .refusal = QT_TRANSLATE_NOOP("CommandLine",
+                                  "The tolerance must be a number from 0 to 100, not “%1”.")},
+    {.name = "margin",
+     .valueName = "N",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "Keep N pixels around the artwork on every side, as far as the "
+                               "image reaches (default 0)."),
+     .set = [](TrimOptions& options,
+               const QString& value) { return assign(options.margin, marginFrom(value)); },
+     .refusal = QT_TRANSLATE_NOOP(
+         "CommandLine", "The margin must be a whole number of pixels, 0 or more, not “%1”.")},
+    {.name = "background",
+     .valueName = "COLOUR",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "What counts as empty besides transparency: white, auto (the "
+                               "colour the corners agree on) or a colour as #RRGGBB (default "
+                               "white)."),
+     .set = [](TrimOptions& options,
+               const QString& value) { return assign(options.background, backgroundFrom(value)); },
+     .refusal = QT_TRANSLATE_NOOP(
+         "CommandLine", "The background must be white, auto or a colour as #RRGGBB, not “%1”.")},
+    {.name = "lossless",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "Crop JPEG files without coding them again, so no kept pixel "
+                               "changes; their left and top edges then stay on the file’s 8- or "
+                               "16-pixel grid."),
+     .set = turnOn<&TrimOptions::lossless>},
+    {.name = "in-place",
+     .help = QT_TRANSLATE_NOOP("CommandLine", "Write each trimmed image over its source."),
+     .set =
+         [](TrimOptions& options, const QString&) {
+             options.destination = TrimOptions::Destination::Source;
+             return true;
+         }},
+    {.name = "trash",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "With --in-place: keep each source in the trash before replacing "
+                               "it; a source that can't be kept is left as it is."),
+     .set = turnOn<&TrimOptions::trash>},
+    {.name = "output",
+     .valueName = "DIR",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "Write the trimmed images into the existing folder DIR instead of "
+                               "next to their sources."),
+     .set =
+         [](TrimOptions& options, const QString& value) {
+             options.destination = TrimOptions::Destination::Folder;
+             options.outputFolder = value;
+             return true;
+         }},
+    {.name = "overwrite",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "Replace files already at the new names (never symbolic links); "
+                               "without it they are left alone."),
+     .set = turnOn<&TrimOptions::overwrite>},
+    {.name = "dry-run",
+     .help = QT_TRANSLATE_NOOP("CommandLine", "Report what would be trimmed; write nothing."),
+     .set = turnOn<&TrimOptions::dryRun>},
+    {.name = "json",
+     .help = QT_TRANSLATE_NOOP(
+         "CommandLine", "Report each image as one JSON object per line instead of the text lines."),
+     .set = turnOn<&TrimOptions::json>},
+    {.name = "files-from",
+     .valueName = "FILE",
+     .help = QT_TRANSLATE_NOOP(
+         "CommandLine",
+         "Also trim the paths listed in FILE, one a line; a FILE of - is standard input."),
+     .set =
+         [](TrimOptions& options, const QString& value) {
+             options.filesFrom = value;
+             return true;
+         }},
+    {.name = "null",
+     .shortName = "0",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "With --files-from: the names in the list end with a NUL byte, "
+                               "not a new line, as find -print0 writes them."),
+     .set = turnOn<&TrimOptions::nulSeparated>},
+    {.name = "recursive",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "Trim the images in the folders inside each folder too, at every "
+                               "depth; links to folders found there are not followed."),
+     .set = turnOn<&TrimOptions::recursive>},
+};
+
+// What the trim's options given together must keep to, by the options'
+// long names, checked in this order once every value has been read.
+struct Rule
+{
+    enum class Kind {
+        Needs,    // option only with other
+        Excludes, // option and other not together
+    };
+    const char* option;
+    Kind kind;
+    const char* other;
+    const char* message;
+};
+
+const Rule kRules[] = {
+    {"in-place", Rule::Kind::Excludes, "output",
+     QT_TRANSLATE_NOOP("CommandLine", "--in-place and --output cannot be used together.")},
+    {"trash", Rule::Kind::Needs, "in-place",
+     QT_TRANSLATE_NOOP("CommandLine", "--trash only works with --in-place.")},
+    {"null", Rule::Kind::Needs, "files-from",
+     QT_TRANSLATE_NOOP("CommandLine", "-0 only works with --files-from.")},
+};
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+bool isSet(const QCommandLineParser& parser, const char* name)
+{
+    return parser.isSet(QString::fromLatin1(name));
+}
+
+void addOptions(QCommandLineParser& parser, const QCommandLineOption& trim)
+{
+    parser.addOption(trim);
+    for (const Option& option : kOptions) {
+        QStringList names{QString::fromLatin1(option.name)};
+        if (option.shortName)
+            names.prepend(QString::fromLatin1(option.shortName));
+        if (option.valueName)
+            parser.addOption(QCommandLineOption(names, translated(option.help),
+                                                QString::fromLatin1(option.valueName)));
+        else
+            parser.addOption(QCommandLineOption(names, translated(option.help)));
+    }
+    parser.addPositionalArgument(QStringLiteral("PATH"),
+                                 CommandLine::tr("Image files and folders of images."),
+                                 QStringLiteral("PATH..."));
+}
+
+// Fills options from what was given; the first refusal or broken rule if
+// something does not fit.
+std::optional<QString> readTrimOptions(const QCommandLineParser& parser, TrimOptions& options)
+{
+    for (const Option& option : kOptions) {
+        if (!isSet(parser, option.name))
+            continue;
+        const QString value =
+            option.valueName ? parser.value(QString::fromLatin1(option.name)) : QString();
+        if (!option.set(options, value))
+            return translated(option.refusal).arg(value);
+    }
+    for (const Rule& rule : kRules) {
+        const bool other = isSet(parser, rule.other);
+        if (isSet(parser, rule.option) && (rule.kind == Rule::Kind::Needs ? !other : other))
+            return translated(rule.message);
+    }
+    options.paths = parser.positionalArguments();
+    if (options.paths.isEmpty() && !options.filesFrom)
+        return CommandLine::tr("No PATH given: name the images or folders to trim.");
+    return std::nullopt;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -82,67 +282,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption trim(
         QStringLiteral("trim"),
         CommandLine::tr("Trim the images at PATH without opening the window."));
-    const QCommandLineOption tolerance(
-        QStringLiteral("tolerance"),
-        CommandLine::tr(
-            "How far from empty a pixel must be to count as artwork, 0 to 100 (default 25)."),
-        QStringLiteral("N"), QStringLiteral("25"));
-    const QCommandLineOption margin(
-        QStringLiteral("margin"),
-        CommandLine::tr("Keep N pixels around the artwork on every side, as far as the image "
-                        "reaches (default 0)."),
-        QStringLiteral("N"));
-    const QCommandLineOption background(
-        QStringLiteral("background"),
-        CommandLine::tr("What counts as empty besides transparency: white, auto (the colour the "
-                        "corners agree on) or a colour as #RRGGBB (default white)."),
-        QStringLiteral("COLOUR"));
-    const QCommandLineOption lossless(
-        QStringLiteral("lossless"),
-        CommandLine::tr("Crop JPEG files without coding them again, so no kept pixel changes; "
-                        "their left and top edges then stay on the file’s 8- or 16-pixel grid."));
-    const QCommandLineOption inPlace(QStringLiteral("in-place"),
-                                     CommandLine::tr("Write each trimmed image over its source."));
-    const QCommandLineOption trash(
-        QStringLiteral("trash"),
-        CommandLine::tr("With --in-place: keep each source in the trash before replacing it; a "
-                        "source that can't be kept is left as it is."));
-    const QCommandLineOption output(
-        QStringLiteral("output"),
-        CommandLine::tr(
-            "Write the trimmed images into the existing folder DIR instead of next to their "
-            "sources."),
-        QStringLiteral("DIR"));
-    const QCommandLineOption dryRun(
-        QStringLiteral("dry-run"), CommandLine::tr("Report what would be trimmed; write nothing."));
-    const QCommandLineOption overwrite(
-        QStringLiteral("overwrite"),
-        CommandLine::tr(
-            "Replace files already at the new names (never symbolic links); without it they are "
-            "left alone."));
-    const QCommandLineOption json(
-        QStringLiteral("json"),
-        CommandLine::tr(
-            "Report each image as one JSON object per line instead of the text lines."));
-    const QCommandLineOption filesFrom(
-        QStringLiteral("files-from"),
-        CommandLine::tr(
-            "Also trim the paths listed in FILE, one a line; a FILE of - is standard input."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption nul(
-        {QStringLiteral("0"), QStringLiteral("null")},
-        CommandLine::tr("With --files-from: the names in the list end with a NUL byte, not a "
-                        "new line, as find -print0 writes them."));
-    const QCommandLineOption recursive(
-        QStringLiteral("recursive"),
-        CommandLine::tr("Trim the images in the folders inside each folder too, at every "
-                        "depth; links to folders found there are not followed."));
-    parser.addOptions({trim, tolerance, margin, background, lossless, inPlace, trash, output,
-                       overwrite, dryRun, json});
-    parser.addOptions({filesFrom, nul, recursive});
-    parser.addPositionalArgument(QStringLiteral("PATH"),
-                                 CommandLine::tr("Image files and folders of images."),
-                                 QStringLiteral("PATH..."));
+    addOptions(parser, trim);
 
     CommandLine line;
     const bool parsed = parser.parse(arguments);
@@ -162,66 +302,16 @@ CommandLine parseCommandLine(const QStringList& arguments)
         // The window has no use for the trim's options; saying so beats
         // opening it as if they had been read. Each is named by its long
         // name (-0 as --null).
-        for (const QCommandLineOption& option :
-             {tolerance, margin, background, lossless, inPlace, trash, output, overwrite, dryRun,
-              json, filesFrom, nul, recursive})
-            if (parser.isSet(option))
-                return usageError(
-                    line,
-                    CommandLine::tr("--%1 only works with --trim.").arg(option.names().last()));
+        for (const Option& option : kOptions)
+            if (isSet(parser, option.name))
+                return usageError(line, CommandLine::tr("--%1 only works with --trim.")
+                                            .arg(QString::fromLatin1(option.name)));
         line.action = CommandLine::Action::OpenWindow;
         line.options.paths = parser.positionalArguments();
         return line;
     }
-
-    TrimOptions& options = line.options;
-    const auto value = toleranceFrom(parser.value(tolerance));
-    if (!value)
-        return usageError(line,
-                          CommandLine::tr("The tolerance must be a number from 0 to 100, not “%1”.")
-                              .arg(parser.value(tolerance)));
-    options.tolerance = *value;
-    if (parser.isSet(margin)) {
-        options.margin = marginFrom(parser.value(margin));
-        if (!options.margin)
-            return usageError(
-                line, CommandLine::tr("The margin must be a whole number of pixels, 0 or more, "
-                                      "not “%1”.")
-                          .arg(parser.value(margin)));
-    }
-    if (parser.isSet(background)) {
-        options.background = backgroundFrom(parser.value(background));
-        if (!options.background)
-            return usageError(line, CommandLine::tr("The background must be white, auto or a "
-                                                    "colour as #RRGGBB, not “%1”.")
-                                        .arg(parser.value(background)));
-    }
-    options.lossless = parser.isSet(lossless);
-    if (parser.isSet(inPlace) && parser.isSet(output))
-        return usageError(line,
-                          CommandLine::tr("--in-place and --output cannot be used together."));
-    if (parser.isSet(trash) && !parser.isSet(inPlace))
-        return usageError(line, CommandLine::tr("--trash only works with --in-place."));
-    if (parser.isSet(inPlace))
-        options.destination = TrimOptions::Destination::Source;
-    options.trash = parser.isSet(trash);
-    if (parser.isSet(output)) {
-        options.destination = TrimOptions::Destination::Folder;
-        options.outputFolder = parser.value(output);
-    }
-    options.dryRun = parser.isSet(dryRun);
-    options.overwrite = parser.isSet(overwrite);
-    options.json = parser.isSet(json);
-    if (parser.isSet(nul) && !parser.isSet(filesFrom))
-        return usageError(line, CommandLine::tr("-0 only works with --files-from."));
-    if (parser.isSet(filesFrom))
-        options.filesFrom = parser.value(filesFrom);
-    options.nulSeparated = parser.isSet(nul);
-    options.recursive = parser.isSet(recursive);
-    options.paths = parser.positionalArguments();
-    if (options.paths.isEmpty() && !parser.isSet(filesFrom))
-        return usageError(line,
-                          CommandLine::tr("No PATH given: name the images or folders to trim."));
+    if (const std::optional<QString> error = readTrimOptions(parser, line.options))
+        return usageError(line, *error);
     line.action = CommandLine::Action::Trim;
     return line;
 }

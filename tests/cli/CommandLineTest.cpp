@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/TrimOptions.h"
 #include "CliFixtures.h"
 #include "ProgramTexts.h"
 #include "TestRunner.h"
@@ -79,6 +80,62 @@ private Q_SLOTS:
         QCOMPARE(run.out, QString());
         QVERIFY2(run.err.startsWith(start), qPrintable(run.err));
         QCOMPARE(listing(dir->path()), before);
+    }
+
+    // Which refusal a command line gets when it breaks several at once: the
+    // values in the order --help lists the options, then the rules between
+    // options, then the missing PATH. The options are named by their long
+    // names, the value quoted as given last. No error: what the rules allow.
+    void optionsTogether_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        const QString together = QStringLiteral("--in-place and --output cannot be used together.");
+        const QString trash = QStringLiteral("--trash only works with --in-place.");
+        const QString nul = QStringLiteral("-0 only works with --files-from.");
+        QTest::newRow("in place and output")
+            << QStringList{"--trim", "--in-place", "--output", "out", "photo.png"} << together;
+        QTest::newRow("output and in place")
+            << QStringList{"--trim", "--output=out", "--in-place", "--trash", "photo.png"}
+            << together;
+        QTest::newRow("trash with output")
+            << QStringList{"--trim", "--trash", "--output", "out", "photo.png"} << trash;
+        QTest::newRow("trash before -0") << QStringList{"--trim", "-0", "--trash"} << trash;
+        QTest::newRow("--null without --files-from")
+            << QStringList{"--trim", "--null", "photo.png"} << nul;
+        QTest::newRow("-0 before no path") << QStringList{"--trim", "-0"} << nul;
+        QTest::newRow("no path, a list of none")
+            << QStringList{"--trim", "--recursive"}
+            << QStringLiteral("No PATH given: name the images or folders to trim.");
+        QTest::newRow("-0 without --trim")
+            << QStringList{"-0", "photo.png"} << QStringLiteral("--null only works with --trim.");
+        QTest::newRow("first listed without --trim")
+            << QStringList{"--recursive", "--margin", "1", "photo.png"}
+            << QStringLiteral("--margin only works with --trim.");
+        QTest::newRow("first listed value")
+            << QStringList{"--trim", "--background", "x", "--tolerance", "101", "photo.png"}
+            << QStringLiteral("The tolerance must be a number from 0 to 100, not “101”.");
+        QTest::newRow("a value before a rule")
+            << QStringList{"--trim", "--in-place", "--output", "out", "--margin", "-1"}
+            << QStringLiteral("The margin must be a whole number of pixels, 0 or more, not “-1”.");
+        QTest::newRow("the last value given")
+            << QStringList{"--trim", "--background", "auto", "--background", "#12345", "photo.png"}
+            << QStringLiteral(
+                   "The background must be white, auto or a colour as #RRGGBB, not “#12345”.");
+        QTest::newRow("trash with in place")
+            << QStringList{"--trim", "--trash", "--in-place", "photo.png"} << QString();
+        QTest::newRow("-0 with a list, no path")
+            << QStringList{"--trim", "-0", "--files-from", "list"} << QString();
+    }
+
+    void optionsTogether()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        const CommandLine line = parseCommandLine(QStringList{"trimlet"} + arguments);
+        QCOMPARE(line.error, error);
+        QCOMPARE(line.action,
+                 error.isEmpty() ? CommandLine::Action::Trim : CommandLine::Action::UsageError);
     }
 
     void helpAndVersion_data()
