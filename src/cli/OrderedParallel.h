@@ -43,6 +43,186 @@ namespace OrderedParallel {
 // everything runs on the calling thread, one input after another, in order.
 template <typename In, typename Cost, typename Work, typename Sink>
 void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost cost, Work work,
+         Sink sink);
+
+// One map on more than one thread: what the calling thread and the pool's
+// threads share, and the steps each takes. map is the way in.
+template <typename In, typename Cost, typename Work, typename Sink> class Run
+{
+public:
+    using Result = std::invoke_result_t<Work, const In&>;
+
+    Run(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost& cost, Work& work,
+        Sink& sink)
+        : m_inputs(inputs), m_maxParallel(maxParallel), m_budget(budget), m_cost(cost),
+          m_work(work), m_sink(sink), m_costs(std::size_t(inputs.size())),
+          m_started(std::size_t(inputs.size()), false), m_longestFirst(std::size_t(inputs.size()))
+    {
+        m_pool.setMaxThreadCount(maxParallel);
+    }
+
+    void run()
+    {
+        askCosts();
+        orderLongestFirst();
+        m_next = m_longestFirst.cbegin();
+        QMutexLocker lock(&m_mutex);
+        while (m_sunk < m_inputs.size()) {
+            if (!m_done.empty() && m_done.begin()->first == m_sunk) {
+                sinkFirst(lock);
+                continue;
+            }
+            const std::optional<qsizetype> startable = candidate();
+            if (startable && m_running < m_maxParallel && !m_waitingForMemory) {
+                tryStart(*startable, lock);
+                continue;
+            }
+            m_finished.wait(&m_mutex);
+            m_waitingForMemory = false; // a finished work gave its memory back
+        }
+    }
+
+private:
+    void askCosts()
+    {
+        std::iota(m_longestFirst.begin(), m_longestFirst.end(), qsizetype(0));
+        QtConcurrent::blockingMap(&m_pool, m_longestFirst, [this](qsizetype index) {
+            m_costs[std::size_t(index)] = m_cost(m_inputs[index]);
+        });
+    }
+
+    // Longest first by how often the cheapest cost doubles below an input's
+    // (1 to 2 times it, 2 to 4 times, ...), in input order within that:
+    // inputs of about one size then finish about in input order, so their
+    // results are sunk as they come instead of waiting for an input that
+    // started late only for being a little smaller.
+    // Counted from the cheapest input that costs anything, so that a file
+    // that will not open does not move the steps.
+    void orderLongestFirst()
+    {
+        std::int64_t cheapest = 0;
+        for (const std::int64_t cost : m_costs) {
+            if (cost > 0 && (cheapest == 0 || cost < cheapest))
+                cheapest = cost;
+        }
+        cheapest = std::max<std::int64_t>(cheapest, 1);
+        std::vector<int> doublings(m_costs.size(), 0);
+        for (std::size_t i = 0; i < m_costs.size(); ++i) {
+            for (std::int64_t reached = cheapest; reached <= m_costs[i] / 2; reached *= 2)
+                ++doublings[i];
+        }
+        std::stable_sort(m_longestFirst.begin(), m_longestFirst.end(),
+                         [&](qsizetype a, qsizetype b) {
+                             return doublings[std::size_t(a)] > doublings[std::size_t(b)];
+                         });
+    }
+
+    // The input to start next: the first not yet sunk, else the longest not
+    // yet started; none once every input has started. Called locked.
+    std::optional<qsizetype> candidate()
+    {
+        while (m_next != m_longestFirst.cend() && m_started[std::size_t(*m_next)])
+            ++m_next;
+        if (m_sunk < m_inputs.size() && !m_started[std::size_t(m_sunk)])
+            return m_sunk;
+        if (m_next != m_longestFirst.cend())
+            return *m_next;
+        return std::nullopt;
+    }
+
+    // Hands the first result not yet sunk to the sink, unlocked meanwhile.
+    void sinkFirst(QMutexLocker<QMutex>& lock)
+    {
+        Result result = std::move(m_done.begin()->second);
+        m_done.erase(m_done.begin());
+        ++m_sunk;
+        lock.unlock();
+        m_sink(std::move(result));
+        lock.relock();
+        m_waitingForMemory = false; // the sink may have given memory back
+    }
+
+    // Starts index on a thread if its cost fits the budget; called locked,
+    // and unlocked while it asks the budget.
+    void tryStart(qsizetype index, QMutexLocker<QMutex>& lock)
+    {
+        const bool headWaits = index == m_sunk;
+        const std::int64_t bytes = m_costs[std::size_t(index)];
+        // Only the first input not yet sunk, and only with nothing else
+        // running, may wait for the budget: nothing of ours can be what
+        // it waits for then.
+        const bool alone = headWaits && m_running == 0;
+        const std::uint64_t finishesBefore = m_finishes;
+        lock.unlock();
+        const bool held = alone ? m_budget.acquire(bytes) : m_budget.tryAcquire(bytes);
+        lock.relock();
+        if (m_started[std::size_t(index)]) {
+            // A thread took it meanwhile.
+            if (held)
+                m_budget.release(bytes);
+        } else if (alone || held) {
+            launch(index, held);
+        } else {
+            m_waitingForMemory = m_finishes == finishesBefore;
+        }
+    }
+
+    // Called locked.
+    void launch(qsizetype index, bool held)
+    {
+        ++m_running;
+        m_started[std::size_t(index)] = true;
+        m_pool.start([this, index, held] { workFrom(index, held); });
+    }
+
+    // A thread runs its input and then, while one fits the budget, the next:
+    // waiting for the calling thread to hand it one would leave it idle
+    // whenever that thread waits for a core.
+    void workFrom(qsizetype index, bool held)
+    {
+        for (;;) {
+            Result result = m_work(m_inputs[index]);
+            if (held)
+                m_budget.release(m_costs[std::size_t(index)]);
+            const QMutexLocker lock(&m_mutex);
+            m_done.emplace(index, std::move(result));
+            ++m_finishes;
+            m_finished.wakeOne();
+            const std::optional<qsizetype> following = candidate();
+            if (!following || !m_budget.tryAcquire(m_costs[std::size_t(*following)])) {
+                --m_running;
+                return;
+            }
+            index = *following;
+            held = true;
+            m_started[std::size_t(index)] = true;
+        }
+    }
+
+    const QList<In>& m_inputs;
+    const int m_maxParallel;
+    MemoryBudget& m_budget;
+    Cost& m_cost;
+    Work& m_work;
+    Sink& m_sink;
+    QMutex m_mutex;
+    QWaitCondition m_finished;
+    std::map<qsizetype, Result> m_done; // by input index, until sunk
+    int m_running = 0;
+    std::uint64_t m_finishes = 0; // tells a wake-up missed while unlocked
+    std::vector<std::int64_t> m_costs;
+    std::vector<bool> m_started;
+    std::vector<qsizetype> m_longestFirst;
+    qsizetype m_sunk = 0;
+    // The longest not yet started is at or after it.
+    typename std::vector<qsizetype>::const_iterator m_next;
+    bool m_waitingForMemory = false; // the calling thread's own
+    // Last, so that the pool's threads are gone before what they use.
+    QThreadPool m_pool;
+};
+
+template <typename In, typename Cost, typename Work, typename Sink>
+void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost cost, Work work,
          Sink sink)
 {
     using Result = std::invoke_result_t<Work, const In&>;
@@ -57,124 +237,7 @@ void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost co
         }
         return;
     }
-
-    // Declared before the pool, so the pool's threads are gone before these.
-    QMutex mutex;
-    QWaitCondition finished;
-    std::map<qsizetype, Result> done; // by input index, until sunk
-    int running = 0;
-    std::uint64_t finishes = 0; // tells a wake-up missed while unlocked
-    std::vector<std::int64_t> costs(std::size_t(inputs.size()));
-    std::vector<bool> started(std::size_t(inputs.size()), false);
-    std::vector<qsizetype> longestFirst(std::size_t(inputs.size()));
-    QThreadPool pool;
-    pool.setMaxThreadCount(maxParallel);
-
-    std::iota(longestFirst.begin(), longestFirst.end(), qsizetype(0));
-    QtConcurrent::blockingMap(&pool, longestFirst, [&](qsizetype index) {
-        costs[std::size_t(index)] = cost(inputs[index]);
-    });
-    // Longest first by how often the cheapest cost doubles below an input's
-    // (1 to 2 times it, 2 to 4 times, ...), in input order within that:
-    // inputs of about one size then finish about in input order, so their
-    // results are sunk as they come instead of waiting for an input that
-    // started late only for being a little smaller.
-    // Counted from the cheapest input that costs anything, so that a file
-    // that will not open does not move the steps.
-    std::int64_t cheapest = 0;
-    for (const std::int64_t cost : costs) {
-        if (cost > 0 && (cheapest == 0 || cost < cheapest))
-            cheapest = cost;
-    }
-    cheapest = std::max<std::int64_t>(cheapest, 1);
-    std::vector<int> doublings(costs.size(), 0);
-    for (std::size_t i = 0; i < costs.size(); ++i) {
-        for (std::int64_t reached = cheapest; reached <= costs[i] / 2; reached *= 2)
-            ++doublings[i];
-    }
-    std::stable_sort(longestFirst.begin(), longestFirst.end(), [&](qsizetype a, qsizetype b) {
-        return doublings[std::size_t(a)] > doublings[std::size_t(b)];
-    });
-
-    qsizetype sunk = 0;
-    auto next = longestFirst.cbegin(); // the longest not yet started is at or after it
-    // The input to start next: the first not yet sunk, else the longest not
-    // yet started; none once every input has started. Called locked.
-    const auto candidate = [&]() -> std::optional<qsizetype> {
-        while (next != longestFirst.cend() && started[std::size_t(*next)])
-            ++next;
-        if (sunk < inputs.size() && !started[std::size_t(sunk)])
-            return sunk;
-        if (next != longestFirst.cend())
-            return *next;
-        return std::nullopt;
-    };
-    // A thread runs its input and then, while one fits the budget, the next:
-    // waiting for the calling thread to hand it one would leave it idle
-    // whenever that thread waits for a core.
-    const auto launch = [&](qsizetype index, bool held) {
-        ++running;
-        started[std::size_t(index)] = true;
-        pool.start([&, index, held]() mutable {
-            for (;;) {
-                Result result = work(inputs[index]);
-                if (held)
-                    budget.release(costs[std::size_t(index)]);
-                const QMutexLocker lock(&mutex);
-                done.emplace(index, std::move(result));
-                ++finishes;
-                finished.wakeOne();
-                const std::optional<qsizetype> following = candidate();
-                if (!following || !budget.tryAcquire(costs[std::size_t(*following)])) {
-                    --running;
-                    return;
-                }
-                index = *following;
-                held = true;
-                started[std::size_t(index)] = true;
-            }
-        });
-    };
-
-    bool waitingForMemory = false;
-    QMutexLocker lock(&mutex);
-    while (sunk < inputs.size()) {
-        if (!done.empty() && done.begin()->first == sunk) {
-            Result result = std::move(done.begin()->second);
-            done.erase(done.begin());
-            ++sunk;
-            lock.unlock();
-            sink(std::move(result));
-            lock.relock();
-            waitingForMemory = false; // the sink may have given memory back
-            continue;
-        }
-        const std::optional<qsizetype> startable = candidate();
-        if (startable && running < maxParallel && !waitingForMemory) {
-            const qsizetype index = *startable;
-            const bool headWaits = index == sunk;
-            const std::int64_t bytes = costs[std::size_t(index)];
-            // Only the first input not yet sunk, and only with nothing else
-            // running, may wait for the budget: nothing of ours can be what
-            // it waits for then.
-            const bool alone = headWaits && running == 0;
-            const std::uint64_t finishesBefore = finishes;
-            lock.unlock();
-            const bool held = alone ? budget.acquire(bytes) : budget.tryAcquire(bytes);
-            lock.relock();
-            if (started[std::size_t(index)]) {
-                // A thread took it meanwhile.
-                if (held)
-                    budget.release(bytes);
-            } else if (alone || held) {
-                launch(index, held);
-            } else {
-                waitingForMemory = finishes == finishesBefore;
-            }
-            continue;
-        }
-        finished.wait(&mutex);
-        waitingForMemory = false; // a finished work gave its memory back
-    }
+    Run<In, Cost, Work, Sink>(inputs, maxParallel, budget, cost, work, sink).run();
 }
+
 } // namespace OrderedParallel
