@@ -95,6 +95,65 @@ QString backgroundName(const CropEngine::Background& background, const CropEngin
     return QStringLiteral("#%1").arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
 
+// The plan for the file opened, with the JPEG header of the blocks it
+// decoded when the cut is to be in them.
+TrimPlan::Plan planOf(const OpenedImage& image, const QString& path, const TrimPlan::Options& trim)
+{
+    TrimPlan::Subject subject{image.profile, image.type, image.source.animation.frameCount,
+                              std::nullopt};
+    if (TrimPlan::needsJpegHeader(image.type, trim))
+        subject.jpegHeader = image.jpegBlocks ? ImageFile::JpegCrop::headerOf(*image.jpegBlocks)
+                                              : ImageFile::JpegCrop::readHeader(path);
+    return TrimPlan::plan(subject, trim);
+}
+
+// What the report says of the plan; false when there is a cut to make.
+bool toldWithoutCut(TrimOutcome& outcome, const TrimPlan::Plan& plan, const QString& target,
+                    const TrimOptions& options)
+{
+    using Outcome = TrimPlan::Plan::Outcome;
+    if (plan.outcome == Outcome::NoArtwork) {
+        outcome.kind = TrimOutcome::Kind::NoArtwork;
+        return true;
+    }
+    if (options.lossless)
+        outcome.lossless = plan.lossless;
+    outcome.kept = plan.kept;
+    switch (plan.outcome) {
+    case Outcome::Refused:
+        outcome.kind = TrimOutcome::Kind::WriteFailed;
+        outcome.target = target;
+        outcome.reason = plan.reason;
+        return true;
+    case Outcome::Whole:
+        outcome.kind = TrimOutcome::Kind::Unchanged;
+        return true;
+    case Outcome::NoArtwork: // told above
+    case Outcome::Trim:
+        break;
+    }
+    outcome.kind = TrimOutcome::Kind::Trimmed;
+    return options.dryRun;
+}
+
+// The cut file's bytes: the blocks cropped, or the frames encoded.
+Result<QByteArray> cutBytes(const std::shared_ptr<ImageFile::JpegCrop::Decoded>& blocks,
+                            const QRect& wanted, const std::optional<QList<QImage>>& trimmed,
+                            const FileType& type, const ImageFile::SourceTraits& source)
+{
+    if (blocks) {
+        // The decoded pixels are gone by now: the crop needs only the
+        // coefficients they were decoded from.
+        auto cropped = ImageFile::JpegCrop::crop(*blocks, wanted);
+        if (!cropped)
+            return cropped.error();
+        return std::move(cropped->bytes);
+    }
+    if (trimmed)
+        return ImageFile::encodeFrames(*trimmed, type, source);
+    return Failure(Failure::Kind::EncodeFailed, CommandLine::tr("couldn’t crop the image"));
+}
+
 Pending trimOne(const QString& path, const TrimOptions& options)
 {
     Pending pending;
@@ -103,7 +162,6 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     FileType type = FileType::png();
     ImageFile::SourceTraits source;
     std::shared_ptr<ImageFile::JpegCrop::Decoded> blocks;
-    QRect wanted;
     // Taken before the file is read, so a change while it is read counts.
     if (options.destination == TrimOptions::Destination::Source && !options.dryRun)
         pending.identity = FileIdentity::withDigest(path);
@@ -125,35 +183,8 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         if (options.background)
             outcome.background =
                 backgroundName(*options.background, image.profile, options.tolerance);
-        TrimPlan::Subject subject{image.profile, image.type, outcome.frames, std::nullopt};
-        if (TrimPlan::needsJpegHeader(image.type, trim))
-            subject.jpegHeader = image.jpegBlocks ? ImageFile::JpegCrop::headerOf(*image.jpegBlocks)
-                                                  : ImageFile::JpegCrop::readHeader(path);
-        const TrimPlan::Plan plan = TrimPlan::plan(subject, trim);
-        using Outcome = TrimPlan::Plan::Outcome;
-        if (plan.outcome == Outcome::NoArtwork) {
-            outcome.kind = TrimOutcome::Kind::NoArtwork;
-            return pending;
-        }
-        if (options.lossless)
-            outcome.lossless = plan.lossless;
-        switch (plan.outcome) {
-        case Outcome::Refused:
-            outcome.kind = TrimOutcome::Kind::WriteFailed;
-            outcome.target = targetPath(path, image.type, options);
-            outcome.reason = plan.reason;
-            return pending;
-        case Outcome::Whole:
-            outcome.kept = plan.kept;
-            outcome.kind = TrimOutcome::Kind::Unchanged;
-            return pending;
-        case Outcome::NoArtwork: // told above
-        case Outcome::Trim:
-            break;
-        }
-        outcome.kept = wanted = plan.kept;
-        outcome.kind = TrimOutcome::Kind::Trimmed;
-        if (options.dryRun)
+        const TrimPlan::Plan plan = planOf(image, path, trim);
+        if (toldWithoutCut(outcome, plan, targetPath(path, image.type, options), options))
             return pending;
         type = image.type;
         if (plan.lossless) {
@@ -164,19 +195,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         }
     }
     outcome.target = targetPath(path, type, options);
-    Result<QByteArray> encoded =
-        Failure(Failure::Kind::EncodeFailed, CommandLine::tr("couldn’t crop the image"));
-    if (blocks) {
-        // The decoded pixels are gone by now: the crop needs only the
-        // coefficients they were decoded from.
-        auto cropped = ImageFile::JpegCrop::crop(*blocks, wanted);
-        if (cropped)
-            encoded = std::move(cropped->bytes);
-        else
-            encoded = cropped.error();
-    } else if (trimmed) {
-        encoded = ImageFile::encodeFrames(*trimmed, type, source);
-    }
+    auto encoded = cutBytes(blocks, outcome.kept, trimmed, type, source);
     if (!encoded) {
         outcome.kind = TrimOutcome::Kind::WriteFailed;
         outcome.reason = encoded.error().reason();
