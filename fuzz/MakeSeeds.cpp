@@ -74,7 +74,7 @@ private:
     bool loadsAsNamed(const QString& path)
     {
         const auto named = FileType::fromExtension(QFileInfo(path).suffix());
-        if (!named || !named->conformsTo(FileType::image()))
+        if (!named)
             return true;
         const auto loaded = ImageFile::load(path);
         if (loaded && loaded->type == *named)

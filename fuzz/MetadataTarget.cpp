@@ -8,7 +8,6 @@
 #include "imagefile/ImageFile.h"
 #include "Metadata.h"
 
-#include <array>
 #include <QColorSpace>
 
 namespace {
@@ -26,21 +25,18 @@ QImage sample()
     return image;
 }
 
-// The formats whose metadata exiv2 writes; HEIF writes its own and is
-// reached through the encode target.
-const std::array<FileType, 4>& exiv2Types()
+// A fresh file of each format whose metadata exiv2 reads; HEIF's goes
+// through its own handler and is reached through the encode target.
+const QList<QByteArray>& freshFiles()
 {
-    static const std::array<FileType, 4> types{FileType::jpeg(), FileType::png(), FileType::tiff(),
-                                               FileType::webp()};
-    return types;
-}
-
-const std::array<QByteArray, 4>& freshFiles()
-{
-    static const std::array<QByteArray, 4> files = [] {
-        std::array<QByteArray, 4> encoded;
-        for (std::size_t i = 0; i < encoded.size(); ++i)
-            encoded[i] = ImageFile::encode(sample(), exiv2Types()[i]).value_or(QByteArray());
+    using ExifXmp = FileType::ExifXmp;
+    static const QList<QByteArray> files = [] {
+        QList<QByteArray> encoded;
+        for (const FileType& type : FileType::all()) {
+            const ExifXmp way = type.traits().exifAndXmp;
+            if (way == ExifXmp::Exiv2 || way == ExifXmp::Encoder)
+                encoded << ImageFile::encode(sample(), type).value_or(QByteArray());
+        }
         return encoded;
     }();
     return files;

@@ -23,6 +23,8 @@ namespace ImageFile {
 
 namespace {
 
+using Codec = FileType::Codec;
+
 // The artwork profile converts a strip of rows at a time into 32-bit
 // pixels beside the decoded ones.
 constexpr std::int64_t kStripRows = 64;
@@ -57,8 +59,9 @@ struct Header
     std::optional<FileType> type;
 
     std::int64_t pixels() const { return width * height; }
-    bool is(const FileType& other) const { return type && *type == other; }
-    bool isHeif() const { return is(FileType::heic()) || is(FileType::heif()); }
+    // The figures below are the codecs' own, measured.
+    bool is(FileType::Codec codec) const { return type && type->traits().codec == codec; }
+    bool can(bool FileType::Traits::*trait) const { return type && type->traits().*trait; }
 };
 
 // The facts Qt's reader gives of the file open on device, for the files
@@ -72,7 +75,7 @@ std::optional<ImageHeader::Still> stillFromQt(QIODevice& device, Header& header)
     if (!size.isValid() || size.isEmpty())
         return std::nullopt;
     header.type = FileType::fromQtFormat(reader.format());
-    if ((header.is(FileType::gif()) || header.is(FileType::webp())) && reader.imageCount() > 1)
+    if (header.can(&FileType::Traits::animation) && reader.imageCount() > 1)
         header.frames = reader.imageCount();
     return ImageHeader::Still{size, reader.imageFormat(), reader.transformation()};
 }
@@ -123,21 +126,21 @@ std::int64_t decodingCost(const Header& header)
 {
     const std::int64_t pixels = header.pixels();
     std::int64_t bytes = header.decodedBytes;
-    if (header.isHeif()) {
+    if (header.is(Codec::Heif)) {
         // libheif's planes, its RGB image and the copy we make of it.
         bytes = pixels * 21 / 2 + header.fileBytes;
     } else if (header.frames > 1) {
         // Every frame is kept, and the decoder composes them on a canvas of
         // its own; for WebP also Qt's reader of the first frame, its canvas
         // and that frame, and each reader holds the file.
-        bytes *= header.frames + (header.is(FileType::webp()) ? 5 : 1);
-        if (header.is(FileType::webp()))
+        bytes *= header.frames + (header.is(Codec::WebP) ? 5 : 1);
+        if (header.is(Codec::WebP))
             bytes += 2 * header.fileBytes;
-    } else if (header.is(FileType::webp())) {
+    } else if (header.is(Codec::WebP)) {
         // The file is read whole; the lossless decoder makes its own ARGB
         // image before it converts into ours, the lossy one rows of YUV.
         bytes += header.fileBytes + pixels + (header.lossyWebP ? 0 : header.decodedBytes);
-    } else if (header.is(FileType::jpeg()) && bytes >= kOwnMappingFrom) {
+    } else if (header.is(Codec::Jpeg) && bytes >= kOwnMappingFrom) {
         bytes += kOwnMappingSlack;
     }
     return bytes;
@@ -175,12 +178,12 @@ std::int64_t decodeCostOf(const Header& header)
 std::int64_t encoderCost(const Header& header)
 {
     const std::int64_t pixels = header.pixels();
-    if (header.is(FileType::webp())) {
+    if (header.is(Codec::WebP)) {
         if (header.frames > 1)
             return header.lossyWebP ? 0 : pixels * 16;
         return pixels * (header.lossyWebP ? 22 : 32);
     }
-    if (header.isHeif())
+    if (header.is(Codec::Heif))
         return pixels * 37 / 2;
     // The GIF encoder works a frame at a time, widened to 32 bits.
     if (header.frames > 1)
@@ -188,7 +191,7 @@ std::int64_t encoderCost(const Header& header)
     // 16-bit RGB without alpha is widened to a copy with alpha first.
     if (header.format == QImage::Format_RGBX64)
         return header.decodedBytes;
-    if (header.is(FileType::png()) && header.format == QImage::Format_Grayscale8)
+    if (header.is(Codec::Png) && header.format == QImage::Format_Grayscale8)
         return pixels / 2;
     return 0;
 }
@@ -198,9 +201,8 @@ std::int64_t encoderCost(const Header& header)
 // written at a quality that may be above its source's.
 std::int64_t encodedCost(const Header& header)
 {
-    const std::int64_t expected = header.is(FileType::jpeg())
-                                      ? std::max(header.fileBytes, header.pixels() / 2)
-                                      : header.fileBytes;
+    const std::int64_t expected =
+        header.is(Codec::Jpeg) ? std::max(header.fileBytes, header.pixels() / 2) : header.fileBytes;
     return 2 * expected;
 }
 
@@ -209,7 +211,8 @@ std::int64_t encodedCost(const Header& header)
 // at a time (at most the whole file again).
 std::int64_t laterPagesCost(const QString& path, const Header& header)
 {
-    if (!header.is(FileType::tiff()) || TiffWriter::pageCount(path) < 2)
+    if (!header.type || header.type->traits().pages != FileType::Pages::All ||
+        TiffWriter::pageCount(path) < 2)
         return 0;
     return 2 * header.fileBytes;
 }
@@ -280,7 +283,7 @@ std::int64_t trimCost(const QString& path, Crop crop)
     const auto header = readHeader(path);
     if (!header)
         return 0;
-    if (crop == Crop::Lossless && header->is(FileType::jpeg())) {
+    if (crop == Crop::Lossless && header->can(&FileType::Traits::losslessCrop)) {
         const BlockHolding holding = blockHoldingOf(path, *header);
         if (holding.strips)
             return stripCropCost(*header, holding);

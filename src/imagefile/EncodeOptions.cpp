@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EncodeOptions.h"
 
-#include "bmp/BmpAlphaWritePlugin.h"
 #include "gif/GifEncoder.h"
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
@@ -15,15 +14,7 @@
 
 namespace {
 
-constexpr int kLossyQuality = 92;
-// Qt's WebP writer switches to the lossless coder at quality 100.
-constexpr int kWebPLossless = 100;
-
-// TiffWriter adds the metadata itself, before the pages it copies.
-bool carriesMetadataThroughExiv2(const FileType& type)
-{
-    return type == FileType::jpeg() || type == FileType::png() || type == FileType::webp();
-}
+using Codec = FileType::Codec;
 
 qsizetype freshBytesPerLine(const QImage& image)
 {
@@ -60,19 +51,21 @@ QImage withClearedPadding(const QImage& image)
 //   stores;
 // - Qt's BMP writer stores indexed rows as they lie in memory, padding and
 //   all, read at the width a fresh image's rows have: from a view that runs
-//   into the next row and, at the last one, past the pixels;
+//   into the next row and, at the last one, past the pixels
+//   (writerStoresRowPadding);
 // - Qt 6.4's WebP writer hands the rows of an image already in its input
 //   layout (RGB888, RGBA8888) to the coder as if they were a fresh image's,
 //   ignoring a wider stride, and the GIF writer's colour conversion copies
-//   a view as if its rows were its own.
+//   a view as if its rows were its own (writerIgnoresStride).
 bool readsPastThePixels(const QImage& image, const FileType& output, const QByteArray& format)
 {
     if (image.depth() < 8)
         return true;
-    if (output == FileType::bmp() && format == output.qtFormat() && image.depth() == 8)
+    const FileType::Traits& can = output.traits();
+    if (can.writerStoresRowPadding && format == output.qtFormat() && image.depth() == 8)
         return true;
     const bool isView = image.bytesPerLine() != freshBytesPerLine(image);
-    return isView && (output == FileType::webp() || output == FileType::gif());
+    return isView && can.writerIgnoresStride;
 }
 
 } // namespace
@@ -81,19 +74,18 @@ namespace ImageFile {
 
 QByteArray writerFormat(const QImage& image, const FileType& output)
 {
-    if (output == FileType::bmp() && image.hasAlphaChannel())
-        return BmpAlphaWritePlugin::kFormat;
+    if (const char* alpha = output.traits().alphaFormat; alpha && image.hasAlphaChannel())
+        return alpha;
     return output.qtFormat();
 }
 
 void configureWriter(QImageWriter& writer, const FileType& output, const SourceTraits& source,
                      QSize size)
 {
-    if (output == FileType::jpeg()) {
-        writer.setQuality(kLossyQuality);
-    } else if (output == FileType::webp()) {
-        writer.setQuality(source.lossy ? kLossyQuality : kWebPLossless);
-    } else if (output == FileType::heic() || output == FileType::heif()) {
+    const FileType::Traits& can = output.traits();
+    if (const int quality = source.lossy ? can.lossyQuality : can.losslessQuality; quality >= 0)
+        writer.setQuality(quality);
+    if (can.exifAndXmp == FileType::ExifXmp::HandlerText) {
         const EmbeddedMetadata metadata = Metadata::upright(source.metadata, size);
         if (!metadata.exif.isEmpty())
             writer.setText(QString::fromLatin1(HeifHandler::kExifKey),
@@ -107,10 +99,11 @@ void configureWriter(QImageWriter& writer, const FileType& output, const SourceT
 Result<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
                                   const SourceTraits& source)
 {
-    if (output == FileType::tiff())
+    const FileType::Traits& can = output.traits();
+    if (can.writer == FileType::Writer::Tiff)
         return TiffWriter::encode(image, source);
     QByteArray bytes;
-    if (output == FileType::png() && PngWriter::handles(image)) {
+    if (can.writer == FileType::Writer::Png && PngWriter::handles(image)) {
         auto written = PngWriter::encode(image, PngWriter::RowFilter::Up);
         if (!written)
             return written;
@@ -127,28 +120,32 @@ Result<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
         if (!written)
             return Failure(Failure::Kind::EncodeFailed, writer.errorString());
     }
-    if (carriesMetadataThroughExiv2(output))
+    // A writer of its own (TiffWriter) adds the metadata itself, before the
+    // pages it copies.
+    if (can.exifAndXmp == FileType::ExifXmp::Exiv2)
         bytes = Metadata::insert(bytes, Metadata::upright(source.metadata, image.size()));
     return bytes;
 }
 
 bool writesAnimation(const FileType& output)
 {
-    return output == FileType::gif() || output == FileType::webp();
+    return output.traits().animation;
 }
 
 Result<QByteArray> encodeAnimationInMemory(const QList<QImage>& frames, const FileType& output,
                                            const SourceTraits& source)
 {
-    if (output == FileType::webp()) {
+    const Codec codec = output.traits().codec;
+    if (codec == Codec::WebP) {
         const QSize size = frames.isEmpty() ? QSize() : frames.first().size();
-        return WebPAnimation::encode(frames, source.animation, source.lossy, kLossyQuality,
+        return WebPAnimation::encode(frames, source.animation, source.lossy,
+                                     output.traits().lossyQuality,
                                      Metadata::upright(source.metadata, size));
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     bool written = false;
-    if (output == FileType::gif() && buffer.open(QIODevice::WriteOnly))
+    if (codec == Codec::Gif && buffer.open(QIODevice::WriteOnly))
         written = GifEncoder::writeAnimation(&buffer, frames, source.animation);
     if (!written) {
         return Failure(Failure::Kind::EncodeFailed,

@@ -17,9 +17,10 @@ namespace ImageFile {
 // with alpha, which Qt would write opaque.
 QByteArray writerFormat(const QImage& image, const FileType& output);
 
-// Sets what output needs to keep what source held: JPEG and lossy WebP at
-// quality 92, a lossless WebP without loss, and for HEIF the metadata,
-// which its encoder writes itself.
+// Sets what output needs to keep what source held: the quality its row
+// gives for a lossy or lossless source (JPEG and lossy WebP at 92, a
+// lossless WebP without loss), and for HEIF the metadata, which its
+// encoder writes itself.
 void configureWriter(QImageWriter& writer, const FileType& output, const SourceTraits& source,
                      QSize size);
 
@@ -31,7 +32,7 @@ void configureWriter(QImageWriter& writer, const FileType& output, const SourceT
 Result<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
                                   const SourceTraits& source);
 
-// Whether output has an encoder for animations here: GIF and WebP.
+// Whether output has an encoder for animations here (Traits::animation).
 bool writesAnimation(const FileType& output);
 
 // frames encoded as an animation of type output (one that writesAnimation),

@@ -1,51 +1,141 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imagefile/FileType.h"
 
+#include "bmp/BmpAlphaWritePlugin.h"
+
 #include <array>
+#include <string_view>
 
 namespace {
 
-struct TypeRow
+using Codec = FileType::Codec;
+using Writer = FileType::Writer;
+using Pages = FileType::Pages;
+using ExifXmp = FileType::ExifXmp;
+using Orientation = FileType::Orientation;
+using Loss = FileType::Loss;
+
+struct Row
 {
     const char* identifier;
-    const char* parent;                    // nearest ancestor, or nullptr
     std::array<const char*, 3> extensions; // preferred first, nullptr-terminated
     const char* mime;
-    const char* qtFormat; // nullptr when no codec handles it
+    std::array<const char*, 2> qtFormats; // the writer's name first
+    FileType::Traits traits;
 };
 
-// Row order is the index behind each FileType; the named accessors below
-// depend on it.
-constexpr std::array<TypeRow, 10> kTypes{{
-    {"public.data", nullptr, {}, "application/octet-stream", nullptr},
-    {"public.image", "public.data", {}, "image/*", nullptr},
-    {"public.png", "public.image", {"png"}, "image/png", "png"},
-    {"public.jpeg", "public.image", {"jpeg", "jpg", "jpe"}, "image/jpeg", "jpeg"},
-    {"public.tiff", "public.image", {"tiff", "tif"}, "image/tiff", "tiff"},
-    {"com.microsoft.bmp", "public.image", {"bmp"}, "image/bmp", "bmp"},
-    {"com.compuserve.gif", "public.image", {"gif"}, "image/gif", "gif"},
-    {"public.heic", "public.image", {"heic"}, "image/heic", "heic"},
-    {"public.heif", "public.image", {"heif", "hif"}, "image/heif", "heif"},
-    {"org.webmproject.webp", "public.image", {"webp"}, "image/webp", "webp"},
+// A JPEG and a lossy WebP are written at this quality.
+constexpr int kLossyQuality = 92;
+// Qt's WebP writer switches to the lossless coder at quality 100.
+constexpr int kWebPLossless = 100;
+
+// HEIC and HEIF differ only in their names: both are libheif's.
+constexpr FileType::Traits kHeifTraits{.codec = Codec::Heif,
+                                       .pages = Pages::FirstOnly,
+                                       .exifAndXmp = ExifXmp::HandlerText,
+                                       .orientation = Orientation::Decoder,
+                                       .loss = Loss::Lossy};
+
+// One row per accepted format; a new format is a row here and its codec's
+// own files. The order is the accepted types' order, which the open dialog
+// and the desktop file list show.
+constexpr std::array<Row, 8> kFormats{{
+    {"public.png",
+     {"png"},
+     "image/png",
+     {"png"},
+     {.codec = Codec::Png,
+      .writer = Writer::Png,
+      .exifAndXmp = ExifXmp::Exiv2,
+      .orientation = Orientation::Exif}},
+    {"public.jpeg",
+     {"jpeg", "jpg", "jpe"},
+     "image/jpeg",
+     {"jpeg", "jpg"},
+     {.codec = Codec::Jpeg,
+      .exifAndXmp = ExifXmp::Exiv2,
+      .orientation = Orientation::Decoder,
+      .loss = Loss::Lossy,
+      .losslessCrop = true,
+      .lossyQuality = kLossyQuality,
+      .losslessQuality = kLossyQuality}},
+    {"public.tiff",
+     {"tiff", "tif"},
+     "image/tiff",
+     {"tiff", "tif"},
+     {.codec = Codec::Tiff,
+      .writer = Writer::Tiff,
+      .pages = Pages::All,
+      .exifAndXmp = ExifXmp::Encoder,
+      .orientation = Orientation::Decoder}},
+    {"com.microsoft.bmp",
+     {"bmp"},
+     "image/bmp",
+     {"bmp"},
+     {.codec = Codec::Bmp,
+      .alphaFormat = BmpAlphaWritePlugin::kFormat,
+      .writerStoresRowPadding = true}},
+    {"com.compuserve.gif",
+     {"gif"},
+     "image/gif",
+     {"gif"},
+     {.codec = Codec::Gif, .animation = true, .writerIgnoresStride = true}},
+    {"public.heic", {"heic"}, "image/heic", {"heic"}, kHeifTraits},
+    {"public.heif", {"heif", "hif"}, "image/heif", {"heif"}, kHeifTraits},
+    {"org.webmproject.webp",
+     {"webp"},
+     "image/webp",
+     {"webp"},
+     {.codec = Codec::WebP,
+      .animation = true,
+      .exifAndXmp = ExifXmp::Exiv2,
+      .orientation = Orientation::Exif,
+      .loss = Loss::PerFile,
+      .lossyQuality = kLossyQuality,
+      .losslessQuality = kWebPLossless,
+      .writerIgnoresStride = true}},
 }};
 
-enum Index { Data, Image, Png, Jpeg, Tiff, Bmp, Gif, Heic, Heif, Webp };
+// The named accessors' rows.
+enum Index { Png, Jpeg, Tiff, Bmp, Gif, Heic, Heif, Webp };
 
-int indexOf(const char* identifier)
+constexpr bool rowIs(Index index, std::string_view identifier)
 {
-    for (std::size_t i = 0; i < kTypes.size(); ++i) {
-        if (qstrcmp(kTypes[i].identifier, identifier) == 0)
-            return int(i);
-    }
-    return -1;
+    return kFormats[index].identifier == identifier;
 }
+// Only TiffWriter copies a source's later pages, and counts them.
+constexpr bool onlyTiffWriterKeepsPages()
+{
+    for (const Row& row : kFormats) {
+        if (row.traits.pages == Pages::All && row.traits.writer != Writer::Tiff)
+            return false;
+    }
+    return true;
+}
+static_assert(onlyTiffWriterKeepsPages());
+
+static_assert(rowIs(Png, "public.png") && rowIs(Jpeg, "public.jpeg") &&
+              rowIs(Tiff, "public.tiff") && rowIs(Bmp, "com.microsoft.bmp") &&
+              rowIs(Gif, "com.compuserve.gif") && rowIs(Heic, "public.heic") &&
+              rowIs(Heif, "public.heif") && rowIs(Webp, "org.webmproject.webp"));
 
 } // namespace
 
+const QList<FileType>& FileType::all()
+{
+    static const QList<FileType> types = [] {
+        QList<FileType> result;
+        for (std::size_t i = 0; i < kFormats.size(); ++i)
+            result << FileType(int(i));
+        return result;
+    }();
+    return types;
+}
+
 std::optional<FileType> FileType::fromIdentifier(QStringView identifier)
 {
-    for (std::size_t i = 0; i < kTypes.size(); ++i) {
-        if (identifier == QLatin1StringView(kTypes[i].identifier))
+    for (std::size_t i = 0; i < kFormats.size(); ++i) {
+        if (identifier == QLatin1StringView(kFormats[i].identifier))
             return FileType(int(i));
     }
     return std::nullopt;
@@ -55,8 +145,8 @@ std::optional<FileType> FileType::fromExtension(QStringView extension)
 {
     if (extension.isEmpty())
         return std::nullopt;
-    for (std::size_t i = 0; i < kTypes.size(); ++i) {
-        for (const char* ext : kTypes[i].extensions) {
+    for (std::size_t i = 0; i < kFormats.size(); ++i) {
+        for (const char* ext : kFormats[i].extensions) {
             if (ext && extension.compare(QLatin1StringView(ext), Qt::CaseInsensitive) == 0)
                 return FileType(int(i));
         }
@@ -67,13 +157,11 @@ std::optional<FileType> FileType::fromExtension(QStringView extension)
 std::optional<FileType> FileType::fromQtFormat(QByteArrayView format)
 {
     const QByteArray lower = format.toByteArray().toLower();
-    if (lower == "jpg")
-        return jpeg();
-    if (lower == "tif")
-        return tiff();
-    for (std::size_t i = 0; i < kTypes.size(); ++i) {
-        if (kTypes[i].qtFormat && lower == kTypes[i].qtFormat)
-            return FileType(int(i));
+    for (std::size_t i = 0; i < kFormats.size(); ++i) {
+        for (const char* name : kFormats[i].qtFormats) {
+            if (name && lower == name)
+                return FileType(int(i));
+        }
     }
     return std::nullopt;
 }
@@ -110,43 +198,21 @@ FileType FileType::webp()
 {
     return FileType(Webp);
 }
-FileType FileType::image()
-{
-    return FileType(Image);
-}
-FileType FileType::data()
-{
-    return FileType(Data);
-}
 
 QString FileType::identifier() const
 {
-    return QString::fromLatin1(kTypes[m_index].identifier);
-}
-
-QStringList FileType::ancestors() const
-{
-    QStringList result;
-    for (const char* p = kTypes[m_index].parent; p; p = kTypes[indexOf(p)].parent)
-        result << QString::fromLatin1(p);
-    return result;
-}
-
-bool FileType::conformsTo(const FileType& other) const
-{
-    return *this == other || ancestors().contains(other.identifier());
+    return QString::fromLatin1(kFormats[m_index].identifier);
 }
 
 QString FileType::preferredExtension() const
 {
-    const char* ext = kTypes[m_index].extensions[0];
-    return ext ? QString::fromLatin1(ext) : QString();
+    return QString::fromLatin1(kFormats[m_index].extensions[0]);
 }
 
 QStringList FileType::extensions() const
 {
     QStringList result;
-    for (const char* ext : kTypes[m_index].extensions) {
+    for (const char* ext : kFormats[m_index].extensions) {
         if (ext)
             result << QString::fromLatin1(ext);
     }
@@ -155,11 +221,25 @@ QStringList FileType::extensions() const
 
 QString FileType::mimeType() const
 {
-    return QString::fromLatin1(kTypes[m_index].mime);
+    return QString::fromLatin1(kFormats[m_index].mime);
 }
 
 QByteArray FileType::qtFormat() const
 {
-    const char* format = kTypes[m_index].qtFormat;
-    return format ? QByteArray(format) : QByteArray();
+    return QByteArray(kFormats[m_index].qtFormats[0]);
+}
+
+QList<QByteArray> FileType::qtFormats() const
+{
+    QList<QByteArray> result;
+    for (const char* name : kFormats[m_index].qtFormats) {
+        if (name)
+            result << QByteArray(name);
+    }
+    return result;
+}
+
+const FileType::Traits& FileType::traits() const
+{
+    return kFormats[m_index].traits;
 }

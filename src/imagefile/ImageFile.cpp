@@ -120,7 +120,7 @@ Result<void> readFrames(QImageReader& reader, const FileType& type, ImageFile::A
     using Kind = Failure::Kind;
     if (frames.first().sizeInBytes() > kDecodeLimitBytes / animation.frameCount)
         return ImageFile::loadFailure(Kind::TooLarge);
-    if (type == FileType::webp())
+    if (type.traits().codec == FileType::Codec::WebP)
         return readWebPFrames(*reader.device(), animation, frames);
     animation.delays = {reader.nextImageDelay()};
     while (frames.size() < animation.frameCount) {
@@ -164,10 +164,7 @@ namespace ImageFile {
 
 const QList<FileType>& acceptedTypes()
 {
-    static const QList<FileType> types{FileType::png(),  FileType::jpeg(), FileType::tiff(),
-                                       FileType::bmp(),  FileType::gif(),  FileType::heic(),
-                                       FileType::heif(), FileType::webp()};
-    return types;
+    return FileType::all();
 }
 
 Failure loadFailure(Failure::Kind kind, int error)
@@ -203,12 +200,16 @@ Result<Loaded> load(const QString& path, Keep keep, StripSink* strips)
     QImageReader reader(file.get());
     ImageHeader::decideFormat(reader);
     const QByteArray format = reader.format();
+    const std::optional<FileType> named = FileType::fromQtFormat(format);
+    const auto codecIs = [&](FileType::Codec codec) {
+        return named && named->traits().codec == codec;
+    };
     // A PNG or a JPEG is decoded here when it can be, with no reader made;
     // the rest, and every file these cannot take, through Qt's reader.
     std::optional<QImage> direct;
     // exiv2 need not open a PNG without a chunk its Exif or XMP could be in.
     bool mayHoldMetadata = true;
-    if (format == "png") {
+    if (codecIs(FileType::Codec::Png)) {
         const PngChunks::Walk chunks = PngChunks::walk(*file);
         if (chunks.refusal)
             return *chunks.refusal;
@@ -222,7 +223,7 @@ Result<Loaded> load(const QString& path, Keep keep, StripSink* strips)
     // size. Reading the header here costs nothing; the decode reads it anyway.
     const QSize size = pngDecodedHere ? direct->size() : reader.size();
     std::shared_ptr<JpegCrop::Decoded> jpegBlocks;
-    if (format == "jpeg" && keep == Keep::JpegBlocks) {
+    if (codecIs(FileType::Codec::Jpeg) && keep == Keep::JpegBlocks) {
         // One pass over the coded data gives the pixels and the blocks a
         // crop cuts, of the very bytes decoded.
         if (const auto whole = openForReading(path); whole->isOpen())
@@ -230,7 +231,7 @@ Result<Loaded> load(const QString& path, Keep keep, StripSink* strips)
                                 : JpegCrop::Decoded::decode(*whole, kDecodeLimitBytes);
         if (QImage image = jpegBlocks ? jpegBlocks->takeImage() : QImage(); !image.isNull())
             direct = std::move(image);
-    } else if (format == "jpeg") {
+    } else if (codecIs(FileType::Codec::Jpeg)) {
         direct = JpegDecode::decode(path, kDecodeLimitBytes);
     }
     // The strips have had every pixel: no image is kept.
@@ -241,12 +242,12 @@ Result<Loaded> load(const QString& path, Keep keep, StripSink* strips)
     else if (!stripped && (!reader.read(&image) || image.isNull()))
         return diagnose(path, format, size);
 
-    std::optional<FileType> type = FileType::fromQtFormat(format);
-    if (!type)
-        type = FileType::fromExtension(QFileInfo(path).suffix().toLower());
-    const FileType detected = type.value_or(FileType::png());
+    const FileType detected =
+        named
+            ? *named
+            : FileType::fromExtension(QFileInfo(path).suffix().toLower()).value_or(FileType::png());
     SourceTraits source = inspectSource(path, detected, reader, mayHoldMetadata);
-    if (detected == FileType::gif() || detected == FileType::webp()) {
+    if (detected.traits().animation) {
         source.animation.frameCount = std::max(1, reader.imageCount());
         source.animation.loopCount = reader.loopCount();
     }
@@ -293,9 +294,10 @@ Result<QByteArray> encode(const QImage& image, const FileType& type, const Sourc
         return framesLost(source.animation.frameCount);
     createPluginsOnce();
     const FileType output = writableType(type, writableIdentifiers());
-    // Only TiffWriter carries a source's later pages over; no writer here
-    // can copy a HEIF's other images without coding them again, with loss.
-    if (source.pageCount > 1 && output != FileType::tiff()) {
+    // Only a writer that keeps every page carries a source's later pages
+    // over; none here can copy a HEIF's other images without coding them
+    // again, with loss.
+    if (source.pageCount > 1 && output.traits().pages != FileType::Pages::All) {
         return Failure(
             Failure::Kind::Refused,
             QCoreApplication::translate(

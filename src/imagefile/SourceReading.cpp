@@ -90,7 +90,7 @@ QImageIOHandler::Transformations transformationFor(int orientation)
 QImageIOHandler::Transformations exifTransformation(const FileType& type,
                                                     const SourceTraits& source)
 {
-    if (type != FileType::png() && type != FileType::webp())
+    if (type.traits().orientation != FileType::Orientation::Exif)
         return QImageIOHandler::TransformationNone;
     return transformationFor(Metadata::orientation(source.metadata.exif));
 }
@@ -98,10 +98,12 @@ QImageIOHandler::Transformations exifTransformation(const FileType& type,
 SourceTraits inspectSource(const QString& path, const FileType& type, QImageReader& reader,
                            bool mayHoldMetadata)
 {
+    using ExifXmp = FileType::ExifXmp;
+    const FileType::Traits& can = type.traits();
     SourceTraits traits;
-    if (type == FileType::jpeg() || type == FileType::heic() || type == FileType::heif()) {
+    if (can.loss == FileType::Loss::Lossy) {
         traits.lossy = true;
-    } else if (type == FileType::webp()) {
+    } else if (can.loss == FileType::Loss::PerFile) {
         // The reader's own file, looked at from its start and left where
         // the reader had it.
         QIODevice* file = reader.device();
@@ -110,20 +112,22 @@ SourceTraits inspectSource(const QString& path, const FileType& type, QImageRead
         file->seek(at);
     }
 
-    if (type == FileType::heic() || type == FileType::heif()) {
+    if (can.exifAndXmp == ExifXmp::HandlerText) {
         traits.metadata.exif = QByteArray::fromBase64(
             reader.text(QString::fromLatin1(HeifHandler::kExifKey)).toLatin1());
         traits.metadata.xmp = QByteArray::fromBase64(
             reader.text(QString::fromLatin1(HeifHandler::kXmpKey)).toLatin1());
-    } else if (mayHoldMetadata && (type == FileType::jpeg() || type == FileType::png() ||
-                                   type == FileType::tiff() || type == FileType::webp())) {
+    } else if (mayHoldMetadata &&
+               (can.exifAndXmp == ExifXmp::Exiv2 || can.exifAndXmp == ExifXmp::Encoder)) {
         traits.metadata = Metadata::read(path);
     }
     // The file identity checked before saving keeps this the file read.
     traits.path = path;
-    if (type == FileType::tiff())
+    // A writer that keeps every page (TiffWriter) counts them as it copies
+    // them; a format whose later images are not written again, by its reader.
+    if (can.pages == FileType::Pages::All)
         traits.pageCount = TiffWriter::pageCount(path);
-    else if (type == FileType::heic() || type == FileType::heif())
+    else if (can.pages == FileType::Pages::FirstOnly)
         traits.pageCount = std::max(1, reader.imageCount());
     return traits;
 }

@@ -20,7 +20,7 @@ bool isLossyWebP(QIODevice& device);
 QImageIOHandler::Transformations transformationFor(int orientation);
 
 // The turn that the source's Exif orientation asks for, for the formats
-// whose Qt reader does not apply it itself (PNG, WebP). HEIF records its
+// whose Qt reader does not apply it itself (Orientation::Exif). HEIF records its
 // orientation in its own boxes, which the decoder applies, and readers
 // ignore its Exif orientation; so does this.
 QImageIOHandler::Transformations exifTransformation(const FileType& type,

@@ -9,9 +9,6 @@ FileType writableType(const FileType& requested, const QStringList& writableIden
 {
     if (writableIdentifiers.contains(requested.identifier()))
         return requested;
-    if (requested.conformsTo(FileType::jpeg()) &&
-        writableIdentifiers.contains(FileType::jpeg().identifier()))
-        return FileType::jpeg();
     return FileType::png();
 }
 

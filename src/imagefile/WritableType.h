@@ -9,7 +9,7 @@ namespace ImageFile {
 
 // The type save() writes when asked for requested, given the identifiers of
 // the types the encoders can write: requested itself when writable, else
-// JPEG for a kind of JPEG, else PNG.
+// PNG.
 FileType writableType(const FileType& requested, const QStringList& writableIdentifiers);
 
 // Identifiers of the types QImageWriter can write, asked once a run.

@@ -2,7 +2,7 @@
 #include "model/FolderExpansion.h"
 
 #include "filesystem/NativePath.h"
-#include "imagefile/ImageFile.h"
+#include "imagefile/FileType.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -107,12 +107,7 @@ QStringList expanding(const QStringList& paths, bool recursive)
 
 bool hasAcceptedImageName(const QString& path)
 {
-    const auto type = FileType::fromExtension(QFileInfo(path).suffix().toLower());
-    if (!type)
-        return false;
-    const QList<FileType>& accepted = ImageFile::acceptedTypes();
-    return std::any_of(accepted.begin(), accepted.end(),
-                       [&](const FileType& t) { return type->conformsTo(t); });
+    return FileType::fromExtension(QFileInfo(path).suffix().toLower()).has_value();
 }
 
 void sortNaturally(QStringList& names)

@@ -7,7 +7,7 @@ namespace TrimPlan {
 
 bool needsJpegHeader(const FileType& type, const Options& options)
 {
-    return options.keepJpegQuality && type == FileType::jpeg();
+    return options.keepJpegQuality && type.traits().losslessCrop;
 }
 
 Plan plan(const Subject& subject, const Options& options)

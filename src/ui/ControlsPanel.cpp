@@ -135,7 +135,7 @@ void ControlsPanel::followActive()
 {
     const auto active = m_model->active();
     showSliderRow(active.has_value());
-    m_keepJpegQuality->setVisible(active && active->type == FileType::jpeg());
+    m_keepJpegQuality->setVisible(active && active->type.traits().losslessCrop);
 }
 
 QWidget* ControlsPanel::makeSliderRow()

@@ -4,6 +4,10 @@
 #include "imagefile/ImageFile.h"
 #include "TestRunner.h"
 
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMimeDatabase>
+#include <QSet>
 #include <QTest>
 
 class FileTypeTest : public QObject
@@ -21,15 +25,55 @@ private Q_SLOTS:
                                    "org.webmproject.webp"}));
     }
 
-    void everyAcceptedTypeIsAnImage()
+    // Every name a row gives leads back to that row, so a type read from a
+    // file, a name or the writers' list is the same row.
+    void everyNameFindsItsRow()
     {
         for (const FileType& type : ImageFile::acceptedTypes()) {
-            QVERIFY(type.conformsTo(FileType::image()));
-            QVERIFY(type.conformsTo(FileType::data()));
-            QVERIFY(!FileType::image().conformsTo(type));
             QCOMPARE(FileType::fromIdentifier(type.identifier()), type);
-            QCOMPARE(FileType::fromQtFormat(type.qtFormat()), type);
-            QCOMPARE(FileType::fromExtension(type.preferredExtension()), type);
+            QCOMPARE(type.qtFormats().first(), type.qtFormat());
+            for (const QByteArray& format : type.qtFormats()) {
+                QCOMPARE(FileType::fromQtFormat(format), type);
+                QCOMPARE(FileType::fromQtFormat(format.toUpper()), type);
+            }
+            QCOMPARE(type.extensions().first(), type.preferredExtension());
+            for (const QString& extension : type.extensions()) {
+                QCOMPARE(FileType::fromExtension(extension), type);
+                QCOMPARE(FileType::fromExtension(extension.toUpper()), type);
+            }
+        }
+    }
+
+    // A name two rows shared would be found for the first one only.
+    void namesAreUnique()
+    {
+        QStringList identifiers, extensions, mimeTypes;
+        QList<QByteArray> qtFormats;
+        for (const FileType& type : ImageFile::acceptedTypes()) {
+            identifiers << type.identifier();
+            extensions << type.extensions();
+            mimeTypes << type.mimeType();
+            qtFormats << type.qtFormats();
+        }
+        for (const QStringList& names : {identifiers, extensions, mimeTypes})
+            QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+        QCOMPARE(QSet<QByteArray>(qtFormats.begin(), qtFormats.end()).size(), qtFormats.size());
+    }
+
+    // Each row is read and written by a handler Qt really has, under the
+    // names the row gives; the desktop file offers each row's MIME type.
+    void everyRowHasItsReaderAndWriter()
+    {
+        const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+        const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+        const QMimeDatabase mime;
+        for (const FileType& type : ImageFile::acceptedTypes()) {
+            const char* name = qPrintable(type.identifier());
+            QVERIFY2(readable.contains(type.qtFormat()), name);
+            QVERIFY2(writable.contains(type.qtFormat()), name);
+            if (const char* alpha = type.traits().alphaFormat)
+                QVERIFY2(writable.contains(alpha), name);
+            QVERIFY2(mime.mimeTypeForName(type.mimeType()).isValid(), name);
         }
     }
 
@@ -70,7 +114,6 @@ private Q_SLOTS:
     void preferredExtensionOfJpegIsJpeg()
     {
         QCOMPARE(FileType::jpeg().preferredExtension(), QStringLiteral("jpeg"));
-        QVERIFY(FileType::image().preferredExtension().isEmpty());
     }
 };
 

@@ -43,8 +43,6 @@ private Q_SLOTS:
         QTest::newRow("tiff") << "public.tiff" << QByteArray("tiff") << true;
         QTest::newRow("bmp") << "com.microsoft.bmp" << QByteArray("bmp") << true;
         QTest::newRow("webp") << "org.webmproject.webp" << QByteArray("webp") << false;
-        // Not writable and no kind of JPEG: PNG, whatever the name says.
-        QTest::newRow("abstract image type") << "public.image" << QByteArray("png") << true;
     }
 
     void writesTheRequestedFormat()

@@ -634,9 +634,6 @@ private Q_SLOTS:
         QTest::newRow("no extension, JPEG") << "/x/scan"
                                             << "public.jpeg"
                                             << "scan-cropped.jpeg";
-        QTest::newRow("no extension, abstract type") << "/x/scan"
-                                                     << "public.image"
-                                                     << "scan-cropped.png";
     }
 
     void suggestedNames()

@@ -8,7 +8,7 @@
 namespace FolderExpansion {
 
 // Whether the name alone says the path is an accepted image: its lower-cased
-// extension names a type that is, or conforms to, an accepted type.
+// extension names an accepted type.
 bool hasAcceptedImageName(const QString& path);
 
 // Replaces each folder by the entries directly inside it that have an
