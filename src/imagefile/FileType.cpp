@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imagefile/FileType.h"
 
-#include "bmp/BmpAlphaWritePlugin.h"
+#include "bmp/BmpAlphaWriteHandler.h"
 
 #include <array>
 #include <string_view>
@@ -73,7 +73,7 @@ constexpr std::array<Row, 8> kFormats{{
      "image/bmp",
      {"bmp"},
      {.codec = Codec::Bmp,
-      .alphaFormat = BmpAlphaWritePlugin::kFormat,
+      .alphaFormat = BmpAlphaWriteHandler::kWriteOnlyFormat,
       .writerStoresRowPadding = true}},
     {"com.compuserve.gif",
      {"gif"},

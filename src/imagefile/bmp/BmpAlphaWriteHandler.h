@@ -10,6 +10,9 @@
 class BmpAlphaWriteHandler : public QImageIOHandler
 {
 public:
+    // The format name save() asks for when a BMP must keep its alpha.
+    static constexpr const char* kWriteOnlyFormat = "bmp-alpha";
+
     bool canRead() const override { return false; }
     bool read(QImage*) override { return false; }
     bool write(const QImage& image) override;

@@ -8,6 +8,8 @@
 class GifWriteHandler : public QImageIOHandler
 {
 public:
+    static constexpr const char* kWriteOnlyFormat = "gif";
+
     bool canRead() const override { return false; }
     bool read(QImage*) override { return false; }
     bool write(const QImage& image) override;

@@ -300,6 +300,26 @@ bool HeifHandler::canRead(QIODevice* device)
     return !peekFormat(device).isEmpty();
 }
 
+QImageIOPlugin::Capabilities HeifHandler::pluginCapabilities(QIODevice* device,
+                                                             const QByteArray& format)
+{
+    using Capabilities = QImageIOPlugin::Capabilities;
+    const bool ours = format == "heic" || format == "heif";
+    if (!ours && !format.isEmpty())
+        return {};
+    // Qt asks with no device for the lists of readable and writable formats.
+    if (!device)
+        return ours ? Capabilities(QImageIOPlugin::CanRead | QImageIOPlugin::CanWrite)
+                    : Capabilities();
+    Capabilities capabilities;
+    if (ours && device->isWritable())
+        capabilities |= QImageIOPlugin::CanWrite;
+    // Only content we recognise: a PNG named .heic goes on to the PNG reader.
+    if (canRead(device))
+        capabilities |= QImageIOPlugin::CanRead;
+    return capabilities;
+}
+
 bool HeifHandler::canRead() const
 {
     // Once the file is read in, the device has nothing left to peek at.

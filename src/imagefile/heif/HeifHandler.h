@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImageIOHandler>
+#include <QImageIOPlugin>
 
 // QImageIOHandler over libheif: reads the primary image (with alpha, upright)
 // and writes HEIC with the HEVC encoder. Exif and XMP travel as text keys
@@ -30,6 +31,10 @@ public:
     void setOption(ImageOption option, const QVariant& value) override;
     bool supportsOption(ImageOption option) const override;
 
+    // What HeifPlugin offers for format on device: writing "heic" and
+    // "heif", and reading content we recognise whatever its name.
+    static QImageIOPlugin::Capabilities pluginCapabilities(QIODevice* device,
+                                                           const QByteArray& format);
     // True when the device starts with an ISO-BMFF "ftyp" box of a HEIF
     // brand we read. Only peeks.
     static bool canRead(QIODevice* device);
