@@ -9,8 +9,6 @@ QString suggestedSaveName(const QString& path, const FileType& type)
     QString extension = info.suffix();
     if (extension.isEmpty())
         extension = type.preferredExtension();
-    if (extension.isEmpty())
-        extension = QStringLiteral("png");
     return info.completeBaseName() + QStringLiteral("-cropped.") + extension;
 }
 

@@ -7,7 +7,7 @@
 
 // The name "Save as New…" suggests for a file: its base name, then
 // "-cropped.", then its own extension (case kept), or the type's preferred
-// one when it has none, or "png". photo.final.png gives
+// one when it has none. photo.final.png gives
 // photo.final-cropped.png.
 QString suggestedSaveName(const QString& path, const FileType& type);
 // That name beside the file, in the file's folder as path spells it.
