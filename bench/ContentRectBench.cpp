@@ -37,22 +37,24 @@ void paint(Pixels& pixels, std::int64_t left, std::int64_t top, std::int64_t rig
 
 Pixels makeScenario(const std::string& name)
 {
-    constexpr std::uint8_t white[4] = {255, 255, 255, 255};
-    constexpr std::uint8_t grey[4] = {128, 128, 128, 255};
-    constexpr std::uint8_t ink[4] = {40, 90, 160, 255};
+    constexpr std::uint8_t kWhitePixel[4] = {255, 255, 255, 255};
+    constexpr std::uint8_t kGreyPixel[4] = {128, 128, 128, 255};
+    constexpr std::uint8_t kInkPixel[4] = {40, 90, 160, 255};
     Pixels pixels(std::size_t(kWidth * kHeight * 4), 0);
     if (name == "white")
-        paint(pixels, 0, 0, kWidth, kHeight, white);
+        paint(pixels, 0, 0, kWidth, kHeight, kWhitePixel);
     // Opaque borders of the colour the profile is made for, around artwork.
     if (name == "white margins" || name == "grey margins") {
-        paint(pixels, 0, 0, kWidth, kHeight, name == "white margins" ? white : grey);
-        paint(pixels, kWidth / 10, kHeight / 10, kWidth - kWidth / 10, kHeight - kHeight / 10, ink);
+        paint(pixels, 0, 0, kWidth, kHeight, name == "white margins" ? kWhitePixel : kGreyPixel);
+        paint(pixels, kWidth / 10, kHeight / 10, kWidth - kWidth / 10, kHeight - kHeight / 10,
+              kInkPixel);
     } else if (name == "speck")
-        paint(pixels, kWidth / 2 + 3, kHeight / 2 + 1, kWidth / 2 + 4, kHeight / 2 + 2, ink);
+        paint(pixels, kWidth / 2 + 3, kHeight / 2 + 1, kWidth / 2 + 4, kHeight / 2 + 2, kInkPixel);
     else if (name == "margins")
-        paint(pixels, kWidth / 10, kHeight / 10, kWidth - kWidth / 10, kHeight - kHeight / 10, ink);
+        paint(pixels, kWidth / 10, kHeight / 10, kWidth - kWidth / 10, kHeight - kHeight / 10,
+              kInkPixel);
     else if (name == "full")
-        paint(pixels, 0, 0, kWidth, kHeight, ink);
+        paint(pixels, 0, 0, kWidth, kHeight, kInkPixel);
     return pixels;
 }
 
@@ -212,7 +214,7 @@ void makeAutomaticProfile(benchmark::State& state)
 
 using Run = void (*)(benchmark::State&, const std::string&);
 
-const bool registered = [] {
+const bool kRegistered = [] {
     const std::pair<const char*, Run> runs[] = {
         {"contentRect", contentRect}, {"reference", reference}, {"read", read}};
     for (const char* name : {"empty", "white", "speck", "margins", "full"}) {

@@ -371,7 +371,7 @@ void cost(benchmark::State& state, const Fixture& fixture)
         state.SetLabel("cost outside peak..1.25x peak");
 }
 
-const bool registered = [] {
+const bool kRegistered = [] {
     for (const Fixture& fixture : fixtures()) {
         benchmark::RegisterBenchmark((std::string("decodeCost/") + fixture.name).c_str(),
                                      [&fixture](benchmark::State& state) { cost(state, fixture); })

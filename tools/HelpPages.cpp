@@ -228,7 +228,7 @@ QString singleQuoted(QString text)
     return u'\'' + text + u'\'';
 }
 
-const QString generatedNote =
+const QString kGeneratedNote =
     QStringLiteral("# Made from \"trimlet --help\" when building; edit the program.\n");
 
 QString bashCompletion(const QList<Option>& options)
@@ -250,7 +250,7 @@ QString bashCompletion(const QList<Option>& options)
             QStringLiteral("        %1)\n            %2\n            return\n            ;;\n")
                 .arg(option.names.join(u'|'), reply);
     }
-    QString out = QStringLiteral("# bash completion for trimlet\n") + generatedNote;
+    QString out = QStringLiteral("# bash completion for trimlet\n") + kGeneratedNote;
     out += QStringLiteral("_trimlet()\n{\n"
                           "    local cur=${COMP_WORDS[COMP_CWORD]}\n"
                           "    local prev=${COMP_WORDS[COMP_CWORD-1]}\n");
@@ -269,7 +269,7 @@ QString bashCompletion(const QList<Option>& options)
 
 QString zshCompletion(const QList<Option>& options)
 {
-    QString out = QStringLiteral("#compdef trimlet\n") + generatedNote;
+    QString out = QStringLiteral("#compdef trimlet\n") + kGeneratedNote;
     out += QStringLiteral("_arguments -s -S \\\n");
     for (const Option& option : options) {
         QString text = firstSentence(option.text);
@@ -305,7 +305,7 @@ QString fishQuoted(QString text)
 
 QString fishCompletion(const QList<Option>& options)
 {
-    QString out = QStringLiteral("# fish completion for trimlet\n") + generatedNote;
+    QString out = QStringLiteral("# fish completion for trimlet\n") + kGeneratedNote;
     for (const Option& option : options) {
         QString line = QStringLiteral("complete -c trimlet");
         if (const QString name = shortName(option); !name.isEmpty())

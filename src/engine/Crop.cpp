@@ -68,10 +68,10 @@ std::optional<QImage> crop(const QImage& image, const QRectF& rect)
 {
     // No conversion to an integer before the value is known to fit: out of
     // range (or NaN) it would be undefined.
-    constexpr double limit = 9.0e18;
+    constexpr double kLimit = 9.0e18;
     if (image.isNull())
         return std::nullopt;
-    if (!(std::abs(rect.width()) < limit && std::abs(rect.height()) < limit))
+    if (!(std::abs(rect.width()) < kLimit && std::abs(rect.height()) < kLimit))
         return std::nullopt;
     const auto width = std::int64_t(rect.width());
     const auto height = std::int64_t(rect.height());

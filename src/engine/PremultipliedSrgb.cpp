@@ -11,8 +11,8 @@ bool fits(const QImage& image)
 {
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return false;
-    constexpr std::int64_t maxBytes = std::numeric_limits<qsizetype>::max() / 4;
-    return std::int64_t(image.width()) <= maxBytes / image.height();
+    constexpr std::int64_t kMaxBytes = std::numeric_limits<qsizetype>::max() / 4;
+    return std::int64_t(image.width()) <= kMaxBytes / image.height();
 }
 
 namespace {

@@ -64,8 +64,8 @@ ProfileBuilder::ProfileBuilder(QSize size, Background background, const QImage& 
     State& s = *m_state;
     s.width = size.width();
     s.height = size.height();
-    constexpr std::int64_t maxBytes = std::numeric_limits<qsizetype>::max() / 4;
-    const auto border = size.width() >= 1 && size.height() >= 1 && s.width <= maxBytes / s.height
+    constexpr std::int64_t kMaxBytes = std::numeric_limits<qsizetype>::max() / 4;
+    const auto border = size.width() >= 1 && size.height() >= 1 && s.width <= kMaxBytes / s.height
                             ? borderOf(background, s.width, topRow, bottomRow)
                             : std::nullopt;
     if (!border) {

@@ -54,9 +54,9 @@ std::optional<std::int64_t> bytesFor(QSize size, QImage::Format format)
     if (size.isEmpty())
         return std::nullopt;
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-    constexpr std::int64_t most = std::numeric_limits<qsizetype>::max() / 2;
+    constexpr std::int64_t kMost = std::numeric_limits<qsizetype>::max() / 2;
     const std::int64_t bytesPerLine = ((std::int64_t(size.width()) * depth + 31) >> 5) << 2;
-    if (bytesPerLine > most / size.height())
+    if (bytesPerLine > kMost / size.height())
         return std::nullopt;
     return bytesPerLine * size.height();
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int regionMs = 180;
+constexpr int kRegionMs = 180;
 
 // The content followed by its divider, in a row or a column: the two come
 // and go together.
@@ -128,7 +128,7 @@ QSize ContentView::minimumSizeHint() const
 
 void ContentView::updateRegions()
 {
-    const int ms = isVisible() ? regionMs : 0;
+    const int ms = isVisible() ? kRegionMs : 0;
     const bool several = m_model->items().size() > 1;
     // A drawer shown again starts at the top, as a new one would.
     if (several && !m_drawerSlide->isShown())

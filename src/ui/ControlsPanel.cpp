@@ -26,11 +26,11 @@
 
 namespace {
 
-constexpr int Padding = 16;
-constexpr int Spacing = 14;
-constexpr int SliderRowDuration = 180;
+constexpr int kPadding = 16;
+constexpr int kSpacing = 14;
+constexpr int kSliderRowDuration = 180;
 // Far past any image's side: the kept rectangle stops at the image's edges.
-constexpr int MaximumMargin = 9999;
+constexpr int kMaximumMargin = 9999;
 
 // The button filled with the accent colour: the one the window expects.
 class ProminentButton : public QPushButton
@@ -98,10 +98,10 @@ ControlsPanel::ControlsPanel(CropModel* model, WindowActions* actions, QWidget* 
 {
     m_status->setObjectName(QStringLiteral("status"));
     // Each row carries the spacing under it, so a hidden one leaves none.
-    m_status->setContentsMargins(0, 0, 0, Spacing);
+    m_status->setContentsMargins(0, 0, 0, kSpacing);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(Padding, Padding, Padding, Padding);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     layout->setSpacing(0);
     layout->addWidget(m_status);
     layout->addWidget(makeSliderRow());
@@ -109,7 +109,7 @@ ControlsPanel::ControlsPanel(CropModel* model, WindowActions* actions, QWidget* 
     applyLook();
 
     m_sliderAnimation->setObjectName(QStringLiteral("sliderRowAnimation"));
-    Fade::setUp(*m_sliderAnimation, SliderRowDuration);
+    Fade::setUp(*m_sliderAnimation, kSliderRowDuration);
     connect(m_sliderAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_sliderRow->setMaximumHeight(qRound(v.toReal() * m_sliderRow->sizeHint().height()));
     });
@@ -142,7 +142,7 @@ QWidget* ControlsPanel::makeSliderRow()
 {
     m_sliderRow = new QWidget(this);
     m_sliderRow->setObjectName(QStringLiteral("sliderRow"));
-    m_sliderRow->setContentsMargins(0, 0, 0, Spacing);
+    m_sliderRow->setContentsMargins(0, 0, 0, kSpacing);
     m_caption = new QLabel(tr("Trim tolerance"), m_sliderRow);
     m_caption->setTextFormat(Qt::PlainText);
     m_lowSymbol = new QLabel(m_sliderRow);
@@ -181,7 +181,7 @@ QWidget* ControlsPanel::makeSliderRow()
     m_marginCaption->setTextFormat(Qt::PlainText);
     m_margin = new QSpinBox(m_sliderRow);
     m_margin->setObjectName(QStringLiteral("margin"));
-    m_margin->setRange(0, MaximumMargin);
+    m_margin->setRange(0, kMaximumMargin);
     m_margin->setValue(m_model->margin());
     m_margin->setSuffix(tr(" px"));
     m_margin->setAccessibleName(tr("Margin"));

@@ -14,17 +14,17 @@
 
 namespace {
 
-constexpr qreal OuterPadding = 28;
-constexpr qreal HorizontalPadding = 44;
-constexpr qreal Spacing = 14;
-constexpr qreal ButtonExtraSpace = 6;
-constexpr qreal SymbolSize = 52;
-constexpr qreal SentenceWidth = 380;
-constexpr qreal Radius = 16;
-constexpr qreal LineWidth = 2;
-constexpr qreal TargetedScale = 1.01;
-constexpr int TargetedDuration = 120;
-constexpr int SentenceFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+constexpr qreal kOuterPadding = 28;
+constexpr qreal kHorizontalPadding = 44;
+constexpr qreal kSpacing = 14;
+constexpr qreal kButtonExtraSpace = 6;
+constexpr qreal kSymbolSize = 52;
+constexpr qreal kSentenceWidth = 380;
+constexpr qreal kRadius = 16;
+constexpr qreal kLineWidth = 2;
+constexpr qreal kTargetedScale = 1.01;
+constexpr int kTargetedDuration = 120;
+constexpr int kSentenceFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
 QString sentence()
 {
@@ -69,7 +69,7 @@ DropZone::DropZone(CropModel* model, QWidget* parent)
     connect(m_button, &QPushButton::clicked, m_model, &CropModel::openPanel);
 
     m_animation->setObjectName(QStringLiteral("targetedAnimation"));
-    Fade::setUp(*m_animation, TargetedDuration);
+    Fade::setUp(*m_animation, kTargetedDuration);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_amount = value.toReal();
         placeButton();
@@ -88,34 +88,34 @@ void DropZone::setTargeted(bool targeted)
 qreal DropZone::sentenceHeight(qreal textWidth)
 {
     return QFontMetricsF(Style::callout())
-        .boundingRect(QRectF(0, 0, textWidth, 1e6), SentenceFlags, sentence())
+        .boundingRect(QRectF(0, 0, textWidth, 1e6), kSentenceFlags, sentence())
         .height();
 }
 
 qreal DropZone::contentHeight(qreal sentenceHeight) const
 {
-    return SymbolSize + Spacing + QFontMetricsF(titleFont()).height() + Spacing + sentenceHeight +
-           Spacing + ButtonExtraSpace + m_button->sizeHint().height();
+    return kSymbolSize + kSpacing + QFontMetricsF(titleFont()).height() + kSpacing +
+           sentenceHeight + kSpacing + kButtonExtraSpace + m_button->sizeHint().height();
 }
 
 DropZone::Layout DropZone::layoutFor(const QRectF& area) const
 {
     Layout layout;
-    layout.frame = area.adjusted(OuterPadding, OuterPadding, -OuterPadding, -OuterPadding);
-    const qreal inner = std::max<qreal>(0, layout.frame.width() - 2 * HorizontalPadding);
-    const qreal textWidth = std::min(SentenceWidth, inner);
+    layout.frame = area.adjusted(kOuterPadding, kOuterPadding, -kOuterPadding, -kOuterPadding);
+    const qreal inner = std::max<qreal>(0, layout.frame.width() - 2 * kHorizontalPadding);
+    const qreal textWidth = std::min(kSentenceWidth, inner);
     const qreal centreX = layout.frame.center().x();
     // The wrapped sentence is laid out once: its height places everything.
     const qreal textHeight = sentenceHeight(textWidth);
     qreal y = layout.frame.center().y() - contentHeight(textHeight) / 2;
 
-    layout.symbol = QRectF(centreX - SymbolSize / 2, y, SymbolSize, SymbolSize);
-    y += SymbolSize + Spacing;
+    layout.symbol = QRectF(centreX - kSymbolSize / 2, y, kSymbolSize, kSymbolSize);
+    y += kSymbolSize + kSpacing;
     const qreal titleHeight = QFontMetricsF(titleFont()).height();
     layout.title = QRectF(layout.frame.left(), y, layout.frame.width(), titleHeight);
-    y += titleHeight + Spacing;
+    y += titleHeight + kSpacing;
     layout.sentence = QRectF(centreX - textWidth / 2, y, textWidth, textHeight);
-    y += textHeight + Spacing + ButtonExtraSpace;
+    y += textHeight + kSpacing + kButtonExtraSpace;
     const QSizeF button = m_button->sizeHint();
     layout.button = QRectF(QPointF(centreX - button.width() / 2, y), button);
     return layout;
@@ -126,7 +126,7 @@ void DropZone::placeButton()
     // The button follows the growing frame: its centre moves with the scale.
     const Layout layout = layoutFor(QRectF(rect()));
     const QPointF centre = layout.frame.center();
-    const qreal scale = 1 + (TargetedScale - 1) * m_amount;
+    const qreal scale = 1 + (kTargetedScale - 1) * m_amount;
     const QPointF buttonCentre = centre + (layout.button.center() - centre) * scale;
     QRectF button = layout.button;
     button.moveCenter(buttonCentre);
@@ -143,27 +143,27 @@ void DropZone::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = layout.frame.center();
-    const qreal scale = 1 + (TargetedScale - 1) * m_amount;
+    const qreal scale = 1 + (kTargetedScale - 1) * m_amount;
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.translate(-centre);
 
     // Stroked inside its edge: inset by half the line.
     const QRectF edge =
-        layout.frame.adjusted(LineWidth / 2, LineWidth / 2, -LineWidth / 2, -LineWidth / 2);
+        layout.frame.adjusted(kLineWidth / 2, kLineWidth / 2, -kLineWidth / 2, -kLineWidth / 2);
     if (m_amount > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(accent, 0.06 * m_amount));
-        painter.drawRoundedRect(layout.frame, Radius, Radius);
+        painter.drawRoundedRect(layout.frame, kRadius, kRadius);
     }
-    QPen dashes(Style::mix(withAlpha(secondary, 0.35), accent, m_amount), LineWidth,
+    QPen dashes(Style::mix(withAlpha(secondary, 0.35), accent, m_amount), kLineWidth,
                 Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
     // Qt counts dashes in line widths: 9 drawn, 7 left out.
-    dashes.setDashPattern({9 / LineWidth, 7 / LineWidth});
+    dashes.setDashPattern({9 / kLineWidth, 7 / kLineWidth});
     dashes.setMiterLimit(10);
     painter.setPen(dashes);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(edge, Radius - LineWidth / 2, Radius - LineWidth / 2);
+    painter.drawRoundedRect(edge, kRadius - kLineWidth / 2, kRadius - kLineWidth / 2);
 
     Symbols::paint(painter, Symbol::PhotoOnRectangle, layout.symbol,
                    Style::mix(secondary, accent, m_amount));
@@ -172,7 +172,7 @@ void DropZone::paintEvent(QPaintEvent*)
     painter.drawText(layout.title, Qt::AlignCenter | Qt::TextSingleLine, tr("Drop images here"));
     painter.setFont(Style::callout());
     painter.setPen(secondary);
-    painter.drawText(layout.sentence, SentenceFlags, sentence());
+    painter.drawText(layout.sentence, kSentenceFlags, sentence());
 }
 
 void DropZone::resizeEvent(QResizeEvent* event)
@@ -199,15 +199,15 @@ void DropZone::mouseReleaseEvent(QMouseEvent* event)
 
 QSize DropZone::sizeHint() const
 {
-    const qreal width = 2 * (OuterPadding + HorizontalPadding) + SentenceWidth;
+    const qreal width = 2 * (kOuterPadding + kHorizontalPadding) + kSentenceWidth;
     return QSizeF(width,
-                  2 * OuterPadding + 2 * Spacing + contentHeight(sentenceHeight(SentenceWidth)))
+                  2 * kOuterPadding + 2 * kSpacing + contentHeight(sentenceHeight(kSentenceWidth)))
         .toSize();
 }
 
 QSize DropZone::minimumSizeHint() const
 {
     const qreal textWidth = 240;
-    const qreal width = 2 * (OuterPadding + HorizontalPadding) + textWidth;
-    return QSizeF(width, 2 * OuterPadding + contentHeight(sentenceHeight(textWidth))).toSize();
+    const qreal width = 2 * (kOuterPadding + kHorizontalPadding) + textWidth;
+    return QSizeF(width, 2 * kOuterPadding + contentHeight(sentenceHeight(textWidth))).toSize();
 }

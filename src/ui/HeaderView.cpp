@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr int HorizontalPadding = 16;
-constexpr int VerticalPadding = 9;
-constexpr int RowSpacing = 8;
-constexpr int MinimumGap = 12;
-constexpr int LineSpacing = 3;
-constexpr int NameRowMinimum = 110;
+constexpr int kHorizontalPadding = 16;
+constexpr int kVerticalPadding = 9;
+constexpr int kRowSpacing = 8;
+constexpr int kMinimumGap = 12;
+constexpr int kLineSpacing = 3;
+constexpr int kNameRowMinimum = 110;
 
 QFont nameFont()
 {
@@ -100,7 +100,8 @@ public:
     QSize sizeHint() const override
     {
         const int height = std::max(fontMetrics().height(), QFontMetrics(trimmedFont()).height());
-        return {untrimmedWidth() + Spacing + arrowSize() + Spacing + trimmedWidth() + framesWidth(),
+        return {untrimmedWidth() + kSpacing + arrowSize() + kSpacing + trimmedWidth() +
+                    framesWidth(),
                 height};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -114,12 +115,12 @@ protected:
         QRect part = rect();
         painter.setPen(Style::secondary(colours));
         painter.drawText(part, flags, m_dimensions.untrimmed);
-        part.setLeft(part.left() + untrimmedWidth() + Spacing);
+        part.setLeft(part.left() + untrimmedWidth() + kSpacing);
         const int arrow = arrowSize();
         Symbols::paint(painter, Symbol::ArrowRight,
                        QRectF(part.left(), (height() - arrow) / 2.0, arrow, arrow),
                        Style::tertiary(colours));
-        part.setLeft(part.left() + arrow + Spacing);
+        part.setLeft(part.left() + arrow + kSpacing);
         painter.setFont(trimmedFont());
         painter.setPen(m_dimensions.willTrim ? Style::accent(colours) : Style::secondary(colours));
         painter.drawText(part, flags, m_dimensions.trimmed);
@@ -130,7 +131,7 @@ protected:
     }
 
 private:
-    static constexpr int Spacing = 6;
+    static constexpr int kSpacing = 6;
 
     QFont trimmedFont() const
     {
@@ -186,9 +187,9 @@ void HeaderView::refresh()
 int HeaderView::nameRowMinimum() const
 {
     if (!m_content.badge)
-        return NameRowMinimum;
+        return kNameRowMinimum;
     const int ellipsis = m_name->fontMetrics().horizontalAdvance(QChar(0x2026));
-    return std::max(NameRowMinimum, ellipsis + RowSpacing + m_badge->sizeHint().width());
+    return std::max(kNameRowMinimum, ellipsis + kRowSpacing + m_badge->sizeHint().width());
 }
 
 int HeaderView::nameRowHeight() const
@@ -201,13 +202,13 @@ int HeaderView::dimensionsPart() const
 {
     if (!m_content.dimensions)
         return 0;
-    return RowSpacing + MinimumGap + RowSpacing + m_dimensions->sizeHint().width();
+    return kRowSpacing + kMinimumGap + kRowSpacing + m_dimensions->sizeHint().width();
 }
 
 bool HeaderView::needsTwoLines(int width) const
 {
     return m_content.dimensions &&
-           width - 2 * HorizontalPadding < nameRowMinimum() + dimensionsPart();
+           width - 2 * kHorizontalPadding < nameRowMinimum() + dimensionsPart();
 }
 
 int HeaderView::heightForWidth(int width) const
@@ -217,16 +218,16 @@ int HeaderView::heightForWidth(int width) const
     const int name = nameRowHeight();
     const int dimensions = m_content.dimensions ? m_dimensions->sizeHint().height() : 0;
     const int content =
-        needsTwoLines(width) ? name + LineSpacing + dimensions : std::max(name, dimensions);
-    return content + 2 * VerticalPadding;
+        needsTwoLines(width) ? name + kLineSpacing + dimensions : std::max(name, dimensions);
+    return content + 2 * kVerticalPadding;
 }
 
 QSize HeaderView::sizeHint() const
 {
     if (m_content.isEmpty())
         return {0, 0};
-    const int badge = m_content.badge ? RowSpacing + m_badge->sizeHint().width() : 0;
-    const int width = 2 * HorizontalPadding +
+    const int badge = m_content.badge ? kRowSpacing + m_badge->sizeHint().width() : 0;
+    const int width = 2 * kHorizontalPadding +
                       std::max(nameRowMinimum(), m_name->sizeHint().width() + badge) +
                       dimensionsPart();
     return {width, heightForWidth(width)};
@@ -237,7 +238,7 @@ QSize HeaderView::minimumSizeHint() const
     if (m_content.isEmpty())
         return {0, 0};
     const int dimensions = m_content.dimensions ? m_dimensions->sizeHint().width() : 0;
-    const int width = 2 * HorizontalPadding + std::max(nameRowMinimum(), dimensions);
+    const int width = 2 * kHorizontalPadding + std::max(nameRowMinimum(), dimensions);
     return {width, heightForWidth(width)};
 }
 
@@ -251,7 +252,7 @@ void HeaderView::relayout()
     if (m_content.isEmpty())
         return;
 
-    const int available = width() - 2 * HorizontalPadding;
+    const int available = width() - 2 * kHorizontalPadding;
     const int nameHeight = nameRowHeight();
     const QSize dimensions = m_content.dimensions ? m_dimensions->sizeHint() : QSize();
     const int lineHeight = m_twoLines ? nameHeight : std::max(nameHeight, dimensions.height());
@@ -260,21 +261,21 @@ void HeaderView::relayout()
 
     // The name gets what the badge leaves; the badge follows it.
     const int badgeWidth = m_content.badge ? m_badge->sizeHint().width() : 0;
-    const int badgePart = m_content.badge ? RowSpacing + badgeWidth : 0;
+    const int badgePart = m_content.badge ? kRowSpacing + badgeWidth : 0;
     const int nameWidth =
         std::clamp(m_name->sizeHint().width(), 0, std::max(0, nameRowWidth - badgePart));
-    const int top = VerticalPadding;
+    const int top = kVerticalPadding;
     const auto centred = [&](int height) { return top + (lineHeight - height) / 2; };
-    m_name->setGeometry(HorizontalPadding, centred(m_name->sizeHint().height()), nameWidth,
+    m_name->setGeometry(kHorizontalPadding, centred(m_name->sizeHint().height()), nameWidth,
                         m_name->sizeHint().height());
     if (m_content.badge) {
         const QSize badge = m_badge->sizeHint();
-        m_badge->setGeometry(HorizontalPadding + nameWidth + RowSpacing, centred(badge.height()),
+        m_badge->setGeometry(kHorizontalPadding + nameWidth + kRowSpacing, centred(badge.height()),
                              badge.width(), badge.height());
     }
     if (m_content.dimensions) {
-        const QPoint at = m_twoLines ? QPoint(HorizontalPadding, top + nameHeight + LineSpacing)
-                                     : QPoint(HorizontalPadding + available - dimensions.width(),
+        const QPoint at = m_twoLines ? QPoint(kHorizontalPadding, top + nameHeight + kLineSpacing)
+                                     : QPoint(kHorizontalPadding + available - dimensions.width(),
                                               centred(dimensions.height()));
         m_dimensions->setGeometry(QRect(at, dimensions));
     }

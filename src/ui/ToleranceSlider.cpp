@@ -62,12 +62,12 @@ ToleranceSlider::ToleranceSlider(QWidget* parent) : QSlider(Qt::Horizontal, pare
         return true;
     }();
     Q_UNUSED(installed);
-    setRange(0, Steps);
-    setSingleStep(Steps / 100);
-    setPageStep(Steps / 10);
+    setRange(0, kSteps);
+    setSingleStep(kSteps / 100);
+    setPageStep(kSteps / 10);
 }
 
 int ToleranceSlider::valueOf(double tolerance)
 {
-    return qRound(std::clamp(tolerance, 0.0, 100.0) * Steps / 100.0);
+    return qRound(std::clamp(tolerance, 0.0, 100.0) * kSteps / 100.0);
 }

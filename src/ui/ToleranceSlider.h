@@ -11,10 +11,10 @@ class ToleranceSlider : public QSlider
 
 public:
     // Tenths of the 0…100 tolerance.
-    static constexpr int Steps = 1000;
+    static constexpr int kSteps = 1000;
 
     explicit ToleranceSlider(QWidget* parent = nullptr);
 
-    static double toleranceOf(int value) { return value * 100.0 / Steps; }
+    static double toleranceOf(int value) { return value * 100.0 / kSteps; }
     static int valueOf(double tolerance);
 };

@@ -269,8 +269,8 @@ private Q_SLOTS:
     // either side of it.
     void findsArtworkAtEveryBlockOffset()
     {
-        constexpr int width = 301;
-        constexpr int height = 3;
+        constexpr int kWidth = 301;
+        constexpr int kHeight = 3;
         const Rgba grey{128, 128, 128, 255};
         const struct
         {
@@ -281,12 +281,12 @@ private Q_SLOTS:
                      {grey, kBlack, qRgb(128, 128, 128)},
                      {grey, Rgba{128, 200, 128, 255}, qRgb(128, 128, 128)}};
         for (const auto& c : cases) {
-            for (int x = 0; x < width; ++x) {
-                Pixels pixels = filled(width, height, c.background, {{x, 1, 1, 1}}, c.ink);
+            for (int x = 0; x < kWidth; ++x) {
+                Pixels pixels = filled(kWidth, kHeight, c.background, {{x, 1, 1, 1}}, c.ink);
                 const QString expected = QStringLiteral("%1,1 1x1").arg(x);
                 for (const NamedKernel& k : kernels()) {
                     const QString actual = describe(CropEngine::ArtworkScan::contentRect(
-                        k.kernel, pixels, width, height, 25, c.border));
+                        k.kernel, pixels, kWidth, kHeight, 25, c.border));
                     QVERIFY2(actual == expected,
                              qPrintable(QStringLiteral("%1 kernel, x %2, ink %3: %4")
                                             .arg(QLatin1String(k.name))
@@ -333,10 +333,10 @@ private Q_SLOTS:
         QFETCH(int, cornerAlpha);
         QFETCH(double, tolerance);
         QFETCH(QRgb, expected);
-        constexpr int width = 5;
-        constexpr int height = 4;
-        Pixels pixels = filled(width, height, kBlack, {}, kBlack);
-        const int at[4] = {0, width - 1, (height - 1) * width, height * width - 1};
+        constexpr int kWidth = 5;
+        constexpr int kHeight = 4;
+        Pixels pixels = filled(kWidth, kHeight, kBlack, {}, kBlack);
+        const int at[4] = {0, kWidth - 1, (kHeight - 1) * kWidth, kHeight * kWidth - 1};
         for (int k = 0; k < 4; ++k) {
             // The last corner takes the alpha, premultiplied as the buffer holds it.
             const int alpha = k == 3 ? cornerAlpha : 255;
@@ -346,7 +346,7 @@ private Q_SLOTS:
             pixel[3] = std::uint8_t(alpha);
             std::copy(pixel.begin(), pixel.end(), pixels.begin() + at[k] * 4);
         }
-        const QImage image(pixels.data(), width, height, width * 4,
+        const QImage image(pixels.data(), kWidth, kHeight, kWidth * 4,
                            QImage::Format_RGBA8888_Premultiplied);
         const auto buffer = CropEngine::Buffer::fromImage(image);
         QVERIFY(buffer);

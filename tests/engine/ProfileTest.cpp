@@ -30,17 +30,17 @@ bool operator==(CropEngine::Cutoffs a, CropEngine::Cutoffs b)
 // ones the engine treats apart.
 std::vector<double> probes()
 {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> all{0.0,   -0.0,  -5.0, -inf,   std::nan(""),
-                            100.0, 150.0, inf,  1e-300, std::numeric_limits<double>::denorm_min(),
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    std::vector<double> all{0.0,   -0.0,  -5.0, -kInf,  std::nan(""),
+                            100.0, 150.0, kInf, 1e-300, std::numeric_limits<double>::denorm_min(),
                             25.0};
     const auto& starts = Levels::table().starts;
     for (std::size_t k = 1; k < starts.size(); ++k) {
         all.push_back(std::nextafter(starts[k], 0.0));
         all.push_back(starts[k]);
-        all.push_back(std::nextafter(starts[k], inf));
+        all.push_back(std::nextafter(starts[k], kInf));
     }
-    all.push_back(std::nextafter(100.0, inf));
+    all.push_back(std::nextafter(100.0, kInf));
     return all;
 }
 
@@ -213,11 +213,11 @@ QColorSpace adobeFromIcc()
 // corners spread apart by spread in red, the last one with cornerAlpha.
 QImage greyBordered(QRandomGenerator& random, int spread, int cornerAlpha)
 {
-    constexpr int width = 40;
-    constexpr int height = 30;
-    QImage image(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 30;
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
             const int noise = int(random.bounded(9)) - 4;
             image.setPixel(x, y, qRgb(150 + noise, 160 + noise, 170 + noise));
         }
@@ -228,11 +228,11 @@ QImage greyBordered(QRandomGenerator& random, int spread, int cornerAlpha)
             image.setPixel(x, y, qRgb(255, 255 - int(random.bounded(20)), 255));
     }
     for (int n = 0; n < 2; ++n)
-        image.setPixel(int(random.bounded(width)), int(random.bounded(height)), qRgb(20, 30, 40));
+        image.setPixel(int(random.bounded(kWidth)), int(random.bounded(kHeight)), qRgb(20, 30, 40));
     image.setPixel(0, 0, qRgb(150 - spread / 2, 160, 170));
-    image.setPixel(width - 1, 0, qRgb(150 + (spread + 1) / 2, 160, 170));
-    image.setPixel(0, height - 1, qRgb(150, 160, 170));
-    image.setPixel(width - 1, height - 1, qRgba(150, 160, 170, cornerAlpha));
+    image.setPixel(kWidth - 1, 0, qRgb(150 + (spread + 1) / 2, 160, 170));
+    image.setPixel(0, kHeight - 1, qRgb(150, 160, 170));
+    image.setPixel(kWidth - 1, kHeight - 1, qRgba(150, 160, 170, cornerAlpha));
     return image;
 }
 
@@ -495,18 +495,18 @@ private Q_SLOTS:
     // in the next.
     void opaqueColumnReadBothWays()
     {
-        constexpr int width = 9;
-        constexpr int height = 3;
-        Pixels pixels(width * height * 4, 255);
+        constexpr int kWidth = 9;
+        constexpr int kHeight = 3;
+        Pixels pixels(kWidth * kHeight * 4, 255);
         const auto put = [&](int x, int y, Rgba rgba) {
-            std::copy(rgba.begin(), rgba.end(), pixels.begin() + (y * width + x) * 4);
+            std::copy(rgba.begin(), rgba.end(), pixels.begin() + (y * kWidth + x) * 4);
         };
         put(1, 0, {0x20, 0x80, 0x80, 255});
         put(0, 1, {0x40, 0x40, 0x40, 0x80});
         put(1, 1, {0xF0, 0xF0, 0xF0, 255});
-        const auto profile = Profile::fromImage(rgbaImage(pixels, width, height));
+        const auto profile = Profile::fromImage(rgbaImage(pixels, kWidth, kHeight));
         QVERIFY(profile);
-        const QString mismatch = firstMismatch(*profile, pixels, width, height, probes());
+        const QString mismatch = firstMismatch(*profile, pixels, kWidth, kHeight, probes());
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 

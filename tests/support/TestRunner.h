@@ -35,5 +35,5 @@ private:
 } // namespace TestRunner
 
 #define TRIMLET_TEST(Class)                                                                        \
-    static const bool Class##Registered =                                                          \
+    static const bool k##Class##Registered =                                                       \
         (TestRunner::add(#Class, [] { return static_cast<QObject*>(new Class); }), true);
