@@ -390,7 +390,9 @@ private:
             return false;
         const bool caught = QTest::qWaitFor(started, 60000);
         process.kill();
-        return process.waitForFinished() && caught;
+        // On a busy machine the run may have ended by itself before the
+        // kill: waitForFinished says false for a process not running.
+        return (process.state() == QProcess::NotRunning || process.waitForFinished()) && caught;
     }
 
     std::optional<QTemporaryDir> dir;
