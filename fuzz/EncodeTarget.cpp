@@ -17,7 +17,7 @@ constexpr double kTolerance = 25.0;
 
 // The artwork's box, or the image less its outer pixels when the artwork
 // fills it, so that a cut-out part is always encoded too.
-QRectF trimmedRect(const ImageFile::Loaded& loaded)
+QRectF trimmedRect(const ImageFile::DecodedFile& loaded)
 {
     const QRectF whole(QPointF(0, 0), QSizeF(loaded.image.size()));
     const auto buffer = CropEngine::Buffer::fromImage(loaded.image);

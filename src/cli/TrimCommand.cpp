@@ -97,7 +97,7 @@ QString backgroundName(const CropEngine::Background& background, const CropEngin
 
 // The plan for the file opened, with the JPEG header of the blocks it
 // decoded when the cut is to be in them.
-TrimPlan::Plan planOf(const OpenedImage& image, const QString& path, const TrimPlan::Options& trim)
+TrimPlan::Plan planOf(const ProfiledFile& image, const QString& path, const TrimPlan::Options& trim)
 {
     TrimPlan::Subject subject{image.profile, image.type, image.source.animation.frameCount,
                               std::nullopt};
@@ -176,7 +176,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
             outcome.reason = opened.error().reason();
             return pending;
         }
-        const OpenedImage& image = *opened;
+        const ProfiledFile& image = *opened;
         outcome.size = image.size();
         outcome.frames = image.source.animation.frameCount;
         outcome.margin = options.margin;

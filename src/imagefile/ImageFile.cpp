@@ -187,7 +187,7 @@ Failure loadFailure(Failure::Kind kind, int error)
     return Failure(kind, text(), error);
 }
 
-Result<Loaded> load(const QString& path, Keep keep, StripSink* strips)
+Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
 {
     if (auto refusal = refusalBeforeReading(path))
         return *refusal;
@@ -268,8 +268,8 @@ Result<Loaded> load(const QString& path, Keep keep, StripSink* strips)
     } else {
         image = transformed(std::move(image), turn);
     }
-    return Loaded{std::move(image), detected, std::move(source), std::move(frames),
-                  std::move(jpegBlocks)};
+    return DecodedFile{std::move(image), detected, std::move(source), std::move(frames),
+                       std::move(jpegBlocks)};
 }
 
 QString framesLostReason(int frameCount)

@@ -348,24 +348,25 @@ void CropModel::prefetch()
     m_loader->decodeAhead(wanted);
 }
 
-void CropModel::imageDecoded(const Loading::Decoded& decoded)
+void CropModel::imageDecoded(const QUuid& id, const std::optional<FileIdentity>& asked,
+                             const ItemReading::FullImage& decoded)
 {
-    const qsizetype index = indexOf(decoded.id);
+    const qsizetype index = indexOf(id);
     if (decoded.image.isNull() || index < 0)
         return;
     const Item& item = m_items[index];
     ImageCache& cache = m_loader->cache();
-    if (!decoded.read || decoded.read != item.identity) {
+    if (!decoded.identity || decoded.identity != item.identity) {
         // Not the pixels of the file the item now stands for. If a save or a
         // reload of ours moved the item on meanwhile, the image it needs is
         // asked for again; a file another program changed is left to the
         // next save, which notices and reads it again.
-        if (decoded.asked != item.identity && cache.kept().contains(decoded.id))
+        if (asked != item.identity && cache.kept().contains(id))
             m_loader->decode({item.id, item.path, item.identity});
         return;
     }
-    cache.insert(decoded.id, decoded.image, decoded.frames);
-    if (m_activeID == decoded.id) {
+    cache.insert(id, decoded.image, decoded.frames);
+    if (m_activeID == id) {
         refreshProfile();
         Q_EMIT activeImageChanged();
     }
@@ -382,17 +383,16 @@ void CropModel::open(const QStringList& paths)
 // it, so the queue's order never changes once an item is in it. The first
 // of them is merged by the rules of the whole call; the others follow it.
 // The messages are decided at the end of the call.
-void CropModel::publishOpen(const Loading::OpenRead& read)
+void CropModel::publishOpen(const OpenBatch& batch)
 {
     QList<Item> newItems;
-    QList<ImageLoader::FullImage> images;
-    for (const OpenJob::Result& result : read.results) {
-        const ItemReading::Read& file = result.read;
+    QList<ImageLoader::Adopted> images;
+    for (const ItemReading::ItemFile& file : batch.files) {
         const QUuid id = QUuid::createUuid();
         if (!file.image.isNull())
-            images.append({id, file.image, file.frames});
-        newItems.append(Item{id, result.path, file.type, file.profile, file.thumbnail,
-                             file.identity, false, file.source, CropEngine::Background::white()});
+            images.append({id, {file.image, file.frames, file.identity}});
+        newItems.append(Item{id, file.path, file.type, file.profile, file.thumbnail, file.identity,
+                             false, file.source, CropEngine::Background::white()});
     }
     const bool firstItems = !newItems.isEmpty() && !m_openShowsItems;
     bool newActive = firstItems;
@@ -419,13 +419,13 @@ void CropModel::publishOpen(const Loading::OpenRead& read)
         m_openShowsItems = true;
     }
 
-    if (read.finished) {
+    if (batch.finished) {
         const bool madeItems = std::exchange(m_openShowsItems, false);
-        const QList<SkippedFile>& skipped = read.skipped;
+        const QList<SkippedFile>& skipped = batch.skipped;
         if (!madeItems) {
             if (!skipped.isEmpty())
                 setErrorMessage(Sentences::skipped(skipped.size()), skipped);
-            else if (!read.inputWasEmpty)
+            else if (!batch.inputWasEmpty)
                 setErrorMessage(Sentences::noImages());
             return;
         }
@@ -800,31 +800,31 @@ void CropModel::reload(const Item& item)
     publishReload(item, read ? std::optional(std::move(*read)) : std::nullopt);
 }
 
-void CropModel::publishReload(const Item& item, std::optional<ItemReading::Read> read)
+void CropModel::publishReload(const Item& item, std::optional<ItemReading::ItemFile> file)
 {
     const qsizetype index = indexOf(item.id);
-    if (!read || index < 0) {
+    if (!file || index < 0) {
         setErrorMessage(Sentences::changedAndUnreadable(item.path));
         return;
     }
     QList<Item> items = m_items;
     Item& changed = items[index];
-    changed.type = read->type;
-    changed.source = read->source;
+    changed.type = file->type;
+    changed.source = file->source;
     changed.saved = false;
-    takePixels(changed, std::move(*read));
+    takePixels(changed, std::move(*file));
     setItems(std::move(items));
     recomputeNewActive();
     setErrorMessage(Sentences::changedOnDisk(item.path));
 }
 
-void CropModel::takePixels(Item& item, ItemReading::Read read)
+void CropModel::takePixels(Item& item, ItemReading::ItemFile file)
 {
-    item.profile = std::move(read.profile);
+    item.profile = std::move(file.profile);
     item.profileFor = {};
-    item.thumbnail = std::move(read.thumbnail);
-    item.identity = read.identity;
-    m_loader->cache().insert(item.id, read.image, read.frames);
+    item.thumbnail = std::move(file.thumbnail);
+    item.identity = file.identity;
+    m_loader->cache().insert(item.id, file.image, file.frames);
 }
 
 void CropModel::finishSave(const QUuid& id, const QString& writtenPath, SaveJob::Outcome& outcome,

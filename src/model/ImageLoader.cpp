@@ -52,20 +52,20 @@ void ImageLoader::progressOpen(OpenJob& job)
     // read all at once publishes in one step.
     if (job.done() == job.found())
         return;
-    OpenRead read;
-    read.results = job.takeReady();
-    if (!read.results.isEmpty())
-        Q_EMIT openRead(read);
+    OpenBatch batch;
+    batch.files = job.takeReady();
+    if (!batch.files.isEmpty())
+        Q_EMIT openRead(batch);
 }
 
 void ImageLoader::finishOpen(OpenJob& job)
 {
-    OpenRead read;
-    read.results = job.takeReady();
-    read.finished = true;
-    read.skipped = job.skipped();
-    read.inputWasEmpty = job.paths().isEmpty();
-    Q_EMIT openRead(read);
+    OpenBatch batch;
+    batch.files = job.takeReady();
+    batch.finished = true;
+    batch.skipped = job.skipped();
+    batch.inputWasEmpty = job.paths().isEmpty();
+    Q_EMIT openRead(batch);
     m_opens.pop_front();
     job.deleteLater();
     startNextOpen();
@@ -119,26 +119,21 @@ void ImageLoader::decode(const Wanted& wanted)
             if (before)
                 before(wanted.path);
             auto decoded = ItemReading::decode(wanted.path, *budget);
-            Decoded result{wanted.id, {}, {}, wanted.identity, std::nullopt};
-            if (decoded) {
-                result.image = std::move(decoded->image);
-                result.frames = std::move(decoded->frames);
-                result.read = decoded->identity;
-            }
-            box->post([this, result = std::move(result)] {
-                m_decoding.remove(result.id);
-                Q_EMIT imageDecoded(result);
+            ItemReading::FullImage image = decoded ? std::move(*decoded) : ItemReading::FullImage();
+            box->post([this, id = wanted.id, asked = wanted.identity, image = std::move(image)] {
+                m_decoding.remove(id);
+                Q_EMIT imageDecoded(id, asked, image);
             });
         },
         priority);
 }
 
-void ImageLoader::adopt(const QList<FullImage>& images)
+void ImageLoader::adopt(const QList<Adopted>& images)
 {
     QList<QUuid> kept = m_cache.kept();
-    for (const FullImage& image : images)
-        kept << image.id;
+    for (const auto& [id, image] : images)
+        kept << id;
     m_cache.keep(kept);
-    for (const FullImage& image : images)
-        m_cache.insert(image.id, image.image, image.frames);
+    for (const auto& [id, image] : images)
+        m_cache.insert(id, image.image, image.frames);
 }

@@ -4,8 +4,9 @@
 #include "DetachedPool.h"
 #include "filesystem/FileIdentity.h"
 #include "ImageCache.h"
-#include "model/Loading.h"
+#include "model/ItemReading.h"
 #include "model/MemoryBudget.h"
+#include "model/OpenProgress.h"
 #include "model/SkippedFile.h"
 #include "OpenJob.h"
 #include "PostBox.h"
@@ -22,6 +23,19 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <utility>
+
+// What an open has read next: files that became images, in the order
+// expansion gave them, each after every file before it. At the end of
+// the call, finished is set, with the files of the whole call that did
+// not become images.
+struct OpenBatch
+{
+    QList<ItemReading::ItemFile> files;
+    bool finished = false;
+    QList<SkippedFile> skipped; // of the whole call, in order, once finished
+    bool inputWasEmpty = false;
+};
 
 // Everything the model reads from disk off the main thread: the opens, one
 // after another, and the full images decoded ahead of being shown, all on
@@ -45,10 +59,6 @@ class ImageLoader : public QObject
     Q_OBJECT
 
 public:
-    using OpenProgress = Loading::OpenProgress;
-    using OpenRead = Loading::OpenRead;
-    using Decoded = Loading::Decoded;
-
     // An image the model wants held whole: the item it is for and the file
     // as the item knows it.
     struct Wanted
@@ -58,13 +68,8 @@ public:
         std::optional<FileIdentity> identity;
     };
 
-    // An image read whole elsewhere, for the cache.
-    struct FullImage
-    {
-        QUuid id;
-        QImage image;
-        QList<QImage> frames;
-    };
+    // An image read whole elsewhere, for the cache: the item it is for.
+    using Adopted = std::pair<QUuid, ItemReading::FullImage>;
 
     explicit ImageLoader(std::int64_t memoryBudget, QObject* parent = nullptr);
     ~ImageLoader() override;
@@ -90,7 +95,7 @@ public:
     bool isDecodingAhead() const { return !m_decoding.isEmpty(); }
     // Images an open read whole, since they are likely shown next: held,
     // even under a tiny budget, until the next decodeAhead says what stays.
-    void adopt(const QList<FullImage>& images);
+    void adopt(const QList<Adopted>& images);
 
     // Drops the work not started; the owner calls it before it waits for
     // anything of its own, so that no new decode starts meanwhile.
@@ -107,9 +112,13 @@ Q_SIGNALS:
     void openProgressChanged();
     // An open has read more; once it is finished, openFinished follows when
     // the next one has started.
-    void openRead(const ImageLoader::OpenRead& read);
+    void openRead(const OpenBatch& batch);
     void openFinished();
-    void imageDecoded(const ImageLoader::Decoded& decoded);
+    // A decode ahead that ended: the image is null when it failed. asked is
+    // the file as the item knew it when asked, decoded.identity the file as
+    // it was decoded.
+    void imageDecoded(const QUuid& id, const std::optional<FileIdentity>& asked,
+                      const ItemReading::FullImage& decoded);
 
 private:
     void startNextOpen();

@@ -39,29 +39,24 @@ std::optional<CropEngine::Profile> profileOf(const QImage& image, const QList<QI
     return CropEngine::Profile::united(profiles);
 }
 
-Result<OpenedImage> openImage(const QString& path, const Opening& opening)
+Result<ProfiledFile> openImage(const QString& path, const OpenOptions& options)
 {
     using Kind = Failure::Kind;
     // A name mistyped is most often no image name either: it is missing.
     if (!FolderExpansion::hasAcceptedImageName(path))
         return ImageFile::loadFailure(isMissing(path) ? Kind::Missing : Kind::NotAnImage);
-    ProfileSink strips(opening.background);
-    auto loaded = opening.keepJpegBlocks
+    ProfileSink strips(options.background);
+    auto loaded = options.keepJpegBlocks
                       ? ImageFile::load(path, ImageFile::Keep::JpegBlocks, &strips)
                       : ImageFile::load(path);
     if (!loaded)
         return loaded.error();
-    auto& image = *loaded;
-    auto profile = image.image.isNull() ? strips.profile()
-                                        : profileOf(image.image, image.frames, opening.background);
+    auto profile = loaded->image.isNull()
+                       ? strips.profile()
+                       : profileOf(loaded->image, loaded->frames, options.background);
     // The decode succeeded, so only a pixel count beyond what the scan can
     // address is left to refuse it.
     if (!profile)
         return ImageFile::loadFailure(Kind::TooLarge);
-    return OpenedImage{image.type,
-                       std::move(image.image),
-                       std::move(*profile),
-                       std::move(image.source),
-                       std::move(image.frames),
-                       std::move(image.jpegBlocks)};
+    return ProfiledFile{std::move(*loaded), std::move(*profile)};
 }

@@ -20,7 +20,7 @@ Failure cancelled()
 
 } // namespace
 
-Result<Decoded> decode(const QString& path, MemoryBudget& budget, MemoryBudget::Priority priority)
+Result<FullImage> decode(const QString& path, MemoryBudget& budget, MemoryBudget::Priority priority)
 {
     const MemoryBudget::Lease lease(budget, ImageFile::decodeCost(path), priority);
     if (!lease.held())
@@ -29,12 +29,11 @@ Result<Decoded> decode(const QString& path, MemoryBudget& budget, MemoryBudget::
     auto loaded = ImageFile::load(path);
     if (!loaded)
         return loaded.error();
-    return Decoded{std::move(loaded->image), loaded->type, std::move(identity),
-                   std::move(loaded->frames)};
+    return FullImage{std::move(loaded->image), std::move(loaded->frames), std::move(identity)};
 }
 
-Result<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
-                  MemoryBudget::Priority priority)
+Result<ItemFile> read(const QString& path, MemoryBudget& budget, bool keepImage,
+                      MemoryBudget::Priority priority)
 {
     // Before the header is read: most names that fail this are no images.
     if (!FolderExpansion::hasAcceptedImageName(path))
@@ -49,13 +48,14 @@ Result<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
     if (!opened)
         return opened.error();
     auto& image = *opened;
-    return Read{image.type,
-                std::move(image.profile),
-                thumbnail(image.image),
-                std::move(identity),
-                keepImage ? std::move(image.image) : QImage(),
-                std::move(image.source),
-                keepImage ? std::move(image.frames) : QList<QImage>()};
+    return ItemFile{path,
+                    image.type,
+                    std::move(image.profile),
+                    thumbnail(image.image),
+                    std::move(identity),
+                    std::move(image.source),
+                    keepImage ? std::move(image.image) : QImage(),
+                    keepImage ? std::move(image.frames) : QList<QImage>()};
 }
 
 namespace {

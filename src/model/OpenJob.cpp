@@ -56,7 +56,7 @@ void OpenJob::readFiles(qsizetype from, qsizetype to)
                 auto read = ItemReading::read(path, *budget, i == 0);
                 Slot& slot = shared->slots[std::size_t(i)];
                 if (read)
-                    slot.result = Result{path, std::move(*read)};
+                    slot.file = std::move(*read);
                 else
                     slot.reason = read.error().reason();
             }
@@ -76,16 +76,16 @@ void OpenJob::oneDone(qsizetype index)
         Q_EMIT finished();
 }
 
-QList<OpenJob::Result> OpenJob::takeReady()
+QList<ItemReading::ItemFile> OpenJob::takeReady()
 {
-    QList<Result> results;
+    QList<ItemReading::ItemFile> files;
     for (; m_taken < m_found && m_read[std::size_t(m_taken)]; ++m_taken) {
         Slot& slot = m_shared->slots[std::size_t(m_taken)];
-        if (slot.result)
-            results.append(std::move(*slot.result));
+        if (slot.file)
+            files.append(std::move(*slot.file));
         else
             m_skipped.append({m_shared->expanded[m_taken], std::move(slot.reason)});
         slot = Slot();
     }
-    return results;
+    return files;
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "model/ItemReading.h"
-#include "model/Loading.h"
 #include "model/SkippedFile.h"
 #include "PostBox.h"
 
@@ -29,8 +28,6 @@ class OpenJob : public QObject
     Q_OBJECT
 
 public:
-    using Result = Loading::OpenedFile;
-
     // beforeReading, when set, runs on the worker before each file is read.
     OpenJob(QStringList paths, DetachedPool& pool, std::shared_ptr<MemoryBudget> budget,
             std::function<void(const QString&)> beforeReading, QObject* parent = nullptr);
@@ -46,7 +43,7 @@ public:
     // The files read since the last call that became images, in order, up
     // to the first file still being read; the others join skipped(), with
     // why, in order too. After finished, the rest.
-    QList<Result> takeReady();
+    QList<ItemReading::ItemFile> takeReady();
     const QList<SkippedFile>& skipped() const { return m_skipped; }
 
 Q_SIGNALS:
@@ -55,10 +52,10 @@ Q_SIGNALS:
     void finished();
 
 private:
-    // One expanded path's outcome: its result, or why there is none.
+    // One expanded path's outcome: the file read, or why there is none.
     struct Slot
     {
-        std::optional<Result> result;
+        std::optional<ItemReading::ItemFile> file;
         QString reason;
     };
     // What the workers write: each slot by one worker, read here only after

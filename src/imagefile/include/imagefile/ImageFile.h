@@ -22,7 +22,8 @@
 // same image (see JpegDecode), since Qt's reader widens every row after.
 namespace ImageFile {
 
-struct Loaded
+// A file as load decodes it: its pixels and what else it held.
+struct DecodedFile
 {
     // Null when the pixels went to a StripSink instead (see load).
     QImage image;
@@ -61,10 +62,11 @@ const QList<FileType>& acceptedTypes();
 // bytes (see NativePath).
 //
 // With Keep::JpegBlocks and strips, a JPEG decoded from the blocks held
-// keeps no image (Loaded::image is null): its pixels go to strips as
+// keeps no image (DecodedFile::image is null): its pixels go to strips as
 // stored, a strip of rows at a time, and strips->finish then gets the turn
 // that makes them upright. Every other file loads as without strips.
-Result<Loaded> load(const QString& path, Keep keep = Keep::Nothing, StripSink* strips = nullptr);
+Result<DecodedFile> load(const QString& path, Keep keep = Keep::Nothing,
+                         StripSink* strips = nullptr);
 
 // Why an animation of frameCount frames was not encoded: "the image has 4
 // frames and they can’t all be written".

@@ -9,8 +9,8 @@
 #include "imagefile/JpegCrop.h"
 #include "imagefile/SourceTraits.h"
 #include "model/ItemReading.h"
-#include "model/Loading.h"
 #include "model/MemoryBudget.h"
+#include "model/OpenProgress.h"
 #include "model/SaveJob.h"
 #include "model/SkippedFile.h"
 #include "trim/TrimPlan.h"
@@ -34,6 +34,7 @@
 
 class FileDialogs;
 class ImageLoader;
+struct OpenBatch;
 
 // The one model behind the window: the queue of opened images, the active
 // one and its artwork rectangle under the tolerance, and the two status
@@ -90,7 +91,7 @@ public:
         std::int64_t height() const { return profile.height(); }
     };
 
-    using OpenProgress = Loading::OpenProgress;
+    using OpenProgress = ::OpenProgress;
 
     // The dialogs stay owned by the caller and must outlive the model. The
     // budget bounds the decoded pixels in memory; by default
@@ -269,18 +270,19 @@ private:
     bool reloadIfChanged(Item& item);
     // Reads the item's file again, changed by another program, and says so.
     void reload(const Item& item);
-    void publishReload(const Item& item, std::optional<ItemReading::Read> read);
+    void publishReload(const Item& item, std::optional<ItemReading::ItemFile> file);
     // What a file read again gives the item: its profile, thumbnail and
     // identity, and its full image to the cache.
-    void takePixels(Item& item, ItemReading::Read read);
+    void takePixels(Item& item, ItemReading::ItemFile file);
     void finishSave(const QUuid& id, const QString& writtenPath, SaveJob::Outcome& outcome,
                     bool reread);
 
-    void publishOpen(const Loading::OpenRead& read);
+    void publishOpen(const OpenBatch& batch);
 
     // Decodes ahead what will be shown: the active image and the next unsaved.
     void prefetch();
-    void imageDecoded(const Loading::Decoded& decoded);
+    void imageDecoded(const QUuid& id, const std::optional<FileIdentity>& asked,
+                      const ItemReading::FullImage& decoded);
     std::optional<QUuid> nextUnsavedAfter(const QUuid& after) const;
 
     TrimPlan::Options currentTrim() const;

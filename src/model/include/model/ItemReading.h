@@ -22,40 +22,43 @@ namespace ItemReading {
 // Longest side of a thumbnail: sharp in the drawer on a 2× screen.
 constexpr int kThumbnailSide = 128;
 
-struct Decoded
+// A file's full pixels, for the cache, and the file as it was just before
+// they were read.
+struct FullImage
 {
     QImage image;
-    FileType type;
-    // The file as it was just before it was read.
-    std::optional<FileIdentity> identity;
     // An animation's every frame, image first; empty for a still image.
     QList<QImage> frames;
+    std::optional<FileIdentity> identity;
 };
 
-struct Read
+// What a queued item holds of the file at path, and its full pixels when
+// they were kept.
+struct ItemFile
 {
+    QString path;
     FileType type;
     CropEngine::Profile profile;
     QImage thumbnail;
     std::optional<FileIdentity> identity;
-    QImage image; // null unless keepImage
     ImageFile::SourceTraits source;
-    QList<QImage> frames; // as Decoded's, and empty unless keepImage
+    QImage image;         // null unless keepImage
+    QList<QImage> frames; // as FullImage's, and empty unless keepImage
 };
 
 // Why there is none when the file does not decode (see ImageFile::load);
 // a budget cancelled first gives "unreadable: operation canceled". A decode
 // the user waits for (a save, on the main thread) asks with
 // Priority::Foreground.
-Result<Decoded> decode(const QString& path, MemoryBudget& budget,
-                       MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
+Result<FullImage> decode(const QString& path, MemoryBudget& budget,
+                         MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
 
 // The item's reading of the file at path, or why there is none: the name is
 // no accepted image, the file does not decode, or the image yields no
 // profile (the caller counts it as skipped). A budget cancelled before the
 // file was read gives "unreadable: operation canceled".
-Result<Read> read(const QString& path, MemoryBudget& budget, bool keepImage,
-                  MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
+Result<ItemFile> read(const QString& path, MemoryBudget& budget, bool keepImage,
+                      MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
 
 // image scaled to fit kThumbnailSide, in a format that the drawer's smooth
 // scaling blends.

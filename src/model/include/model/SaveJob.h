@@ -73,7 +73,7 @@ struct Outcome
     QList<QImage> decodedFrames;
     // Written: the file read back when asked; ChangedOnDisk: the source as
     // another program left it. None when it could not be read.
-    std::optional<ItemReading::Read> read;
+    std::optional<ItemReading::ItemFile> read;
     // Written and read back without success: the file as written.
     std::optional<FileIdentity> writtenIdentity;
     // Written: where the trash keeps the file replaced, if one was kept.
@@ -92,7 +92,7 @@ struct Restore
 {
     Trash::Restored restored;
     // Done: the original as it is back, when it could be read.
-    std::optional<ItemReading::Read> read;
+    std::optional<ItemReading::ItemFile> read;
 };
 Restore restore(const Trash::Entry& entry, const FileIdentity& written, const QString& path,
                 MemoryBudget& budget);
