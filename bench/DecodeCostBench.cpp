@@ -15,8 +15,8 @@
 #include "imagefile/DecodeCost.h"
 #include "imagefile/ImageFile.h"
 #include "imagefile/JpegCrop.h"
+#include "ItemReading.h"
 #include "model/ImageOpening.h"
-#include "model/ItemReading.h"
 #include "model/MemoryBudget.h"
 
 #include <benchmark/benchmark.h>

@@ -3,15 +3,18 @@
 
 #include "filesystem/NativePath.h"
 #include "imagefile/ImageFile.h"
+#include "imagefile/JpegCrop.h"
 #include "ImageLoader.h"
-#include "model/CoreCount.h"
+#include "ItemReading.h"
 #include "model/FileDialogs.h"
-#include "model/ImageOpening.h"
-#include "model/ItemReading.h"
+#include "model/MemoryBudget.h"
 #include "model/SaveNaming.h"
 #include "model/Sentences.h"
-#include "OpenJob.h"
+#include "ProfileRemaker.h"
+#include "SaveJob.h"
+#include "SaveQueue.h"
 
+#include <QHash>
 #include <utility>
 
 namespace {
@@ -22,21 +25,156 @@ constexpr auto kUserWaits = MemoryBudget::Priority::Foreground;
 
 } // namespace
 
+// The queue and its selection; the loader reads what it shows, the save
+// queue writes it, and the profile remaker makes its profiles again for a
+// new background.
+struct CropModel::Private final : SaveQueue::Client
+{
+    Private(CropModel& model, FileDialogs* dialogs, std::int64_t memoryBudget);
+
+    // --- Published state
+    void setThreshold(double threshold);
+    void setMargin(int margin);
+    void setBackground(CropEngine::Background background);
+    void setKeepJpegQuality(bool keep);
+    void setItems(QList<Item> items);
+    void setActiveID(std::optional<QUuid> id);
+    void setActivePlan(std::optional<TrimPlan::Plan> plan);
+    void setErrorMessage(std::optional<QString> message, QList<SkippedFile> skippedFiles = {});
+    void setSaveConfirmation(std::optional<QString> confirmation);
+    void setNotice(std::optional<QString> notice);
+
+    // --- Derived values
+    qsizetype indexOf(const QUuid& id) const;
+    std::optional<qsizetype> activePosition() const;
+    std::optional<Item> active() const;
+    bool willTrim() const;
+    bool allSaved() const;
+    QString revealKey() const;
+    std::optional<QRgb> activeBorderColour() const;
+    QImage activeImage() const;
+    bool activeImageIsFull() const;
+
+    // --- Active item
+    TrimPlan::Options currentTrim() const;
+    // What a save of the item does under trim, by its profile.
+    TrimPlan::Plan planOf(const Item& item, const TrimPlan::Options& trim);
+    // What the plan of the item needs besides its profile: the JPEG header
+    // when the cut is in coded blocks.
+    std::optional<Result<ImageFile::JpegCrop::Header>> jpegHeaderFor(const Item& item,
+                                                                     const TrimPlan::Options& trim);
+    // The item's JPEG header, read once for each version of its file.
+    Result<ImageFile::JpegCrop::Header> jpegHeaderOf(const Item& item);
+    // Makes the active item's profile for the background on a worker, when
+    // it is another's and the full image is held.
+    void refreshProfile();
+    void publishProfile(const QUuid& id, const std::optional<FileIdentity>& identity,
+                        CropEngine::Background background,
+                        const std::optional<CropEngine::Profile>& profile);
+    void recomputeActive();
+    // For a new active item (or new pixels of it): its rectangle, the images
+    // to decode ahead, and the news that the active image changed.
+    void recomputeNewActive();
+    void advanceToNextUnsaved(const QUuid& after);
+
+    // --- Full images
+    std::optional<QUuid> nextUnsavedAfter(const QUuid& after) const;
+    // Decodes ahead what will be shown: the active image and the next unsaved.
+    void prefetch();
+    void imageDecoded(const QUuid& id, const std::optional<FileIdentity>& asked,
+                      const ItemReading::FullImage& decoded);
+
+    // --- Opening
+    void open(const QStringList& paths);
+    void publishOpen(const OpenBatch& batch);
+    void openPanel();
+    void openFolderPanel();
+
+    // --- Selection and removal
+    void select(const QUuid& id);
+    void remove(const QUuid& id);
+    void reportError(const QString& sentence);
+
+    // --- Saving
+    // Says why, when the active item's plan keeps nothing a save could
+    // write (path names the file in the sentence).
+    bool activeSaveRefused(const QString& path);
+    void saveOverOriginal();
+    void saveAsNewFile();
+    std::optional<SaveQueue::Job> prepare(const SaveQueue::Request& request) override;
+    void saved(const SaveQueue::Running& running, SaveJob::Outcome& outcome) override;
+    void restored(const SaveQueue::SavedOriginal& saved, SaveJob::Restore& restore) override;
+    // Whether the item's file was found changed by another program, and so
+    // read again (and said so); a file that is gone or unchanged is not.
+    bool reloadIfChanged(Item& item);
+    // Reads the item's file again, changed by another program, and says so.
+    void reload(const Item& item);
+    void publishReload(const Item& item, std::optional<ItemReading::ItemFile> file);
+    // What a file read again gives the item: its profile, thumbnail and
+    // identity, and its full image to the cache.
+    void takePixels(Item& item, ItemReading::ItemFile file);
+    void finishSave(const QUuid& id, const QString& writtenPath, SaveJob::Outcome& outcome,
+                    bool reread);
+
+    CropModel& q;
+    FileDialogs* m_dialogs;
+    ImageLoader* m_loader;
+    std::unique_ptr<ProfileRemaker> m_profiles;
+    std::unique_ptr<SaveQueue> m_saves;
+    // Whether the open under way has put items in the queue yet.
+    bool m_openShowsItems = false;
+
+    QList<Item> m_items;
+    std::optional<QUuid> m_activeID;
+    std::optional<QRectF> m_activeContentRect;
+    std::optional<TrimPlan::Plan> m_activePlan;
+    std::optional<QString> m_errorMessage;
+    QList<SkippedFile> m_skippedFiles;
+    std::optional<QString> m_saveConfirmation;
+    std::optional<QString> m_notice;
+    double m_threshold = 25.0;
+    int m_margin = 0;
+    CropEngine::Background m_background;
+    bool m_keepJpegQuality = false;
+    struct JpegHeader
+    {
+        std::optional<FileIdentity> identity; // of the file it was read from
+        Result<ImageFile::JpegCrop::Header> header;
+    };
+    QHash<QUuid, JpegHeader> m_jpegHeaders;
+};
+
+CropModel::Private::Private(CropModel& model, FileDialogs* dialogs, std::int64_t memoryBudget)
+    : q(model), m_dialogs(dialogs), m_loader(new ImageLoader(memoryBudget, &model)),
+      m_profiles(std::make_unique<ProfileRemaker>()),
+      m_saves(std::make_unique<SaveQueue>(*this, dialogs, m_loader->budget()))
+{}
+
 CropModel::CropModel(FileDialogs* dialogs, QObject* parent)
     : CropModel(dialogs, MemoryBudget::defaultCapacity(), parent)
 {}
 
 CropModel::CropModel(FileDialogs* dialogs, std::int64_t memoryBudget, QObject* parent)
-    : QObject(parent), m_dialogs(dialogs), m_loader(new ImageLoader(memoryBudget, this))
+    : QObject(parent), d(std::make_unique<Private>(*this, dialogs, memoryBudget))
 {
-    m_savePool.setMaxThreadCount(1);
-    m_profilePool.setMaxThreadCount(1);
+    ImageLoader* loader = d->m_loader;
+    connect(d->m_saves.get(), &SaveQueue::savingChanged, this, &CropModel::savingChanged);
+    connect(d->m_saves.get(), &SaveQueue::undoChanged, this, &CropModel::undoChanged);
     // An undo waits for no save: it is offered only when none runs.
     connect(this, &CropModel::savingChanged, this, &CropModel::undoChanged);
-    connect(m_loader, &ImageLoader::openProgressChanged, this, &CropModel::openProgressChanged);
-    connect(m_loader, &ImageLoader::openRead, this, &CropModel::publishOpen);
-    connect(m_loader, &ImageLoader::openFinished, this, &CropModel::openFinished);
-    connect(m_loader, &ImageLoader::imageDecoded, this, &CropModel::imageDecoded);
+    connect(d->m_profiles.get(), &ProfileRemaker::made, this,
+            [this](const QUuid& id, const std::optional<FileIdentity>& identity,
+                   CropEngine::Background background,
+                   const std::optional<CropEngine::Profile>& profile) {
+                d->publishProfile(id, identity, background, profile);
+            });
+    connect(loader, &ImageLoader::openProgressChanged, this, &CropModel::openProgressChanged);
+    connect(loader, &ImageLoader::openRead, this,
+            [this](const OpenBatch& batch) { d->publishOpen(batch); });
+    connect(loader, &ImageLoader::openFinished, this, &CropModel::openFinished);
+    connect(loader, &ImageLoader::imageDecoded, this,
+            [this](const QUuid& id, const std::optional<FileIdentity>& asked,
+                   const ItemReading::FullImage& decoded) { d->imageDecoded(id, asked, decoded); });
 }
 
 CropModel::~CropModel()
@@ -44,122 +182,305 @@ CropModel::~CropModel()
     // A save under way is let finish, with the budget still open, so that
     // quitting never leaves its file half done; saves still queued never
     // start. Reading stops first, so that nothing new starts meanwhile.
-    m_loader->stop();
-    m_savePool.waitForDone();
-    m_profilePool.waitForDone();
-    delete m_loader;
+    d->m_loader->stop();
+    d->m_saves.reset();
+    d->m_profiles.reset();
+    delete d->m_loader;
 }
 
-std::optional<CropModel::OpenProgress> CropModel::openProgress() const
+// --- The model's face -------------------------------------------------------
+
+const QList<CropModel::Item>& CropModel::items() const
 {
-    return m_loader->openProgress();
+    return d->m_items;
 }
 
-bool CropModel::hasFullImage(const QUuid& id) const
+std::optional<QUuid> CropModel::activeID() const
 {
-    return m_loader->cache().contains(id);
+    return d->m_activeID;
 }
 
-bool CropModel::isDecodingAhead() const
+std::optional<QRectF> CropModel::activeContentRect() const
 {
-    return m_loader->isDecodingAhead();
+    return d->m_activeContentRect;
 }
 
-void CropModel::setMaxParallelDecodes(int count)
+std::optional<TrimPlan::Plan> CropModel::activePlan() const
 {
-    m_loader->setMaxParallelDecodes(count);
+    return d->m_activePlan;
 }
 
-void CropModel::setBeforeReading(std::function<void(const QString& path)> step)
+std::optional<QString> CropModel::errorMessage() const
 {
-    m_loader->setBeforeReading(std::move(step));
+    return d->m_errorMessage;
 }
 
-// --- Published state -------------------------------------------------------
+const QList<SkippedFile>& CropModel::skippedFiles() const
+{
+    return d->m_skippedFiles;
+}
+
+std::optional<QString> CropModel::saveConfirmation() const
+{
+    return d->m_saveConfirmation;
+}
+
+std::optional<QString> CropModel::notice() const
+{
+    return d->m_notice;
+}
+
+double CropModel::threshold() const
+{
+    return d->m_threshold;
+}
 
 void CropModel::setThreshold(double threshold)
 {
-    m_threshold = threshold;
-    Q_EMIT thresholdChanged();
-    recomputeActive();
+    d->setThreshold(threshold);
+}
+
+int CropModel::margin() const
+{
+    return d->m_margin;
 }
 
 void CropModel::setMargin(int margin)
 {
-    m_margin = std::max(margin, 0);
-    Q_EMIT marginChanged();
-    recomputeActive();
+    d->setMargin(margin);
+}
+
+CropEngine::Background CropModel::background() const
+{
+    return d->m_background;
 }
 
 void CropModel::setBackground(CropEngine::Background background)
 {
-    m_background = background;
-    Q_EMIT backgroundChanged();
-    refreshProfile();
+    d->setBackground(background);
+}
+
+bool CropModel::keepJpegQuality() const
+{
+    return d->m_keepJpegQuality;
 }
 
 void CropModel::setKeepJpegQuality(bool keep)
 {
-    m_keepJpegQuality = keep;
-    Q_EMIT keepJpegQualityChanged();
+    d->setKeepJpegQuality(keep);
+}
+
+std::optional<QRgb> CropModel::activeBorderColour() const
+{
+    return d->activeBorderColour();
+}
+
+std::optional<CropModel::Item> CropModel::active() const
+{
+    return d->active();
+}
+
+std::optional<qsizetype> CropModel::activePosition() const
+{
+    return d->activePosition();
+}
+
+bool CropModel::willTrim() const
+{
+    return d->willTrim();
+}
+
+bool CropModel::allSaved() const
+{
+    return d->allSaved();
+}
+
+QString CropModel::revealKey() const
+{
+    return d->revealKey();
+}
+
+std::optional<CropModel::OpenProgress> CropModel::openProgress() const
+{
+    return d->m_loader->openProgress();
+}
+
+QImage CropModel::activeImage() const
+{
+    return d->activeImage();
+}
+
+bool CropModel::activeImageIsFull() const
+{
+    return d->activeImageIsFull();
+}
+
+bool CropModel::hasFullImage(const QUuid& id) const
+{
+    return d->m_loader->cache().contains(id);
+}
+
+bool CropModel::isDecodingAhead() const
+{
+    return d->m_loader->isDecodingAhead();
+}
+
+void CropModel::open(const QStringList& paths)
+{
+    d->open(paths);
+}
+
+void CropModel::openPanel()
+{
+    d->openPanel();
+}
+
+void CropModel::openFolderPanel()
+{
+    d->openFolderPanel();
+}
+
+void CropModel::select(const QUuid& id)
+{
+    d->select(id);
+}
+
+void CropModel::remove(const QUuid& id)
+{
+    d->remove(id);
+}
+
+void CropModel::reportError(const QString& sentence)
+{
+    d->reportError(sentence);
+}
+
+void CropModel::saveOverOriginal()
+{
+    d->saveOverOriginal();
+}
+
+void CropModel::saveAsNewFile()
+{
+    d->saveAsNewFile();
+}
+
+bool CropModel::saving() const
+{
+    return d->m_saves->saving();
+}
+
+bool CropModel::canUndoSave() const
+{
+    return d->m_saves->canUndo();
+}
+
+void CropModel::undoSave()
+{
+    d->m_saves->undoLast(d->currentTrim());
+}
+
+void CropModel::setMaxParallelDecodes(int count)
+{
+    d->m_loader->setMaxParallelDecodes(count);
+}
+
+void CropModel::setBeforeWriting(std::function<void()> step)
+{
+    d->m_saves->setBeforeWriting(std::move(step));
+}
+
+void CropModel::setBeforeReading(std::function<void(const QString& path)> step)
+{
+    d->m_loader->setBeforeReading(std::move(step));
+}
+
+// --- Published state -------------------------------------------------------
+
+void CropModel::Private::setThreshold(double threshold)
+{
+    m_threshold = threshold;
+    Q_EMIT q.thresholdChanged();
     recomputeActive();
 }
 
-void CropModel::setItems(QList<Item> items)
+void CropModel::Private::setMargin(int margin)
+{
+    m_margin = std::max(margin, 0);
+    Q_EMIT q.marginChanged();
+    recomputeActive();
+}
+
+void CropModel::Private::setBackground(CropEngine::Background background)
+{
+    m_background = background;
+    Q_EMIT q.backgroundChanged();
+    refreshProfile();
+}
+
+void CropModel::Private::setKeepJpegQuality(bool keep)
+{
+    m_keepJpegQuality = keep;
+    Q_EMIT q.keepJpegQualityChanged();
+    recomputeActive();
+}
+
+void CropModel::Private::setItems(QList<Item> items)
 {
     m_items = std::move(items);
-    Q_EMIT itemsChanged();
+    Q_EMIT q.itemsChanged();
 }
 
-void CropModel::setActiveID(std::optional<QUuid> id)
+void CropModel::Private::setActiveID(std::optional<QUuid> id)
 {
     m_activeID = id;
-    Q_EMIT activeIDChanged();
+    Q_EMIT q.activeIDChanged();
 }
 
-void CropModel::setActivePlan(std::optional<TrimPlan::Plan> plan)
+void CropModel::Private::setActivePlan(std::optional<TrimPlan::Plan> plan)
 {
     m_activePlan = std::move(plan);
     m_activeContentRect = m_activePlan && m_activePlan->keeps()
                               ? std::optional(QRectF(m_activePlan->kept))
                               : std::nullopt;
-    Q_EMIT activeContentRectChanged();
+    Q_EMIT q.activeContentRectChanged();
 }
 
-void CropModel::setErrorMessage(std::optional<QString> message, QList<SkippedFile> skippedFiles)
+void CropModel::Private::setErrorMessage(std::optional<QString> message,
+                                         QList<SkippedFile> skippedFiles)
 {
     // The files belong to the message: a view that reads them when the
     // message changes finds those of the new one.
     m_skippedFiles = std::move(skippedFiles);
-    Q_EMIT skippedFilesChanged();
+    Q_EMIT q.skippedFilesChanged();
     m_errorMessage = std::move(message);
-    Q_EMIT errorMessageChanged();
+    Q_EMIT q.errorMessageChanged();
 }
 
-void CropModel::setSaveConfirmation(std::optional<QString> confirmation)
+void CropModel::Private::setSaveConfirmation(std::optional<QString> confirmation)
 {
     m_saveConfirmation = std::move(confirmation);
-    Q_EMIT saveConfirmationChanged();
+    Q_EMIT q.saveConfirmationChanged();
     // Both say what was done last; whatever replaces one replaces the other.
     if (m_notice) {
         m_notice.reset();
-        Q_EMIT noticeChanged();
+        Q_EMIT q.noticeChanged();
     }
 }
 
-void CropModel::setNotice(std::optional<QString> notice)
+void CropModel::Private::setNotice(std::optional<QString> notice)
 {
     if (notice && m_saveConfirmation) {
         m_saveConfirmation.reset();
-        Q_EMIT saveConfirmationChanged();
+        Q_EMIT q.saveConfirmationChanged();
     }
     m_notice = std::move(notice);
-    Q_EMIT noticeChanged();
+    Q_EMIT q.noticeChanged();
 }
 
 // --- Derived values --------------------------------------------------------
 
-qsizetype CropModel::indexOf(const QUuid& id) const
+qsizetype CropModel::Private::indexOf(const QUuid& id) const
 {
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         if (m_items[i].id == id)
@@ -168,7 +489,7 @@ qsizetype CropModel::indexOf(const QUuid& id) const
     return -1;
 }
 
-std::optional<qsizetype> CropModel::activePosition() const
+std::optional<qsizetype> CropModel::Private::activePosition() const
 {
     if (!m_activeID)
         return std::nullopt;
@@ -178,7 +499,7 @@ std::optional<qsizetype> CropModel::activePosition() const
     return index + 1;
 }
 
-std::optional<CropModel::Item> CropModel::active() const
+std::optional<CropModel::Item> CropModel::Private::active() const
 {
     const auto position = activePosition();
     if (!position)
@@ -186,18 +507,18 @@ std::optional<CropModel::Item> CropModel::active() const
     return m_items[*position - 1];
 }
 
-bool CropModel::willTrim() const
+bool CropModel::Private::willTrim() const
 {
     return m_activePlan && m_activePlan->trims();
 }
 
-bool CropModel::allSaved() const
+bool CropModel::Private::allSaved() const
 {
     return !m_items.isEmpty() &&
            std::all_of(m_items.begin(), m_items.end(), [](const Item& i) { return i.saved; });
 }
 
-QString CropModel::revealKey() const
+QString CropModel::Private::revealKey() const
 {
     const auto item = active();
     const QString id =
@@ -206,7 +527,7 @@ QString CropModel::revealKey() const
            QStringLiteral("x") + QString::number(item ? item->height() : 0);
 }
 
-std::optional<QRgb> CropModel::activeBorderColour() const
+std::optional<QRgb> CropModel::Private::activeBorderColour() const
 {
     const auto item = active();
     if (!item || item->profileFor != m_background)
@@ -214,7 +535,7 @@ std::optional<QRgb> CropModel::activeBorderColour() const
     return item->profile.borderColour(m_threshold);
 }
 
-QImage CropModel::activeImage() const
+QImage CropModel::Private::activeImage() const
 {
     const auto item = active();
     if (!item)
@@ -223,7 +544,7 @@ QImage CropModel::activeImage() const
     return full.isNull() ? item->thumbnail : full;
 }
 
-bool CropModel::activeImageIsFull() const
+bool CropModel::Private::activeImageIsFull() const
 {
     // The cache holds images of queued items only.
     return m_activeID && m_loader->cache().contains(*m_activeID);
@@ -231,12 +552,12 @@ bool CropModel::activeImageIsFull() const
 
 // --- Active item -----------------------------------------------------------
 
-TrimPlan::Options CropModel::currentTrim() const
+TrimPlan::Options CropModel::Private::currentTrim() const
 {
     return {m_threshold, m_margin, m_background, m_keepJpegQuality};
 }
 
-TrimPlan::Plan CropModel::planOf(const Item& item, const TrimPlan::Options& trim)
+TrimPlan::Plan CropModel::Private::planOf(const Item& item, const TrimPlan::Options& trim)
 {
     return TrimPlan::plan(
         {item.profile, item.type, item.source.animation.frameCount, jpegHeaderFor(item, trim)},
@@ -244,14 +565,14 @@ TrimPlan::Plan CropModel::planOf(const Item& item, const TrimPlan::Options& trim
 }
 
 std::optional<Result<ImageFile::JpegCrop::Header>>
-CropModel::jpegHeaderFor(const Item& item, const TrimPlan::Options& trim)
+CropModel::Private::jpegHeaderFor(const Item& item, const TrimPlan::Options& trim)
 {
     if (!TrimPlan::needsJpegHeader(item.type, trim))
         return std::nullopt;
     return jpegHeaderOf(item);
 }
 
-Result<ImageFile::JpegCrop::Header> CropModel::jpegHeaderOf(const Item& item)
+Result<ImageFile::JpegCrop::Header> CropModel::Private::jpegHeaderOf(const Item& item)
 {
     // A few kilobytes, read once for each version of the file: a slider
     // step is a lookup.
@@ -262,7 +583,7 @@ Result<ImageFile::JpegCrop::Header> CropModel::jpegHeaderOf(const Item& item)
     return found->header;
 }
 
-void CropModel::refreshProfile()
+void CropModel::Private::refreshProfile()
 {
     const auto item = active();
     if (!item || item->profileFor == m_background)
@@ -270,59 +591,44 @@ void CropModel::refreshProfile()
     const QImage full = m_loader->cache().peek(item->id);
     if (full.isNull())
         return; // made once the image is decoded
-    if (const auto running = m_profiling.constFind(item->id);
-        running != m_profiling.cend() && *running == m_background)
-        return;
-    m_profiling.insert(item->id, m_background);
-    // Ten to twenty milliseconds for 24 megapixels: not on the main thread.
-    m_profilePool.start([this, id = item->id, identity = item->identity, background = m_background,
-                         full, frames = m_loader->cache().frames(item->id)] {
-        auto profile = profileOf(full, frames, background);
-        QMetaObject::invokeMethod(
-            this,
-            [this, id, identity, background, profile = std::move(profile)] {
-                publishProfile(id, identity, background, profile);
-            },
-            Qt::QueuedConnection);
-    });
+    m_profiles->make(item->id, item->identity, m_background, full,
+                     m_loader->cache().frames(item->id));
 }
 
-void CropModel::publishProfile(const QUuid& id, const std::optional<FileIdentity>& identity,
-                               CropEngine::Background background,
-                               std::optional<CropEngine::Profile> profile)
+void CropModel::Private::publishProfile(const QUuid& id,
+                                        const std::optional<FileIdentity>& identity,
+                                        CropEngine::Background background,
+                                        const std::optional<CropEngine::Profile>& profile)
 {
-    if (const auto running = m_profiling.constFind(id);
-        running != m_profiling.cend() && *running == background)
-        m_profiling.remove(id);
     const qsizetype index = indexOf(id);
     // Made for pixels or a background the item has left behind meanwhile.
     if (!profile || index < 0 || m_items[index].identity != identity || background != m_background)
         return;
     QList<Item> items = m_items;
-    items[index].profile = std::move(*profile);
+    items[index].profile = *profile;
     items[index].profileFor = background;
     setItems(std::move(items));
     if (m_activeID == id)
         recomputeActive();
 }
 
-void CropModel::recomputeActive()
+void CropModel::Private::recomputeActive()
 {
     const auto item = active();
     setActivePlan(item ? std::optional(planOf(*item, currentTrim())) : std::nullopt);
 }
 
-void CropModel::recomputeNewActive()
+void CropModel::Private::recomputeNewActive()
 {
     recomputeActive();
     prefetch();
     refreshProfile();
-    Q_EMIT activeImageChanged();
+    Q_EMIT q.activeImageChanged();
 }
 
 // --- Full images -----------------------------------------------------------
 
-std::optional<QUuid> CropModel::nextUnsavedAfter(const QUuid& after) const
+std::optional<QUuid> CropModel::Private::nextUnsavedAfter(const QUuid& after) const
 {
     const qsizetype position = indexOf(after);
     if (position < 0)
@@ -336,7 +642,7 @@ std::optional<QUuid> CropModel::nextUnsavedAfter(const QUuid& after) const
     return std::nullopt;
 }
 
-void CropModel::prefetch()
+void CropModel::Private::prefetch()
 {
     QList<ImageLoader::Wanted> wanted;
     const auto want = [&](const Item& item) { wanted.append({item.id, item.path, item.identity}); };
@@ -348,8 +654,8 @@ void CropModel::prefetch()
     m_loader->decodeAhead(wanted);
 }
 
-void CropModel::imageDecoded(const QUuid& id, const std::optional<FileIdentity>& asked,
-                             const ItemReading::FullImage& decoded)
+void CropModel::Private::imageDecoded(const QUuid& id, const std::optional<FileIdentity>& asked,
+                                      const ItemReading::FullImage& decoded)
 {
     const qsizetype index = indexOf(id);
     if (decoded.image.isNull() || index < 0)
@@ -368,13 +674,13 @@ void CropModel::imageDecoded(const QUuid& id, const std::optional<FileIdentity>&
     cache.insert(id, decoded.image, decoded.frames);
     if (m_activeID == id) {
         refreshProfile();
-        Q_EMIT activeImageChanged();
+        Q_EMIT q.activeImageChanged();
     }
 }
 
 // --- Opening ---------------------------------------------------------------
 
-void CropModel::open(const QStringList& paths)
+void CropModel::Private::open(const QStringList& paths)
 {
     m_loader->open(paths);
 }
@@ -383,7 +689,7 @@ void CropModel::open(const QStringList& paths)
 // it, so the queue's order never changes once an item is in it. The first
 // of them is merged by the rules of the whole call; the others follow it.
 // The messages are decided at the end of the call.
-void CropModel::publishOpen(const OpenBatch& batch)
+void CropModel::Private::publishOpen(const OpenBatch& batch)
 {
     QList<Item> newItems;
     QList<ImageLoader::Adopted> images;
@@ -440,14 +746,14 @@ void CropModel::publishOpen(const OpenBatch& batch)
         prefetch(); // the next image to save may be a new one
 }
 
-void CropModel::openPanel()
+void CropModel::Private::openPanel()
 {
     const auto chosen = m_dialogs->chooseFilesToOpen(ImageFile::acceptedTypes());
     if (chosen)
         open(*chosen);
 }
 
-void CropModel::openFolderPanel()
+void CropModel::Private::openFolderPanel()
 {
     const auto chosen = m_dialogs->chooseFolderToOpen();
     if (chosen)
@@ -456,7 +762,7 @@ void CropModel::openFolderPanel()
 
 // --- Selection and removal -------------------------------------------------
 
-void CropModel::select(const QUuid& id)
+void CropModel::Private::select(const QUuid& id)
 {
     if (m_activeID == id)
         return;
@@ -466,7 +772,7 @@ void CropModel::select(const QUuid& id)
     recomputeNewActive();
 }
 
-void CropModel::remove(const QUuid& id)
+void CropModel::Private::remove(const QUuid& id)
 {
     const qsizetype position = indexOf(id);
     if (position < 0)
@@ -476,7 +782,7 @@ void CropModel::remove(const QUuid& id)
     items.removeAt(position);
     m_loader->cache().remove(id);
     m_jpegHeaders.remove(id);
-    forgetUndoOf(id);
+    m_saves->forgetUndoOf(id);
     setItems(std::move(items));
     setSaveConfirmation(std::nullopt);
     setErrorMessage(std::nullopt);
@@ -493,14 +799,14 @@ void CropModel::remove(const QUuid& id)
     recomputeNewActive();
 }
 
-void CropModel::reportError(const QString& sentence)
+void CropModel::Private::reportError(const QString& sentence)
 {
     setErrorMessage(sentence);
 }
 
 // --- Saving ----------------------------------------------------------------
 
-bool CropModel::activeSaveRefused(const QString& path)
+bool CropModel::Private::activeSaveRefused(const QString& path)
 {
     if (!m_activePlan || m_activePlan->keeps())
         return false;
@@ -511,7 +817,7 @@ bool CropModel::activeSaveRefused(const QString& path)
     return true;
 }
 
-void CropModel::saveOverOriginal()
+void CropModel::Private::saveOverOriginal()
 {
     const auto item = active();
     if (!item) {
@@ -520,10 +826,10 @@ void CropModel::saveOverOriginal()
     }
     if (activeSaveRefused(item->path))
         return;
-    queueSave({item->id, currentTrim(), std::nullopt, true, std::nullopt});
+    m_saves->push({item->id, currentTrim(), std::nullopt, true, std::nullopt});
 }
 
-void CropModel::saveAsNewFile()
+void CropModel::Private::saveAsNewFile()
 {
     auto item = active();
     if (!item) {
@@ -534,7 +840,7 @@ void CropModel::saveAsNewFile()
         return;
     // With no save under way the source is checked before the dialog asks
     // for a name; behind another save, when this one starts.
-    if (m_saves.empty() && reloadIfChanged(*item))
+    if (!m_saves->saving() && reloadIfChanged(*item))
         return;
     const auto chosen =
         m_dialogs->chooseSaveLocation(suggestedSavePath(item->path, item->type), item->type);
@@ -542,45 +848,22 @@ void CropModel::saveAsNewFile()
     // replaced, a link itself rather than the file it names.
     if (!chosen || chosen->isEmpty())
         return;
-    queueSave({item->id, currentTrim(), *chosen, true, std::nullopt});
-}
-
-void CropModel::queueSave(SaveRequest request)
-{
-    m_saves.push_back(std::move(request));
-    if (m_saves.size() == 1) {
-        Q_EMIT savingChanged();
-        startNextSave();
-    }
-}
-
-void CropModel::startNextSave()
-{
-    while (!m_saves.empty()) {
-        if (startSave(m_saves.front()))
-            return;
-        m_saves.pop_front();
-    }
-    Q_EMIT savingChanged();
+    m_saves->push({item->id, currentTrim(), *chosen, true, std::nullopt});
 }
 
 // The item is taken as it is when its save starts: a save before it may
 // have written it, and this one then expects that file and trims what it
 // now shows. The tolerance is the one of the moment it was pressed.
-bool CropModel::startSave(const SaveRequest& request)
+std::optional<SaveQueue::Job> CropModel::Private::prepare(const SaveQueue::Request& request)
 {
-    if (request.undo) {
-        startRestore(*request.undo);
-        return true;
-    }
     const qsizetype index = indexOf(request.id);
     if (index < 0) {
         setErrorMessage(Sentences::nothingToSave());
-        return false;
+        return std::nullopt;
     }
     Item item = m_items[index];
     if (reloadIfChanged(item))
-        return false;
+        return std::nullopt;
     ImageCache& cache = m_loader->cache();
     const QImage full = cache.find(item.id);
     QString path = item.path;
@@ -604,11 +887,11 @@ bool CropModel::startSave(const SaveRequest& request)
         plan = planOf(item, trim);
         if (plan->outcome == TrimPlan::Plan::Outcome::Refused) {
             setErrorMessage(Sentences::writeFailure(path, plan->reason));
-            return false;
+            return std::nullopt;
         }
         if (!plan->keeps()) {
             setErrorMessage(Sentences::nothingToSave());
-            return false;
+            return std::nullopt;
         }
     }
     SaveJob::Input input{.sourcePath = item.path,
@@ -624,21 +907,12 @@ bool CropModel::startSave(const SaveRequest& request)
                          .mode = mode,
                          .reread = reread,
                          .keepOriginal = request.keepOriginal && mode == WriteMode::OverExisting,
-                         .beforeWriting = m_beforeWriting};
-    m_running = RunningSave{std::move(item), input.path, input.reread};
-    m_savePool.start([this, input = std::move(input), budget = m_loader->budget()] {
-        SaveJob::Outcome outcome = SaveJob::run(input, *budget);
-        QMetaObject::invokeMethod(
-            this, [this, outcome = std::move(outcome)] { publishSave(outcome); },
-            Qt::QueuedConnection);
-    });
-    return true;
+                         .beforeWriting = m_saves->beforeWriting()};
+    return SaveQueue::Job{std::move(item), std::move(input)};
 }
 
-void CropModel::publishSave(SaveJob::Outcome outcome)
+void CropModel::Private::saved(const SaveQueue::Running& running, SaveJob::Outcome& outcome)
 {
-    const RunningSave running = std::move(*m_running);
-    m_running.reset();
     const Item& item = running.item;
     using Kind = SaveJob::Outcome::Kind;
     if (!outcome.decoded.isNull()) {
@@ -663,18 +937,8 @@ void CropModel::publishSave(SaveJob::Outcome outcome)
         setErrorMessage(Sentences::writeFailure(running.path, outcome.reason));
         break;
     case Kind::OriginalNotKept:
-        // Asked on the main thread, then the same save once more, at once.
-        if (m_dialogs->confirmReplaceWithoutTrash(running.path, outcome.reason)) {
-            SaveRequest again = m_saves.front();
-            again.keepOriginal = false;
-            m_saves.insert(m_saves.begin() + 1, std::move(again));
-        }
-        break;
+        break; // the queue asks whether to replace it anyway
     case Kind::Written:
-        if (outcome.trashed && outcome.written) {
-            m_undo.push_front({item, running.path, *outcome.written, *outcome.trashed});
-            Q_EMIT undoChanged();
-        }
         finishSave(item.id, running.path, outcome, running.reread);
         break;
     case Kind::Kept:
@@ -682,40 +946,9 @@ void CropModel::publishSave(SaveJob::Outcome outcome)
         finishSave(item.id, running.path, outcome, false);
         break;
     }
-    m_saves.pop_front();
-    startNextSave();
 }
 
-void CropModel::forgetUndoOf(const QUuid& id)
-{
-    const auto before = m_undo.size();
-    std::erase_if(m_undo, [&](const SavedOriginal& saved) { return saved.before.id == id; });
-    if (m_undo.size() != before)
-        Q_EMIT undoChanged();
-}
-
-void CropModel::undoSave()
-{
-    if (!canUndoSave())
-        return;
-    SavedOriginal saved = std::move(m_undo.front());
-    m_undo.pop_front();
-    const QUuid id = saved.before.id;
-    queueSave({id, currentTrim(), std::nullopt, true, std::move(saved)});
-}
-
-void CropModel::startRestore(const SavedOriginal& saved)
-{
-    m_savePool.start([this, saved, budget = m_loader->budget()] {
-        SaveJob::Restore restore =
-            SaveJob::restore(saved.entry, saved.written, saved.path, *budget);
-        QMetaObject::invokeMethod(
-            this, [this, saved, restore = std::move(restore)] { publishRestore(saved, restore); },
-            Qt::QueuedConnection);
-    });
-}
-
-void CropModel::publishRestore(const SavedOriginal& saved, SaveJob::Restore restore)
+void CropModel::Private::restored(const SaveQueue::SavedOriginal& saved, SaveJob::Restore& restore)
 {
     using Kind = Trash::Restored::Kind;
     switch (restore.restored.kind) {
@@ -749,20 +982,16 @@ void CropModel::publishRestore(const SavedOriginal& saved, SaveJob::Restore rest
         setErrorMessage(Sentences::changedSinceSaved(saved.path));
         break;
     case Kind::Failed:
-        // Perhaps for a moment only (a full disk): it may be tried again.
-        m_undo.push_front(saved);
         setErrorMessage(Sentences::restoreFailure(saved.path, restore.restored.reason));
         break;
     }
-    m_saves.pop_front();
-    startNextSave();
 }
 
 // The rectangle and the pixels a save would write come from the file as it
 // was read. If another program has changed or replaced it since, writing
 // them would undo its work: the item is read again instead, nothing is
 // written, and this says true.
-bool CropModel::reloadIfChanged(Item& item)
+bool CropModel::Private::reloadIfChanged(Item& item)
 {
     // A file that is gone holds nothing to lose: writing it again is what
     // the user asked for. One without an identity is taken as changed.
@@ -794,13 +1023,13 @@ bool CropModel::reloadIfChanged(Item& item)
     return true;
 }
 
-void CropModel::reload(const Item& item)
+void CropModel::Private::reload(const Item& item)
 {
     auto read = ItemReading::read(item.path, *m_loader->budget(), true, kUserWaits);
     publishReload(item, read ? std::optional(std::move(*read)) : std::nullopt);
 }
 
-void CropModel::publishReload(const Item& item, std::optional<ItemReading::ItemFile> file)
+void CropModel::Private::publishReload(const Item& item, std::optional<ItemReading::ItemFile> file)
 {
     const qsizetype index = indexOf(item.id);
     if (!file || index < 0) {
@@ -818,7 +1047,7 @@ void CropModel::publishReload(const Item& item, std::optional<ItemReading::ItemF
     setErrorMessage(Sentences::changedOnDisk(item.path));
 }
 
-void CropModel::takePixels(Item& item, ItemReading::ItemFile file)
+void CropModel::Private::takePixels(Item& item, ItemReading::ItemFile file)
 {
     item.profile = std::move(file.profile);
     item.profileFor = {};
@@ -827,8 +1056,8 @@ void CropModel::takePixels(Item& item, ItemReading::ItemFile file)
     m_loader->cache().insert(item.id, file.image, file.frames);
 }
 
-void CropModel::finishSave(const QUuid& id, const QString& writtenPath, SaveJob::Outcome& outcome,
-                           bool reread)
+void CropModel::Private::finishSave(const QUuid& id, const QString& writtenPath,
+                                    SaveJob::Outcome& outcome, bool reread)
 {
     const qsizetype index = indexOf(id);
     if (index >= 0) {
@@ -853,7 +1082,7 @@ void CropModel::finishSave(const QUuid& id, const QString& writtenPath, SaveJob:
     advanceToNextUnsaved(id);
 }
 
-void CropModel::advanceToNextUnsaved(const QUuid& after)
+void CropModel::Private::advanceToNextUnsaved(const QUuid& after)
 {
     const auto next = nextUnsavedAfter(after);
     if (next)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageLoader.h"
 
+#include "ItemReading.h"
 #include "model/CoreCount.h"
-#include "model/ItemReading.h"
 
 ImageLoader::ImageLoader(std::int64_t memoryBudget, QObject* parent)
     : QObject(parent), m_budget(std::make_shared<MemoryBudget>(memoryBudget)), m_cache(*m_budget),

@@ -4,7 +4,7 @@
 #include "DetachedPool.h"
 #include "filesystem/FileIdentity.h"
 #include "ImageCache.h"
-#include "model/ItemReading.h"
+#include "ItemReading.h"
 #include "model/MemoryBudget.h"
 #include "model/OpenProgress.h"
 #include "model/SkippedFile.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/ItemReading.h"
+#include "ItemReading.h"
 
 #include "imagefile/DecodeCost.h"
 #include "imagefile/ImageFile.h"

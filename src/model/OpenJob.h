@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/ItemReading.h"
+#include "ItemReading.h"
 #include "model/SkippedFile.h"
 #include "PostBox.h"
 

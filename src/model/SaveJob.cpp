@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "model/SaveJob.h"
+#include "SaveJob.h"
 
 #include "engine/CropEngine.h"
 #include "filesystem/TrashKeeper.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageFixtures.h"
 #include "model/MemoryBudget.h"
-#include "model/SaveJob.h"
 #include "ModelFixtures.h"
+#include "SaveJob.h"
 #include "TestRunner.h"
 
 #include <QTemporaryDir>

@@ -2,39 +2,27 @@
 #pragma once
 
 #include "engine/CropEngine.h"
-#include "filesystem/AtomicFile.h"
 #include "filesystem/FileIdentity.h"
-#include "filesystem/Trash.h"
 #include "imagefile/FileType.h"
-#include "imagefile/JpegCrop.h"
 #include "imagefile/SourceTraits.h"
-#include "model/ItemReading.h"
-#include "model/MemoryBudget.h"
 #include "model/OpenProgress.h"
-#include "model/SaveJob.h"
 #include "model/SkippedFile.h"
 #include "trim/TrimPlan.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QRectF>
 #include <QRgb>
-#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <QUuid>
 
 class FileDialogs;
-class ImageLoader;
-struct OpenBatch;
 
 // The one model behind the window: the queue of opened images, the active
 // one and its artwork rectangle under the tolerance, and the two status
@@ -46,8 +34,8 @@ struct OpenBatch;
 // Full images live in the loader's cache under the memory budget: the
 // active one and the one a save moves on to are decoded ahead. Opening runs
 // on the loader's workers too and publishes its items as they are read, in
-// order; the messages follow when the call is done. Saves run on a worker
-// of the model's own.
+// order; the messages follow when the call is done. Saves run one at a
+// time on a worker of their own.
 class CropModel : public QObject
 {
     Q_OBJECT
@@ -100,42 +88,42 @@ public:
     CropModel(FileDialogs* dialogs, std::int64_t memoryBudget, QObject* parent = nullptr);
     ~CropModel() override;
 
-    const QList<Item>& items() const { return m_items; }
-    std::optional<QUuid> activeID() const { return m_activeID; }
-    std::optional<QRectF> activeContentRect() const { return m_activeContentRect; }
+    const QList<Item>& items() const;
+    std::optional<QUuid> activeID() const;
+    std::optional<QRectF> activeContentRect() const;
     // What a save of the active item would do with the options as they
     // are; none without an active item. The active rectangle is its kept
     // one when it keeps anything, and none when it cannot be cut (its
     // reason says why). Changes with the active rectangle.
-    std::optional<TrimPlan::Plan> activePlan() const { return m_activePlan; }
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    std::optional<TrimPlan::Plan> activePlan() const;
+    std::optional<QString> errorMessage() const;
     // The files the error message counts as not opened, with why, in the
     // order they were found; empty for any other message or none. Assigned
     // with every message, just before it.
-    const QList<SkippedFile>& skippedFiles() const { return m_skippedFiles; }
-    std::optional<QString> saveConfirmation() const { return m_saveConfirmation; }
+    const QList<SkippedFile>& skippedFiles() const;
+    std::optional<QString> saveConfirmation() const;
     // A sentence saying what was just done when it is no save: "Restored
     // “a.png”.". A new confirmation clears it, and it clears the confirmation.
-    std::optional<QString> notice() const { return m_notice; }
-    double threshold() const { return m_threshold; }
+    std::optional<QString> notice() const;
+    double threshold() const;
     // Recomputes the active rectangle, every time.
     void setThreshold(double threshold);
     // Pixels kept around the artwork on every side, within the image; 0 by
     // default, and a negative count is 0. The active rectangle is what is
     // kept, and what a save writes.
-    int margin() const { return m_margin; }
+    int margin() const;
     void setMargin(int margin);
     // What counts as empty besides transparency: white by default. Each
     // item's profile is made for one background; the active item's is made
     // again on a worker from its full image, the others' when they become
     // active. Until then the active rectangle is the old profile's, and a
     // save makes the profile it needs itself.
-    CropEngine::Background background() const { return m_background; }
+    CropEngine::Background background() const;
     void setBackground(CropEngine::Background background);
     // Saves a JPEG by cutting its coded blocks instead of encoding it
     // again; the active rectangle of a JPEG is then the one that cut
     // keeps, its edges on the file's block grid. Off by default.
-    bool keepJpegQuality() const { return m_keepJpegQuality; }
+    bool keepJpegQuality() const;
     void setKeepJpegQuality(bool keep);
     // The colour that counts as empty in the active image at this
     // tolerance: for Auto, the one its corners agree on. None without an
@@ -180,12 +168,12 @@ public:
     void saveOverOriginal();
     void saveAsNewFile();
     // Whether a save runs or waits to run.
-    bool saving() const { return !m_saves.empty(); }
+    bool saving() const;
 
     // A save over a file keeps the file it replaces in the user's trash
     // first; where it cannot, the dialogs ask whether to replace it anyway.
     // Whether a save can be undone: one kept its original, and no save runs.
-    bool canUndoSave() const { return !m_undo.empty() && m_saves.empty(); }
+    bool canUndoSave() const;
     // Puts back the original of the last save that kept one, on a worker:
     // the item is unsaved again and active, with its original image. The
     // status line says why when the saved file has changed since or the
@@ -198,7 +186,7 @@ public:
     // Runs on the save's worker once the source has been checked and before
     // the file is written: where tests play another program that writes the
     // file meanwhile, or hold a save.
-    void setBeforeWriting(std::function<void()> step) { m_beforeWriting = std::move(step); }
+    void setBeforeWriting(std::function<void()> step);
     // Runs on a reading worker before each file it reads, for an open or
     // ahead of being shown: where tests hold a read.
     void setBeforeReading(std::function<void(const QString& path)> step);
@@ -225,128 +213,6 @@ Q_SIGNALS:
     void activeImageChanged();
 
 private:
-    // A save whose original the trash keeps: what an undo puts back.
-    struct SavedOriginal
-    {
-        Item before; // the item as it was before the save
-        QString path;
-        FileIdentity written;
-        Trash::Entry entry;
-    };
-    // One press of a save, as decided when it was pressed, or of an undo.
-    struct SaveRequest
-    {
-        QUuid id;
-        // What decides the kept rectangle, as it was when the save was pressed.
-        TrimPlan::Options trim;
-        // None for a save over the original, else the name chosen.
-        std::optional<QString> newPath;
-        // False once the user agreed to replace a file the trash can't keep.
-        bool keepOriginal = true;
-        // An undo: the save to take back.
-        std::optional<SavedOriginal> undo;
-    };
-    // The save whose job runs: what its outcome is published for.
-    struct RunningSave
-    {
-        Item item;
-        QString path;
-        bool reread = false;
-    };
-
-    // Says why, when the active item's plan keeps nothing a save could
-    // write (path names the file in the sentence).
-    bool activeSaveRefused(const QString& path);
-    void queueSave(SaveRequest request);
-    // Starts the first queued save, or says that none is under way.
-    void startNextSave();
-    bool startSave(const SaveRequest& request);
-    void publishSave(SaveJob::Outcome outcome);
-    void startRestore(const SavedOriginal& saved);
-    void publishRestore(const SavedOriginal& saved, SaveJob::Restore restore);
-    void forgetUndoOf(const QUuid& id);
-    // Whether the item's file was found changed by another program, and so
-    // read again (and said so); a file that is gone or unchanged is not.
-    bool reloadIfChanged(Item& item);
-    // Reads the item's file again, changed by another program, and says so.
-    void reload(const Item& item);
-    void publishReload(const Item& item, std::optional<ItemReading::ItemFile> file);
-    // What a file read again gives the item: its profile, thumbnail and
-    // identity, and its full image to the cache.
-    void takePixels(Item& item, ItemReading::ItemFile file);
-    void finishSave(const QUuid& id, const QString& writtenPath, SaveJob::Outcome& outcome,
-                    bool reread);
-
-    void publishOpen(const OpenBatch& batch);
-
-    // Decodes ahead what will be shown: the active image and the next unsaved.
-    void prefetch();
-    void imageDecoded(const QUuid& id, const std::optional<FileIdentity>& asked,
-                      const ItemReading::FullImage& decoded);
-    std::optional<QUuid> nextUnsavedAfter(const QUuid& after) const;
-
-    TrimPlan::Options currentTrim() const;
-    // What a save of the item does under trim, by its profile.
-    TrimPlan::Plan planOf(const Item& item, const TrimPlan::Options& trim);
-    // What the plan of the item needs besides its profile: the JPEG header
-    // when the cut is in coded blocks.
-    std::optional<Result<ImageFile::JpegCrop::Header>> jpegHeaderFor(const Item& item,
-                                                                     const TrimPlan::Options& trim);
-    // The item's JPEG header, read once for each version of its file.
-    Result<ImageFile::JpegCrop::Header> jpegHeaderOf(const Item& item);
-    // Makes the active item's profile for the background on a worker, when
-    // it is another's and the full image is held.
-    void refreshProfile();
-    void publishProfile(const QUuid& id, const std::optional<FileIdentity>& identity,
-                        CropEngine::Background background,
-                        std::optional<CropEngine::Profile> profile);
-
-    void recomputeActive();
-    // For a new active item (or new pixels of it): its rectangle, the images
-    // to decode ahead, and the news that the active image changed.
-    void recomputeNewActive();
-    void advanceToNextUnsaved(const QUuid& after);
-    qsizetype indexOf(const QUuid& id) const;
-
-    void setItems(QList<Item> items);
-    void setActiveID(std::optional<QUuid> id);
-    void setActivePlan(std::optional<TrimPlan::Plan> plan);
-    void setErrorMessage(std::optional<QString> message, QList<SkippedFile> skippedFiles = {});
-    void setSaveConfirmation(std::optional<QString> confirmation);
-    void setNotice(std::optional<QString> notice);
-
-    FileDialogs* m_dialogs;
-    ImageLoader* m_loader;
-    // Whether the open under way has put items in the queue yet.
-    bool m_openShowsItems = false;
-
-    QList<Item> m_items;
-    std::optional<QUuid> m_activeID;
-    std::optional<QRectF> m_activeContentRect;
-    std::optional<TrimPlan::Plan> m_activePlan;
-    std::optional<QString> m_errorMessage;
-    QList<SkippedFile> m_skippedFiles;
-    std::optional<QString> m_saveConfirmation;
-    std::optional<QString> m_notice;
-    // Newest first.
-    std::deque<SavedOriginal> m_undo;
-    double m_threshold = 25.0;
-    int m_margin = 0;
-    CropEngine::Background m_background;
-    bool m_keepJpegQuality = false;
-    struct JpegHeader
-    {
-        std::optional<FileIdentity> identity; // of the file it was read from
-        Result<ImageFile::JpegCrop::Header> header;
-    };
-    QHash<QUuid, JpegHeader> m_jpegHeaders;
-    // The profiles being made, by item, and for which background.
-    QHash<QUuid, CropEngine::Background> m_profiling;
-    QThreadPool m_profilePool;
-    std::function<void()> m_beforeWriting;
-    // Saves run one at a time, the first of these; none waits for the
-    // window but the one it runs.
-    std::deque<SaveRequest> m_saves;
-    std::optional<RunningSave> m_running;
-    QThreadPool m_savePool;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -7,7 +7,7 @@
 #include "filesystem/Trash.h"
 #include "imagefile/FileType.h"
 #include "imagefile/SourceTraits.h"
-#include "model/ItemReading.h"
+#include "ItemReading.h"
 #include "trim/TrimPlan.h"
 
 #include <functional>
