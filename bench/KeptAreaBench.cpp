@@ -37,10 +37,10 @@ void sliderStep(benchmark::State& state, bool onTheGrid)
     BenchSupport::openAndWait(model, {path});
     model.setKeepJpegQuality(onTheGrid);
     model.setMargin(4);
-    double threshold = 20;
+    double tolerance = 20;
     for (auto _ : state) {
-        threshold = threshold == 20 ? 30 : 20;
-        model.setThreshold(threshold);
+        tolerance = tolerance == 20 ? 30 : 20;
+        model.setTolerance(tolerance);
         benchmark::DoNotOptimize(model.activeContentRect());
     }
 }

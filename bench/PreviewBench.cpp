@@ -171,11 +171,11 @@ void sliderStep(benchmark::State& state)
     bool high = false;
     for (auto _ : state) {
         high = !high;
-        s.model->setThreshold(high ? 60 : 25);
+        s.model->setTolerance(high ? 60 : 25);
         area.render(&frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
-    s.model->setThreshold(25);
+    s.model->setTolerance(25);
 }
 
 } // namespace

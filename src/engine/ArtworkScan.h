@@ -44,7 +44,7 @@ Kernel avx2Kernel(); // only on processors that have AVX2
 // CropEngine::contentRect with the given kernel, so that every kernel can be
 // checked, not only the one this processor picks.
 std::optional<QRectF> contentRect(Kernel kernel, std::span<const std::uint8_t> pixels,
-                                  std::int64_t width, std::int64_t height, double threshold,
+                                  std::int64_t width, std::int64_t height, double tolerance,
                                   QRgb border = 0xFFFFFFFF);
 
 // Near white, a byte's distance is 255 less the byte: the same test as a

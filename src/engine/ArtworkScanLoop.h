@@ -15,10 +15,10 @@
 namespace CropEngine::ArtworkScan {
 namespace {
 
-// Per pixel, in byte order r, g, b, a: the threshold each byte's distance
+// Per pixel, in byte order r, g, b, a: the cut-off each byte's distance
 // from the border colour is saturating-subtracted by. A byte is then non-zero
 // exactly when it passes: distance above the cut-offs' one, alpha a > alpha.
-inline std::uint32_t thresholdWord(Cutoffs cutoffs)
+inline std::uint32_t cutoffWord(Cutoffs cutoffs)
 {
     const std::uint32_t distance = std::uint32_t(ToleranceLevels::distanceOf(cutoffs));
     return distance * 0x010101u | std::uint32_t(cutoffs.alpha) << 24;
@@ -125,16 +125,16 @@ private:
     TRIMLET_SCAN_TARGET Scan(const std::uint8_t* pixels, Criteria criteria)
         : m_pixels(pixels),
           m_border(Isa::splat(kWhite ? kInvertColour : borderWord(criteria.border))),
-          m_threshold(Isa::splat(thresholdWord(criteria.cutoffs)))
+          m_cutoff(Isa::splat(cutoffWord(criteria.cutoffs)))
     {}
 
     TRIMLET_SCAN_TARGET Vec excessAt(std::int64_t i) const
     {
         const Vec v = Isa::load(m_pixels + i * 4);
         if constexpr (kWhite)
-            return Isa::subtract(Isa::flip(v, m_border), m_threshold);
+            return Isa::subtract(Isa::flip(v, m_border), m_cutoff);
         const Vec distance = Isa::either(Isa::subtract(v, m_border), Isa::subtract(m_border, v));
-        return Isa::subtract(distance, m_threshold);
+        return Isa::subtract(distance, m_cutoff);
     }
 
     TRIMLET_SCAN_TARGET void prefetchBlock(std::int64_t i) const
@@ -162,7 +162,7 @@ private:
 
     const std::uint8_t* m_pixels;
     Vec m_border;
-    Vec m_threshold;
+    Vec m_cutoff;
 };
 
 // The kernel's two entries: white's loops or a colour's, chosen once a call.

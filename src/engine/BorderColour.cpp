@@ -52,9 +52,9 @@ Border borderFor(Background background, const std::array<const std::uint8_t*, 4>
     return {mean, from};
 }
 
-Rgb colourAt(const Border& border, double threshold)
+Rgb colourAt(const Border& border, double tolerance)
 {
-    return ToleranceLevels::levelFor(threshold) >= border.fromLevel ? border.colour : kWhite;
+    return ToleranceLevels::levelFor(tolerance) >= border.fromLevel ? border.colour : kWhite;
 }
 
 } // namespace CropEngine::BorderColour

@@ -36,6 +36,6 @@ std::array<const std::uint8_t*, 4> cornersOf(const std::uint8_t* top, const std:
 Border borderFor(Background background, const std::array<const std::uint8_t*, 4>& corners);
 
 // The colour that counts at a tolerance; at 0 or less the lowest level's.
-Rgb colourAt(const Border& border, double threshold);
+Rgb colourAt(const Border& border, double tolerance);
 
 } // namespace CropEngine::BorderColour

@@ -75,61 +75,61 @@ std::optional<QRectF> scanBounds(const std::uint8_t* pixels, std::int64_t width,
 
 } // namespace
 
-Cutoffs cutoffsFor(double threshold)
+Cutoffs cutoffsFor(double tolerance)
 {
     // Written so that NaN clamps to 0 rather than reaching the conversions.
-    const double clamped = threshold > 0 ? std::min(threshold, 100.0) : 0.0;
+    const double clamped = tolerance > 0 ? std::min(tolerance, 100.0) : 0.0;
     const double t = clamped / 100.0;
     return {std::uint8_t(254.0 * t), std::uint8_t(t * -115.0 + 255.0)};
 }
 
-std::optional<QRectF> contentRect(const Buffer& buffer, double threshold)
+std::optional<QRectF> contentRect(const Buffer& buffer, double tolerance)
 {
-    return contentRect(buffer.pixels(), buffer.width(), buffer.height(), threshold);
+    return contentRect(buffer.pixels(), buffer.width(), buffer.height(), tolerance);
 }
 
-std::optional<QRectF> contentRect(const Buffer& buffer, double threshold, Background background)
+std::optional<QRectF> contentRect(const Buffer& buffer, double tolerance, Background background)
 {
     // A tolerance of 0 or less reads no pixel, not even the corners.
-    if (!(threshold > 0))
+    if (!(tolerance > 0))
         return fullRect(buffer.width(), buffer.height());
-    return contentRect(buffer.pixels(), buffer.width(), buffer.height(), threshold,
-                       borderColour(buffer, background, threshold));
+    return contentRect(buffer.pixels(), buffer.width(), buffer.height(), tolerance,
+                       borderColour(buffer, background, tolerance));
 }
 
 std::optional<QRectF> contentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
-                                  std::int64_t height, double threshold)
+                                  std::int64_t height, double tolerance)
 {
-    return contentRect(pixels, width, height, threshold, 0xFFFFFFFF);
+    return contentRect(pixels, width, height, tolerance, 0xFFFFFFFF);
 }
 
 std::optional<QRectF> contentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
-                                  std::int64_t height, double threshold, QRgb border)
+                                  std::int64_t height, double tolerance, QRgb border)
 {
     static const ArtworkScan::Kernel kernel = ArtworkScan::bestKernel();
-    return ArtworkScan::contentRect(kernel, pixels, width, height, threshold, border);
+    return ArtworkScan::contentRect(kernel, pixels, width, height, tolerance, border);
 }
 
 std::optional<QRectF> ArtworkScan::contentRect(Kernel kernel, std::span<const std::uint8_t> pixels,
                                                std::int64_t width, std::int64_t height,
-                                               double threshold, QRgb border)
+                                               double tolerance, QRgb border)
 {
     // Also taken for NaN, which no comparison lets through.
-    if (!(threshold > 0))
+    if (!(tolerance > 0))
         return fullRect(width, height);
     if (!holdsPixels(pixels, width, height))
         return std::nullopt;
     return scanBounds(pixels.data(), width, height,
-                      {cutoffsFor(threshold), BorderColour::bytesOf(border)}, kernel);
+                      {cutoffsFor(tolerance), BorderColour::bytesOf(border)}, kernel);
 }
 
-QRgb borderColour(const Buffer& buffer, Background background, double threshold)
+QRgb borderColour(const Buffer& buffer, Background background, double tolerance)
 {
     const std::uint8_t* pixels = buffer.pixels().data();
     const std::uint8_t* bottom = pixels + (buffer.height() - 1) * buffer.width() * 4;
     const BorderColour::Border border = BorderColour::borderFor(
         background, BorderColour::cornersOf(pixels, bottom, buffer.width()));
-    return BorderColour::rgbOf(BorderColour::colourAt(border, threshold));
+    return BorderColour::rgbOf(BorderColour::colourAt(border, tolerance));
 }
 
 } // namespace CropEngine

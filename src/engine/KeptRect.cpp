@@ -22,9 +22,9 @@ std::optional<QRectF> keptRect(std::optional<QRectF> artwork, QSize image, int m
     return QRectF(double(left), double(top), double(right - left), double(bottom - top));
 }
 
-std::optional<QRectF> keptRect(const Profile& profile, double threshold, int margin)
+std::optional<QRectF> keptRect(const Profile& profile, double tolerance, int margin)
 {
-    return keptRect(contentRect(profile, threshold),
+    return keptRect(contentRect(profile, tolerance),
                     QSize(int(profile.width()), int(profile.height())), margin);
 }
 

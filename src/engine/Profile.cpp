@@ -174,9 +174,9 @@ std::span<const std::uint16_t> Profile::columnLevels() const
     return m_data->segments.front().columns;
 }
 
-QRgb Profile::borderColour(double threshold) const
+QRgb Profile::borderColour(double tolerance) const
 {
-    return segmentAt(m_data->segments, ToleranceLevels::levelFor(threshold)).colour;
+    return segmentAt(m_data->segments, ToleranceLevels::levelFor(tolerance)).colour;
 }
 
 bool Profile::operator==(const Profile& other) const
@@ -185,12 +185,12 @@ bool Profile::operator==(const Profile& other) const
            m_data->segments == other.m_data->segments;
 }
 
-std::optional<QRectF> contentRect(const Profile& profile, double threshold)
+std::optional<QRectF> contentRect(const Profile& profile, double tolerance)
 {
     // Also taken for NaN, as in the pixel scan.
-    if (!(threshold > 0))
+    if (!(tolerance > 0))
         return QRectF(0, 0, double(profile.width()), double(profile.height()));
-    const std::size_t level = ToleranceLevels::levelFor(threshold);
+    const std::size_t level = ToleranceLevels::levelFor(tolerance);
     const Segment& segment = segmentAt(profile.m_data->segments, level);
     const auto holds = [level](std::uint16_t highest) { return highest > level; };
     const std::span<const std::uint16_t> rows = segment.rows;

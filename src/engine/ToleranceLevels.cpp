@@ -58,12 +58,12 @@ const Table& table()
     return built;
 }
 
-std::size_t levelFor(double threshold)
+std::size_t levelFor(double tolerance)
 {
-    if (!(threshold > 0))
+    if (!(tolerance > 0))
         return 0;
     const std::vector<double>& starts = table().starts;
-    const auto after = std::upper_bound(starts.begin(), starts.end(), threshold);
+    const auto after = std::upper_bound(starts.begin(), starts.end(), tolerance);
     return std::size_t(after - starts.begin()) - 1;
 }
 

@@ -34,7 +34,7 @@ const Table& table();
 
 // The level a tolerance above 0 falls in; tolerances above 100 are 100's.
 // Anything else (0, negative, NaN) gives 0: callers treat those apart.
-std::size_t levelFor(double threshold);
+std::size_t levelFor(double tolerance);
 
 // How far a colour byte may lie from the border colour's and still be empty
 // under these cut-offs: for white, exactly the bytes from the white cut-off up.

@@ -33,7 +33,7 @@ struct CropModel::Private final : SaveQueue::Client
     Private(CropModel& model, FileDialogs* dialogs, std::int64_t memoryBudget);
 
     // --- Published state
-    void setThreshold(double threshold);
+    void setTolerance(double tolerance);
     void setMargin(int margin);
     void setBackground(CropEngine::Background background);
     void setKeepJpegQuality(bool keep);
@@ -132,7 +132,7 @@ struct CropModel::Private final : SaveQueue::Client
     QList<SkippedFile> m_skippedFiles;
     std::optional<QString> m_saveConfirmation;
     std::optional<QString> m_notice;
-    double m_threshold = 25.0;
+    double m_tolerance = 25.0;
     int m_margin = 0;
     CropEngine::Background m_background;
     bool m_keepJpegQuality = false;
@@ -230,14 +230,14 @@ std::optional<QString> CropModel::notice() const
     return d->m_notice;
 }
 
-double CropModel::threshold() const
+double CropModel::tolerance() const
 {
-    return d->m_threshold;
+    return d->m_tolerance;
 }
 
-void CropModel::setThreshold(double threshold)
+void CropModel::setTolerance(double tolerance)
 {
-    d->setThreshold(threshold);
+    d->setTolerance(tolerance);
 }
 
 int CropModel::margin() const
@@ -397,10 +397,10 @@ void CropModel::setBeforeReading(std::function<void(const QString& path)> step)
 
 // --- Published state -------------------------------------------------------
 
-void CropModel::Private::setThreshold(double threshold)
+void CropModel::Private::setTolerance(double tolerance)
 {
-    m_threshold = threshold;
-    Q_EMIT q.thresholdChanged();
+    m_tolerance = tolerance;
+    Q_EMIT q.toleranceChanged();
     recomputeActive();
 }
 
@@ -532,7 +532,7 @@ std::optional<QRgb> CropModel::Private::activeBorderColour() const
     const auto item = active();
     if (!item || item->profileFor != m_background)
         return std::nullopt;
-    return item->profile.borderColour(m_threshold);
+    return item->profile.borderColour(m_tolerance);
 }
 
 QImage CropModel::Private::activeImage() const
@@ -554,7 +554,7 @@ bool CropModel::Private::activeImageIsFull() const
 
 TrimPlan::Options CropModel::Private::currentTrim() const
 {
-    return {m_threshold, m_margin, m_background, m_keepJpegQuality};
+    return {m_tolerance, m_margin, m_background, m_keepJpegQuality};
 }
 
 TrimPlan::Plan CropModel::Private::planOf(const Item& item, const TrimPlan::Options& trim)

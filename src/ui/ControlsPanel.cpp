@@ -118,14 +118,14 @@ ControlsPanel::ControlsPanel(CropModel* model, WindowActions* actions, QWidget* 
         m_sliderRow->setVisible(m_sliderShown);
     });
 
-    connect(m_model, &CropModel::thresholdChanged, this, &ControlsPanel::followThreshold);
+    connect(m_model, &CropModel::toleranceChanged, this, &ControlsPanel::followTolerance);
     connect(m_model, &CropModel::marginChanged, this, [this] {
         const QSignalBlocker blocker(m_margin);
         m_margin->setValue(m_model->margin());
     });
     connect(m_model, &CropModel::activeIDChanged, this, &ControlsPanel::followActive);
     connect(m_model, &CropModel::itemsChanged, this, &ControlsPanel::followActive);
-    followThreshold();
+    followTolerance();
     m_sliderShown = m_model->active().has_value();
     m_sliderRow->setVisible(m_sliderShown);
     followActive();
@@ -154,7 +154,7 @@ QWidget* ControlsPanel::makeSliderRow()
     m_slider->setAccessibleName(tr("Trim tolerance"));
     m_caption->setBuddy(m_slider);
     connect(m_slider, &QSlider::valueChanged, this,
-            [this](int value) { m_model->setThreshold(ToleranceSlider::toleranceOf(value)); });
+            [this](int value) { m_model->setTolerance(ToleranceSlider::toleranceOf(value)); });
     // The number beside the knob, always shown, so it reads before a drag
     // as well as during one. As wide as "100", so the slider never shifts.
     m_value = new QLabel(m_sliderRow);
@@ -246,11 +246,11 @@ QWidget* ControlsPanel::makeButtonRow(WindowActions* actions)
     return buttons;
 }
 
-void ControlsPanel::followThreshold()
+void ControlsPanel::followTolerance()
 {
     // The model's value, shown without being assigned back.
     const QSignalBlocker blocker(m_slider);
-    m_slider->setValue(ToleranceSlider::valueOf(m_model->threshold()));
+    m_slider->setValue(ToleranceSlider::valueOf(m_model->tolerance()));
     // From the knob, which stays within 0…100 whatever the model holds.
     m_value->setText(QString::number(qRound(ToleranceSlider::toleranceOf(m_slider->value()))));
 }

@@ -35,7 +35,7 @@ private:
     void applyLook() override;
     QWidget* makeSliderRow();
     QWidget* makeButtonRow(WindowActions* actions);
-    void followThreshold();
+    void followTolerance();
     void followActive();
     void showSliderRow(bool shown);
 

@@ -326,7 +326,7 @@ private Q_SLOTS:
         CropModel model(&dialogs);
         QVERIFY(ModelFixtures::open(model, {path}));
         QVERIFY(model.active());
-        model.setThreshold(options.tolerance);
+        model.setTolerance(options.tolerance);
         model.setMargin(options.margin);
         model.setBackground(options.background);
         model.setKeepJpegQuality(options.keepJpegQuality);

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(model->items().first().source.animation.frameCount, 4);
 
         for (const double tolerance : {1.0, 25.0, 60.0, 100.0}) {
-            model->setThreshold(tolerance);
+            model->setTolerance(tolerance);
             std::optional<QRectF> expected;
             for (const QImage& frame : animation.frames) {
                 const auto rect =
@@ -90,9 +90,9 @@ private Q_SLOTS:
             }
             QCOMPARE(model->activeContentRect(), expected);
         }
-        model->setThreshold(1.0);
+        model->setTolerance(1.0);
         QCOMPARE(model->activeContentRect(), QRectF(1, 1, 38, 28));
-        model->setThreshold(25.0);
+        model->setTolerance(25.0);
         QCOMPARE(model->activeContentRect(), QRectF(AnimationFixtures::sampleUnion()));
     }
 

@@ -152,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(model.saveConfirmation(), QStringLiteral("0.png"));
         QCOMPARE(model.items()[0].width(), 100);
         // Our own write is not taken for another program's.
-        model.setThreshold(0);
+        model.setTolerance(0);
         QVERIFY(ModelFixtures::saveOverOriginal(model));
         QVERIFY(!model.errorMessage());
     }
@@ -178,7 +178,7 @@ private Q_SLOTS:
         CropModel model(&dialogs);
         QVERIFY(ModelFixtures::open(model, {path(0)}));
         QVERIFY(ModelFixtures::saveOverOriginal(model));
-        model.setThreshold(0);
+        model.setTolerance(0);
         QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(model.saveConfirmation(), QStringLiteral("0.png"));
         QVERIFY(!model.errorMessage());

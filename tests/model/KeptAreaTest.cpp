@@ -81,9 +81,9 @@ private Q_SLOTS:
         QCOMPARE(model->activeContentRect(), rectF(kept));
         QCOMPARE(model->willTrim(), willTrim);
         // The tolerance still moves the artwork within the margin.
-        model->setThreshold(0);
+        model->setTolerance(0);
         QCOMPARE(model->activeContentRect(), rectF(QRect(QPoint(), kSize)));
-        model->setThreshold(25);
+        model->setTolerance(25);
 
         QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QCOMPARE(model->errorMessage(), std::nullopt);

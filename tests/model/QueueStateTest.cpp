@@ -31,7 +31,7 @@ private Q_SLOTS:
         QVERIFY(!model.activeContentRect());
         QVERIFY(!model.errorMessage());
         QVERIFY(!model.saveConfirmation());
-        QCOMPARE(model.threshold(), 25.0);
+        QCOMPARE(model.tolerance(), 25.0);
         QVERIFY(!model.active());
         QVERIFY(!model.activePosition());
         QVERIFY(!model.willTrim());
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QCOMPARE(model.revealKey(), id + "#640x480");
     }
 
-    void thresholdRecomputesEveryTime()
+    void toleranceRecomputesEveryTime()
     {
         FakeDialogs dialogs;
         CropModel model(&dialogs);
@@ -60,21 +60,21 @@ private Q_SLOTS:
         QVERIFY(model.willTrim());
 
         SignalLog log(model);
-        model.setThreshold(25);
-        QCOMPARE(log.names, (QStringList{"threshold", "activeContentRect"}));
+        model.setTolerance(25);
+        QCOMPARE(log.names, (QStringList{"tolerance", "activeContentRect"}));
 
-        model.setThreshold(0);
+        model.setTolerance(0);
         QCOMPARE(model.activeContentRect(), QRectF(0, 0, 100, 50));
         QVERIFY(!model.willTrim());
     }
 
-    void thresholdWithoutActiveItem()
+    void toleranceWithoutActiveItem()
     {
         FakeDialogs dialogs;
         CropModel model(&dialogs);
         SignalLog log(model);
-        model.setThreshold(60);
-        QCOMPARE(log.names, (QStringList{"threshold", "activeContentRect"}));
+        model.setTolerance(60);
+        QCOMPARE(log.names, (QStringList{"tolerance", "activeContentRect"}));
         QVERIFY(!model.activeContentRect());
     }
 

@@ -85,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(!model->errorMessage());
         QCOMPARE(log.names.contains("activeContentRect"), recomputed);
         QCOMPARE(model->activeContentRect(),
-                 CropEngine::contentRect(model->active()->profile, model->threshold()));
+                 CropEngine::contentRect(model->active()->profile, model->tolerance()));
     }
 
     void removingEverything()

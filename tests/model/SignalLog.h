@@ -16,7 +16,7 @@ public:
         watch(model, &CropModel::activeContentRectChanged, "activeContentRect");
         watch(model, &CropModel::errorMessageChanged, "errorMessage");
         watch(model, &CropModel::saveConfirmationChanged, "saveConfirmation");
-        watch(model, &CropModel::thresholdChanged, "threshold");
+        watch(model, &CropModel::toleranceChanged, "tolerance");
     }
 
     QStringList names;

@@ -141,11 +141,11 @@ private Q_SLOTS:
         QVERIFY(framed.save(path("a.png")));
         original = readAll(path("a.png"));
         QVERIFY(ModelFixtures::open(*model, {path("a.png")}));
-        model->setThreshold(2);
+        model->setTolerance(2);
         QVERIFY(ModelFixtures::saveOverOriginal(*model));
         const QByteArray first = readAll(path("a.png"));
         QCOMPARE(QImage(path("a.png")).size(), QSize(30, 20));
-        model->setThreshold(25);
+        model->setTolerance(25);
         QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QCOMPARE(QImage(path("a.png")).size(), QSize(10, 6));
         QCOMPARE(trashFiles().size(), 2);

@@ -11,11 +11,11 @@ namespace {
 // isBackground(pixel, cutoffs) decides each pixel that is not transparent.
 template <class IsBackground>
 std::optional<QRectF> scan(std::span<const std::uint8_t> pixels, std::int64_t width,
-                           std::int64_t height, double threshold, IsBackground isBackground)
+                           std::int64_t height, double tolerance, IsBackground isBackground)
 {
-    if (!(threshold > 0)) // NaN too: it has no cut-offs
+    if (!(tolerance > 0)) // NaN too: it has no cut-offs
         return QRectF(0, 0, double(width), double(height));
-    const CropEngine::Cutoffs c = CropEngine::cutoffsFor(threshold);
+    const CropEngine::Cutoffs c = CropEngine::cutoffsFor(tolerance);
     if (width <= 0 || height <= 0)
         return std::nullopt;
     std::int64_t minX = width, minY = height, maxX = -1, maxY = -1;
@@ -40,18 +40,18 @@ std::optional<QRectF> scan(std::span<const std::uint8_t> pixels, std::int64_t wi
 } // namespace
 
 std::optional<QRectF> referenceContentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
-                                           std::int64_t height, double threshold)
+                                           std::int64_t height, double tolerance)
 {
-    return scan(pixels, width, height, threshold, [](const std::uint8_t* p, CropEngine::Cutoffs c) {
+    return scan(pixels, width, height, tolerance, [](const std::uint8_t* p, CropEngine::Cutoffs c) {
         return p[0] >= c.white && p[1] >= c.white && p[2] >= c.white;
     });
 }
 
 std::optional<QRectF> referenceContentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
-                                           std::int64_t height, double threshold, QRgb border)
+                                           std::int64_t height, double tolerance, QRgb border)
 {
     const int colour[3] = {qRed(border), qGreen(border), qBlue(border)};
-    return scan(pixels, width, height, threshold,
+    return scan(pixels, width, height, tolerance,
                 [&](const std::uint8_t* p, CropEngine::Cutoffs c) {
                     const int distance = 255 - c.white;
                     for (int k = 0; k < 3; ++k) {

@@ -137,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(slider->value(), 250);
 
         const QRect handle = handleOf(slider);
-        QSignalSpy assigned(&w.model, &CropModel::thresholdChanged);
+        QSignalSpy assigned(&w.model, &CropModel::toleranceChanged);
         QPoint at = handle.center();
         QTest::mousePress(slider, Qt::LeftButton, {}, at);
         QList<double> seen;
@@ -146,13 +146,13 @@ private Q_SLOTS:
             QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton,
                              Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(slider, &move);
-            seen.append(w.model.threshold());
+            seen.append(w.model.tolerance());
         }
         // Every step of the drag reached the model, each further than the last.
         QCOMPARE(assigned.count(), 8);
         for (qsizetype i = 1; i < seen.size(); ++i)
             QVERIFY(seen[i] > seen[i - 1]);
-        QCOMPARE(w.model.threshold(), slider->value() / 10.0);
+        QCOMPARE(w.model.tolerance(), slider->value() / 10.0);
 
         // Far past the end: the knob stops at 100.
         at.rx() += 2000;
@@ -160,40 +160,40 @@ private Q_SLOTS:
                            Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(slider, &beyond);
         QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
-        QCOMPARE(w.model.threshold(), 100.0);
+        QCOMPARE(w.model.tolerance(), 100.0);
         at.rx() = -2000;
         QTest::mousePress(slider, Qt::LeftButton, {}, handleOf(slider).center());
         QMouseEvent below(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(slider, &below);
         QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
-        QCOMPARE(w.model.threshold(), 0.0);
+        QCOMPARE(w.model.tolerance(), 0.0);
     }
 
     void sliderFollowsTheModel()
     {
         Window w;
         QSlider* slider = w.slider();
-        QSignalSpy assigned(&w.model, &CropModel::thresholdChanged);
-        w.model.setThreshold(60.25);
+        QSignalSpy assigned(&w.model, &CropModel::toleranceChanged);
+        w.model.setTolerance(60.25);
         QCOMPARE(slider->value(), 603);
         // Showing the value assigns nothing back.
         QCOMPARE(assigned.count(), 1);
-        QCOMPARE(w.model.threshold(), 60.25);
-        w.model.setThreshold(150);
+        QCOMPARE(w.model.tolerance(), 60.25);
+        w.model.setTolerance(150);
         QCOMPARE(slider->value(), 1000);
-        QCOMPARE(w.model.threshold(), 150.0);
+        QCOMPARE(w.model.tolerance(), 150.0);
 
         slider->setValue(1);
-        QCOMPARE(w.model.threshold(), 0.1);
+        QCOMPARE(w.model.tolerance(), 0.1);
         slider->triggerAction(QAbstractSlider::SliderToMaximum);
         slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(w.model.threshold(), 100.0);
+        QCOMPARE(w.model.tolerance(), 100.0);
     }
 
     void toleranceShowsAndSpeaksItsNumber_data()
     {
-        QTest::addColumn<double>("threshold");
+        QTest::addColumn<double>("tolerance");
         QTest::addColumn<QString>("shown");
         QTest::newRow("the start") << 25.0 << QStringLiteral("25");
         QTest::newRow("zero") << 0.0 << QStringLiteral("0");
@@ -205,12 +205,12 @@ private Q_SLOTS:
     // The slider runs in tenths; what is shown and heard is the 0…100 tolerance.
     void toleranceShowsAndSpeaksItsNumber()
     {
-        QFETCH(double, threshold);
+        QFETCH(double, tolerance);
         QFETCH(QString, shown);
         Window w;
         w.panel.show();
         QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
-        w.model.setThreshold(threshold);
+        w.model.setTolerance(tolerance);
         auto* value = w.child<QLabel>("toleranceValue");
         QVERIFY(value->isVisible());
         QCOMPARE(value->text(), shown);
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(number);
         QCOMPARE(number->minimumValue().toDouble(), 0.0);
         QCOMPARE(number->maximumValue().toDouble(), 100.0);
-        QCOMPARE(number->currentValue().toDouble(), std::min(threshold, 100.0));
+        QCOMPARE(number->currentValue().toDouble(), std::min(tolerance, 100.0));
         QCOMPARE(slider->text(QAccessible::Value), shown);
     }
 
@@ -235,11 +235,11 @@ private Q_SLOTS:
         QAccessibleValueInterface* number =
             QAccessible::queryAccessibleInterface(w.slider())->valueInterface();
         number->setCurrentValue(40.0);
-        QCOMPARE(w.model.threshold(), 40.0);
+        QCOMPARE(w.model.tolerance(), 40.0);
         QCOMPARE(w.slider()->value(), 400);
         QCOMPARE(w.child<QLabel>("toleranceValue")->text(), QStringLiteral("40"));
         number->setCurrentValue(500.0);
-        QCOMPARE(w.model.threshold(), 100.0);
+        QCOMPARE(w.model.tolerance(), 100.0);
     }
 
     // A theme's palette may give its disabled colours as the enabled ones,

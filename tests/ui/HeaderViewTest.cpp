@@ -203,7 +203,7 @@ private Q_SLOTS:
         HeaderView header(&model);
         header.show();
         QVERIFY(ModelFixtures::open(model, {path("framed.png")}));
-        model.setThreshold(0);
+        model.setTolerance(0);
         QCOMPARE(header.content().dimensions->trimmed, QStringLiteral("1200×800"));
         QVERIFY(!header.content().dimensions->willTrim);
     }

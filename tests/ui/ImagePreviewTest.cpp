@@ -158,7 +158,7 @@ private Q_SLOTS:
         revealFully();
         SpringAnimation* animation = preview->focusAnimation();
         // Tolerance 0 takes the whole image as artwork.
-        model->setThreshold(0);
+        model->setTolerance(0);
         QVERIFY(preview->isRevealed());
         QCOMPARE(animation->state(), QAbstractAnimation::Running);
         QCOMPARE(animation->spring().response, ImagePreview::kFollowSpring.response);
@@ -169,12 +169,12 @@ private Q_SLOTS:
         QCOMPARE(preview->focusRect(), kFitted);
 
         // A step while the glide runs starts from where the outline is.
-        model->setThreshold(25);
+        model->setTolerance(25);
         animation->setCurrentTime(animation->duration() / 5);
-        model->setThreshold(0);
+        model->setTolerance(0);
         animation->setCurrentTime(animation->duration() / 5);
         const QRectF between = preview->focusRect();
-        model->setThreshold(25);
+        model->setTolerance(25);
         QVERIFY(preview->isRevealed());
         animation->pause();
         animation->setCurrentTime(0);
@@ -201,10 +201,10 @@ private Q_SLOTS:
         QCOMPARE(preview->accessibleName(), QStringLiteral("Preview"));
         QCOMPARE(preview->accessibleDescription(),
                  QStringLiteral("0.png, 1200×800, trimmed to 1000×640"));
-        model->setThreshold(0);
+        model->setTolerance(0);
         QCOMPARE(preview->accessibleDescription(),
                  QStringLiteral("0.png, 1200×800, nothing to trim"));
-        model->setThreshold(25);
+        model->setTolerance(25);
         model->select(model->items()[1].id);
         QCOMPARE(preview->accessibleDescription(),
                  QStringLiteral("1.png, 1200×800, trimmed to 1000×640"));

@@ -51,7 +51,7 @@ struct Cutoffs
     std::uint8_t alpha = 0;
     std::uint8_t white = 255;
 };
-Cutoffs cutoffsFor(double threshold);
+Cutoffs cutoffsFor(double tolerance);
 
 // What counts as empty around the artwork besides transparency, which always
 // does: white and the shades the tolerance lets near it, the border colour
@@ -86,22 +86,22 @@ private:
 };
 
 // Bounding box of the artwork pixels (inclusive bounds), or none when there
-// is no artwork. A threshold of 0 or less gives the whole image unread.
-std::optional<QRectF> contentRect(const Buffer& buffer, double threshold);
-std::optional<QRectF> contentRect(const Buffer& buffer, double threshold, Background background);
+// is no artwork. A tolerance of 0 or less gives the whole image unread.
+std::optional<QRectF> contentRect(const Buffer& buffer, double tolerance);
+std::optional<QRectF> contentRect(const Buffer& buffer, double tolerance, Background background);
 // The same over raw bytes (width × height × 4, RGBA), for callers and tests
 // that hold pixels without an image; border is the opaque colour that counts
 // as empty.
 std::optional<QRectF> contentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
-                                  std::int64_t height, double threshold);
+                                  std::int64_t height, double tolerance);
 std::optional<QRectF> contentRect(std::span<const std::uint8_t> pixels, std::int64_t width,
-                                  std::int64_t height, double threshold, QRgb border);
+                                  std::int64_t height, double tolerance, QRgb border);
 
 // The colour that counts as empty in the buffer at a tolerance, opaque, for
 // the window to show: white's or the one given, and for Auto the rounded mean
 // of the four corner pixels when all four are opaque and, channel by channel,
 // within the tolerance's distance of each other, otherwise white.
-QRgb borderColour(const Buffer& buffer, Background background, double threshold);
+QRgb borderColour(const Buffer& buffer, Background background, double tolerance);
 
 // What is kept of an image: the artwork's rectangle grown by margin pixels on
 // every side (a negative margin counts as 0) and clamped to the image. No
@@ -150,14 +150,14 @@ public:
     std::span<const std::uint16_t> columnLevels() const;
     // What borderColour gives for the image at this tolerance; for a united
     // profile, the first frame's.
-    QRgb borderColour(double threshold) const;
+    QRgb borderColour(double tolerance) const;
 
     bool operator==(const Profile& other) const;
 
 private:
     struct Data;
     explicit Profile(std::shared_ptr<const Data> data);
-    friend std::optional<QRectF> contentRect(const Profile& profile, double threshold);
+    friend std::optional<QRectF> contentRect(const Profile& profile, double tolerance);
     friend class ProfileBuilder;
 
     std::shared_ptr<const Data> m_data;
@@ -192,11 +192,11 @@ private:
 };
 
 // The same rectangle contentRect gives over the pixels the profile was made
-// from, for every threshold, in time proportional to width + height.
-std::optional<QRectF> contentRect(const Profile& profile, double threshold);
-// What is kept of the image the profile was made from at the threshold,
+// from, for every tolerance, in time proportional to width + height.
+std::optional<QRectF> contentRect(const Profile& profile, double tolerance);
+// What is kept of the image the profile was made from at the tolerance,
 // with margin (see keptRect above).
-std::optional<QRectF> keptRect(const Profile& profile, double threshold, int margin);
+std::optional<QRectF> keptRect(const Profile& profile, double tolerance, int margin);
 
 // The part of image inside rect, in the image's own format, depth and colour
 // space; the image itself when rect has the full size. The part reads the

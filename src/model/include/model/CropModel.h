@@ -47,7 +47,7 @@ class CropModel : public QObject
     Q_PROPERTY(QList<SkippedFile> skippedFiles READ skippedFiles NOTIFY skippedFilesChanged)
     Q_PROPERTY(std::optional<QString> saveConfirmation READ saveConfirmation NOTIFY
                    saveConfirmationChanged)
-    Q_PROPERTY(double threshold READ threshold WRITE setThreshold NOTIFY thresholdChanged)
+    Q_PROPERTY(double tolerance READ tolerance WRITE setTolerance NOTIFY toleranceChanged)
     Q_PROPERTY(int margin READ margin WRITE setMargin NOTIFY marginChanged)
     Q_PROPERTY(CropEngine::Background background READ background WRITE setBackground NOTIFY
                    backgroundChanged)
@@ -105,9 +105,9 @@ public:
     // A sentence saying what was just done when it is no save: "Restored
     // “a.png”.". A new confirmation clears it, and it clears the confirmation.
     std::optional<QString> notice() const;
-    double threshold() const;
+    double tolerance() const;
     // Recomputes the active rectangle, every time.
-    void setThreshold(double threshold);
+    void setTolerance(double tolerance);
     // Pixels kept around the artwork on every side, within the image; 0 by
     // default, and a negative count is 0. The active rectangle is what is
     // kept, and what a save writes.
@@ -198,7 +198,7 @@ Q_SIGNALS:
     void errorMessageChanged();
     void skippedFilesChanged();
     void saveConfirmationChanged();
-    void thresholdChanged();
+    void toleranceChanged();
     void marginChanged();
     void backgroundChanged();
     void keepJpegQualityChanged();
