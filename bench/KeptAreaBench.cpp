@@ -41,7 +41,7 @@ void sliderStep(benchmark::State& state, bool onTheGrid)
     for (auto _ : state) {
         tolerance = tolerance == 20 ? 30 : 20;
         model.setTolerance(tolerance);
-        benchmark::DoNotOptimize(model.activeContentRect());
+        benchmark::DoNotOptimize(model.activeKeptRect());
     }
 }
 

@@ -126,7 +126,7 @@ struct CropModel::Private final : SaveQueue::Client
 
     QList<Item> m_items;
     std::optional<QUuid> m_activeID;
-    std::optional<QRectF> m_activeContentRect;
+    std::optional<QRectF> m_activeKeptRect;
     std::optional<TrimPlan::Plan> m_activePlan;
     std::optional<QString> m_errorMessage;
     QList<SkippedFile> m_skippedFiles;
@@ -200,9 +200,9 @@ std::optional<QUuid> CropModel::activeID() const
     return d->m_activeID;
 }
 
-std::optional<QRectF> CropModel::activeContentRect() const
+std::optional<QRectF> CropModel::activeKeptRect() const
 {
-    return d->m_activeContentRect;
+    return d->m_activeKeptRect;
 }
 
 std::optional<TrimPlan::Plan> CropModel::activePlan() const
@@ -440,10 +440,10 @@ void CropModel::Private::setActiveID(std::optional<QUuid> id)
 void CropModel::Private::setActivePlan(std::optional<TrimPlan::Plan> plan)
 {
     m_activePlan = std::move(plan);
-    m_activeContentRect = m_activePlan && m_activePlan->keeps()
-                              ? std::optional(QRectF(m_activePlan->kept))
-                              : std::nullopt;
-    Q_EMIT q.activeContentRectChanged();
+    m_activeKeptRect = m_activePlan && m_activePlan->keeps()
+                           ? std::optional(QRectF(m_activePlan->kept))
+                           : std::nullopt;
+    Q_EMIT q.activeKeptRectChanged();
 }
 
 void CropModel::Private::setErrorMessage(std::optional<QString> message,

@@ -47,7 +47,7 @@ BackgroundChooser::BackgroundChooser(CropModel* model, QWidget* parent)
     connect(m_combo, &QComboBox::activated, this, &BackgroundChooser::chosen);
     connect(m_model, &CropModel::backgroundChanged, this, &BackgroundChooser::followModel);
     // Auto's colour is found anew for each image and tolerance.
-    connect(m_model, &CropModel::activeContentRectChanged, this, &BackgroundChooser::followModel);
+    connect(m_model, &CropModel::activeKeptRectChanged, this, &BackgroundChooser::followModel);
     followModel();
 }
 

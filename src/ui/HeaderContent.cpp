@@ -29,7 +29,7 @@ HeaderContent HeaderContent::of(const CropModel& model)
             QCoreApplication::translate("HeaderView", "%1 of %2").arg(*position).arg(count);
     const auto plan = model.activePlan();
     const bool refused = plan && plan->outcome == TrimPlan::Plan::Outcome::Refused;
-    if (const auto rect = model.activeContentRect(); rect || refused) {
+    if (const auto rect = model.activeKeptRect(); rect || refused) {
         const int frames = active->source.animation.frameCount;
         // A cut that cannot be made says why where its size would be, before
         // any save is tried.

@@ -163,7 +163,7 @@ HeaderView::HeaderView(CropModel* model, QWidget* parent)
 
     connect(m_model, &CropModel::itemsChanged, this, &HeaderView::refresh);
     connect(m_model, &CropModel::activeIDChanged, this, &HeaderView::refresh);
-    connect(m_model, &CropModel::activeContentRectChanged, this, &HeaderView::refresh);
+    connect(m_model, &CropModel::activeKeptRectChanged, this, &HeaderView::refresh);
     refresh();
 }
 

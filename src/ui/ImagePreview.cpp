@@ -47,10 +47,10 @@ ImagePreview::ImagePreview(CropModel* model, QWidget* parent)
     });
     connect(m_model, &CropModel::activeIDChanged, this, &ImagePreview::modelChanged);
     connect(m_model, &CropModel::itemsChanged, this, &ImagePreview::modelChanged);
-    connect(m_model, &CropModel::activeContentRectChanged, this, &ImagePreview::modelChanged);
+    connect(m_model, &CropModel::activeKeptRectChanged, this, &ImagePreview::modelChanged);
     connect(m_model, &CropModel::activeImageChanged, this, qOverload<>(&QWidget::update));
     m_revealKey = m_model->revealKey();
-    m_contentRect = m_model->activeContentRect();
+    m_keptRect = m_model->activeKeptRect();
     m_focus = wholeImage();
     setAccessibleName(tr("Preview"));
     describe();
@@ -88,10 +88,10 @@ void ImagePreview::modelChanged()
 {
     describe();
     const QString key = m_model->revealKey();
-    const auto rect = m_model->activeContentRect();
+    const auto rect = m_model->activeKeptRect();
     if (key != m_revealKey) {
         m_revealKey = key;
-        m_contentRect = rect;
+        m_keptRect = rect;
         // Another image's box: its shadow is made now, not stretched from
         // the last one's until a resize would settle.
         if (fittedRect().size() != m_shadowSize) {
@@ -107,8 +107,8 @@ void ImagePreview::modelChanged()
         }
         return;
     }
-    if (rect != m_contentRect) {
-        m_contentRect = rect;
+    if (rect != m_keptRect) {
+        m_keptRect = rect;
         // Before the reveal has begun it will find the new rectangle itself.
         if (m_revealed)
             animateFocus(target(), kFollowSpring);
@@ -144,7 +144,7 @@ QRectF ImagePreview::wholeImage() const
 
 QRectF ImagePreview::target() const
 {
-    return m_contentRect.value_or(wholeImage());
+    return m_keptRect.value_or(wholeImage());
 }
 
 void ImagePreview::animateFocus(const QRectF& to, Spring spring)

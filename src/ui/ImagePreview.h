@@ -84,7 +84,7 @@ private:
     QRectF m_focus; // image pixels
     SpringAnimation m_animation;
     QString m_revealKey;
-    std::optional<QRectF> m_contentRect;
+    std::optional<QRectF> m_keptRect;
     quint64 m_revealGeneration = 0;
 
     QImage m_picture;

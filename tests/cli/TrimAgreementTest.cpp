@@ -334,7 +334,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(model.active()->profileFor == options.background, 60000);
         const auto activePlan = model.activePlan();
         QVERIFY(activePlan);
-        const auto shown = model.activeContentRect();
+        const auto shown = model.activeKeptRect();
         QCOMPARE(shown.has_value(), activePlan->keeps());
         QCOMPARE(model.willTrim(), activePlan->trims());
         const Verdict window{activePlan->outcome, shown ? shown->toRect() : QRect(),

@@ -33,7 +33,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QVERIFY(ModelFixtures::open(*model, {path(name)}));
         const QRect united = AnimationFixtures::sampleUnion();
-        QCOMPARE(model->activeContentRect(), QRectF(united));
+        QCOMPARE(model->activeKeptRect(), QRectF(united));
         QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY2(!model->errorMessage(), qPrintable(model->errorMessage().value_or(QString())));
         QCOMPARE(model->saveConfirmation(), name);
@@ -88,12 +88,12 @@ private Q_SLOTS:
                 if (rect)
                     expected = expected ? expected->united(*rect) : *rect;
             }
-            QCOMPARE(model->activeContentRect(), expected);
+            QCOMPARE(model->activeKeptRect(), expected);
         }
         model->setTolerance(1.0);
-        QCOMPARE(model->activeContentRect(), QRectF(1, 1, 38, 28));
+        QCOMPARE(model->activeKeptRect(), QRectF(1, 1, 38, 28));
         model->setTolerance(25.0);
-        QCOMPARE(model->activeContentRect(), QRectF(AnimationFixtures::sampleUnion()));
+        QCOMPARE(model->activeKeptRect(), QRectF(AnimationFixtures::sampleUnion()));
     }
 
     // An animation in the cache counts every frame against the budget.

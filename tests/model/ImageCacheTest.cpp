@@ -57,7 +57,7 @@ private Q_SLOTS:
             roomy.select(roomy.items()[i].id);
             const QUuid id = tiny.items()[i].id;
             tiny.select(id);
-            QCOMPARE(tiny.activeContentRect(), roomy.activeContentRect());
+            QCOMPARE(tiny.activeKeptRect(), roomy.activeKeptRect());
             if (!tiny.activeImageIsFull()) {
                 // The thumbnail stands in at once, the image follows.
                 QVERIFY(qMax(tiny.activeImage().width(), tiny.activeImage().height()) <= 128);
@@ -102,8 +102,8 @@ private Q_SLOTS:
         QCOMPARE(model.activePosition(), 1);
         QVERIFY(!model.items()[0].saved);
         QCOMPARE(model.items()[0].width(), 90);
-        QCOMPARE(model.activeContentRect(), QRectF(10, 10, 30, 20));
-        QCOMPARE(log.names, (QStringList{"items", "activeContentRect", "errorMessage"}));
+        QCOMPARE(model.activeKeptRect(), QRectF(10, 10, 30, 20));
+        QCOMPARE(log.names, (QStringList{"items", "activeKeptRect", "errorMessage"}));
 
         // Read again, it saves as usual.
         QVERIFY(ModelFixtures::saveOverOriginal(model));
@@ -225,7 +225,7 @@ private Q_SLOTS:
                  QStringLiteral("“big-b.png” changed on disk and was reloaded."));
         QTRY_VERIFY(!model.isDecodingAhead());
 
-        QCOMPARE(model.activeContentRect(), QRectF(10, 20, 500, 400));
+        QCOMPARE(model.activeKeptRect(), QRectF(10, 20, 500, 400));
         QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(model.saveConfirmation(), QStringLiteral("big-b.png"));
         const QImage written(b);

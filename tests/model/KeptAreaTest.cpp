@@ -78,11 +78,11 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::open(*model, {path("a.png")}));
         model->setMargin(margin);
         QCOMPARE(model->margin(), std::max(margin, 0));
-        QCOMPARE(model->activeContentRect(), rectF(kept));
+        QCOMPARE(model->activeKeptRect(), rectF(kept));
         QCOMPARE(model->willTrim(), willTrim);
         // The tolerance still moves the artwork within the margin.
         model->setTolerance(0);
-        QCOMPARE(model->activeContentRect(), rectF(QRect(QPoint(), kSize)));
+        QCOMPARE(model->activeKeptRect(), rectF(QRect(QPoint(), kSize)));
         model->setTolerance(25);
 
         QVERIFY(ModelFixtures::saveOverOriginal(*model));
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(ImageFixtures::write(ImageFixtures::framed(kSize, {}), path("empty.png"), "png"));
         QVERIFY(ModelFixtures::open(*model, {path("empty.png")}));
         model->setMargin(10);
-        QCOMPARE(model->activeContentRect(), std::nullopt);
+        QCOMPARE(model->activeKeptRect(), std::nullopt);
         QVERIFY(!model->willTrim());
         QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QCOMPARE(model->errorMessage(), QStringLiteral("Nothing to save."));
@@ -128,11 +128,11 @@ private Q_SLOTS:
         QFETCH(QRgb, border);
         QVERIFY(ModelFixtures::open(*model, {path("grey.png")}));
         QVERIFY(ModelFixtures::waitForFullImage(*model, *model->activeID()));
-        QCOMPARE(model->activeContentRect(), rectF(QRect(QPoint(), kSize)));
+        QCOMPARE(model->activeKeptRect(), rectF(QRect(QPoint(), kSize)));
         model->setBackground(background);
         QCOMPARE(model->background(), background);
         QTRY_COMPARE(model->activeBorderColour(), std::optional(border));
-        QCOMPARE(model->activeContentRect(), rectF(kept));
+        QCOMPARE(model->activeKeptRect(), rectF(kept));
         QCOMPARE(model->willTrim(), kept.size() != kSize);
         QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QCOMPARE(model->errorMessage(), std::nullopt);
@@ -151,11 +151,11 @@ private Q_SLOTS:
         QCOMPARE(sizeOf(path("grey.png")), kArt.size());
 
         QCOMPARE(model->activeID(), second);
-        QTRY_COMPARE(model->activeContentRect(), rectF(kArt));
+        QTRY_COMPARE(model->activeKeptRect(), rectF(kArt));
         QCOMPARE(model->activeBorderColour(), std::optional(kDarkGrey.rgb()));
         // Back to white, the profile is made again for it.
         model->setBackground(CropEngine::Background::white());
-        QTRY_COMPARE(model->activeContentRect(), rectF(QRect(QPoint(), kSize)));
+        QTRY_COMPARE(model->activeKeptRect(), rectF(QRect(QPoint(), kSize)));
         QVERIFY(!model->willTrim());
     }
 
@@ -172,12 +172,12 @@ private Q_SLOTS:
         QVERIFY(header);
         const QSize grid = header->grid;
         QVERIFY(ModelFixtures::open(*model, {jpeg}));
-        const auto artwork = model->activeContentRect();
+        const auto artwork = model->activeKeptRect();
         QVERIFY(artwork);
         QVERIFY(int(artwork->left()) % grid.width() != 0 || int(artwork->top()) % grid.height());
 
         model->setKeepJpegQuality(true);
-        const QRect kept = model->activeContentRect()->toRect();
+        const QRect kept = model->activeKeptRect()->toRect();
         QCOMPARE(kept.left(), int(artwork->left()) / grid.width() * grid.width());
         QCOMPARE(kept.top(), int(artwork->top()) / grid.height() * grid.height());
         QCOMPARE(kept.right(), artwork->toRect().right());
@@ -185,12 +185,12 @@ private Q_SLOTS:
         QVERIFY(model->willTrim());
         // The margin grows the rectangle before it is put on the grid.
         model->setMargin(2);
-        QCOMPARE(model->activeContentRect()->toRect().bottomRight(),
+        QCOMPARE(model->activeKeptRect()->toRect().bottomRight(),
                  artwork->toRect().bottomRight() + QPoint(2, 2));
         model->setMargin(0);
         // Off, the rectangle is the artwork's again, and on, the grid's.
         model->setKeepJpegQuality(false);
-        QCOMPARE(model->activeContentRect(), artwork);
+        QCOMPARE(model->activeKeptRect(), artwork);
         model->setKeepJpegQuality(true);
 
         QVERIFY(ModelFixtures::saveOverOriginal(*model));
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(ImageFixtures::writeJpeg(picture, jpeg, 95));
         QVERIFY(ModelFixtures::open(*model, {path("a.png"), jpeg}));
         model->setKeepJpegQuality(true);
-        QCOMPARE(model->activeContentRect(), rectF(kArt));
+        QCOMPARE(model->activeKeptRect(), rectF(kArt));
         model->select(model->items()[1].id);
 
         // Another program writes the file while the save reads it.

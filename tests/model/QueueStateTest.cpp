@@ -28,7 +28,7 @@ private Q_SLOTS:
         CropModel model(&dialogs);
         QVERIFY(model.items().isEmpty());
         QVERIFY(!model.activeID());
-        QVERIFY(!model.activeContentRect());
+        QVERIFY(!model.activeKeptRect());
         QVERIFY(!model.errorMessage());
         QVERIFY(!model.saveConfirmation());
         QCOMPARE(model.tolerance(), 25.0);
@@ -44,7 +44,7 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         CropModel model(&dialogs);
         QVERIFY(ModelFixtures::open(model, {path("full.png")}));
-        QCOMPARE(model.activeContentRect(), QRectF(0, 0, 640, 480));
+        QCOMPARE(model.activeKeptRect(), QRectF(0, 0, 640, 480));
         QVERIFY(!model.willTrim());
         const QString id = model.activeID()->toString(QUuid::WithoutBraces).toUpper();
         QCOMPARE(id.size(), 36);
@@ -56,15 +56,15 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         CropModel model(&dialogs);
         QVERIFY(ModelFixtures::open(model, {path("framed.png")}));
-        QCOMPARE(model.activeContentRect(), QRectF(10, 5, 80, 40));
+        QCOMPARE(model.activeKeptRect(), QRectF(10, 5, 80, 40));
         QVERIFY(model.willTrim());
 
         SignalLog log(model);
         model.setTolerance(25);
-        QCOMPARE(log.names, (QStringList{"tolerance", "activeContentRect"}));
+        QCOMPARE(log.names, (QStringList{"tolerance", "activeKeptRect"}));
 
         model.setTolerance(0);
-        QCOMPARE(model.activeContentRect(), QRectF(0, 0, 100, 50));
+        QCOMPARE(model.activeKeptRect(), QRectF(0, 0, 100, 50));
         QVERIFY(!model.willTrim());
     }
 
@@ -74,8 +74,8 @@ private Q_SLOTS:
         CropModel model(&dialogs);
         SignalLog log(model);
         model.setTolerance(60);
-        QCOMPARE(log.names, (QStringList{"tolerance", "activeContentRect"}));
-        QVERIFY(!model.activeContentRect());
+        QCOMPARE(log.names, (QStringList{"tolerance", "activeKeptRect"}));
+        QVERIFY(!model.activeKeptRect());
     }
 
     void whiteImageHasNoArtwork()
@@ -84,7 +84,7 @@ private Q_SLOTS:
         CropModel model(&dialogs);
         QVERIFY(ModelFixtures::open(model, {path("white.png")}));
         QVERIFY(model.active());
-        QVERIFY(!model.activeContentRect());
+        QVERIFY(!model.activeKeptRect());
         QVERIFY(!model.willTrim());
         QVERIFY(ModelFixtures::saveOverOriginal(model));
         QCOMPARE(model.errorMessage(), QStringLiteral("Nothing to save."));

@@ -97,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(!model->errorMessage());
         QCOMPARE(model->activePosition(), 2);
         QCOMPARE(log.names, (QStringList{"items", "saveConfirmation", "errorMessage", "activeID",
-                                         "activeContentRect"}));
+                                         "activeKeptRect"}));
 
         // The saved item now has nothing left to trim, and shows the new size.
         model->select(first);
@@ -348,7 +348,7 @@ private Q_SLOTS:
         const QByteArray before = ImageFixtures::readAll(source);
         const struct stat status = SystemFixtures::statOf(source);
         QVERIFY(ModelFixtures::open(*model, {source, path("1.png")}));
-        QCOMPARE(model->activeContentRect(), QRectF(0, 0, 80, 60));
+        QCOMPARE(model->activeKeptRect(), QRectF(0, 0, 80, 60));
         QVERIFY(!model->willTrim());
 
         if (chosen.isEmpty()) {
@@ -614,7 +614,7 @@ private Q_SLOTS:
         SignalLog log(*model);
         QVERIFY(ModelFixtures::saveOverOriginal(*model));
         QVERIFY(QFileInfo::exists(path("2.png")));
-        QCOMPARE(log.names.last(), QStringLiteral("activeContentRect"));
+        QCOMPARE(log.names.last(), QStringLiteral("activeKeptRect"));
         model->remove(model->items()[0].id);
         model->remove(model->items()[0].id);
         QVERIFY(!model->allSaved());

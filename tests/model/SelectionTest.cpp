@@ -36,10 +36,10 @@ private Q_SLOTS:
         QVERIFY(model->errorMessage());
         SignalLog log(*model);
         model->select(id(1));
-        QCOMPARE(log.names, (QStringList{"activeID", "saveConfirmation", "errorMessage",
-                                         "activeContentRect"}));
+        QCOMPARE(log.names,
+                 (QStringList{"activeID", "saveConfirmation", "errorMessage", "activeKeptRect"}));
         QVERIFY(!model->errorMessage());
-        QCOMPARE(model->activeContentRect(), QRectF(2, 2, 2, 2));
+        QCOMPARE(model->activeKeptRect(), QRectF(2, 2, 2, 2));
     }
 
     void selectingTheActiveItemDoesNothing()
@@ -55,7 +55,7 @@ private Q_SLOTS:
     {
         model->select(QUuid::createUuid());
         QVERIFY(!model->active());
-        QVERIFY(!model->activeContentRect());
+        QVERIFY(!model->activeKeptRect());
     }
 
     void removal_data()
@@ -83,8 +83,8 @@ private Q_SLOTS:
         QCOMPARE(model->items().size(), 2);
         QCOMPARE(QFileInfo(model->active()->path).fileName(), expectedActive);
         QVERIFY(!model->errorMessage());
-        QCOMPARE(log.names.contains("activeContentRect"), recomputed);
-        QCOMPARE(model->activeContentRect(),
+        QCOMPARE(log.names.contains("activeKeptRect"), recomputed);
+        QCOMPARE(model->activeKeptRect(),
                  CropEngine::contentRect(model->active()->profile, model->tolerance()));
     }
 
@@ -96,9 +96,9 @@ private Q_SLOTS:
         model->remove(id(0));
         QVERIFY(model->items().isEmpty());
         QVERIFY(!model->activeID());
-        QVERIFY(!model->activeContentRect());
+        QVERIFY(!model->activeKeptRect());
         QCOMPARE(log.names, (QStringList{"items", "saveConfirmation", "errorMessage", "activeID",
-                                         "activeContentRect"}));
+                                         "activeKeptRect"}));
     }
 
     void removingAnUnknownIdChangesNothing()

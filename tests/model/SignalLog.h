@@ -13,7 +13,7 @@ public:
     {
         watch(model, &CropModel::itemsChanged, "items");
         watch(model, &CropModel::activeIDChanged, "activeID");
-        watch(model, &CropModel::activeContentRectChanged, "activeContentRect");
+        watch(model, &CropModel::activeKeptRectChanged, "activeKeptRect");
         watch(model, &CropModel::errorMessageChanged, "errorMessage");
         watch(model, &CropModel::saveConfirmationChanged, "saveConfirmation");
         watch(model, &CropModel::toleranceChanged, "tolerance");

@@ -86,7 +86,7 @@ private Q_SLOTS:
         const CropModel::Item item = model->items()[0];
         QVERIFY(!item.saved);
         QCOMPARE(item.width(), 40);
-        QCOMPARE(model->activeContentRect(), QRectF(5, 4, 20, 10));
+        QCOMPARE(model->activeKeptRect(), QRectF(5, 4, 20, 10));
         QCOMPARE(model->notice(), QStringLiteral("Restored “a.png”."));
         QVERIFY(!model->saveConfirmation());
         QVERIFY(!model->errorMessage());

@@ -435,7 +435,7 @@ private Q_SLOTS:
             preview->focusAnimation()->setCurrentTime(preview->focusAnimation()->duration());
         };
         finishOutline();
-        const QRectF before = *model->activeContentRect();
+        const QRectF before = *model->activeKeptRect();
 
         ControlsPanel* controls = view->controls();
         if (control == QStringLiteral("margin")) {
@@ -448,8 +448,8 @@ private Q_SLOTS:
             QVERIFY(controls->findChild<QCheckBox*>("keepJpegQuality")->isVisible());
             keep->trigger();
         }
-        QTRY_VERIFY(*model->activeContentRect() != before);
-        const QRect kept = model->activeContentRect()->toRect();
+        QTRY_VERIFY(*model->activeKeptRect() != before);
+        const QRect kept = model->activeKeptRect()->toRect();
         if (control == QStringLiteral("margin"))
             QCOMPARE(kept, QRect(3, 3, 24, 14));
         else if (control == QStringLiteral("background"))

@@ -469,13 +469,13 @@ private Q_SLOTS:
         for (int step = 0; step < 3; ++step)
             QTest::keyClick(margin, Qt::Key_Up);
         QCOMPARE(w.model.margin(), 3);
-        QCOMPARE(w.model.activeContentRect(), QRectF(37, 27, 306, 206));
+        QCOMPARE(w.model.activeKeptRect(), QRectF(37, 27, 306, 206));
         QTest::keyClick(margin, Qt::Key_Down);
         QCOMPARE(w.model.margin(), 2);
         // And the model's value shows.
         w.model.setMargin(40);
         QCOMPARE(margin->value(), 40);
-        QCOMPARE(w.model.activeContentRect(), QRectF(0, 0, 380, 270));
+        QCOMPARE(w.model.activeKeptRect(), QRectF(0, 0, 380, 270));
     }
 
     // White, Auto and a colour picked in the dialog; the swatch shows the
@@ -490,13 +490,13 @@ private Q_SLOTS:
         auto* combo = w.child<QComboBox>("background");
         auto* swatch = w.child<QLabel>("backgroundSwatch");
         QCOMPARE(combo->currentText(), QStringLiteral("White"));
-        QCOMPARE(w.model.activeContentRect(), QRectF(0, 0, 400, 300));
+        QCOMPARE(w.model.activeKeptRect(), QRectF(0, 0, 400, 300));
 
         QTest::keyClick(combo, Qt::Key_Down);
         QCOMPARE(combo->currentText(), QStringLiteral("Auto"));
         QCOMPARE(w.model.background(), CropEngine::Background::automatic());
         QTRY_COMPARE(swatch->toolTip(), QStringLiteral("Found #202020"));
-        QCOMPARE(w.model.activeContentRect(), QRectF(40, 30, 300, 200));
+        QCOMPARE(w.model.activeKeptRect(), QRectF(40, 30, 300, 200));
 
         // Cancelled: still Auto.
         answerColourDialog(std::nullopt);
@@ -511,11 +511,11 @@ private Q_SLOTS:
         QCOMPARE(combo->currentText(), QStringLiteral("Colour…"));
         QCOMPARE(w.model.background(), CropEngine::Background::colour(0xFF202020));
         QCOMPARE(swatch->toolTip(), QStringLiteral("#202020"));
-        QTRY_COMPARE(w.model.activeContentRect(), QRectF(40, 30, 300, 200));
+        QTRY_COMPARE(w.model.activeKeptRect(), QRectF(40, 30, 300, 200));
 
         QTest::keyClick(combo, Qt::Key_Home);
         QCOMPARE(w.model.background(), CropEngine::Background::white());
-        QTRY_COMPARE(w.model.activeContentRect(), QRectF(0, 0, 400, 300));
+        QTRY_COMPARE(w.model.activeKeptRect(), QRectF(0, 0, 400, 300));
     }
 
     // Shown while a JPEG is active, and one state with the window's action.
@@ -530,17 +530,17 @@ private Q_SLOTS:
         w.model.select(w.model.items()[1].id);
         QVERIFY(box->isVisible());
         QCOMPARE(box->text(), QStringLiteral("Keep JPEG Quality"));
-        const QRectF exact = *w.model.activeContentRect();
+        const QRectF exact = *w.model.activeKeptRect();
 
         box->click();
         QVERIFY(w.actions.keepJpegQuality()->isChecked());
         QVERIFY(w.model.keepJpegQuality());
-        QVERIFY(*w.model.activeContentRect() != exact);
-        QVERIFY(w.model.activeContentRect()->contains(exact));
+        QVERIFY(*w.model.activeKeptRect() != exact);
+        QVERIFY(w.model.activeKeptRect()->contains(exact));
         w.actions.keepJpegQuality()->trigger();
         QVERIFY(!box->isChecked());
         QVERIFY(!w.model.keepJpegQuality());
-        QCOMPARE(w.model.activeContentRect(), exact);
+        QCOMPARE(w.model.activeKeptRect(), exact);
         w.model.select(w.model.items()[0].id);
         QVERIFY(!box->isVisible());
     }

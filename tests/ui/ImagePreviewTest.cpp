@@ -121,7 +121,7 @@ private Q_SLOTS:
             ImageFixtures::write(ImageFixtures::framed(kImage, QRect(), Qt::white), blank, "png"));
         CropModel plain(&dialogs);
         QVERIFY(ModelFixtures::open(plain, {blank}));
-        QVERIFY(!plain.activeContentRect());
+        QVERIFY(!plain.activeKeptRect());
         ImagePreview view(&plain);
         view.setPalette(preview->palette());
         view.resize(600, 400);

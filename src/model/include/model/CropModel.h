@@ -25,9 +25,9 @@
 class FileDialogs;
 
 // The one model behind the window: the queue of opened images, the active
-// one and its artwork rectangle under the tolerance, and the two status
-// messages. Every assignment to a published property emits its signal, also
-// when the value is equal; derived values are computed on every read.
+// one and the rectangle a save of it keeps, and the two status messages.
+// Every assignment to a published property emits its signal, also when the
+// value is equal; derived values are computed on every read.
 //
 // An item keeps no full-size pixels: its tolerance profile answers every
 // slider step and its thumbnail stands in until the full image is decoded.
@@ -41,8 +41,8 @@ class CropModel : public QObject
     Q_OBJECT
     Q_PROPERTY(QList<CropModel::Item> items READ items NOTIFY itemsChanged)
     Q_PROPERTY(std::optional<QUuid> activeID READ activeID NOTIFY activeIDChanged)
-    Q_PROPERTY(std::optional<QRectF> activeContentRect READ activeContentRect NOTIFY
-                   activeContentRectChanged)
+    Q_PROPERTY(
+        std::optional<QRectF> activeKeptRect READ activeKeptRect NOTIFY activeKeptRectChanged)
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QList<SkippedFile> skippedFiles READ skippedFiles NOTIFY skippedFilesChanged)
     Q_PROPERTY(std::optional<QString> saveConfirmation READ saveConfirmation NOTIFY
@@ -90,7 +90,8 @@ public:
 
     const QList<Item>& items() const;
     std::optional<QUuid> activeID() const;
-    std::optional<QRectF> activeContentRect() const;
+    // The rectangle a save of the active item keeps: see activePlan.
+    std::optional<QRectF> activeKeptRect() const;
     // What a save of the active item would do with the options as they
     // are; none without an active item. The active rectangle is its kept
     // one when it keeps anything, and none when it cannot be cut (its
@@ -194,7 +195,7 @@ public:
 Q_SIGNALS:
     void itemsChanged();
     void activeIDChanged();
-    void activeContentRectChanged();
+    void activeKeptRectChanged();
     void errorMessageChanged();
     void skippedFilesChanged();
     void saveConfirmationChanged();
