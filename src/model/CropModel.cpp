@@ -50,7 +50,6 @@ struct CropModel::Private final : SaveQueue::Client
     std::optional<Item> active() const;
     bool willTrim() const;
     bool allSaved() const;
-    QString revealKey() const;
     std::optional<QRgb> activeBorderColour() const;
     QImage activeImage() const;
     bool activeImageIsFull() const;
@@ -295,11 +294,6 @@ bool CropModel::allSaved() const
     return d->allSaved();
 }
 
-QString CropModel::revealKey() const
-{
-    return d->revealKey();
-}
-
 std::optional<CropModel::OpenProgress> CropModel::openProgress() const
 {
     return d->m_loader->openProgress();
@@ -516,15 +510,6 @@ bool CropModel::Private::allSaved() const
 {
     return !m_items.isEmpty() &&
            std::all_of(m_items.begin(), m_items.end(), [](const Item& i) { return i.saved; });
-}
-
-QString CropModel::Private::revealKey() const
-{
-    const auto item = active();
-    const QString id =
-        m_activeID ? m_activeID->toString(QUuid::WithoutBraces).toUpper() : QString();
-    return id + QStringLiteral("#") + QString::number(item ? item->width() : 0) +
-           QStringLiteral("x") + QString::number(item ? item->height() : 0);
 }
 
 std::optional<QRgb> CropModel::Private::activeBorderColour() const

@@ -33,6 +33,17 @@ qreal snap(qreal value, qreal dpr)
     return std::round(value * dpr) / dpr;
 }
 
+// What tells the image shown from the last one: another item, or new pixels
+// of this one (a save that trimmed it), which are revealed from the start.
+QString revealKey(const CropModel& model)
+{
+    const auto item = model.active();
+    const auto id = model.activeID();
+    return (id ? id->toString(QUuid::WithoutBraces).toUpper() : QString()) + QStringLiteral("#") +
+           QString::number(item ? item->width() : 0) + QStringLiteral("x") +
+           QString::number(item ? item->height() : 0);
+}
+
 } // namespace
 
 ImagePreview::ImagePreview(CropModel* model, QWidget* parent)
@@ -49,7 +60,7 @@ ImagePreview::ImagePreview(CropModel* model, QWidget* parent)
     connect(m_model, &CropModel::itemsChanged, this, &ImagePreview::modelChanged);
     connect(m_model, &CropModel::activeKeptRectChanged, this, &ImagePreview::modelChanged);
     connect(m_model, &CropModel::activeImageChanged, this, qOverload<>(&QWidget::update));
-    m_revealKey = m_model->revealKey();
+    m_revealKey = revealKey(*m_model);
     m_keptRect = m_model->activeKeptRect();
     m_focus = wholeImage();
     setAccessibleName(tr("Preview"));
@@ -87,7 +98,7 @@ QRectF ImagePreview::focusRect() const
 void ImagePreview::modelChanged()
 {
     describe();
-    const QString key = m_model->revealKey();
+    const QString key = revealKey(*m_model);
     const auto rect = m_model->activeKeptRect();
     if (key != m_revealKey) {
         m_revealKey = key;

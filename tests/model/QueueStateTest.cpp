@@ -36,7 +36,6 @@ private Q_SLOTS:
         QVERIFY(!model.activePosition());
         QVERIFY(!model.willTrim());
         QVERIFY(!model.allSaved());
-        QCOMPARE(model.revealKey(), QStringLiteral("#0x0"));
     }
 
     void fullArtworkIsNotTrimmed()
@@ -46,9 +45,8 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::open(model, {path("full.png")}));
         QCOMPARE(model.activeKeptRect(), QRectF(0, 0, 640, 480));
         QVERIFY(!model.willTrim());
-        const QString id = model.activeID()->toString(QUuid::WithoutBraces).toUpper();
-        QCOMPARE(id.size(), 36);
-        QCOMPARE(model.revealKey(), id + "#640x480");
+        QCOMPARE(model.active()->width(), 640);
+        QCOMPARE(model.active()->height(), 480);
     }
 
     void toleranceRecomputesEveryTime()

@@ -102,7 +102,8 @@ private Q_SLOTS:
         // The saved item now has nothing left to trim, and shows the new size.
         model->select(first);
         QVERIFY(!model->willTrim());
-        QVERIFY(model->revealKey().endsWith("#20x10"));
+        QCOMPARE(model->active()->width(), 20);
+        QCOMPARE(model->active()->height(), 10);
     }
 
     // A lossless WebP stays lossless, a lossy one lossy.

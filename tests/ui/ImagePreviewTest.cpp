@@ -195,6 +195,28 @@ private Q_SLOTS:
                  ImagePreview::kRevealSpring.response);
     }
 
+    // Saved over its file, the only image is trimmed: the same item with new
+    // pixels, revealed from the start rather than glided to.
+    void aTrimmingSaveRestartsTheReveal()
+    {
+        while (model->items().size() > 1)
+            model->remove(model->items().last().id);
+        revealFully();
+        // A glide first, so that the reveal's spring is seen to come back.
+        model->setTolerance(0);
+        model->setTolerance(25);
+        QCOMPARE(preview->focusAnimation()->spring().response,
+                 ImagePreview::kFollowSpring.response);
+        const QUuid id = *model->activeID();
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
+        QCOMPARE(model->activeID(), id);
+        QCOMPARE(model->active()->width(), kArtRect.width());
+        QCoreApplication::processEvents();
+        QVERIFY(preview->isRevealed());
+        QCOMPARE(preview->focusAnimation()->spring().response,
+                 ImagePreview::kRevealSpring.response);
+    }
+
     // A screen reader hears what the picture shows, and hears it change.
     void theDescriptionNamesTheFileAndItsSizes()
     {

@@ -135,7 +135,6 @@ public:
     std::optional<qsizetype> activePosition() const;
     bool willTrim() const;
     bool allSaved() const;
-    QString revealKey() const;
 
     // While an open runs: how far it is. None when none runs.
     std::optional<OpenProgress> openProgress() const;
