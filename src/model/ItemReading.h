@@ -40,6 +40,7 @@ struct ItemFile
     FileType type;
     CropEngine::Profile profile;
     QImage thumbnail;
+    // The file as it was just before it was read; a save checks it.
     std::optional<FileIdentity> identity;
     ImageFile::SourceTraits source;
     QImage image;         // null unless keepImage
