@@ -116,6 +116,38 @@ Outcome refused(const TrimPlan::Plan& plan)
     return outcome;
 }
 
+// Writes the cut (trimmed frames, or the blocks of plan.kept when none)
+// and reads the file back when asked; outcome says how it went.
+void writeCut(Outcome& outcome, const Input& input, const TrimPlan::Plan& plan,
+              const std::optional<QList<QImage>>& trimmed, MemoryBudget& budget)
+{
+    // Over the source, the file is checked once more at the moment it is
+    // replaced: another program's save during ours is kept, not undone.
+    const auto expected =
+        input.mode == WriteMode::OverExisting ? input.identity : std::optional<FileIdentity>();
+    TrashKeeper keeper;
+    AtomicFile::Keeper* keeping = input.keepOriginal ? &keeper : nullptr;
+    const WriteResult result = trimmed ? writeEncoded(input, *trimmed, expected, keeping)
+                                       : writeJpegCrop(input, plan.kept, expected, keeping);
+    if (!result) {
+        failedWrite(outcome, result, input, budget);
+        return;
+    }
+    outcome.kind = Outcome::Kind::Written;
+    if (input.reread) {
+        if (auto read = ItemReading::read(input.path, budget, true, kUserWaits))
+            outcome.read = std::move(*read);
+        if (!outcome.read)
+            outcome.writtenIdentity = FileIdentity::withDigest(input.path);
+    }
+    outcome.trashed = keeper.entry();
+    if (outcome.trashed) {
+        outcome.written = outcome.read ? outcome.read->identity : outcome.writtenIdentity;
+        if (!outcome.written)
+            outcome.written = FileIdentity::withDigest(input.path);
+    }
+}
+
 } // namespace
 
 Outcome run(const Input& input, MemoryBudget& budget)
@@ -184,31 +216,7 @@ Outcome run(const Input& input, MemoryBudget& budget)
             return outcome;
         }
     }
-    // Over the source, the file is checked once more at the moment it is
-    // replaced: another program's save during ours is kept, not undone.
-    const auto expected =
-        input.mode == WriteMode::OverExisting ? input.identity : std::optional<FileIdentity>();
-    TrashKeeper keeper;
-    AtomicFile::Keeper* keeping = input.keepOriginal ? &keeper : nullptr;
-    const WriteResult result = trimmed ? writeEncoded(input, *trimmed, expected, keeping)
-                                       : writeJpegCrop(input, plan.kept, expected, keeping);
-    if (!result) {
-        failedWrite(outcome, result, input, budget);
-        return outcome;
-    }
-    outcome.kind = Outcome::Kind::Written;
-    if (input.reread) {
-        if (auto read = ItemReading::read(input.path, budget, true, kUserWaits))
-            outcome.read = std::move(*read);
-        if (!outcome.read)
-            outcome.writtenIdentity = FileIdentity::withDigest(input.path);
-    }
-    outcome.trashed = keeper.entry();
-    if (outcome.trashed) {
-        outcome.written = outcome.read ? outcome.read->identity : outcome.writtenIdentity;
-        if (!outcome.written)
-            outcome.written = FileIdentity::withDigest(input.path);
-    }
+    writeCut(outcome, input, plan, trimmed, budget);
     return outcome;
 }
 
