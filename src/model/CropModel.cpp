@@ -125,7 +125,8 @@ struct CropModel::Private final : SaveQueue::Client
 
     QList<Item> m_items;
     std::optional<QUuid> m_activeID;
-    std::optional<QRectF> m_activeKeptRect;
+    // The kept rectangle the model publishes is this plan's, when it keeps
+    // anything.
     std::optional<TrimPlan::Plan> m_activePlan;
     std::optional<QString> m_errorMessage;
     QList<SkippedFile> m_skippedFiles;
@@ -201,7 +202,10 @@ std::optional<QUuid> CropModel::activeID() const
 
 std::optional<QRectF> CropModel::activeKeptRect() const
 {
-    return d->m_activeKeptRect;
+    const auto& plan = d->m_activePlan;
+    if (!plan || !plan->keeps())
+        return std::nullopt;
+    return QRectF(plan->kept);
 }
 
 std::optional<TrimPlan::Plan> CropModel::activePlan() const
@@ -434,9 +438,6 @@ void CropModel::Private::setActiveID(std::optional<QUuid> id)
 void CropModel::Private::setActivePlan(std::optional<TrimPlan::Plan> plan)
 {
     m_activePlan = std::move(plan);
-    m_activeKeptRect = m_activePlan && m_activePlan->keeps()
-                           ? std::optional(QRectF(m_activePlan->kept))
-                           : std::nullopt;
     Q_EMIT q.activeKeptRectChanged();
 }
 
