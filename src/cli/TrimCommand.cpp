@@ -162,6 +162,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     FileType type = FileType::png();
     ImageFile::SourceTraits source;
     std::shared_ptr<ImageFile::JpegCrop::Decoded> blocks;
+    QString target;
     // Taken before the file is read, so a change while it is read counts.
     if (options.destination == TrimOptions::Destination::Source && !options.dryRun)
         pending.identity = FileIdentity::withDigest(path);
@@ -184,7 +185,8 @@ Pending trimOne(const QString& path, const TrimOptions& options)
             outcome.background =
                 backgroundName(*options.background, image.profile, options.tolerance);
         const TrimPlan::Plan plan = planOf(image, path, trim);
-        if (toldWithoutCut(outcome, plan, targetPath(path, image.type, options), options))
+        target = targetPath(path, image.type, options);
+        if (toldWithoutCut(outcome, plan, target, options))
             return pending;
         type = image.type;
         if (plan.lossless) {
@@ -194,7 +196,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
             source = image.source;
         }
     }
-    outcome.target = targetPath(path, type, options);
+    outcome.target = target;
     auto encoded = cutBytes(blocks, outcome.kept, trimmed, type, source);
     if (!encoded) {
         outcome.kind = TrimOutcome::Kind::WriteFailed;
