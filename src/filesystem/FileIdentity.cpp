@@ -27,7 +27,9 @@ const std::pair<size_t, size_t>& seeds()
 // decode; 128 bits leave an accidental match out of reach.
 QByteArray digestOf(int fd)
 {
-    auto [first, second] = seeds();
+    // Named copies, not a structured binding: clang 14 cannot capture one.
+    size_t first = seeds().first;
+    size_t second = seeds().second;
     const bool read = readChunks(fd, [&first, &second](QByteArrayView bytes) {
         first = qHashBits(bytes.data(), size_t(bytes.size()), first);
         second = qHashBits(bytes.data(), size_t(bytes.size()), second);
