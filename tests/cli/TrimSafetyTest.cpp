@@ -317,12 +317,15 @@ private Q_SLOTS:
     {
         const QSize size = kBatchSize;
         const QRect art = kBatchArt;
-        QVERIFY(writeBatch(60));
+        // Enough files that the run is still busy when the first are out,
+        // even when a group of them is flushed at once.
+        constexpr int kCount = 150;
+        QVERIFY(writeBatch(kCount));
         QVERIFY(runKilledOnce({"--trim", "batch"},
                               [&] { return QFileInfo::exists(path("batch/00-cropped.png")); }));
 
         const QStringList entries = listing(path("batch"));
-        QVERIFY2(entries.size() < 120, "the run was not stopped halfway");
+        QVERIFY2(entries.size() < 2 * kCount, "the run was not stopped halfway");
         for (const QString& entry : entries) {
             QVERIFY2(entry.endsWith(".png") && !entry.startsWith('.'), qPrintable(entry));
             if (entry.endsWith("-cropped.png"))
