@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DamageFixtures.h"
+
+#include "AnimationFixtures.h"
+#include "ImageFixtures.h"
+#include "JpegFixtures.h"
+
+#include <memory>
+#include <QTemporaryDir>
+#include <tiffio.h>
+
+namespace DamageFixtures {
+
+namespace {
+
+QByteArray fileOf(const QString& name, bool (*write)(const QString& path))
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    return write(path) ? ImageFixtures::readAll(path) : QByteArray();
+}
+
+QByteArray jpeg(bool progressive)
+{
+    return JpegFixtures::encoded(JpegFixtures::encoding([&](JpegFixtures::Encoding& e) {
+        e.size = kSize;
+        e.art = kArt;
+        e.lumaH = e.lumaV = 1;
+        e.progressive = progressive;
+    }));
+}
+
+QByteArray qtEncoded(const char* format)
+{
+    return ImageFixtures::encodedByQt(
+        ImageFixtures::framed(kSize, kArt, Qt::white).convertToFormat(QImage::Format_RGB32),
+        format);
+}
+
+// Three RGB pages of the framed picture, one strip of 16 rows each,
+// uncompressed, so a cut anywhere loses rows or a page.
+bool writeTiffPages(const QString& path)
+{
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen(QFile::encodeName(path).constData(), "w"),
+                                                TIFFClose);
+    if (!tiff)
+        return false;
+    const QImage image =
+        ImageFixtures::framed(kSize, kArt, Qt::white).convertToFormat(QImage::Format_RGB888);
+    for (int page = 0; page < 3; ++page) {
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, uint32_t(kSize.width()));
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, uint32_t(kSize.height()));
+        TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+        TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+        TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_NONE));
+        TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+        TIFFSetField(tiff.get(), TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+        TIFFSetField(tiff.get(), TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(3));
+        for (int y = 0; y < kSize.height(); ++y) {
+            if (TIFFWriteScanline(tiff.get(), const_cast<uchar*>(image.constScanLine(y)),
+                                  uint32_t(y)) < 0)
+                return false;
+        }
+        if (!TIFFWriteDirectory(tiff.get()))
+            return false;
+    }
+    return true;
+}
+
+bool writeGif(const QString& path)
+{
+    return AnimationFixtures::writeGif(path, AnimationFixtures::sample());
+}
+
+bool writeWebPAnimation(const QString& path)
+{
+    return AnimationFixtures::writeWebP(path, AnimationFixtures::sample());
+}
+
+bool writeHeic(const QString& path)
+{
+    return ImageFixtures::writeHeifImages(path, {QSize(64, 48), QSize(48, 32)});
+}
+
+} // namespace
+
+QList<Sample> samples()
+{
+    return {
+        {"photo.jpg", jpeg(false)},
+        {"progressive.jpg", jpeg(true)},
+        {"picture.png", qtEncoded("png")},
+        {"picture.bmp", qtEncoded("bmp")},
+        {"animation.gif", fileOf("a.gif", writeGif), 4},
+        {"pages.tif", fileOf("a.tif", writeTiffPages), 3},
+        {"picture.webp", qtEncoded("webp")},
+        {"animation.webp", fileOf("a.webp", writeWebPAnimation), 4},
+        {"pictures.heic", fileOf("a.heic", writeHeic), 2},
+    };
+}
+
+QList<Cut> cuts()
+{
+    return {
+        {"a third", [](qsizetype whole) { return whole / 3; }},
+        {"a half", [](qsizetype whole) { return whole / 2; }},
+        {"all but the last byte", [](qsizetype whole) { return whole - 1; }},
+    };
+}
+
+} // namespace DamageFixtures
