@@ -155,6 +155,58 @@ private Q_SLOTS:
         QCOMPARE(run.out, out);
     }
 
+    // A folder expanded leaves out what a trim of it wrote before, a file
+    // named as its folder-mate's output, and says how many once; a name
+    // given is always trimmed, and --in-place, which makes no new names,
+    // takes every file. Into out/, where no new name is taken.
+    void ownOutputsAreLeftOut_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("trimmed");
+        QTest::addColumn<QString>("err");
+        const QStringList out{"--output", "out"};
+        QTest::newRow("beside its source")
+            << out + QStringList{"shots"} << QStringList{"shots/logo.png", "shots/y-cropped.png"}
+            << QStringLiteral("Skipped 1 file that is this command’s own output (NAME-cropped "
+                              "beside NAME).\n");
+        QTest::newRow("at every depth")
+            << out + QStringList{"--recursive", "shots"}
+            << QStringList{"shots/b/logo-cropped.png", "shots/b/x.png", "shots/logo.png",
+                           "shots/y-cropped.png"}
+            << QStringLiteral("Skipped 3 files that are this command’s own outputs "
+                              "(NAME-cropped beside NAME).\n");
+        QTest::newRow("given by name")
+            << out + QStringList{"shots/b/x-cropped-cropped.png", "shots/b/x.png"}
+            << QStringList{"shots/b/x-cropped-cropped.png", "shots/b/x.png"} << QString();
+        QTest::newRow("in place") << QStringList{"--in-place", "shots"}
+                                  << QStringList{"shots/logo-cropped.png", "shots/logo.png",
+                                                 "shots/y-cropped.png"}
+                                  << QString();
+    }
+
+    void ownOutputsAreLeftOut()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, trimmed);
+        QFETCH(QString, err);
+        QVERIFY(QDir(dir->path()).mkpath("shots/b"));
+        QVERIFY(QDir(dir->path()).mkpath("out"));
+        // y-cropped.png has no y beside it; b/logo-cropped.png's logo is a
+        // folder up; an output's output counts too.
+        for (const char* name : {"shots/logo.png", "shots/logo-cropped.png", "shots/y-cropped.png",
+                                 "shots/b/logo-cropped.png", "shots/b/x.png",
+                                 "shots/b/x-cropped.png", "shots/b/x-cropped-cropped.png"})
+            QVERIFY(framedAt(name));
+
+        const Run run = trimlet(QStringList{"--trim", "--dry-run"} + arguments, dir->path());
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.exitCode, 0);
+        QString out;
+        for (const QString& name : trimmed)
+            out += trimmedLine(name);
+        QCOMPARE(run.out, out);
+    }
+
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
 

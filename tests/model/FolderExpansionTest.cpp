@@ -125,6 +125,18 @@ private Q_SLOTS:
         QCOMPARE(expanded[1], QDir(shots).filePath("folder.png"));
     }
 
+    // The window opens a folder as it is: a trimmed copy beside its source
+    // is an image like any other there, at one level and at every depth.
+    void trimmedCopiesAreListed()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"x.png", "x-cropped.png"})
+            QVERIFY(touch(dir.filePath(name)));
+        const QStringList both{"x-cropped.png", "x.png"};
+        QCOMPARE(fileNames(FolderExpansion::expandingFolders({dir.path()})), both);
+        QCOMPARE(fileNames(FolderExpansion::expandingFoldersRecursively({dir.path()})), both);
+    }
+
     void emptyFolderGivesNothing()
     {
         QTemporaryDir dir;
