@@ -77,6 +77,23 @@ void GroupedWrites::drain()
     m_changed.notify_all();
 }
 
+GroupedWrites::Made GroupedWrites::prepared(const Write& write)
+{
+    Made made;
+    if (write.keepReplaced)
+        made.keeper = std::make_unique<TrashKeeper>();
+    made.file = std::make_unique<AtomicFile>(write.path, write.mode);
+    if (write.expected)
+        made.file->expect(*write.expected);
+    made.file->keepReplacedWith(made.keeper.get());
+    return made;
+}
+
+WriteResult GroupedWrites::check(const Write& write)
+{
+    return prepared(write).file->check();
+}
+
 void GroupedWrites::make(Write write, const Step& before, const Step& bytesWritten,
                          std::shared_ptr<QPromise<WriteResult>> promise)
 {
@@ -87,13 +104,7 @@ void GroupedWrites::make(Write write, const Step& before, const Step& bytesWritt
         m_changed.wait(lock, [this] { return !m_flushing; });
         ++m_making;
     }
-    Made made;
-    if (write.keepReplaced)
-        made.keeper = std::make_unique<TrashKeeper>();
-    made.file = std::make_unique<AtomicFile>(write.path, write.mode);
-    if (write.expected)
-        made.file->expect(*write.expected);
-    made.file->keepReplacedWith(made.keeper.get());
+    Made made = prepared(write);
     const WriteResult opened = made.file->open();
     if (opened)
         made.file->write(write.bytes);

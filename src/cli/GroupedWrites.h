@@ -66,6 +66,10 @@ public:
     // waiting for more.
     void drain();
 
+    // What write would come to as far as can be known before it is made
+    // (see AtomicFile::check), with nothing written: for a dry run.
+    static WriteResult check(const Write& write);
+
 private:
     struct Made
     {
@@ -75,6 +79,8 @@ private:
         std::chrono::steady_clock::time_point at;
     };
 
+    // The file and keeper write asks for, not yet opened.
+    static Made prepared(const Write& write);
     void make(Write write, const Step& before, const Step& bytesWritten,
               std::shared_ptr<QPromise<WriteResult>> promise);
     void flushGroups();

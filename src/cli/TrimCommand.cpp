@@ -133,6 +133,7 @@ bool toldWithoutCut(TrimOutcome& outcome, const TrimPlan::Plan& plan, const QStr
         break;
     }
     outcome.kind = TrimOutcome::Kind::Trimmed;
+    outcome.target = target;
     return options.dryRun;
 }
 
@@ -196,7 +197,6 @@ Pending trimOne(const QString& path, const TrimOptions& options)
             source = image.source;
         }
     }
-    outcome.target = target;
     auto encoded = cutBytes(blocks, outcome.kept, trimmed, type, source);
     if (!encoded) {
         outcome.kind = TrimOutcome::Kind::WriteFailed;
@@ -247,20 +247,27 @@ public:
     {
         Entry entry{path, std::move(pending.outcome), std::nullopt};
         qsizetype heldBytes = pending.encoded.size();
-        if (entry.outcome.kind == TrimOutcome::Kind::Trimmed && !m_options.dryRun) {
+        if (entry.outcome.kind == TrimOutcome::Kind::Trimmed) {
             const QString identity = identityOf(entry.outcome.target, m_mode);
             // An earlier path to this file keeps it if its write succeeds:
             // wait to hear. Rare, and only this file's report waits on it.
             const auto earlier = m_lastWrite.constFind(identity);
+            GroupedWrites::Write write{entry.outcome.target, std::move(pending.encoded), m_mode,
+                                       pending.identity, m_options.trash};
             if (earlier != m_lastWrite.cend() && earlier->result()) {
                 entry.outcome.kind = TrimOutcome::Kind::AlreadyWritten;
                 entry.outcome.reason = CommandLine::tr("already written in this run");
+            } else if (m_options.dryRun) {
+                // What the write would find, so that the report is the
+                // real run's as far as it can be known.
+                entry.write = QtFuture::makeReadyFuture(GroupedWrites::check(write));
+                m_lastWrite.insert(identity, *entry.write);
             } else {
-                const qsizetype bytes = pending.encoded.size();
-                const QString target = entry.outcome.target;
+                const qsizetype bytes = write.bytes.size();
+                const QString target = write.path;
                 const TrimStep* step = m_beforeWriting;
                 entry.write = m_writes.write(
-                    {target, std::move(pending.encoded), m_mode, pending.identity, m_options.trash},
+                    std::move(write),
                     [step, target] {
                         if (step && *step)
                             (*step)(target);

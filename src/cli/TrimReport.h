@@ -58,8 +58,9 @@ QString errorLine(const QString& path, const TrimOutcome& outcome);
 // One compact JSON object, without the newline: path, outcome ("trimmed",
 // "unchanged", "no-artwork", "skipped" or "failed"), size and kept
 // rectangle once known, frames for an animation, output when a file was
-// written or tried, reason for a skip or failure, and margin, background
-// and lossless when their options were given.
+// written or tried (or would be, in a dry run), reason for a skip or
+// failure, and margin, background and lossless when their options were
+// given.
 QByteArray jsonLine(const QString& path, const TrimOutcome& outcome);
 
 } // namespace TrimReport

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -239,7 +240,9 @@ WriteResult AtomicFile::changed()
     return Failure(Failure::Kind::ChangedOnDisk, tr("changed on disk"));
 }
 
-WriteResult AtomicFile::open()
+// The target's folder opened and the target checked against the mode and
+// what is expected of it: what a write must find before it makes anything.
+WriteResult AtomicFile::reachTarget()
 {
     QByteArray path = m_path;
     if (m_mode == WriteMode::OverExisting) {
@@ -251,23 +254,44 @@ WriteResult AtomicFile::open()
     m_name = nameOf(path);
     if (m_name.isEmpty())
         return fail(EISDIR);
-    const QByteArray folder = folderOf(path);
-    m_folder = folder;
-    m_dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_folder = folderOf(path);
+    m_dir = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     m_dirSyncable = m_dir >= 0;
     // A folder we may write in but not list still takes the file.
     if (m_dir < 0 && errno == EACCES)
-        m_dir = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        m_dir = ::open(m_folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (m_dir < 0)
         return fail(errno);
     if (WriteResult checked = checkTarget(); !checked)
         return checked;
     // Not worth encoding and writing for a file already replaced.
-    if (WriteResult confirmed = confirmExpected(); !confirmed)
-        return confirmed;
-    if (m_dirSyncable && firstLookInto(m_dir, folder))
+    return confirmExpected();
+}
+
+WriteResult AtomicFile::open()
+{
+    if (WriteResult reached = reachTarget(); !reached)
+        return reached;
+    if (m_dirSyncable && firstLookInto(m_dir, m_folder))
         removeLeftovers(m_dir);
     return makeTemporary();
+}
+
+WriteResult AtomicFile::check()
+{
+    if (WriteResult reached = reachTarget(); !reached)
+        return reached;
+    // What making the temporary file there would answer.
+    if (::faccessat(m_dir, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return fail(errno);
+    if (WriteResult owner = ownerCanBeKept(); !owner)
+        return owner;
+    if (m_keeper && m_kept) {
+        if (WriteResult kept = m_keeper->check(m_dir, m_folder, m_name); !kept)
+            return Failure(Failure::Kind::OriginalNotKept, kept.error().reason(),
+                           kept.error().errorNumber());
+    }
+    return {};
 }
 
 WriteResult AtomicFile::checkTarget()
@@ -404,6 +428,42 @@ void AtomicFile::startWriteback()
         ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
+namespace {
+
+QString ownerNotKept(int error)
+{
+    return AtomicFile::tr("couldn’t keep its owner and group: %1").arg(systemErrorText(error));
+}
+
+bool isOwnGroup(gid_t group)
+{
+    if (group == ::getegid())
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(size_t(std::max(count, 0)));
+    if (count <= 0 || ::getgroups(count, groups.data()) != count)
+        return false;
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+} // namespace
+
+// What keepOwnerAndMode will find: a new file is this user's, in the
+// folder's group where the folder says so, and only root may give it
+// another owner, or a group the user is not in.
+WriteResult AtomicFile::ownerCanBeKept() const
+{
+    if (!m_kept || ::geteuid() == 0)
+        return {};
+    struct stat folder;
+    if (::fstat(m_dir, &folder) != 0)
+        return {}; // the write itself will say
+    const gid_t group = (folder.st_mode & S_ISGID) != 0 ? folder.st_gid : ::getegid();
+    if (m_kept->uid == ::geteuid() && (m_kept->gid == group || isOwnGroup(m_kept->gid)))
+        return {};
+    return Failure(Failure::Kind::NotWritable, ownerNotKept(EPERM), EPERM);
+}
+
 WriteResult AtomicFile::keepOwnerAndMode()
 {
     if (!m_kept)
@@ -414,7 +474,7 @@ WriteResult AtomicFile::keepOwnerAndMode()
     if ((now.st_uid != m_kept->uid || now.st_gid != m_kept->gid) &&
         ::fchown(m_fd, m_kept->uid, m_kept->gid) != 0) {
         const int error = errno;
-        return fail(error, tr("couldn’t keep its owner and group: %1").arg(systemErrorText(error)));
+        return fail(error, ownerNotKept(error));
     }
     // After the owner: a change of owner clears the set-id bits.
     if (::fchmod(m_fd, m_kept->mode & 07777) != 0) {

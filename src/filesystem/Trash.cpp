@@ -64,30 +64,55 @@ bool isOwnFolder(int fd, uid_t uid)
     return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid;
 }
 
-// Opens the folder name under parent, making it (0700) when missing; never
-// through a link.
-int openFolder(int parent, const char* name, bool make)
+// Whether the folders of a trash are made where missing, or only looked at.
+enum class Making { Make, LookOnly };
+
+// One step into a trash: the folder opened (fd), or, looking only, missing
+// where this user could make it (and everything below it then, as the
+// user's own), or failed with errno set.
+enum class Step { Opened, WouldMake, Failed };
+
+// Whether this user may make and remove entries in the folder open at dir.
+bool mayMakeIn(int dir)
 {
-    if (make && ::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
-        return -1;
-    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Opens the folder name under parent, making it (0700) when missing unless
+// only looking; never through a link.
+Step openFolder(int parent, const char* name, Making making, int& fd)
+{
+    fd = -1;
+    if (making == Making::Make && ::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
+        return Step::Failed;
+    fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        return Step::Opened;
+    if (making == Making::LookOnly && errno == ENOENT)
+        return mayMakeIn(parent) ? Step::WouldMake : Step::Failed;
+    return Step::Failed;
 }
 
 // Opens path, making each missing folder on the way (0700, as the data
-// folders of a user are made).
-int openMadePath(const QByteArray& path)
+// folders of a user are made) unless only looking.
+Step openMadePath(const QByteArray& path, Making making, int& fd)
 {
-    int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Step::Failed;
     for (const QByteArray& part : path.split('/')) {
-        if (part.isEmpty() || fd < 0)
+        if (part.isEmpty())
             continue;
-        const int next = openFolder(fd, part.constData(), true);
+        int next = -1;
+        const Step step = openFolder(fd, part.constData(), making, next);
         const int error = errno;
         ::close(fd);
         fd = next;
         errno = error;
+        if (step != Step::Opened)
+            return step;
     }
-    return fd;
+    return Step::Opened;
 }
 
 // files/ and info/ of one trash, opened.
@@ -107,23 +132,30 @@ struct Folders
     }
 };
 
-std::optional<Failure> openPlace(const Place& place, uid_t uid, Folders& folders)
+// Opens files/ and info/ of place, making what is missing; or, looking
+// only, makes sure that they are there or could be made, and take new
+// entries.
+std::optional<Failure> openPlace(const Place& place, uid_t uid, Folders& folders,
+                                 Making making = Making::Make)
 {
     int dir = -1;
+    Step step = Step::Failed;
     if (place.topdir.isEmpty()) {
-        dir = openMadePath(place.dir);
+        step = openMadePath(place.dir, making, dir);
     } else {
         const int parent = ::open(parentOf(place.dir).constData(),
                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (parent < 0)
             return failure(errno);
         const QByteArray name = place.dir.mid(place.dir.lastIndexOf('/') + 1);
-        dir = openFolder(parent, name.constData(), true);
+        step = openFolder(parent, name.constData(), making, dir);
         const int error = errno;
         ::close(parent);
         errno = error;
     }
-    if (dir < 0)
+    if (step == Step::WouldMake)
+        return std::nullopt;
+    if (step == Step::Failed)
         return failure(errno);
     // A volume's trash folder that is not ours could be read by others.
     if (!place.topdir.isEmpty() && !isOwnFolder(dir, uid)) {
@@ -131,15 +163,22 @@ std::optional<Failure> openPlace(const Place& place, uid_t uid, Folders& folders
         return failure(0, QCoreApplication::translate(
                               "Trash", "the trash folder on its volume is not the user’s own"));
     }
-    folders.files = openFolder(dir, "files", true);
+    const Step files = openFolder(dir, "files", making, folders.files);
     const int filesError = errno;
-    folders.info = openFolder(dir, "info", true);
+    const Step info = openFolder(dir, "info", making, folders.info);
     const int infoError = errno;
     ::close(dir);
-    if (folders.files < 0)
+    if (files == Step::Failed)
         return failure(filesError);
-    if (folders.info < 0)
+    if (info == Step::Failed)
         return failure(infoError);
+    if (making == Making::LookOnly) {
+        // Each takes a new entry: the info file, then the file.
+        for (const int fd : {folders.files, folders.info}) {
+            if (fd >= 0 && !mayMakeIn(fd))
+                return failure(errno);
+        }
+    }
     return std::nullopt;
 }
 
@@ -419,32 +458,70 @@ QByteArray candidateName(const QByteArray& name, int attempt)
     return stem + suffix;
 }
 
-Kept keep(int dir, const QByteArray& folder, const QByteArray& name, const QDateTime& deleted)
+namespace {
+
+// Where keep() puts the file name in the folder open at dir: the places to
+// try, best first, and the absolute path the info names.
+struct Destination
+{
+    QByteArray original;
+    QList<Place> places;
+    std::optional<Failure> failure; // when the file or its folder cannot be looked at
+};
+
+Destination destinationOf(int dir, const QByteArray& folder, const QByteArray& name)
 {
     char resolved[PATH_MAX];
     if (!::realpath(folder.constData(), resolved))
-        return {std::nullopt, failure(errno)};
+        return {{}, {}, failure(errno)};
     const QByteArray absolute(resolved);
-    const QByteArray original = (absolute == "/" ? QByteArray() : absolute) + '/' + name;
     struct stat st;
     if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return {std::nullopt, failure(errno)};
-
+        return {{}, {}, failure(errno)};
     const QByteArray home = homeTrashNow();
     const auto homeDev = homeDevice(home);
     const QByteArray topdir =
         homeDev && *homeDev == st.st_dev ? QByteArray() : topdirOf(absolute, deviceOf);
-    const uid_t uid = ::geteuid();
-    const QList<Place> candidates = places(st.st_dev, homeDev.value_or(dev_t(-1)), home, topdir,
-                                           !topdir.isEmpty() && sharedTrashUsable(topdir), uid);
-    Kept kept{std::nullopt,
-              failure(0, QCoreApplication::translate("Trash", "there is no trash on its volume"))};
-    for (const Place& place : candidates) {
-        kept = keepIn(place, dir, name, original, deleted, uid);
+    return {(absolute == "/" ? QByteArray() : absolute) + '/' + name,
+            places(st.st_dev, homeDev.value_or(dev_t(-1)), home, topdir,
+                   !topdir.isEmpty() && sharedTrashUsable(topdir), ::geteuid()),
+            std::nullopt};
+}
+
+Failure noTrash()
+{
+    return failure(0, QCoreApplication::translate("Trash", "there is no trash on its volume"));
+}
+
+} // namespace
+
+Kept keep(int dir, const QByteArray& folder, const QByteArray& name, const QDateTime& deleted)
+{
+    const Destination destination = destinationOf(dir, folder, name);
+    if (destination.failure)
+        return {std::nullopt, *destination.failure};
+    Kept kept{std::nullopt, noTrash()};
+    for (const Place& place : destination.places) {
+        kept = keepIn(place, dir, name, destination.original, deleted, ::geteuid());
         if (kept.entry)
             break;
     }
     return kept;
+}
+
+std::optional<Failure> check(int dir, const QByteArray& folder, const QByteArray& name)
+{
+    const Destination destination = destinationOf(dir, folder, name);
+    if (destination.failure)
+        return destination.failure;
+    std::optional<Failure> failed = noTrash();
+    for (const Place& place : destination.places) {
+        Folders folders;
+        failed = openPlace(place, ::geteuid(), folders, Making::LookOnly);
+        if (!failed)
+            break;
+    }
+    return failed;
 }
 
 void discard(const Entry& entry)

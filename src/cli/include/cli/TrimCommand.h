@@ -25,7 +25,8 @@ using TrimStep = std::function<void(const QString& target)>;
 // another program changed it after it was read; with options.trash, only
 // once the source is kept in the user's trash. beforeWriting, when given,
 // runs on the writing thread before each write: where tests play that
-// other program.
+// other program. With options.dryRun nothing is written: each write is
+// checked as far as it can be beforehand and reported as it would be.
 // Returns the exit status: 0 when every path became an image and every
 // write succeeded, 1 otherwise, 2 when the output folder is no folder or
 // the list of paths (options.filesFrom) cannot be read.

@@ -63,6 +63,13 @@ public:
         virtual WriteResult keep(int dir, const QByteArray& folder, const QByteArray& name) = 0;
         // The file kept was not replaced after all: what keep made goes.
         virtual void discard() = 0;
+        // What keep would come to, as far as can be known without keeping
+        // anything; a keeper that cannot tell says yes.
+        virtual WriteResult check(int /*dir*/, const QByteArray& /*folder*/,
+                                  const QByteArray& /*name*/) const
+        {
+            return {};
+        }
     };
 
     AtomicFile(const QString& path, WriteMode mode, Temporary temporary = Temporary::Unnamed);
@@ -82,6 +89,12 @@ public:
 
     // Checks the target against the mode and makes the temporary file.
     WriteResult open();
+    // What a write would find before its bytes go anywhere, making
+    // nothing: open()'s checks of the target, whether its folder takes a
+    // new file and whether the file replaced could keep its owner and be
+    // kept (see keepReplacedWith). What only writing shows, such as a full
+    // disk or another program's change, is not foreseen.
+    WriteResult check();
     // Appends to the temporary file; a failure is kept for commit.
     void write(QByteArrayView bytes);
     // Has the disk start on the written bytes, without waiting for them:
@@ -98,7 +111,9 @@ private:
     WriteResult refuse(QString reason);
     WriteResult taken();
     WriteResult changed();
+    WriteResult reachTarget();
     WriteResult checkTarget();
+    WriteResult ownerCanBeKept() const;
     WriteResult confirmExpected();
     bool stillExpected();
     WriteResult makeTemporary();

@@ -100,6 +100,12 @@ struct Kept
 };
 Kept keep(int dir, const QByteArray& folder, const QByteArray& name, const QDateTime& deleted);
 
+// What keep() would find before it puts anything in the trash, without
+// making a folder: none when a trash of the file's volume is there, or could
+// be made, and takes new entries of this user; else the failure keep()
+// would give. A disk that fills up or a copy that fails is not foreseen.
+std::optional<Failure> check(int dir, const QByteArray& folder, const QByteArray& name);
+
 // Takes what keep() made out of the trash again: the replacement it was
 // made for did not happen.
 void discard(const Entry& entry);

@@ -12,6 +12,7 @@ class TrashKeeper : public AtomicFile::Keeper
 {
 public:
     WriteResult keep(int dir, const QByteArray& folder, const QByteArray& name) override;
+    WriteResult check(int dir, const QByteArray& folder, const QByteArray& name) const override;
     void discard() override;
 
     // What the trash holds of the file replaced; none when nothing was kept.
