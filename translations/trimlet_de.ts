@@ -221,6 +221,13 @@
         <source>trimlet: Couldn’t write to standard output: %1.</source>
         <translation>trimlet: In die Standardausgabe konnte nicht geschrieben werden: %1.</translation>
     </message>
+    <message numerus="yes">
+        <source>Skipped %n files that are this command’s own outputs (NAME%1 beside NAME).</source>
+        <translation>
+            <numerusform>%n Datei übersprungen, die eine eigene Ausgabe dieses Befehls ist (NAME%1 neben NAME).</numerusform>
+            <numerusform>%n Dateien übersprungen, die eigene Ausgaben dieses Befehls sind (NAME%1 neben NAME).</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>

@@ -221,6 +221,13 @@
         <source>trimlet: Couldn’t write to standard output: %1.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>Skipped %n files that are this command’s own outputs (NAME%1 beside NAME).</source>
+        <translation>
+            <numerusform>Skipped %n file that is this command’s own output (NAME%1 beside NAME).</numerusform>
+            <numerusform>Skipped %n files that are this command’s own outputs (NAME%1 beside NAME).</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>

@@ -323,9 +323,11 @@ private:
     GroupedWrites m_writes; // last: its writes finish before the rest goes
 };
 
-// The paths given and those in the list, folders expanded as asked. Fails
-// when the list cannot be read.
-Result<QStringList> imagePaths(const TrimOptions& options)
+// The paths given and those in the list, folders expanded as asked. A run
+// that makes new names leaves out of each folder what it wrote there
+// before, counted in ownOutputs; --in-place, which makes none, takes every
+// file. Fails when the list cannot be read.
+Result<QStringList> imagePaths(const TrimOptions& options, qsizetype& ownOutputs)
 {
     QStringList given = options.paths;
     if (options.filesFrom) {
@@ -334,8 +336,10 @@ Result<QStringList> imagePaths(const TrimOptions& options)
             return listed.error();
         given += *listed;
     }
-    return options.recursive ? FolderExpansion::expandingFoldersRecursively(given)
-                             : FolderExpansion::expandingFolders(given);
+    const QString suffix =
+        options.destination == TrimOptions::Destination::Source ? QString() : savedNameSuffix();
+    return FolderExpansion::expandingFoldersWithoutOutputs(given, options.recursive, suffix,
+                                                           ownOutputs);
 }
 
 } // namespace
@@ -352,7 +356,8 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
         return 2;
     }
 
-    const auto found = imagePaths(options);
+    qsizetype ownOutputs = 0;
+    const auto found = imagePaths(options, ownOutputs);
     if (!found) {
         err << CommandLine::tr("trimlet: The list of paths “%1” can’t be read: %2.")
                    .arg(TrimReport::escaped(*options.filesFrom), found.error().reason())
@@ -399,6 +404,12 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
         });
     writes.finish();
 
+    if (ownOutputs > 0)
+        err << CommandLine::tr("Skipped %n files that are this command’s own outputs (NAME%1 "
+                               "beside NAME).",
+                               nullptr, int(ownOutputs))
+                   .arg(savedNameSuffix())
+            << Qt::endl;
     if (skipped > 0)
         err << Sentences::skipped(skipped) << Qt::endl;
     return skipped == 0 && failed == 0 ? 0 : 1;

@@ -75,32 +75,72 @@ QStringList imageNamesIn(const QByteArray& folder, QSet<QString>* folders = null
     return names;
 }
 
-void expandInto(QStringList& result, const QString& path, const QByteArray& native, bool recursive)
+// What an expansion leaves out besides hidden names: with a suffix, the
+// files named as a folder-mate's output, counted in skipped.
+struct Outputs
+{
+    QString suffix;
+    qsizetype skipped = 0;
+};
+
+// Those of names that are files named as a folder-mate's output: the
+// mate's base name followed by suffix.
+QSet<QString> outputNames(const QStringList& names, const QSet<QString>& folders,
+                          const QString& suffix)
+{
+    QSet<QString> bases;
+    for (const QString& name : names) {
+        if (!folders.contains(name))
+            bases.insert(QFileInfo(name).completeBaseName());
+    }
+    QSet<QString> outputs;
+    for (const QString& name : names) {
+        const QString base = QFileInfo(name).completeBaseName();
+        if (!folders.contains(name) && base.endsWith(suffix) &&
+            bases.contains(base.chopped(suffix.size())))
+            outputs.insert(name);
+    }
+    return outputs;
+}
+
+void expandInto(QStringList& result, const QString& path, const QByteArray& native, bool recursive,
+                Outputs& outputs)
 {
     QSet<QString> folders;
     QStringList names = imageNamesIn(native, recursive ? &folders : nullptr);
+    if (!outputs.suffix.isEmpty()) {
+        const QSet<QString> left = outputNames(names, folders, outputs.suffix);
+        outputs.skipped += left.size();
+        names.removeIf([&left](const QString& name) { return left.contains(name); });
+    }
     sortNaturally(names);
     const QDir dir(path);
     for (const QString& name : std::as_const(names)) {
         const QString entry = dir.filePath(name);
         if (folders.contains(name))
-            expandInto(result, entry, NativePath::toBytes(entry), true);
+            expandInto(result, entry, NativePath::toBytes(entry), true, outputs);
         else
             result << entry;
     }
 }
 
-QStringList expanding(const QStringList& paths, bool recursive)
+QStringList expanding(const QStringList& paths, bool recursive, Outputs& outputs)
 {
     QStringList result;
     for (const QString& path : paths) {
         const QByteArray native = NativePath::toBytes(path);
         if (isFolder(native))
-            expandInto(result, path, native, recursive);
+            expandInto(result, path, native, recursive, outputs);
         else
             result << path;
     }
     return result;
+}
+
+QStringList expanding(const QStringList& paths, bool recursive)
+{
+    Outputs none;
+    return expanding(paths, recursive, none);
 }
 
 } // namespace
@@ -127,6 +167,15 @@ QStringList expandingFolders(const QStringList& paths)
 QStringList expandingFoldersRecursively(const QStringList& paths)
 {
     return expanding(paths, true);
+}
+
+QStringList expandingFoldersWithoutOutputs(const QStringList& paths, bool recursive,
+                                           const QString& suffix, qsizetype& skipped)
+{
+    Outputs outputs{suffix, 0};
+    QStringList result = expanding(paths, recursive, outputs);
+    skipped = outputs.skipped;
+    return result;
 }
 
 } // namespace FolderExpansion

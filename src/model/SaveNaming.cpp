@@ -3,13 +3,18 @@
 
 #include <QFileInfo>
 
+QString savedNameSuffix()
+{
+    return QStringLiteral("-cropped");
+}
+
 QString suggestedSaveName(const QString& path, const FileType& type)
 {
     const QFileInfo info(path);
     QString extension = info.suffix();
     if (extension.isEmpty())
         extension = type.preferredExtension();
-    return info.completeBaseName() + QStringLiteral("-cropped.") + extension;
+    return info.completeBaseName() + savedNameSuffix() + QLatin1Char('.') + extension;
 }
 
 QString suggestedSavePath(const QString& path, const FileType& type)

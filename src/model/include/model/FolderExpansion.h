@@ -22,6 +22,15 @@ QStringList expandingFolders(const QStringList& paths);
 // is expanded, as it is by expandingFolders.
 QStringList expandingFoldersRecursively(const QStringList& paths);
 
+// expandingFolders, or with recursive expandingFoldersRecursively, except
+// that each folder expanded leaves out a file whose base name is a
+// folder-mate's followed by suffix, extensions aside ("x-cropped.png"
+// beside "x.png" or "x.jpg"): what an earlier trim of the folder wrote.
+// skipped counts them; the paths given are kept whatever their names. An
+// empty suffix leaves nothing out.
+QStringList expandingFoldersWithoutOutputs(const QStringList& paths, bool recursive,
+                                           const QString& suffix, qsizetype& skipped);
+
 // Sorts file names as a file manager does: case-insensitive, runs of digits
 // by value, stable for names that compare equal. Works in the C locale too.
 void sortNaturally(QStringList& names);

@@ -5,8 +5,11 @@
 
 #include <QString>
 
+// What a trimmed copy's name adds to its source's base name: "-cropped".
+QString savedNameSuffix();
+
 // The name "Save as New…" suggests for a file: its base name, then
-// "-cropped.", then its own extension (case kept), or the type's preferred
+// savedNameSuffix() and ".", then its own extension (case kept), or the type's preferred
 // one when it has none. photo.final.png gives
 // photo.final-cropped.png.
 QString suggestedSaveName(const QString& path, const FileType& type);
