@@ -48,6 +48,9 @@ public:
 
     std::deque<QStringList> openReplies;
     std::deque<QString> saveReplies;
+    // Each save dialog's refusal of the name chosen before: empty for the
+    // first.
+    QStringList refusals;
     std::deque<QString> folderReplies;
     // Whether to replace a file the trash could not keep; no once used up.
     std::deque<bool> replaceReplies;
