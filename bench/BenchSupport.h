@@ -39,7 +39,8 @@ public:
     {
         return std::nullopt;
     }
-    std::optional<QString> chooseSaveLocation(const QString&, const FileType&) override
+    std::optional<QString> chooseSaveLocation(const QString&, const FileType&,
+                                              const QString&) override
     {
         return std::nullopt;
     }

@@ -300,6 +300,18 @@
         <source>Couldn’t restore “%1”.</source>
         <translation>„%1“ konnte nicht wiederhergestellt werden.</translation>
     </message>
+    <message>
+        <source>“%1” can’t be saved: .%2 isn’t a format that can be written. End the name in one of %3.</source>
+        <translation>„%1“ kann nicht gespeichert werden: .%2 ist kein Format, das geschrieben werden kann. Der Name muss auf eine dieser Endungen enden: %3.</translation>
+    </message>
+    <message>
+        <source>“%1” already exists. Choose it again to replace it.</source>
+        <translation>„%1“ ist schon vorhanden. Zum Ersetzen noch einmal wählen.</translation>
+    </message>
+    <message>
+        <source>Saved “%1” (encoded again as %2; JPEG quality can only be kept in a JPEG).</source>
+        <translation>„%1“ gespeichert (neu als %2 kodiert; die JPEG-Qualität bleibt nur in einem JPEG erhalten).</translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>
@@ -347,6 +359,10 @@
     <message>
         <source>%1, trimmed to %2</source>
         <translation>%1, zugeschnitten auf %2</translation>
+    </message>
+    <message>
+        <source>can’t keep JPEG quality: %1</source>
+        <translation>JPEG-Qualität kann nicht erhalten werden: %1</translation>
     </message>
 </context>
 <context>
@@ -421,6 +437,10 @@
     <message>
         <source>%1, %2, nothing to trim</source>
         <translation>%1, %2, nichts zuzuschneiden</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3</source>
+        <translation>%1, %2, %3</translation>
     </message>
 </context>
 <context>
@@ -532,6 +552,13 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
     </message>
 </context>
 <context>
+    <name>SaveJob</name>
+    <message>
+        <source>couldn’t crop the image</source>
+        <translation>das Bild konnte nicht zugeschnitten werden</translation>
+    </message>
+</context>
+<context>
     <name>StatusLine</name>
     <message>
         <source>Opening…</source>
@@ -628,6 +655,13 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
     <message>
         <source>there is no trash on its volume</source>
         <translation>auf ihrem Datenträger gibt es keinen Papierkorb</translation>
+    </message>
+</context>
+<context>
+    <name>TrimPlan</name>
+    <message>
+        <source>the file’s coded blocks weren’t read</source>
+        <translation>die kodierten Blöcke der Datei wurden nicht gelesen</translation>
     </message>
 </context>
 <context>

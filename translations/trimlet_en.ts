@@ -300,6 +300,18 @@
         <source>Couldn’t restore “%1”.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>“%1” can’t be saved: .%2 isn’t a format that can be written. End the name in one of %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” already exists. Choose it again to replace it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved “%1” (encoded again as %2; JPEG quality can only be kept in a JPEG).</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>
@@ -347,6 +359,10 @@
             <numerusform>, %n frame</numerusform>
             <numerusform>, %n frames</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>can’t keep JPEG quality: %1</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -420,6 +436,10 @@
     </message>
     <message>
         <source>%1, %2, nothing to trim</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, %2, %3</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -530,6 +550,13 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
 </context>
 <context>
+    <name>SaveJob</name>
+    <message>
+        <source>couldn’t crop the image</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>StatusLine</name>
     <message>
         <source>Opening…</source>
@@ -625,6 +652,13 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message>
         <source>there is no trash on its volume</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TrimPlan</name>
+    <message>
+        <source>the file’s coded blocks weren’t read</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

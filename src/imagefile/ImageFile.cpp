@@ -167,6 +167,18 @@ const QList<FileType>& acceptedTypes()
     return FileType::all();
 }
 
+QList<FileType> writableTypes()
+{
+    createPluginsOnce();
+    const QStringList writable = writableIdentifiers();
+    QList<FileType> types;
+    for (const FileType& type : acceptedTypes()) {
+        if (writable.contains(type.identifier()))
+            types << type;
+    }
+    return types;
+}
+
 Failure loadFailure(Failure::Kind kind, int error)
 {
     const auto text = [&]() -> QString {

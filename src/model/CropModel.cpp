@@ -56,12 +56,15 @@ struct CropModel::Private final : SaveQueue::Client
 
     // --- Active item
     TrimPlan::Options currentTrim() const;
-    // What a save of the item does under trim, by its profile.
-    TrimPlan::Plan planOf(const Item& item, const TrimPlan::Options& trim);
+    // What a save of the item does under trim, by its profile, written as
+    // output (none: as its own type).
+    TrimPlan::Plan planOf(const Item& item, const TrimPlan::Options& trim,
+                          const std::optional<FileType>& output = std::nullopt);
     // What the plan of the item needs besides its profile: the JPEG header
     // when the cut is in coded blocks.
-    std::optional<Result<ImageFile::JpegCrop::Header>> jpegHeaderFor(const Item& item,
-                                                                     const TrimPlan::Options& trim);
+    std::optional<Result<ImageFile::JpegCrop::Header>>
+    jpegHeaderFor(const Item& item, const TrimPlan::Options& trim,
+                  const std::optional<FileType>& output = std::nullopt);
     // The item's JPEG header, read once for each version of its file.
     Result<ImageFile::JpegCrop::Header> jpegHeaderOf(const Item& item);
     // Makes the active item's profile for the background on a worker, when
@@ -543,17 +546,19 @@ TrimPlan::Options CropModel::Private::currentTrim() const
     return {m_tolerance, m_margin, m_background, m_keepJpegQuality};
 }
 
-TrimPlan::Plan CropModel::Private::planOf(const Item& item, const TrimPlan::Options& trim)
+TrimPlan::Plan CropModel::Private::planOf(const Item& item, const TrimPlan::Options& trim,
+                                          const std::optional<FileType>& output)
 {
-    return TrimPlan::plan(
-        {item.profile, item.type, item.source.animation.frameCount, jpegHeaderFor(item, trim)},
-        trim);
+    return TrimPlan::plan({item.profile, item.type, item.source.animation.frameCount,
+                           jpegHeaderFor(item, trim, output), output},
+                          trim);
 }
 
 std::optional<Result<ImageFile::JpegCrop::Header>>
-CropModel::Private::jpegHeaderFor(const Item& item, const TrimPlan::Options& trim)
+CropModel::Private::jpegHeaderFor(const Item& item, const TrimPlan::Options& trim,
+                                  const std::optional<FileType>& output)
 {
-    if (!TrimPlan::needsJpegHeader(item.type, trim))
+    if (!TrimPlan::needsJpegHeader(item.type, trim, output))
         return std::nullopt;
     return jpegHeaderOf(item);
 }
@@ -828,13 +833,24 @@ void CropModel::Private::saveAsNewFile()
     // for a name; behind another save, when this one starts.
     if (!m_saves->saving() && reloadIfChanged(*item))
         return;
-    const auto chosen =
-        m_dialogs->chooseSaveLocation(suggestedSavePath(item->path, item->type), item->type);
-    // The dialog asked before replacing the name, so whatever stands there is
-    // replaced, a link itself rather than the file it names.
-    if (!chosen || chosen->isEmpty())
-        return;
-    m_saves->push({item->id, currentTrim(), *chosen, true, std::nullopt});
+    // The dialog comes back with the name and why, until it gives one that
+    // can be written or is cancelled.
+    QString suggested = suggestedSavePath(item->path, item->type);
+    QString refusal;
+    for (;;) {
+        const auto chosen = m_dialogs->chooseSaveLocation(suggested, item->type, refusal);
+        if (!chosen || chosen->isEmpty())
+            return;
+        auto target = saveTarget(*chosen, item->path, item->type);
+        if (target) {
+            // The dialog asked before replacing the name, so whatever stands
+            // there is replaced, a link itself rather than the file it names.
+            m_saves->push({item->id, currentTrim(), std::move(*target), true, std::nullopt});
+            return;
+        }
+        refusal = target.error().reason();
+        suggested = withExtension(*chosen, item->path, item->type);
+    }
 }
 
 // The item is taken as it is when its save starts: a save before it may
@@ -857,20 +873,23 @@ std::optional<SaveQueue::Job> CropModel::Private::prepare(const SaveQueue::Reque
     // its mode, owner and group, or is not replaced.
     WriteMode mode = WriteMode::OverExisting;
     bool reread = true;
-    if (request.newPath) {
+    std::optional<FileType> output;
+    if (request.newFile) {
         // The source's own name chosen in the dialog is a save over it: the
         // item must then show, and expect, the file as written.
         const QString source = NativePath::canonical(item.path);
-        reread = !source.isEmpty() && NativePath::canonical(*request.newPath) == source;
-        path = *request.newPath;
+        reread = !source.isEmpty() && NativePath::canonical(request.newFile->path) == source;
+        path = request.newFile->path;
         mode = reread ? WriteMode::OverExisting : WriteMode::CreateOrReplaceEntry;
+        if (request.newFile->type != item.type)
+            output = request.newFile->type;
     }
     // A profile made for another background is made again on the worker,
     // from the pixels, and gives the plan there.
     const TrimPlan::Options& trim = request.trim;
     std::optional<TrimPlan::Plan> plan;
     if (item.profileFor == trim.background) {
-        plan = planOf(item, trim);
+        plan = planOf(item, trim, output);
         if (plan->outcome == TrimPlan::Plan::Outcome::Refused) {
             setErrorMessage(Sentences::writeFailure(path, plan->reason));
             return std::nullopt;
@@ -886,10 +905,11 @@ std::optional<SaveQueue::Job> CropModel::Private::prepare(const SaveQueue::Reque
                          .identity = item.identity,
                          .trim = trim,
                          .plan = plan,
-                         .jpegHeader = plan ? std::nullopt : jpegHeaderFor(item, trim),
+                         .jpegHeader = plan ? std::nullopt : jpegHeaderFor(item, trim, output),
                          .full = full,
                          .frames = full.isNull() ? QList<QImage>() : cache.frames(item.id),
                          .path = path,
+                         .output = output,
                          .mode = mode,
                          .reread = reread,
                          .keepOriginal = request.keepOriginal && mode == WriteMode::OverExisting,
@@ -1063,7 +1083,13 @@ void CropModel::Private::finishSave(const QUuid& id, const QString& writtenPath,
         item.saved = true;
         setItems(std::move(items));
     }
-    setSaveConfirmation(Sentences::fileName(writtenPath));
+    // Encoded again where the cut in coded blocks was asked for: the notice
+    // says so, which the line shows even when every image is saved.
+    if (outcome.encodedAgainAs)
+        setNotice(Sentences::savedEncodedAgain(
+            writtenPath, outcome.encodedAgainAs->preferredExtension().toUpper()));
+    else
+        setSaveConfirmation(Sentences::fileName(writtenPath));
     setErrorMessage(std::nullopt);
     advanceToNextUnsaved(id);
 }

@@ -101,7 +101,7 @@ WriteResult writeEncoded(const Input& input, const QList<QImage>& trimmed,
 {
     if (input.beforeWriting)
         input.beforeWriting();
-    return ImageFile::saveFrames(trimmed, input.path, input.type, input.source, input.mode,
+    return ImageFile::saveFrames(trimmed, input.path, input.written(), input.source, input.mode,
                                  expected, keeper);
 }
 
@@ -134,6 +134,8 @@ void writeCut(Outcome& outcome, const Input& input, const TrimPlan::Plan& plan,
         return;
     }
     outcome.kind = Outcome::Kind::Written;
+    if (input.written() != input.type && TrimPlan::needsJpegHeader(input.type, input.trim))
+        outcome.encodedAgainAs = input.written();
     if (input.reread) {
         if (auto read = ItemReading::read(input.path, budget, true, kUserWaits))
             outcome.read = std::move(*read);
@@ -152,9 +154,11 @@ void writeCut(Outcome& outcome, const Input& input, const TrimPlan::Plan& plan,
 
 Outcome run(const Input& input, MemoryBudget& budget)
 {
-    // A source that is gone is written again from the pixels, if held.
+    // A source that is gone is written again from the pixels, if held; so
+    // is one written as another format.
     const auto whole = [&](const TrimPlan::Plan& plan) {
-        return plan.outcome == TrimPlan::Plan::Outcome::Whole && FileIdentity::of(input.sourcePath);
+        return plan.outcome == TrimPlan::Plan::Outcome::Whole && input.written() == input.type &&
+               FileIdentity::of(input.sourcePath);
     };
     if (input.plan && whole(*input.plan))
         return keepBytes(input, budget);
@@ -190,9 +194,9 @@ Outcome run(const Input& input, MemoryBudget& budget)
             outcome.reason = ImageFile::loadFailure(Failure::Kind::TooLarge).reason();
             return outcome;
         }
-        plan = TrimPlan::plan(
-            {*profile, input.type, input.source.animation.frameCount, input.jpegHeader},
-            input.trim);
+        plan = TrimPlan::plan({*profile, input.type, input.source.animation.frameCount,
+                               input.jpegHeader, input.output},
+                              input.trim);
         // The pixels decoded here go to the cache whatever comes of it.
         const auto carrying = [&outcome](Outcome next) {
             next.decoded = outcome.decoded;
@@ -211,7 +215,7 @@ Outcome run(const Input& input, MemoryBudget& budget)
             outcome.reason = QCoreApplication::translate("SaveJob", "couldn’t crop the image");
             return outcome;
         }
-        if (!ImageFile::writesEveryFrame(input.type, input.source)) {
+        if (!ImageFile::writesEveryFrame(input.written(), input.source)) {
             outcome.kind = Outcome::Kind::FramesLost;
             return outcome;
         }

@@ -43,6 +43,9 @@ struct Input
     QImage full;
     QList<QImage> frames;
     QString path;
+    // The type written at path, when the name chose another than the
+    // source's (see saveTarget).
+    std::optional<FileType> output;
     WriteMode mode = WriteMode::OverExisting;
     // Whether the written file is read back for the item: it is the source.
     bool reread = false;
@@ -50,6 +53,8 @@ struct Input
     // be, nothing is written.
     bool keepOriginal = false;
     std::function<void()> beforeWriting;
+
+    FileType written() const { return output.value_or(type); }
 };
 
 struct Outcome
@@ -82,6 +87,9 @@ struct Outcome
     std::optional<FileIdentity> written;
     // Failed, WriteFailed, OriginalNotKept: why, worded to follow a colon.
     QString reason;
+    // Written as another format, whose pixels were encoded again where Keep
+    // JPEG Quality asked for a cut in coded blocks: that format.
+    std::optional<FileType> encodedAgainAs;
 };
 
 Outcome run(const Input& input, MemoryBudget& budget);

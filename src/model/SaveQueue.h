@@ -4,6 +4,7 @@
 #include "filesystem/FileIdentity.h"
 #include "filesystem/Trash.h"
 #include "model/CropModel.h"
+#include "model/SaveNaming.h"
 #include "SaveJob.h"
 #include "trim/TrimPlan.h"
 
@@ -42,8 +43,9 @@ public:
         QUuid id;
         // What decides the kept rectangle, as it was when the save was pressed.
         TrimPlan::Options trim;
-        // None for a save over the original, else the name chosen.
-        std::optional<QString> newPath;
+        // None for a save over the original, else the name chosen and the
+        // type it says.
+        std::optional<SaveTarget> newFile;
         // False once the user agreed to replace a file the trash can't keep.
         bool keepOriginal = true;
         // An undo: the save to take back.

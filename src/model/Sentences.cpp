@@ -80,6 +80,29 @@ QString framesLost(const QString& path, int frameCount)
         .arg(fileName(path));
 }
 
+QString unwritableName(const QString& path, const QString& extension, const QStringList& extensions)
+{
+    return QCoreApplication::translate("CropModel",
+                                       "“%1” can’t be saved: .%2 isn’t a format that can be "
+                                       "written. End the name in one of %3.")
+        .arg(fileName(path), extension, extensions.join(QStringLiteral(", ")));
+}
+
+QString nameTaken(const QString& path)
+{
+    return QCoreApplication::translate("CropModel",
+                                       "“%1” already exists. Choose it again to replace it.")
+        .arg(fileName(path));
+}
+
+QString savedEncodedAgain(const QString& path, const QString& format)
+{
+    return QCoreApplication::translate(
+               "CropModel",
+               "Saved “%1” (encoded again as %2; JPEG quality can only be kept in a JPEG).")
+        .arg(fileName(path), format);
+}
+
 QString replaceWithoutTrash(const QString& path)
 {
     return QCoreApplication::translate(

@@ -5,9 +5,10 @@
 
 namespace TrimPlan {
 
-bool needsJpegHeader(const FileType& type, const Options& options)
+bool needsJpegHeader(const FileType& type, const Options& options,
+                     const std::optional<FileType>& output)
 {
-    return options.keepJpegQuality && type.traits().losslessCrop;
+    return options.keepJpegQuality && type.traits().losslessCrop && output.value_or(type) == type;
 }
 
 Plan plan(const Subject& subject, const Options& options)
@@ -22,7 +23,7 @@ Plan plan(const Subject& subject, const Options& options)
         result.outcome = Plan::Outcome::Whole;
         return result;
     }
-    if (needsJpegHeader(subject.type, options)) {
+    if (needsJpegHeader(subject.type, options, subject.output)) {
         // No header handed over reads as one that did not read: a plan
         // never promises a cut in blocks it was not shown.
         const auto aligned =

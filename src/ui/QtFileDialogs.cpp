@@ -59,8 +59,19 @@ std::optional<QString> QtFileDialogs::chooseFolderToOpen()
 }
 
 std::optional<QString> QtFileDialogs::chooseSaveLocation(const QString& suggestedPath,
-                                                         const FileType& type)
+                                                         const FileType& type,
+                                                         const QString& refusal)
 {
+    // Said over the window before the dialog comes back with the name, since
+    // a dialog of the desktop's own has no room for it.
+    if (!refusal.isEmpty()) {
+        QMessageBox box(m_parent);
+        box.setIcon(QMessageBox::Warning);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(refusal);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    }
     QFileDialog dialog(m_parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -13,8 +13,8 @@ public:
 
     std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) override;
     std::optional<QString> chooseFolderToOpen() override;
-    std::optional<QString> chooseSaveLocation(const QString& suggestedPath,
-                                              const FileType& type) override;
+    std::optional<QString> chooseSaveLocation(const QString& suggestedPath, const FileType& type,
+                                              const QString& refusal) override;
     bool confirmReplaceWithoutTrash(const QString& path, const QString& reason) override;
 
     // A QFileDialog name filter for the types: "label (*.png *.PNG …)", each

@@ -67,9 +67,10 @@ std::optional<QStringList> FakeDialogs::chooseFilesToOpen(const QList<FileType>&
 }
 
 std::optional<QString> FakeDialogs::chooseSaveLocation(const QString& suggestedPath,
-                                                       const FileType& type)
+                                                       const FileType& type, const QString& refusal)
 {
     ++saveCalls;
+    refusals << refusal;
     lastSuggestedPath = suggestedPath;
     lastSuggestedName = QFileInfo(suggestedPath).fileName();
     lastSaveType = type;

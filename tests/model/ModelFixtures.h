@@ -41,8 +41,8 @@ class FakeDialogs : public FileDialogs
 {
 public:
     std::optional<QStringList> chooseFilesToOpen(const QList<FileType>& types) override;
-    std::optional<QString> chooseSaveLocation(const QString& suggestedPath,
-                                              const FileType& type) override;
+    std::optional<QString> chooseSaveLocation(const QString& suggestedPath, const FileType& type,
+                                              const QString& refusal) override;
     bool confirmReplaceWithoutTrash(const QString& path, const QString& reason) override;
     std::optional<QString> chooseFolderToOpen() override;
 

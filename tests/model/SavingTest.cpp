@@ -312,8 +312,8 @@ private Q_SLOTS:
 
         QCOMPARE(dialogs.lastSuggestedName, QStringLiteral("1-cropped.png"));
         QCOMPARE(dialogs.lastSaveType, FileType::png());
-        // The item's type decides the format, whatever the typed extension.
-        QCOMPARE(formatOf(path("elsewhere.jpg")), QByteArray("png"));
+        // The typed extension decides the format.
+        QCOMPARE(formatOf(path("elsewhere.jpg")), QByteArray("jpeg"));
         QCOMPARE(QImage(path("elsewhere.jpg")).size(), QSize(20, 10));
         const auto& item = model->items()[0];
         QVERIFY(item.saved);
@@ -334,8 +334,8 @@ private Q_SLOTS:
         QTest::newRow("over the original") << QString() << "full.jpg";
         QTest::newRow("as a new file") << "copy.jpg"
                                        << "copy.jpg";
-        QTest::newRow("as new, over a file there") << "2.png"
-                                                   << "2.png";
+        QTest::newRow("as new, over a file there") << "taken.jpg"
+                                                   << "taken.jpg";
         QTest::newRow("as new, the source's own name") << "full.jpg"
                                                        << "full.jpg";
     }
@@ -348,6 +348,8 @@ private Q_SLOTS:
         QVERIFY(ImageFixtures::writeJpeg(ImageFixtures::filling({80, 60}), source, 80));
         const QByteArray before = ImageFixtures::readAll(source);
         const struct stat status = SystemFixtures::statOf(source);
+        if (chosen == "taken.jpg")
+            QVERIFY(ImageFixtures::writeAll(path(chosen), "someone else’s"));
         QVERIFY(ModelFixtures::open(*model, {source, path("1.png")}));
         QCOMPARE(model->activeKeptRect(), QRectF(0, 0, 80, 60));
         QVERIFY(!model->willTrim());
@@ -370,7 +372,7 @@ private Q_SLOTS:
         }
         // No temporary file left beside them.
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(),
-                 chosen == "copy.jpg" ? 7 : 6);
+                 chosen == "copy.jpg" || chosen == "taken.jpg" ? 7 : 6);
 
         // The item still expects its file: saving again goes ahead.
         model->select(model->items()[0].id);

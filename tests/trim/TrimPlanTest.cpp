@@ -121,6 +121,42 @@ private Q_SLOTS:
         QCOMPARE(plan.reason, reason);
         QCOMPARE(plan.trims(), outcome == Outcome::Trim);
     }
+
+    // A cut in coded blocks makes a JPEG: written as another format, a JPEG
+    // with Keep JPEG Quality on is cut as any image is, on its own edges.
+    void writtenAs_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("lossless");
+        QTest::newRow("JPEG as JPEG") << "public.jpeg"
+                                      << "public.jpeg" << true;
+        QTest::newRow("JPEG as PNG") << "public.jpeg"
+                                     << "public.png" << false;
+        QTest::newRow("JPEG as WebP") << "public.jpeg"
+                                      << "org.webmproject.webp" << false;
+        QTest::newRow("PNG as JPEG") << "public.png"
+                                     << "public.jpeg" << false;
+    }
+
+    void writtenAs()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, output);
+        QFETCH(bool, lossless);
+        const QRect art(21, 37, 40, 20);
+        const auto profile = CropEngine::Profile::fromImage(ImageFixtures::framed(kSize, art));
+        QVERIFY(profile);
+        const TrimPlan::Options options{25, 0, CropEngine::Background::white(), true};
+        const FileType type = *FileType::fromIdentifier(source);
+        const FileType written = *FileType::fromIdentifier(output);
+        QCOMPARE(TrimPlan::needsJpegHeader(type, options, written), lossless);
+        const TrimPlan::Plan plan =
+            TrimPlan::plan({*profile, type, 1, grid(kSize, {16, 16}), written}, options);
+        QCOMPARE(plan.outcome, Outcome::Trim);
+        QCOMPARE(plan.lossless, lossless);
+        QCOMPARE(plan.kept, lossless ? QRect(16, 32, 45, 25) : art);
+    }
 };
 
 TRIMLET_TEST(TrimPlanTest)

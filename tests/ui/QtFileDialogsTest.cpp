@@ -55,10 +55,60 @@ private Q_SLOTS:
         });
         QtFileDialogs dialogs;
         const auto chosen = dialogs.chooseSaveLocation(
-            folder + QStringLiteral("/photo-cropped.png"), FileType::png());
+            folder + QStringLiteral("/photo-cropped.png"), FileType::png(), QString());
         QCOMPARE(shownFolder, folder);
         QCOMPARE(shownName, folder + QStringLiteral("/photo-cropped.png"));
         QCOMPARE(chosen, std::optional<QString>(folder + QStringLiteral("/photo-cropped.png")));
+    }
+
+    // A name refused comes back: the reason first, as plain text, then the
+    // dialog with the name to correct; a cancel there chooses nothing.
+    void refusedNameComesBackWithTheReason_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("corrected") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void refusedNameComesBackWithTheReason()
+    {
+        QFETCH(bool, accept);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = QDir(dir.path()).canonicalPath();
+        const QString refusal = QStringLiteral(
+            "“<b>notes.txt” can’t be saved: .txt isn’t a format that can be written.");
+        QStringList seen;
+        QString reason;
+        Qt::TextFormat format = Qt::AutoText;
+        QString shownName;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen << QStringLiteral("reason");
+                reason = box->text();
+                format = box->textFormat();
+                box->accept();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                seen << QStringLiteral("dialog");
+                shownName = dialog->selectedFiles().value(0);
+                if (accept)
+                    static_cast<QDialog*>(dialog)->accept();
+                else
+                    dialog->reject();
+            }
+        });
+        timer.start(10);
+        QtFileDialogs dialogs;
+        const auto chosen = dialogs.chooseSaveLocation(folder + QStringLiteral("/<b>notes.txt"),
+                                                       FileType::png(), refusal);
+        QCOMPARE(seen, QStringList({"reason", "dialog"}));
+        QCOMPARE(reason, refusal);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(shownName, folder + QStringLiteral("/<b>notes.txt"));
+        QCOMPARE(chosen, accept ? std::optional<QString>(folder + QStringLiteral("/<b>notes.txt"))
+                                : std::nullopt);
     }
 
     // The folder dialog chooses one folder, not files in it.

@@ -52,6 +52,10 @@ Failure loadFailure(Failure::Kind kind, int error = 0);
 // The accepted types in the order open dialogs list them.
 const QList<FileType>& acceptedTypes();
 
+// The accepted types a save writes as themselves, in the same order; a save
+// asked for any other writes PNG (see encode).
+QList<FileType> writableTypes();
+
 // Decodes the file at path, upright: its first frame, and an animation's
 // every frame (a frame that does not decode fails the whole file). The type is what the
 // content says, else what the lower-cased extension says, else PNG. Fails

@@ -103,8 +103,10 @@ public:
     // with every message, just before it.
     const QList<SkippedFile>& skippedFiles() const;
     std::optional<QString> saveConfirmation() const;
-    // A sentence saying what was just done when it is no save: "Restored
-    // “a.png”.". A new confirmation clears it, and it clears the confirmation.
+    // A sentence saying what was just done when it is no plain save:
+    // "Restored “a.png”.", or a save as another format that encoded a JPEG
+    // again though Keep JPEG Quality was on. A new confirmation clears it,
+    // and it clears the confirmation.
     std::optional<QString> notice() const;
     double tolerance() const;
     // Recomputes the active rectangle, every time.

@@ -23,9 +23,12 @@ public:
     virtual std::optional<QString> chooseFolderToOpen() = 0;
 
     // One path to write a file of type to, starting in the folder of
-    // suggestedPath with its name filled in; none when cancelled.
+    // suggestedPath with its name filled in; none when cancelled. A
+    // refusal, when not empty, says why the name last chosen (suggestedPath)
+    // was not taken: the dialog shows it as it comes back.
     virtual std::optional<QString> chooseSaveLocation(const QString& suggestedPath,
-                                                      const FileType& type) = 0;
+                                                      const FileType& type,
+                                                      const QString& refusal) = 0;
 
     // Whether to replace the file at path although it could not be kept in
     // the trash (reason says why, worded to follow a colon); no when

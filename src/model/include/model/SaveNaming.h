@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/Result.h"
 #include "imagefile/FileType.h"
 
 #include <QString>
@@ -15,3 +16,25 @@ QString savedNameSuffix();
 QString suggestedSaveName(const QString& path, const FileType& type);
 // That name beside the file, in the file's folder as path spells it.
 QString suggestedSavePath(const QString& path, const FileType& type);
+
+// Where a Save as New… writes, and as what.
+struct SaveTarget
+{
+    QString path;
+    FileType type;
+};
+
+// chosen, a name given for a save of the file at sourcePath, of type
+// source, as its target is named: as it is when it has an extension, else
+// with the source's (its file's own extension when that names its type,
+// else the type's preferred one).
+QString withExtension(const QString& chosen, const QString& sourcePath, const FileType& source);
+
+// The target of chosen, the name given in the dialog for a save of the file
+// at sourcePath, of type source: named withExtension, of the type its
+// extension names, or the source's when it was added. Refused with
+// the sentence the dialog shows again for an extension no save writes, and
+// for a name that, with the extension added, stands for a file the dialog
+// never asked about replacing.
+Result<SaveTarget> saveTarget(const QString& chosen, const QString& sourcePath,
+                              const FileType& source);

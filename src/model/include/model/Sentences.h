@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The sentences the window's status line and the command line share, in
 // one place so that both say the same. File names are shown as a user
@@ -28,6 +29,17 @@ QString changedOnDisk(const QString& path);
 QString changedAndUnreadable(const QString& path);
 // For a save of an animation whose frames the writer cannot all keep.
 QString framesLost(const QString& path, int frameCount);
+// Why a name chosen for a save is not taken, shown as the dialog comes
+// back: "“a.txt” can’t be saved: .txt isn’t a format that can be written.
+// End the name in one of .png, .jpeg." for extensions, and for a name whose
+// added extension stands for a file already there.
+QString unwritableName(const QString& path, const QString& extension,
+                       const QStringList& extensions);
+QString nameTaken(const QString& path);
+// After a save as another format where Keep JPEG Quality asked for a cut in
+// coded blocks, which only a JPEG can hold: "Saved “a.png” (encoded again as
+// PNG; JPEG quality can only be kept in a JPEG)."
+QString savedEncodedAgain(const QString& path, const QString& format);
 // The question before a save replaces a file it could not keep in the trash.
 QString replaceWithoutTrash(const QString& path);
 // After an undone save: "Restored “a.png”."

@@ -39,6 +39,10 @@ struct Subject
     // Where a cut in coded blocks is asked for (see needsJpegHeader), the
     // file's header, or why it did not read.
     std::optional<Result<ImageFile::JpegCrop::Header>> jpegHeader;
+    // The type the cut is written as, when another than the file's own (a
+    // save under a name of another format): a cut in coded blocks makes a
+    // JPEG, so only a JPEG written as one is cut so.
+    std::optional<FileType> output = std::nullopt;
 };
 
 struct Plan
@@ -64,9 +68,11 @@ struct Plan
     friend bool operator==(const Plan&, const Plan&) = default;
 };
 
-// Whether a plan for a file of this type under options reads its JPEG
-// header: only a JPEG cut in its coded blocks does.
-bool needsJpegHeader(const FileType& type, const Options& options);
+// Whether a plan for a file of this type under options, written as output
+// (none: as its own type), reads its JPEG header: only a JPEG cut in its
+// coded blocks does.
+bool needsJpegHeader(const FileType& type, const Options& options,
+                     const std::optional<FileType>& output = std::nullopt);
 
 // The margin grows the artwork's box within the image; a cut in coded
 // blocks then moves the box's left and top edges out to the block grid.
