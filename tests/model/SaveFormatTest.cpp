@@ -3,6 +3,7 @@
 #include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"
 #include "ImageProbe.h"
+#include "JpegFixtures.h"
 #include "model/CropModel.h"
 #include "ModelFixtures.h"
 #include "TestRunner.h"
@@ -232,6 +233,38 @@ private Q_SLOTS:
         QCOMPARE(read->image.size(), kArt.size() + QSize(4, 4));
         QCOMPARE(qAlpha(read->image.pixel(0, 0)) == 0, alpha);
         QCOMPARE(qAlpha(read->image.pixel(2, 2)), 255);
+    }
+
+    // A JPEG's Exif goes wherever the named format holds Exif.
+    void exifWhereTheFormatHoldsIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("exif");
+        QTest::newRow("JPEG") << "copy.jpg" << true;
+        QTest::newRow("PNG") << "copy.png" << true;
+        QTest::newRow("TIFF") << "copy.tif" << true;
+        QTest::newRow("WebP") << "copy.webp" << true;
+        QTest::newRow("HEIC") << "copy.heic" << true;
+        QTest::newRow("BMP") << "copy.bmp" << false;
+        QTest::newRow("GIF") << "copy.gif" << false;
+    }
+
+    void exifWhereTheFormatHoldsIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, exif);
+        JpegFixtures::Encoding encoding;
+        encoding.size = kSize;
+        encoding.art = kArt;
+        encoding.orientation = 1;
+        QVERIFY(JpegFixtures::write(path("exif.jpg"), encoding));
+        QVERIFY(ModelFixtures::open(*model, {path("exif.jpg")}));
+        dialogs.saveReplies.push_back(path(typed));
+        QVERIFY(ModelFixtures::saveAsNewFile(*model));
+        QVERIFY2(!model->errorMessage(), qPrintable(model->errorMessage().value_or(QString())));
+        const auto read = ImageFile::load(path(typed));
+        QVERIFY(read);
+        QCOMPARE(!read->source.metadata.exif.isEmpty(), exif);
     }
 
     void animationInto_data()
