@@ -200,7 +200,8 @@ private Q_SLOTS:
             << QStringList{"trimlet: Unbekannte Option 'sideways'."} << "qtbase_de.qm";
         QTest::newRow("report, German")
             << "de_DE.UTF-8" << QStringList{"--trim", "--dry-run", "missing.png"}
-            << QStringList{"missing.png: nicht vorhanden", "1 Datei konnte nicht geöffnet werden."}
+            << QStringList{"trimlet: missing.png: nicht vorhanden",
+                           "trimlet: 1 Datei konnte nicht geöffnet werden."}
             << QString();
         QTest::newRow("help, a language without texts")
             << "fr_FR.UTF-8" << help

@@ -65,8 +65,8 @@ private Q_SLOTS:
         const Run run = trimlet({"--trim", argument}, dir->path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, argument + QStringLiteral(": ") + reason +
-                              QStringLiteral("\n1 file couldn’t be opened.\n"));
+        QCOMPARE(run.err, "trimlet: " + argument + QStringLiteral(": ") + reason +
+                              QStringLiteral("\ntrimlet: 1 file couldn’t be opened.\n"));
     }
 
     // A list keeps every byte of a name, a new line in a NUL-separated list

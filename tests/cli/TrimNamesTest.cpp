@@ -125,8 +125,8 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QStringLiteral("shots/a.png: 50x40 -> 20x10+5+6\n"
                                          "shots/b\\xff.png: 50x40 -> 20x10+5+6\n"));
-        QCOMPARE(run.err, QStringLiteral("shots/c.png: no such file\n"
-                                         "1 file couldn’t be opened.\n"));
+        QCOMPARE(run.err, QStringLiteral("trimlet: shots/c.png: no such file\n"
+                                         "trimlet: 1 file couldn’t be opened.\n"));
         QCOMPARE(rawNames(path("shots")),
                  (QList<QByteArray>{"a-cropped.png", "a.png", "b\xff-cropped.png", "b\xff.png",
                                     "c.png"}));
@@ -201,8 +201,8 @@ private Q_SLOTS:
         QCOMPARE(::mkfifo(QFile::encodeName(path("shots/pipe.png")).constData(), 0600), 0);
         const Run run = trimletWithBytes({"--trim", "--dry-run", "shots/pipe.png"}, dir->path());
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral("shots/pipe.png: not an image\n"
-                                         "1 file couldn’t be opened.\n"));
+        QCOMPARE(run.err, QStringLiteral("trimlet: shots/pipe.png: not an image\n"
+                                         "trimlet: 1 file couldn’t be opened.\n"));
     }
 
 private:

@@ -88,7 +88,7 @@ private Q_SLOTS:
             const QString name = QStringLiteral("shots/img%1.png").arg(i);
             if (i % 9 == 4) {
                 QVERIFY(writeAll(path(name), "not an image"));
-                reasons += name + ": not an image\n";
+                reasons += "trimlet: " + name + ": not an image\n";
                 ++broken;
                 continue;
             }
@@ -101,7 +101,7 @@ private Q_SLOTS:
         const Run run = trimlet({"--trim", "--dry-run", "shots"}, dir->path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, expected);
-        QCOMPARE(run.err, reasons + QStringLiteral("%1 files couldn’t be opened.\n").arg(broken));
+        QCOMPARE(run.err, reasons + QStringLiteral("trimlet: %1 files couldn’t be opened.\n").arg(broken));
     }
 
     // A text file with an image name and a cut-off PNG: skipped, counted,
@@ -117,9 +117,9 @@ private Q_SLOTS:
 
         const Run run = trimlet({"--trim", "shots"}, dir->path());
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral("shots/cut.png: damaged or incomplete image\n"
-                                         "shots/x.png: not an image\n"
-                                         "2 files couldn’t be opened.\n"));
+        QCOMPARE(run.err, QStringLiteral("trimlet: shots/cut.png: damaged or incomplete image\n"
+                                         "trimlet: shots/x.png: not an image\n"
+                                         "trimlet: 2 files couldn’t be opened.\n"));
         QCOMPARE(run.out, QStringLiteral("shots/a.png: 50x40 -> 20x10+5+6\n"
                                          "shots/b.jpg: 64x48 -> 32x16+16+16\n"));
         QCOMPARE(listing(path("shots")), (QStringList{"a-cropped.png", "a.png", "b-cropped.jpg",
@@ -173,7 +173,7 @@ private Q_SLOTS:
         const Run run = trimlet({"--trim", name}, dir->path(), user);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, name + ": " + reason + "\n1 file couldn’t be opened.\n");
+        QCOMPARE(run.err, "trimlet: " + name + ": " + reason + "\ntrimlet: 1 file couldn’t be opened.\n");
     }
 
     // Control characters in names are written as escapes, on both streams,
@@ -209,7 +209,8 @@ private Q_SLOTS:
         const Run run = trimlet({"--trim", name, "broken/" + name}, dir->path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, shown + ": 9x9 -> 3x3+2+2\n");
-        QCOMPARE(run.err, "broken/" + shown + ": not an image\n1 file couldn’t be opened.\n");
+        QCOMPARE(run.err, "trimlet: broken/" + shown +
+                               ": not an image\ntrimlet: 1 file couldn’t be opened.\n");
         QVERIFY(QFile::exists(path(name.chopped(4) + "-cropped.png")));
     }
 
@@ -268,9 +269,9 @@ private Q_SLOTS:
                                           {"output", "shots/y-cropped.png"},
                                           {"reason", "couldn’t write: is a directory"}}));
         QCOMPARE(sizeOf(path("shots/a\nb-cropped.png")), QSize(20, 10));
-        QCOMPARE(run.err, QStringLiteral("shots/x.png: not an image\n"
-                                         "shots/y-cropped.png: couldn’t write: is a directory\n"
-                                         "1 file couldn’t be opened.\n"));
+        QCOMPARE(run.err, QStringLiteral("trimlet: shots/x.png: not an image\n"
+                                         "trimlet: shots/y-cropped.png: couldn’t write: is a directory\n"
+                                         "trimlet: 1 file couldn’t be opened.\n"));
     }
 
     // A light-grey margin is artwork at a tolerance below its distance from
@@ -306,7 +307,7 @@ private Q_SLOTS:
         const Run run = trimlet({"--trim", "shots"}, dir->path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, QStringLiteral("No supported images found.\n"));
+        QCOMPARE(run.err, QStringLiteral("trimlet: No supported images found.\n"));
     }
 
 private:

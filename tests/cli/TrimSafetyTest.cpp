@@ -70,7 +70,7 @@ private Q_SLOTS:
             trimlet(QStringList{"--trim"} + arguments + QStringList{"photo.png"}, dir->path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, target + ": " + reason + "\n");
+        QCOMPARE(run.err, "trimlet: " + target + ": " + reason + "\n");
         QVERIFY(QFileInfo(path(target)).isSymLink());
         QCOMPARE(QFileInfo(path(target)).symLinkTarget(), path(pointsTo));
         QCOMPARE(readAll(path("victim.png")), QByteArray("someone else’s file"));
@@ -108,7 +108,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(run.exitCode, 1);
             QCOMPARE(run.out, QString());
-            QCOMPARE(run.err, target + ": already exists; use --overwrite to replace it\n");
+            QCOMPARE(run.err, "trimlet: " + target + ": already exists; use --overwrite to replace it\n");
             QCOMPARE(readAll(path(target)), QByteArray("the user’s own"));
         }
     }
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QStringLiteral("a/x.png: 96x80 -> 48x32+16+32\n"));
         QCOMPARE(run.err,
-                 QStringLiteral("out/x-cropped.png: already written in this run; b/x.png not "
+                 QStringLiteral("trimlet: out/x-cropped.png: already written in this run; b/x.png not "
                                 "written\n"));
         QCOMPARE(listing(path("out")), QStringList{"x-cropped.png"});
         QCOMPARE(sizeOf(path("out/x-cropped.png")), kArt.size());
@@ -158,7 +158,7 @@ private Q_SLOTS:
             QVERIFY(writeFramed(path(own), FileType::png(), kSize, kArt));
             arguments << folder + "/x.png" << own;
             if (i > 0)
-                expectedErr += QStringLiteral("out/x-cropped.png: already written in this run; "
+                expectedErr += QStringLiteral("trimlet: out/x-cropped.png: already written in this run; "
                                               "%1/x.png not written\n")
                                    .arg(folder);
         }
@@ -235,7 +235,7 @@ private Q_SLOTS:
         }
         QCOMPARE(status, 1);
         QCOMPARE(out, QString());
-        QCOMPARE(err, path("photo.png") + ": changed on disk; left as it is\n");
+        QCOMPARE(err, "trimlet: " + path("photo.png") + ": changed on disk; left as it is\n");
         QCOMPARE(readAll(path("photo.png")), theirs);
         QCOMPARE(listing(dir->path()), (QStringList{"out/", "photo.png", "victim.png"}));
     }
@@ -305,7 +305,7 @@ private Q_SLOTS:
         const Run run = trimlet({"--trim", "--output", "out", "photo.png"}, dir->path(), kNobody);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, QStringLiteral("out/photo-cropped.png: couldn’t write: permission "
+        QCOMPARE(run.err, QStringLiteral("trimlet: out/photo-cropped.png: couldn’t write: permission "
                                          "denied\n"));
         QCOMPARE(listing(dir->path()), before);
     }

@@ -187,7 +187,7 @@ private Q_SLOTS:
 
         const Run run = trimlet({"--trim", "photo.png", "good.png"}, dir->path());
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral("photo-cropped.png: couldn’t write: is a directory\n"));
+        QCOMPARE(run.err, QStringLiteral("trimlet: photo-cropped.png: couldn’t write: is a directory\n"));
         QCOMPARE(run.out, trimmedLine("good.png"));
         QCOMPARE(listing(dir->path()),
                  (QStringList{"good-cropped.png", "good.png", "photo-cropped.png/", "photo.png"}));
@@ -204,7 +204,7 @@ private Q_SLOTS:
                                   TRIMLET_EXE, "--trim", "photo.png"});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
-                 QStringLiteral("photo-cropped.png: couldn’t write: file too large\n"));
+                 QStringLiteral("trimlet: photo-cropped.png: couldn’t write: file too large\n"));
         QCOMPARE(process.exitCode(), 1);
         QCOMPARE(listing(dir->path()), QStringList{"photo.png"});
     }
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(ImageFixtures::writeHeifImages(path("two.heic"), {QSize(32, 24), QSize(16, 16)}));
         const QByteArray before = readAll(path("two.heic"));
         const Run run = trimlet({"--trim", "--in-place", "two.heic"}, dir->path());
-        QCOMPARE(run.err, QStringLiteral("two.heic: it holds 2 images and only the first can be "
+        QCOMPARE(run.err, QStringLiteral("trimlet: two.heic: it holds 2 images and only the first can be "
                                          "written again\n"));
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(readAll(path("two.heic")), before);
