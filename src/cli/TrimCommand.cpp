@@ -368,7 +368,7 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     if (paths.isEmpty()) {
         // Only folders without a single image name get here; a script
         // should hear that nothing was trimmed.
-        err << Sentences::noImages() << Qt::endl;
+        err << TrimReport::fromProgram(Sentences::noImages()) << Qt::endl;
         return 1;
     }
     qsizetype skipped = 0;
@@ -411,6 +411,6 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
                    .arg(savedNameSuffix())
             << Qt::endl;
     if (skipped > 0)
-        err << Sentences::skipped(skipped) << Qt::endl;
+        err << TrimReport::fromProgram(Sentences::skipped(skipped)) << Qt::endl;
     return skipped == 0 && failed == 0 ? 0 : 1;
 }

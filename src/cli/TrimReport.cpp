@@ -114,16 +114,21 @@ QString textLine(const QString& path, const TrimOutcome& outcome)
     return {};
 }
 
+QString fromProgram(const QString& text)
+{
+    return QStringLiteral("trimlet: ") + text;
+}
+
 QString errorLine(const QString& path, const TrimOutcome& outcome)
 {
     switch (outcome.kind) {
     case Kind::Skipped:
-        return escaped(path) + QStringLiteral(": ") + outcome.reason;
+        return fromProgram(escaped(path) + QStringLiteral(": ") + outcome.reason);
     case Kind::WriteFailed:
-        return escaped(outcome.target) + QStringLiteral(": ") + outcome.reason;
+        return fromProgram(escaped(outcome.target) + QStringLiteral(": ") + outcome.reason);
     case Kind::AlreadyWritten:
-        return CommandLine::tr("%1: %2; %3 not written")
-            .arg(escaped(outcome.target), outcome.reason, escaped(path));
+        return fromProgram(CommandLine::tr("%1: %2; %3 not written")
+                               .arg(escaped(outcome.target), outcome.reason, escaped(path)));
     case Kind::NoArtwork:
     case Kind::Unchanged:
     case Kind::Trimmed:

@@ -51,8 +51,12 @@ QString escaped(const QString& path);
 // Empty for a skip or a failed write, which errorLine words.
 QString textLine(const QString& path, const TrimOutcome& outcome);
 
-// The line for standard error, "PATH: reason" for a skip and
-// "TARGET: reason" for a failed write; empty for the others.
+// A line for standard error, named by the program as GNU tools name theirs:
+// "trimlet: text".
+QString fromProgram(const QString& text);
+
+// The line for standard error, "trimlet: PATH: reason" for a skip and
+// "trimlet: TARGET: reason" for a failed write; empty for the others.
 QString errorLine(const QString& path, const TrimOutcome& outcome);
 
 // One compact JSON object, without the newline: path, outcome ("trimmed",
