@@ -117,11 +117,12 @@ private Q_SLOTS:
             << QStringLiteral("The tolerance must be a number from 0 to 100, not “101”.");
         QTest::newRow("a value before a rule")
             << QStringList{"--trim", "--in-place", "--output", "out", "--margin", "-1"}
-            << QStringLiteral("The margin must be a whole number of pixels, 0 or more, not “-1”.");
+            << QStringLiteral("The margin must be a whole number of pixels, 0 or "
+                              "more, not “-1”.");
         QTest::newRow("the last value given")
             << QStringList{"--trim", "--background", "auto", "--background", "#12345", "photo.png"}
-            << QStringLiteral(
-                   "The background must be white, auto or a colour as #RRGGBB, not “#12345”.");
+            << QStringLiteral("The background must be white, auto or a colour as "
+                              "#RRGGBB, not “#12345”.");
         QTest::newRow("trash with in place")
             << QStringList{"--trim", "--trash", "--in-place", "photo.png"} << QString();
         QTest::newRow("-0 with a list, no path")
@@ -192,7 +193,8 @@ private Q_SLOTS:
             << QString();
         QTest::newRow("usage error, German")
             << "de_DE.UTF-8" << QStringList{"--trim", "--tolerance", "x", "photo.png"}
-            << QStringList{"trimlet: Die Toleranz muss eine Zahl von 0 bis 100 sein, nicht „x“.",
+            << QStringList{"trimlet: Die Toleranz muss eine Zahl von 0 bis 100 "
+                           "sein, nicht „x“.",
                            "„trimlet --help“ zeigt die Optionen."}
             << QString();
         QTest::newRow("Qt's own error, German")
@@ -250,40 +252,23 @@ private Q_SLOTS:
         QVERIFY(err.contains(QStringLiteral("--trim")));
     }
 
-    // A report that cannot be written is a failure the caller hears of: a
-    // full disk, or a pipe whose reader has gone (its read end closed
-    // before the program starts, so nothing of it is ever read).
+    // A report that cannot be written to a full disk is a failure the
+    // caller hears of.
     void unwritableOutputFails_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("pipe");
         QTest::addColumn<QString>("reason");
-        const QStringList trim{"--trim", "--dry-run", "photo.png"};
-        QTest::newRow("trim, disk full") << trim << false << "no space left on device";
-        QTest::newRow("trim, reader gone") << trim << true << "broken pipe";
-        QTest::newRow("JSON written, reader gone")
-            << QStringList{"--trim", "--json", "photo.png"} << true << "broken pipe";
-        QTest::newRow("help, disk full")
-            << QStringList{"--help"} << false << "no space left on device";
-        QTest::newRow("version, reader gone") << QStringList{"--version"} << true << "broken pipe";
+        QTest::newRow("trim") << QStringList{"--trim", "--dry-run", "photo.png"}
+                              << "no space left on device";
+        QTest::newRow("help") << QStringList{"--help"} << "no space left on device";
     }
 
     void unwritableOutputFails()
     {
         QFETCH(QStringList, arguments);
-        QFETCH(bool, pipe);
         QFETCH(QString, reason);
-        int output = -1;
-        if (pipe) {
-            int ends[2];
-            QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
-            ::close(ends[0]);
-            output = ends[1];
-        } else {
-            output = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-            QVERIFY(output >= 0);
-        }
-
+        const int output = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        QVERIFY(output >= 0);
         const Run run = trimletWith(arguments, dir->path(), {{}, output});
         ::close(output);
         QCOMPARE(run.exitCode, 1);
@@ -292,7 +277,76 @@ private Q_SLOTS:
                  qPrintable(run.err));
     }
 
+    // A reader that has gone (the pipe's read end closed before the program
+    // starts, so nothing of it is ever read) ends the run without a word,
+    // with the status a shell gives a command SIGPIPE ended.
+    void readerGoneEndsQuietly_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("trim") << QStringList{"--trim", "--dry-run", "photo.png"};
+        QTest::newRow("JSON") << QStringList{"--trim", "--json", "photo.png"};
+        QTest::newRow("help") << QStringList{"--help"};
+        QTest::newRow("version") << QStringList{"--version"};
+    }
+
+    void readerGoneEndsQuietly()
+    {
+        QFETCH(QStringList, arguments);
+        const Run run = withoutReader(arguments);
+        QCOMPARE(run.exitCode, 141);
+        QCOMPARE(run.err, QString());
+    }
+
+    // No image is started once the report could not be written: of many
+    // files that cannot be opened only the first is ever told.
+    void readerGoneStopsAtOnce()
+    {
+        QStringList arguments{"--trim", "--dry-run", "--json"};
+        for (int i = 0; i < 40; ++i)
+            arguments << QStringLiteral("missing%1.png").arg(i);
+        const Run run = withoutReader(arguments);
+        QCOMPARE(run.exitCode, 141);
+        QCOMPARE(run.err, QStringLiteral("trimlet: missing0.png: no such file\n"));
+    }
+
+    // Writes under way when the reader goes finish whole; nothing half
+    // written or temporary is left.
+    void readerGoneLeavesWholeFiles()
+    {
+        QStringList arguments{"--trim"};
+        for (int i = 0; i < 24; ++i) {
+            const QString name = QStringLiteral("s%1.png").arg(i);
+            QVERIFY(writeFramed(dir->filePath(name), FileType::png(), kSize, kArt));
+            arguments << name;
+        }
+        const Run run = withoutReader(arguments);
+        QCOMPARE(run.exitCode, 141);
+        QCOMPARE(run.err, QString());
+        for (const QString& entry : listing(dir->path())) {
+            if (entry == QLatin1String("out/") || entry == QLatin1String("photo.png") ||
+                QRegularExpression(QStringLiteral("^s\\d+\\.png$")).match(entry).hasMatch())
+                continue;
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("^s\\d+-cropped\\.png$")).match(entry).hasMatch(),
+                qPrintable(entry));
+            QCOMPARE(sizeOf(dir->filePath(entry)), kArt.size());
+        }
+    }
+
 private:
+    // Runs trimlet with its standard output the write end of a pipe whose
+    // read end is closed.
+    Run withoutReader(const QStringList& arguments)
+    {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return {};
+        ::close(ends[0]);
+        Run run = trimletWith(arguments, dir->path(), {{}, ends[1]});
+        ::close(ends[1]);
+        return run;
+    }
+
     std::optional<QTemporaryDir> dir;
 };
 
