@@ -252,6 +252,89 @@ private Q_SLOTS:
         QVERIFY(err.contains(QStringLiteral("--trim")));
     }
 
+    // Nothing but the window needs a display: with one named that does not
+    // exist, the rest still answers, and Qt's own options are known
+    // without asking it.
+    void noDisplayNeeded_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("start");
+        const QString unknown = QStringLiteral("trimlet: Unknown option 'bogus'.\n");
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << unknown;
+        QTest::newRow("after Qt's options")
+            << QStringList{"-platform", "xcb", "-style=fusion", "--reverse", "--bogus"} << 2
+            << unknown;
+        QTest::newRow("trim's option without --trim")
+            << QStringList{"--json"} << 2
+            << QStringLiteral("trimlet: --json only works with --trim.\n");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << QString();
+        QTest::newRow("version") << QStringList{"--version"} << 0 << QString();
+        QTest::newRow("trim") << QStringList{"--trim", "--dry-run", "photo.png"} << 0 << QString();
+    }
+
+    void noDisplayNeeded()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, start);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":63.7"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir->path());
+        process.start(QStringLiteral(TRIMLET_EXE), arguments);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), status);
+        QVERIFY2(err.startsWith(start), qPrintable(err));
+        if (status == 0)
+            QCOMPARE(err, QString());
+    }
+
+    // Qt's own options and their values are the window's, taken out before
+    // the rest is read; after --, or with --trim, they are the user's.
+    void qtOptionsAreTheWindows_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("with values")
+            << QStringList{"-platform", "offscreen",     "-display", ":1",
+                           "a.png",     "-geometry",     "10x10",    "--stylesheet",
+                           "s.qss",     "-qwindowtitle", "T",        "b.png"}
+            << QStringList{"a.png", "b.png"} << QString();
+        QTest::newRow("switches") << QStringList{"-reverse", "a.png", "-nograb", "--widgetcount",
+                                                 "-dograb"}
+                                  << QStringList{"a.png"} << QString();
+        QTest::newRow("joined values")
+            << QStringList{"-style=fusion", "-stylesheet=s.qss", "-qmljsdebugger=port:1", "a.png"}
+            << QStringList{"a.png"} << QString();
+        QTest::newRow("a value that looks like a path")
+            << QStringList{"-title", "a.png", "b.png"} << QStringList{"b.png"} << QString();
+        QTest::newRow("after --") << QStringList{"a.png", "--", "-reverse"}
+                                  << QStringList{"a.png", "-reverse"} << QString();
+        QTest::newRow("with --trim") << QStringList{"--trim", "-reverse", "a.png"} << QStringList{}
+                                     << QStringLiteral("Unknown options: r, e, e, r, s, e.");
+    }
+
+    void qtOptionsAreTheWindows()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, paths);
+        QFETCH(QString, error);
+        const CommandLine line = parseCommandLine(QStringList{"trimlet"} + arguments);
+        QCOMPARE(line.error, error);
+        if (error.isEmpty()) {
+            QCOMPARE(line.action, CommandLine::Action::OpenWindow);
+            QCOMPARE(line.options.paths, paths);
+        }
+    }
+
     // A report that cannot be written to a full disk is a failure the
     // caller hears of.
     void unwritableOutputFails_data()
