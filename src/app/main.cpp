@@ -94,17 +94,6 @@ int runHeadless(const CommandLine& command)
     return 2;
 }
 
-bool asksForTrim(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--trim") == 0)
-            return true;
-        if (qstrcmp(argv[i], "--") == 0)
-            break;
-    }
-    return false;
-}
-
 bool hasDisplay()
 {
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
@@ -119,20 +108,15 @@ void describeApplication()
 
 // The window, with the files and folders named on the command line opened
 // as one drop.
-int runWindow(int argc, char** argv)
+int runWindow(int argc, char** argv, const QStringList& given)
 {
     QApplication app(argc, argv);
     describeApplication();
     applyAppIdentity();
     const Translations translations;
-    // The application object took out its own options (-platform and the
-    // like); what is left are ours.
-    const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
-    if (command.action != CommandLine::Action::OpenWindow)
-        return runHeadless(command);
 
     QStringList paths;
-    for (const QString& path : command.options.paths)
+    for (const QString& path : given)
         paths << QDir::current().absoluteFilePath(path);
     int status = 0;
     {
@@ -164,18 +148,11 @@ int main(int argc, char** argv)
 {
     MemoryBudget::returnFreedMemoryPromptly();
     MessageFilter::install();
-    // Read before the application object exists: the window needs a
-    // different one from the headless modes.
+    // Read before any application object exists, Qt's own options known
+    // to the reading: only the window needs a display.
     const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
-
-    // The window also takes Qt's own options (-platform and the like), which
-    // the first reading does not know: without --trim, a usage error is read
-    // again once the application object has taken them out. Without a
-    // display there is no window, and the headless modes say so.
-    if (hasDisplay() &&
-        (command.action == CommandLine::Action::OpenWindow ||
-         (command.action == CommandLine::Action::UsageError && !asksForTrim(argc, argv))))
-        return runWindow(argc, argv);
+    if (command.action == CommandLine::Action::OpenWindow && hasDisplay())
+        return runWindow(argc, argv, command.options.paths);
 
     QCoreApplication app(argc, argv);
     describeApplication();

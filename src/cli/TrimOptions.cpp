@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/TrimOptions.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -271,6 +273,95 @@ std::optional<QString> readTrimOptions(const QCommandLineParser& parser, TrimOpt
     return std::nullopt;
 }
 
+// The options Qt's application objects take out of the arguments of a
+// window (QCoreApplication, QGuiApplication with its platform plugins, and
+// QApplication), and the ones their manuals list for X11 and Windows: read
+// before any of them exists, so that a usage error, --help and --version
+// never need a display. Each is written with one dash or two. A value is
+// the next argument, as far as there is one; the kJoined ones also take it
+// after "=".
+constexpr const char* kWindowSwitches[] = {
+    "reverse", "widgetcount", "testability", "nograb", "dograb", "sync", "cmap",
+};
+constexpr const char* kWindowValued[] = {
+    "platform",
+    "platformpluginpath",
+    "platformtheme",
+    "plugin",
+    "qwindowgeometry",
+    "qwindowicon",
+    "qwindowtitle",
+    "session",
+    "display",
+    "geometry",
+    "title",
+    "icon",
+    "name",
+    "visual",
+    "ncols",
+    "fn",
+    "font",
+    "bg",
+    "background",
+    "fg",
+    "foreground",
+    "btn",
+    "button",
+    "im",
+    "inputstyle",
+    "style",
+    "stylesheet",
+    "qmljsdebugger",
+};
+constexpr const char* kWindowJoined[] = {
+    "style", "stylesheet", "qmljsdebugger", "dialogs", "fontengine",
+};
+
+template <std::size_t kCount> bool names(const char* const (&table)[kCount], QStringView name)
+{
+    return std::any_of(std::begin(table), std::end(table),
+                       [name](const char* each) { return name == QLatin1String(each); });
+}
+
+bool asksForTrim(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.sliced(std::min<qsizetype>(1, arguments.size()))) {
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument == QLatin1String("--trim"))
+            return true;
+    }
+    return false;
+}
+
+// The arguments without Qt's window options and their values, up to "--".
+QStringList withoutWindowOptions(const QStringList& arguments)
+{
+    QStringList kept = arguments.first(std::min<qsizetype>(1, arguments.size()));
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            kept << arguments.sliced(i);
+            break;
+        }
+        if (!argument.startsWith(u'-')) {
+            kept << argument;
+            continue;
+        }
+        const QStringView name =
+            QStringView(argument).sliced(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (const qsizetype equals = name.indexOf(u'='); equals >= 0) {
+            if (!names(kWindowJoined, name.first(equals)))
+                kept << argument;
+        } else if (names(kWindowValued, name)) {
+            ++i; // its value, when there is one
+        } else if (!names(kWindowSwitches, name)) {
+            kept << argument;
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -285,7 +376,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     addOptions(parser, trim);
 
     CommandLine line;
-    const bool parsed = parser.parse(arguments);
+    const bool parsed =
+        parser.parse(asksForTrim(arguments) ? arguments : withoutWindowOptions(arguments));
     line.helpText = helpTextNamed(parser);
     if (!parsed)
         return usageError(line, parser.errorText());

@@ -68,5 +68,8 @@ struct CommandLine
     Q_DECLARE_TR_FUNCTIONS(CommandLine)
 };
 
-// arguments is the whole argument list, the program itself first.
+// arguments is the whole argument list, the program itself first. Without
+// --trim, Qt's own options for a window (-platform, -style, -display, …)
+// and their values are left out first, as the window's application object
+// takes them; before the first "--" only.
 CommandLine parseCommandLine(const QStringList& arguments);
