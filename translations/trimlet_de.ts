@@ -228,6 +228,10 @@
             <numerusform>%n Dateien übersprungen, die eigene Ausgaben dieses Befehls sind (NAME%1 neben NAME).</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Standard output’s reader went away, as a pipe’s reader that has read enough does; the run stopped.</source>
+        <translation>Der Leser der Standardausgabe ist fort, wie es der Leser einer Pipe tut, der genug gelesen hat; der Lauf wurde beendet.</translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>

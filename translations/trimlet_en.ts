@@ -228,6 +228,10 @@
             <numerusform>Skipped %n files that are this command’s own outputs (NAME%1 beside NAME).</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Standard output’s reader went away, as a pipe’s reader that has read enough does; the run stopped.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>

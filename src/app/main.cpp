@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/DescriptorOutput.h"
 #include "cli/MessageFilter.h"
 #include "cli/StderrDiversion.h"
 #include "cli/TrimCommand.h"
@@ -34,13 +35,16 @@ QStringList argumentsOf(int argc, char** argv)
     return arguments;
 }
 
-// A full disk or a reader gone away took the output: a script must not
-// take the run for a success. At least 1, whatever status said.
+// A full disk took the output: a script must not take the run for a
+// success. At least 1, whatever status said. A reader that went away wanted
+// no more: the run ends without a word, as SIGPIPE would have ended it.
 int checkedOutput(int status, QTextStream& out, QTextStream& err)
 {
     out.flush();
     if (out.status() == QTextStream::Ok)
         return status;
+    if (DescriptorOutput::readerGoneFrom(out.device()))
+        return kReaderGoneStatus;
     QString reason = out.device()->errorString();
     if (!reason.isEmpty())
         reason[0] = reason[0].toLower();
@@ -64,9 +68,11 @@ int runQuietTrim(const TrimOptions& options, QTextStream& out)
 // Everything that needs no display: the trim, help, version and errors.
 int runHeadless(const CommandLine& command)
 {
-    // A closed pipe is an error to report, not a reason to end unheard.
+    // A closed pipe must not end the process before the writes under way
+    // are finished: the write that fails says so instead.
     std::signal(SIGPIPE, SIG_IGN);
-    QTextStream out(stdout);
+    DescriptorOutput output(STDOUT_FILENO);
+    QTextStream out(&output);
     QTextStream err(stderr);
     switch (command.action) {
     case CommandLine::Action::Trim:

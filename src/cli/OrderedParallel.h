@@ -41,12 +41,27 @@ namespace OrderedParallel {
 // when it needs more than the whole budget: it then runs alone, and the run
 // never waits for memory only the sink could free. With maxParallel 1
 // everything runs on the calling thread, one input after another, in order.
+//
+// A sink that returns bool ends the run when it returns false: no input
+// starts after that, the work under way finishes, and its results are
+// dropped unsunk.
 template <typename In, typename Cost, typename Work, typename Sink>
 void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost cost, Work work,
          Sink sink);
 
 // One map on more than one thread: what the calling thread and the pool's
 // threads share, and the steps each takes. map is the way in.
+// Hands result to sink; false when the sink asks for the run to end.
+template <typename Sink, typename Result> bool sinkGoesOn(Sink& sink, Result&& result)
+{
+    if constexpr (std::is_same_v<std::invoke_result_t<Sink&, Result&&>, bool>) {
+        return sink(std::forward<Result>(result));
+    } else {
+        sink(std::forward<Result>(result));
+        return true;
+    }
+}
+
 template <typename In, typename Cost, typename Work, typename Sink> class Run
 {
 public:
@@ -69,7 +84,8 @@ public:
         QMutexLocker lock(&m_mutex);
         while (m_sunk < m_inputs.size()) {
             if (!m_done.empty() && m_done.begin()->first == m_sunk) {
-                sinkFirst(lock);
+                if (!sinkFirst(lock))
+                    break;
                 continue;
             }
             const std::optional<qsizetype> startable = candidate();
@@ -80,6 +96,9 @@ public:
             m_finished.wait(&m_mutex);
             m_waitingForMemory = false; // a finished work gave its memory back
         }
+        // Ended early: what runs still uses this run.
+        while (m_running > 0)
+            m_finished.wait(&m_mutex);
     }
 
 private:
@@ -121,6 +140,8 @@ private:
     // yet started; none once every input has started. Called locked.
     std::optional<qsizetype> candidate()
     {
+        if (m_stopped)
+            return std::nullopt;
         while (m_next != m_longestFirst.cend() && m_started[std::size_t(*m_next)])
             ++m_next;
         if (m_sunk < m_inputs.size() && !m_started[std::size_t(m_sunk)])
@@ -130,16 +151,19 @@ private:
         return std::nullopt;
     }
 
-    // Hands the first result not yet sunk to the sink, unlocked meanwhile.
-    void sinkFirst(QMutexLocker<QMutex>& lock)
+    // Hands the first result not yet sunk to the sink, unlocked meanwhile;
+    // false when the sink ended the run.
+    bool sinkFirst(QMutexLocker<QMutex>& lock)
     {
         Result result = std::move(m_done.begin()->second);
         m_done.erase(m_done.begin());
         ++m_sunk;
         lock.unlock();
-        m_sink(std::move(result));
+        const bool goesOn = sinkGoesOn(m_sink, std::move(result));
         lock.relock();
+        m_stopped = !goesOn;
         m_waitingForMemory = false; // the sink may have given memory back
+        return goesOn;
     }
 
     // Starts index on a thread if its cost fits the budget; called locked,
@@ -217,6 +241,7 @@ private:
     // The longest not yet started is at or after it.
     typename std::vector<qsizetype>::const_iterator m_next;
     bool m_waitingForMemory = false; // the calling thread's own
+    bool m_stopped = false;          // the sink ended the run
     // Last, so that the pool's threads are gone before what they use.
     QThreadPool m_pool;
 };
@@ -233,7 +258,8 @@ void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost co
                 const MemoryBudget::Lease lease(budget, cost(input));
                 result.emplace(work(input));
             }
-            sink(std::move(*result));
+            if (!sinkGoesOn(sink, std::move(*result)))
+                return;
         }
         return;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/TrimCommand.h"
 
+#include "cli/DescriptorOutput.h"
 #include "engine/CropEngine.h"
 #include "filesystem/FileIdentity.h"
 #include "filesystem/NativePath.h"
@@ -373,8 +374,11 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     }
     qsizetype skipped = 0;
     qsizetype failed = 0;
+    bool unheard = false;
     MemoryBudget budget(MemoryBudget::defaultCapacity());
     Writes writes(options, budget, [&](const QString& path, const TrimOutcome& outcome) {
+        if (unheard)
+            return;
         if (outcome.kind == TrimOutcome::Kind::Skipped)
             ++skipped;
         else if (outcome.kind == TrimOutcome::Kind::WriteFailed ||
@@ -386,6 +390,7 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
             out << TrimReport::jsonLine(path, outcome) << Qt::endl;
         else if (const QString line = TrimReport::textLine(path, outcome); !line.isEmpty())
             out << line << Qt::endl;
+        unheard = DescriptorOutput::readerGoneFrom(out.device());
     });
     writes.setBeforeWriting(beforeWriting);
     OrderedParallel::map(
@@ -399,10 +404,14 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
             budget.hold(pending.encoded.size());
             return std::make_pair(path, std::move(pending));
         },
-        [&writes](std::pair<QString, Pending> result) {
+        [&writes, &unheard](std::pair<QString, Pending> result) {
             writes.add(result.first, std::move(result.second));
+            return !unheard;
         });
+    // The writes under way finish even when nobody hears of them.
     writes.finish();
+    if (unheard)
+        return kReaderGoneStatus;
 
     if (ownOutputs > 0)
         err << CommandLine::tr("Skipped %n files that are this command’s own outputs (NAME%1 "

@@ -32,6 +32,10 @@ QString helpTextNamed(const QCommandLineParser& parser)
             CommandLine::tr("The command line was not understood, or its output folder or list "
                             "is unusable.") +
             u'\n';
+    text += QStringLiteral("  141  ") +
+            CommandLine::tr("Standard output’s reader went away, as a pipe’s reader that has "
+                            "read enough does; the run stopped.") +
+            u'\n';
     text += u'\n' +
             CommandLine::tr("Report bugs at %1").arg(QStringLiteral(TRIMLET_BUG_REPORT_URL)) +
             u'\n';

@@ -56,6 +56,46 @@ private Q_SLOTS:
         QTest::newRow("more threads than inputs fit") << 16 << qint64(35);
     }
 
+    // A sink that says no more ends the run: nothing starts after it, and
+    // only what was running then finishes, unsunk. Every input but the
+    // first waits for the sink, so that all threads are busy when it is
+    // called and none could have gone ahead.
+    void sinkEndsTheRun_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("on the calling thread") << 1;
+        QTest::newRow("four threads") << 4;
+    }
+
+    void sinkEndsTheRun()
+    {
+        QFETCH(int, threads);
+        const QList<int> inputs = range(200);
+        MemoryBudget budget(1000);
+        std::atomic<int> worked = 0;
+        std::atomic<int> sinks = 0;
+        QList<int> sunk;
+        OrderedParallel::map(
+            inputs, threads, budget, [](int) { return std::int64_t(10); },
+            [&](int input) {
+                ++worked;
+                if (input > 0) {
+                    waitUntil(sinks, 1);
+                    // Long enough for the run to hear the sink's answer.
+                    QThread::msleep(20);
+                }
+                return input;
+            },
+            [&](int result) {
+                sunk << result;
+                ++sinks;
+                return false;
+            });
+        QCOMPARE(sunk, QList<int>{0});
+        QVERIFY2(worked <= 1 + threads, qPrintable(QString::number(worked)));
+        QCOMPARE(budget.inUse(), 0);
+    }
+
     // Random delays make the works finish in any order.
     void resultsArriveInInputOrder()
     {

@@ -7,6 +7,11 @@
 #include <QString>
 #include <QTextStream>
 
+// The status of a run whose standard output's reader went away: what a
+// shell reports for a command that SIGPIPE ended (128 + 13), so that a
+// pipeline takes it as it takes any other.
+inline constexpr int kReaderGoneStatus = 141;
+
 // A step run with the target of each write just before it is written.
 using TrimStep = std::function<void(const QString& target)>;
 
@@ -27,6 +32,9 @@ using TrimStep = std::function<void(const QString& target)>;
 // runs on the writing thread before each write: where tests play that
 // other program. With options.dryRun nothing is written: each write is
 // checked as far as it can be beforehand and reported as it would be.
+// When out writes to a DescriptorOutput whose reader goes away, no image
+// starts after that, the writes under way finish, nothing more is said on
+// either stream, and the status is kReaderGoneStatus.
 // Returns the exit status: 0 when every path became an image and every
 // write succeeded, 1 otherwise, 2 when the output folder is no folder or
 // the list of paths (options.filesFrom) cannot be read.
