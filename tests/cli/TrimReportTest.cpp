@@ -4,6 +4,7 @@
 #include "SystemFixtures.h"
 #include "TestRunner.h"
 
+#include <cstdio>
 #include <optional>
 #include <QDir>
 #include <QJsonDocument>
@@ -101,7 +102,8 @@ private Q_SLOTS:
         const Run run = trimlet({"--trim", "--dry-run", "shots"}, dir->path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, expected);
-        QCOMPARE(run.err, reasons + QStringLiteral("trimlet: %1 files couldn’t be opened.\n").arg(broken));
+        QCOMPARE(run.err,
+                 reasons + QStringLiteral("trimlet: %1 files couldn’t be opened.\n").arg(broken));
     }
 
     // A text file with an image name and a cut-off PNG: skipped, counted,
@@ -173,7 +175,8 @@ private Q_SLOTS:
         const Run run = trimlet({"--trim", name}, dir->path(), user);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, "trimlet: " + name + ": " + reason + "\ntrimlet: 1 file couldn’t be opened.\n");
+        QCOMPARE(run.err,
+                 "trimlet: " + name + ": " + reason + "\ntrimlet: 1 file couldn’t be opened.\n");
     }
 
     // Control characters in names are written as escapes, on both streams,
@@ -210,8 +213,34 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, shown + ": 9x9 -> 3x3+2+2\n");
         QCOMPARE(run.err, "trimlet: broken/" + shown +
-                               ": not an image\ntrimlet: 1 file couldn’t be opened.\n");
+                              ": not an image\ntrimlet: 1 file couldn’t be opened.\n");
         QVERIFY(QFile::exists(path(name.chopped(4) + "-cropped.png")));
+    }
+
+    // A name that is not UTF-8 is valid JSON still, no lone surrogate in
+    // it, which strict readers refuse: the escaped name the text report
+    // shows, and its bytes in base64 beside it.
+    void jsonNamesNotUtf8()
+    {
+        QVERIFY(writeFramed(path("shots/a.png"), FileType::png(), {50, 40}, {5, 6, 20, 10}));
+        const QByteArray folder = QFile::encodeName(path("shots"));
+        QCOMPARE(std::rename(folder + "/a.png", folder + "/b\xff.png"), 0);
+
+        const Run run = trimlet({"--trim", "--json", "shots"}, dir->path());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!run.out.contains(QStringLiteral("\\ud")) && !run.out.contains(QChar(0xfffd)),
+                 qPrintable(run.out));
+        QJsonParseError error;
+        const QJsonObject object = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        for (const QJsonValue& value : object)
+            QVERIFY(!value.isString() || value.toString().isValidUtf16());
+        QCOMPARE(object.value("path").toString(), QStringLiteral("shots/b\\xff.png"));
+        QCOMPARE(QByteArray::fromBase64(object.value("path_base64").toString().toLatin1()),
+                 QByteArray("shots/b\xff.png"));
+        QCOMPARE(object.value("output").toString(), QStringLiteral("shots/b\\xff-cropped.png"));
+        QCOMPARE(QByteArray::fromBase64(object.value("output_base64").toString().toLatin1()),
+                 QByteArray("shots/b\xff-cropped.png"));
     }
 
     // --json: one object per line and image that a script reads without
@@ -269,9 +298,10 @@ private Q_SLOTS:
                                           {"output", "shots/y-cropped.png"},
                                           {"reason", "couldn’t write: is a directory"}}));
         QCOMPARE(sizeOf(path("shots/a\nb-cropped.png")), QSize(20, 10));
-        QCOMPARE(run.err, QStringLiteral("trimlet: shots/x.png: not an image\n"
-                                         "trimlet: shots/y-cropped.png: couldn’t write: is a directory\n"
-                                         "trimlet: 1 file couldn’t be opened.\n"));
+        QCOMPARE(run.err,
+                 QStringLiteral("trimlet: shots/x.png: not an image\n"
+                                "trimlet: shots/y-cropped.png: couldn’t write: is a directory\n"
+                                "trimlet: 1 file couldn’t be opened.\n"));
     }
 
     // A light-grey margin is artwork at a tolerance below its distance from
