@@ -137,10 +137,29 @@ QString errorLine(const QString& path, const TrimOutcome& outcome)
     return {};
 }
 
+namespace {
+
+// Sets field to name, which JSON can hold as it is when it is UTF-8; a name
+// that is not would be a lone surrogate, refused by strict readers, so it
+// is the escaped form the text report shows, with its bytes in
+// field_base64 beside it.
+void insertName(QJsonObject& object, const QString& field, const QString& name)
+{
+    if (NativePath::isNameable(name)) {
+        object.insert(field, name);
+        return;
+    }
+    object.insert(field, escaped(name));
+    object.insert(field + QStringLiteral("_base64"),
+                  QString::fromLatin1(NativePath::toBytes(name).toBase64()));
+}
+
+} // namespace
+
 QByteArray jsonLine(const QString& path, const TrimOutcome& outcome)
 {
-    QJsonObject object{{QStringLiteral("path"), path},
-                       {QStringLiteral("outcome"), outcomeName(outcome.kind)}};
+    QJsonObject object{{QStringLiteral("outcome"), outcomeName(outcome.kind)}};
+    insertName(object, QStringLiteral("path"), path);
     if (outcome.size.isValid())
         object.insert(QStringLiteral("size"), sizeObject(outcome.size));
     if (outcome.kept.isValid()) {
@@ -158,7 +177,7 @@ QByteArray jsonLine(const QString& path, const TrimOutcome& outcome)
     if (outcome.lossless)
         object.insert(QStringLiteral("lossless"), *outcome.lossless);
     if (!outcome.target.isEmpty())
-        object.insert(QStringLiteral("output"), outcome.target);
+        insertName(object, QStringLiteral("output"), outcome.target);
     if (!outcome.reason.isEmpty())
         object.insert(QStringLiteral("reason"), outcome.reason);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);

@@ -64,7 +64,8 @@ QString errorLine(const QString& path, const TrimOutcome& outcome);
 // rectangle once known, frames for an animation, output when a file was
 // written or tried (or would be, in a dry run), reason for a skip or
 // failure, and margin, background and lossless when their options were
-// given.
+// given. A path or output that is not UTF-8 is given escaped (as escaped()
+// writes it), with its bytes in base64 as path_base64 or output_base64.
 QByteArray jsonLine(const QString& path, const TrimOutcome& outcome);
 
 } // namespace TrimReport
