@@ -2,6 +2,7 @@
 #include "cli/DescriptorOutput.h"
 #include "cli/MessageFilter.h"
 #include "cli/StderrDiversion.h"
+#include "cli/TerminalQuotes.h"
 #include "cli/TrimCommand.h"
 #include "cli/TrimOptions.h"
 #include "filesystem/NativePath.h"
@@ -15,8 +16,11 @@
 #include "ui/ContentView.h"
 
 #include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <langinfo.h>
+#include <optional>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -154,6 +158,10 @@ int main(int argc, char** argv)
 {
     MemoryBudget::returnFreedMemoryPromptly();
     MessageFilter::install();
+    // The terminal's character set, before the application object sets a
+    // UTF-8 locale in its place.
+    const char* locale = std::setlocale(LC_CTYPE, "");
+    const bool plain = locale && TerminalQuotes::plainFor(locale, ::nl_langinfo(CODESET));
     // Read before any application object exists, Qt's own options known
     // to the reading: only the window needs a display.
     const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
@@ -164,6 +172,11 @@ int main(int argc, char** argv)
     describeApplication();
     // The trim's report counts files in sentences of its own language too.
     const Translations translations;
+    std::optional<TerminalQuotes::PlainTranslator> plainQuotes;
+    if (plain) {
+        plainQuotes.emplace(translations.installed());
+        QCoreApplication::installTranslator(&*plainQuotes);
+    }
     // Read again, for the help and the errors in the user's language: the
     // first reading had no texts to take them from.
     return runHeadless(parseCommandLine(argumentsOf(argc, argv)));

@@ -3,13 +3,32 @@
 
 namespace TerminalQuotes {
 
-bool plainFor(QByteArrayView, QByteArrayView)
+bool plainFor(QByteArrayView locale, QByteArrayView codeset)
 {
-    return false;
+    if (locale == "C" || locale == "POSIX")
+        return false;
+    return codeset.compare("UTF-8", Qt::CaseInsensitive) != 0 &&
+           codeset.compare("utf8", Qt::CaseInsensitive) != 0;
 }
 
 QString plain(QString text)
 {
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case 0x2018: // ‘
+        case 0x2019: // ’
+        case 0x201A: // ‚
+            c = u'\'';
+            break;
+        case 0x201C: // “
+        case 0x201D: // ”
+        case 0x201E: // „
+            c = u'"';
+            break;
+        default:
+            break;
+        }
+    }
     return text;
 }
 
@@ -23,9 +42,9 @@ QString PlainTranslator::translate(const char* context, const char* sourceText,
     for (const QTranslator* translator : m_translators) {
         if (QString text = translator->translate(context, sourceText, disambiguation, n);
             !text.isEmpty())
-            return text;
+            return plain(std::move(text));
     }
-    return QString::fromUtf8(sourceText);
+    return plain(QString::fromUtf8(sourceText));
 }
 
 } // namespace TerminalQuotes

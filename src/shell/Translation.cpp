@@ -24,10 +24,20 @@ bool loadQtTranslation(QTranslator& translator)
 
 Translations::Translations()
 {
-    if (loadTranslation(m_program))
-        QCoreApplication::installTranslator(&m_program);
-    if (loadQtTranslation(m_qt))
-        QCoreApplication::installTranslator(&m_qt);
+    m_programInstalled =
+        loadTranslation(m_program) && QCoreApplication::installTranslator(&m_program);
+    m_qtInstalled = loadQtTranslation(m_qt) && QCoreApplication::installTranslator(&m_qt);
+}
+
+QList<const QTranslator*> Translations::installed() const
+{
+    // The last installed is asked first.
+    QList<const QTranslator*> translators;
+    if (m_qtInstalled)
+        translators << &m_qt;
+    if (m_programInstalled)
+        translators << &m_program;
+    return translators;
 }
 
 Translations::~Translations()

@@ -6,6 +6,8 @@
 #include "TestRunner.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +73,29 @@ private Q_SLOTS:
         QVERIFY2(run.err.startsWith(QStringLiteral(
                      "trimlet: The tolerance must be a number from 0 to 100, not “x”.\n")),
                  qPrintable(run.err));
+    }
+
+    // A Latin-1 locale, made for the run where the system has none, gets
+    // plain quotes.
+    void latin1LocaleGetsPlainQuotes()
+    {
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("en_US.ISO-8859-1");
+        if (QProcess::execute(QStringLiteral("localedef"),
+                              {"-i", "en_US", "-f", "ISO-8859-1", dir.filePath(name)}) != 0)
+            QSKIP("localedef cannot make a Latin-1 locale here");
+        const QByteArray before = qgetenv("LOCPATH");
+        qputenv("LOCPATH", QFile::encodeName(dir.path()));
+        const Run run =
+            trimlet({"--trim", "--tolerance", "x", "a.png"}, dir.path(), std::nullopt, name);
+        if (before.isEmpty())
+            qunsetenv("LOCPATH");
+        else
+            qputenv("LOCPATH", before);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err, QStringLiteral("trimlet: The tolerance must be a number from 0 to 100, "
+                                         "not \"x\".\nUsage: trimlet [options] PATH...\n"
+                                         "Run \"trimlet --help\" for the options.\n"));
     }
 };
 

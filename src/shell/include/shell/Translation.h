@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QTranslator>
 
 // Loads the program's texts into translator: those of the user's language,
@@ -26,7 +27,12 @@ public:
     Translations(const Translations&) = delete;
     Translations& operator=(const Translations&) = delete;
 
+    // Those installed, in the order the application asks them.
+    QList<const QTranslator*> installed() const;
+
 private:
     QTranslator m_program;
     QTranslator m_qt;
+    bool m_programInstalled = false;
+    bool m_qtInstalled = false;
 };
