@@ -166,11 +166,12 @@ private Q_SLOTS:
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
         if (mode.contains("--json")) {
-            // The JSON escape \udcff stands for the byte, as file-system text
-            // decoders read it back.
-            QVERIFY2(run.out.contains(QStringLiteral("\"path\":\"shots/b\\udcff.png\"")),
+            // The name as the text line escapes it, its bytes in base64.
+            QVERIFY2(run.out.contains(
+                         QStringLiteral("\"path\":\"shots/b\\\\xff.png\",\"path_base64\":\"") +
+                         QString::fromLatin1(QByteArray("shots/b\xff.png").toBase64())),
                      qPrintable(run.out));
-            QVERIFY2(run.out.contains(QStringLiteral("\"output\":\"shots/b\\udcff-cropped.png\"")),
+            QVERIFY2(run.out.contains(QStringLiteral("\"output\":\"shots/b\\\\xff-cropped.png\"")),
                      qPrintable(run.out));
         } else {
             QCOMPARE(run.out, QStringLiteral("shots/b\\xff.png: 50x40 -> 20x10+5+6\n"));
