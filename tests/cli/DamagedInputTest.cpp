@@ -47,7 +47,8 @@ private Q_SLOTS:
         QVERIFY(ImageFixtures::writeAll(dir.filePath(name), bytes));
         const Run run = trimlet(QStringList{"--trim"} + options + QStringList{name}, dir.path());
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains("trimlet: " + name + ": damaged or incomplete image\n"), qPrintable(run.err));
+        QVERIFY2(run.err.contains("trimlet: " + name + ": damaged or incomplete image\n"),
+                 qPrintable(run.err));
         QCOMPARE(run.out, QString());
         QCOMPARE(listing(dir.path()), QStringList{name});
         QCOMPARE(ImageFixtures::readAll(dir.filePath(name)), bytes);

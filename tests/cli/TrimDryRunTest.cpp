@@ -95,19 +95,19 @@ private Q_SLOTS:
         QTest::newRow("target exists")
             << Setup([](const QDir& d) { return writeAll(d.filePath("a-cropped.png"), "x"); })
             << QStringList{"a.png", "b.png"} << tester << 1 << trimmedLine("b.png")
-            << "a-cropped.png: already exists; use --overwrite to replace it\n";
+            << "trimlet: a-cropped.png: already exists; use --overwrite to replace it\n";
         QTest::newRow("target exists, --overwrite")
             << Setup([](const QDir& d) { return writeAll(d.filePath("a-cropped.png"), "x"); })
             << QStringList{"--overwrite", "a.png"} << tester << 0 << a << QString();
         QTest::newRow("folder at the target, --overwrite")
             << Setup([](const QDir& d) { return d.mkdir("a-cropped.png"); })
             << QStringList{"--overwrite", "a.png"} << tester << 1 << QString()
-            << "a-cropped.png: couldn’t write: is a directory\n";
+            << "trimlet: a-cropped.png: couldn’t write: is a directory\n";
         QTest::newRow("link at the target, --overwrite")
             << Setup(
                    [](const QDir& d) { return QFile::link("b.png", d.filePath("a-cropped.png")); })
             << QStringList{"--overwrite", "a.png"} << tester << 1 << QString()
-            << "a-cropped.png: couldn’t write: is a symbolic link\n";
+            << "trimlet: a-cropped.png: couldn’t write: is a symbolic link\n";
         QTest::newRow("nothing to trim beside a taken name") << Setup([](const QDir& d) {
             return writeFramed(d.filePath("full.png"), FileType::png(), kSize,
                                QRect({0, 0}, kSize)) &&
@@ -117,23 +117,23 @@ private Q_SLOTS:
         QTest::newRow("two sources, one target")
             << Setup([](const QDir& d) { return d.mkpath("out") && trimmable(d, "b/a.png"); })
             << QStringList{"--output", "out", "a.png", "b/a.png"} << tester << 1 << a
-            << "out/a-cropped.png: already written in this run; b/a.png not written\n";
+            << "trimlet: out/a-cropped.png: already written in this run; b/a.png not written\n";
         QTest::newRow("one source twice, in place")
             << Setup() << QStringList{"--in-place", "a.png", "./a.png"} << tester << 1 << a
-            << "./a.png: already written in this run; ./a.png not written\n";
+            << "trimlet: ./a.png: already written in this run; ./a.png not written\n";
         QTest::newRow("output folder closed")
             << Setup([](const QDir& d) { return d.mkdir("out") && setMode(d, "out", 0555); })
             << QStringList{"--output", "out", "a.png"} << Runner::Other << 1 << QString()
-            << "out/a-cropped.png: couldn’t write: permission denied\n";
+            << "trimlet: out/a-cropped.png: couldn’t write: permission denied\n";
         QTest::newRow("source's folder closed, in place")
             << Setup([](const QDir& d) {
                    return giveAway(d, "b/a.png") && giveAway(d, "b") && setMode(d, "b", 0555);
                })
             << QStringList{"--in-place", "b/a.png"} << Runner::Other << 1 << QString()
-            << "b/a.png: couldn’t write: permission denied\n";
+            << "trimlet: b/a.png: couldn’t write: permission denied\n";
         QTest::newRow("source of another owner, in place")
             << Setup() << QStringList{"--in-place", "a.png"} << Runner::NotOwner << 1 << QString()
-            << "a.png: couldn’t write: couldn’t keep its owner and group: operation not "
+            << "trimlet: a.png: couldn’t write: couldn’t keep its owner and group: operation not "
                "permitted\n";
         QTest::newRow("trash not made yet")
             << Setup() << QStringList{"--in-place", "--trash", "a.png"} << tester << 0 << a
@@ -141,15 +141,15 @@ private Q_SLOTS:
         QTest::newRow("no trash can be made")
             << Setup([](const QDir& d) { return writeAll(d.filePath("data"), "x"); })
             << QStringList{"--in-place", "--trash", "a.png", "b.png"} << tester << 1 << QString()
-            << "a.png: can’t be moved to the trash: not a directory; left as it is\n"
-               "b.png: can’t be moved to the trash: not a directory; left as it is\n";
+            << "trimlet: a.png: can’t be moved to the trash: not a directory; left as it is\n"
+               "trimlet: b.png: can’t be moved to the trash: not a directory; left as it is\n";
         QTest::newRow("trash closed")
             << Setup([](const QDir& d) {
                    return d.mkpath("data/Trash") && setMode(d, "data/Trash", 0555) &&
                           giveAway(d, "a.png");
                })
             << QStringList{"--in-place", "--trash", "a.png"} << Runner::Other << 1 << QString()
-            << "a.png: can’t be moved to the trash: permission denied; left as it is\n";
+            << "trimlet: a.png: can’t be moved to the trash: permission denied; left as it is\n";
     }
 
     void dryRunTellsWhatTheRunDoes()

@@ -167,13 +167,14 @@ private Q_SLOTS:
         const QStringList out{"--output", "out"};
         QTest::newRow("beside its source")
             << out + QStringList{"shots"} << QStringList{"shots/logo.png", "shots/y-cropped.png"}
-            << QStringLiteral("Skipped 1 file that is this command’s own output (NAME-cropped "
-                              "beside NAME).\n");
+            << QStringLiteral(
+                   "trimlet: Skipped 1 file that is this command’s own output (NAME-cropped "
+                   "beside NAME).\n");
         QTest::newRow("at every depth")
             << out + QStringList{"--recursive", "shots"}
             << QStringList{"shots/b/logo-cropped.png", "shots/b/x.png", "shots/logo.png",
                            "shots/y-cropped.png"}
-            << QStringLiteral("Skipped 3 files that are this command’s own outputs "
+            << QStringLiteral("trimlet: Skipped 3 files that are this command’s own outputs "
                               "(NAME-cropped beside NAME).\n");
         QTest::newRow("given by name")
             << out + QStringList{"shots/b/x-cropped-cropped.png", "shots/b/x.png"}

@@ -108,7 +108,8 @@ private Q_SLOTS:
         } else {
             QCOMPARE(run.exitCode, 1);
             QCOMPARE(run.out, QString());
-            QCOMPARE(run.err, "trimlet: " + target + ": already exists; use --overwrite to replace it\n");
+            QCOMPARE(run.err,
+                     "trimlet: " + target + ": already exists; use --overwrite to replace it\n");
             QCOMPARE(readAll(path(target)), QByteArray("the user’s own"));
         }
     }
@@ -135,9 +136,10 @@ private Q_SLOTS:
                                 dir->path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QStringLiteral("a/x.png: 96x80 -> 48x32+16+32\n"));
-        QCOMPARE(run.err,
-                 QStringLiteral("trimlet: out/x-cropped.png: already written in this run; b/x.png not "
-                                "written\n"));
+        QCOMPARE(
+            run.err,
+            QStringLiteral("trimlet: out/x-cropped.png: already written in this run; b/x.png not "
+                           "written\n"));
         QCOMPARE(listing(path("out")), QStringList{"x-cropped.png"});
         QCOMPARE(sizeOf(path("out/x-cropped.png")), kArt.size());
     }
@@ -158,9 +160,10 @@ private Q_SLOTS:
             QVERIFY(writeFramed(path(own), FileType::png(), kSize, kArt));
             arguments << folder + "/x.png" << own;
             if (i > 0)
-                expectedErr += QStringLiteral("trimlet: out/x-cropped.png: already written in this run; "
-                                              "%1/x.png not written\n")
-                                   .arg(folder);
+                expectedErr +=
+                    QStringLiteral("trimlet: out/x-cropped.png: already written in this run; "
+                                   "%1/x.png not written\n")
+                        .arg(folder);
         }
         const Run run = trimlet(arguments, dir->path());
         QCOMPARE(run.exitCode, 1);
@@ -305,8 +308,9 @@ private Q_SLOTS:
         const Run run = trimlet({"--trim", "--output", "out", "photo.png"}, dir->path(), kNobody);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, QStringLiteral("trimlet: out/photo-cropped.png: couldn’t write: permission "
-                                         "denied\n"));
+        QCOMPARE(run.err,
+                 QStringLiteral("trimlet: out/photo-cropped.png: couldn’t write: permission "
+                                "denied\n"));
         QCOMPARE(listing(dir->path()), before);
     }
 

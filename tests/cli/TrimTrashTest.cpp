@@ -81,8 +81,9 @@ private Q_SLOTS:
         const Run run = trimlet({"--trim", "--in-place", "--trash", "a.png"}, dir->path());
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err,
-                 QStringLiteral("trimlet: a.png: can’t be moved to the trash: not a directory; left as it "
-                                "is\n"));
+                 QStringLiteral(
+                     "trimlet: a.png: can’t be moved to the trash: not a directory; left as it "
+                     "is\n"));
         QCOMPARE(readAll(path("a.png")), original);
     }
 

@@ -187,7 +187,8 @@ private Q_SLOTS:
 
         const Run run = trimlet({"--trim", "photo.png", "good.png"}, dir->path());
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral("trimlet: photo-cropped.png: couldn’t write: is a directory\n"));
+        QCOMPARE(run.err,
+                 QStringLiteral("trimlet: photo-cropped.png: couldn’t write: is a directory\n"));
         QCOMPARE(run.out, trimmedLine("good.png"));
         QCOMPARE(listing(dir->path()),
                  (QStringList{"good-cropped.png", "good.png", "photo-cropped.png/", "photo.png"}));
@@ -216,8 +217,9 @@ private Q_SLOTS:
         QVERIFY(ImageFixtures::writeHeifImages(path("two.heic"), {QSize(32, 24), QSize(16, 16)}));
         const QByteArray before = readAll(path("two.heic"));
         const Run run = trimlet({"--trim", "--in-place", "two.heic"}, dir->path());
-        QCOMPARE(run.err, QStringLiteral("trimlet: two.heic: it holds 2 images and only the first can be "
-                                         "written again\n"));
+        QCOMPARE(run.err,
+                 QStringLiteral("trimlet: two.heic: it holds 2 images and only the first can be "
+                                "written again\n"));
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(readAll(path("two.heic")), before);
         QCOMPARE(listing(dir->path()), QStringList{"two.heic"});
