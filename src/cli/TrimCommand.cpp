@@ -414,10 +414,11 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
         return kReaderGoneStatus;
 
     if (ownOutputs > 0)
-        err << CommandLine::tr("Skipped %n files that are this command’s own outputs (NAME%1 "
-                               "beside NAME).",
-                               nullptr, int(ownOutputs))
-                   .arg(savedNameSuffix())
+        err << TrimReport::fromProgram(
+                   CommandLine::tr("Skipped %n files that are this command’s own outputs (NAME%1 "
+                                   "beside NAME).",
+                                   nullptr, int(ownOutputs))
+                       .arg(savedNameSuffix()))
             << Qt::endl;
     if (skipped > 0)
         err << TrimReport::fromProgram(Sentences::skipped(skipped)) << Qt::endl;
