@@ -118,6 +118,35 @@ QStringList entriesIn(const QString& folder)
                                   QDir::Name);
 }
 
+// Sets an environment variable, or unsets it for a null value, for the
+// object's life.
+class Variable
+{
+public:
+    Variable(const char* name, const QByteArray& value)
+        : m_name(name), m_saved(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~Variable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_saved);
+        else
+            qunsetenv(m_name);
+    }
+    Variable(const Variable&) = delete;
+    Variable& operator=(const Variable&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_saved;
+    bool m_wasSet;
+};
+
 } // namespace
 
 class TrashTest : public QObject
@@ -388,6 +417,62 @@ private Q_SLOTS:
         QCOMPARE(readAll(path), QByteArray("original"));
         QVERIFY(!keeper.entry());
         QCOMPARE(entriesIn(dir->path()), (QStringList{"a.png", "plain file"}));
+    }
+
+    // The user's own folders may be reached through a link, as where /home
+    // is one to var/home; a link in the trash below them is still refused.
+    void homeReachedThroughALinkKeepsTheOriginal_data()
+    {
+        QTest::addColumn<QByteArray>("dataHome");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("expectedTrash");
+        QTest::newRow("data home is a link")
+            << QByteArray("link/data") << QByteArray() << QStringLiteral("real/data/Trash");
+        QTest::newRow("data home below a link") << QByteArray("link/data/deeper") << QByteArray()
+                                                << QStringLiteral("real/data/deeper/Trash");
+        QTest::newRow("home is a link, no data home")
+            << QByteArray() << QByteArray("link") << QStringLiteral("real/.local/share/Trash");
+        QTest::newRow("trash itself is a link")
+            << QByteArray("real/linked trash") << QByteArray() << QString();
+    }
+
+    void homeReachedThroughALinkKeepsTheOriginal()
+    {
+        QFETCH(QByteArray, dataHome);
+        QFETCH(QByteArray, home);
+        QFETCH(QString, expectedTrash);
+        const QString real = dir->filePath(QStringLiteral("real"));
+        QVERIFY(QDir().mkpath(real + "/data"));
+        QVERIFY(QFile::link(real, dir->filePath(QStringLiteral("link"))));
+        QVERIFY(QDir().mkpath(real + "/elsewhere"));
+        QVERIFY(QDir().mkpath(real + "/linked trash"));
+        QVERIFY(QFile::link(real + "/elsewhere", real + "/linked trash/Trash"));
+        const QByteArray base = bytesOf(dir->path()) + '/';
+        const Variable dataVariable("XDG_DATA_HOME",
+                                    dataHome.isNull() ? QByteArray() : base + dataHome);
+        const Variable homeVariable("HOME",
+                                    home.isNull() ? QByteArray("/nonexistent") : base + home);
+        const QString path = dir->filePath(QStringLiteral("a.png"));
+        QVERIFY(writeAll(path, "original"));
+
+        TrashKeeper keeper;
+        const WriteResult result = saveOver(path, "trimmed", keeper);
+        if (expectedTrash.isEmpty()) {
+            QVERIFY(!result.has_value());
+            QCOMPARE(result.error().kind(), Failure::Kind::OriginalNotKept);
+            QCOMPARE(readAll(path), QByteArray("original"));
+            QCOMPARE(entriesIn(real + "/elsewhere"), QStringList());
+            return;
+        }
+        QVERIFY2(result.has_value(), result ? "" : qPrintable(result.error().reason()));
+        QVERIFY(keeper.entry());
+        const QString trash = QFileInfo(dir->filePath(expectedTrash)).canonicalFilePath();
+        QCOMPARE(NativePath::fromBytes(keeper.entry()->file), trash + "/files/a.png");
+        QCOMPARE(readAll(trash + "/files/a.png"), QByteArray("original"));
+        QVERIFY(QFileInfo::exists(trash + "/info/a.png.trashinfo"));
+        QCOMPARE(Trash::restore(*keeper.entry(), *FileIdentity::withDigest(path)).kind,
+                 Trash::Restored::Kind::Done);
+        QCOMPARE(readAll(path), QByteArray("original"));
     }
 
     // Undoing asks for the file as saved and for the entry as kept.
