@@ -52,9 +52,29 @@ std::optional<dev_t> homeDevice(QByteArray path)
     }
 }
 
+// The path with its links resolved, as far as it exists: the part still to
+// be made is added to what its deepest existing folder resolves to. A path
+// that cannot be resolved is left as it is, for opening it to say why.
+QByteArray resolved(const QByteArray& path)
+{
+    char buffer[PATH_MAX];
+    if (::realpath(path.constData(), buffer))
+        return QByteArray(buffer);
+    if (errno != ENOENT || path == "/" || !path.startsWith('/'))
+        return path;
+    const QByteArray parent = resolved(parentOf(path));
+    return (parent == "/" ? QByteArray() : parent) + path.mid(path.lastIndexOf('/'));
+}
+
+// The user's own folder is theirs however it is reached (systems where
+// /home is a link to var/home are common), so it is resolved once; links
+// below it, in the trash itself, are refused as they are anywhere.
 QByteArray homeTrashNow()
 {
-    return homeTrash(qgetenv("XDG_DATA_HOME"), qgetenv("HOME"));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    if (dataHome.startsWith('/'))
+        return homeTrash(resolved(dataHome), {});
+    return homeTrash({}, resolved(qgetenv("HOME")));
 }
 
 // A folder of ours that no one else can plant a link or another folder at.
