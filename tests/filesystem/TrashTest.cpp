@@ -9,11 +9,13 @@
 #include "SystemFixtures.h"
 #include "TestRunner.h"
 
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/mount.h>
@@ -288,6 +290,11 @@ private Q_SLOTS:
         // ".trashinfo".
         QTest::newRow("long") << QByteArray(120, 'x').replace("x", "\xc3\xa4") + ".png" << 1
                               << QByteArray(119, 'x').replace("x", "\xc3\xa4") + ".2.png";
+        // Not UTF-8: no character to keep whole, so cut where it must be.
+        QTest::newRow("continuation bytes only")
+            << QByteArray(255, '\x80') << 0 << QByteArray(245, '\x80');
+        QTest::newRow("continuation bytes only, second")
+            << QByteArray(255, '\x80') << 1 << QByteArray(243, '\x80') + ".2";
     }
 
     void namesStayUniqueAndShort()
@@ -344,6 +351,32 @@ private Q_SLOTS:
         QCOMPARE(readAll(path), QByteArray("original bytes"));
         QVERIFY(!QFileInfo::exists(NativePath::fromBytes(entry.file)));
         QVERIFY(!QFileInfo::exists(NativePath::fromBytes(entry.info)));
+    }
+
+    // The longest name that is no UTF-8 still goes to the trash, under a
+    // name of its own.
+    void longNameThatIsNoTextIsKept()
+    {
+        const QByteArray name(255, '\x80');
+        const QString path = dir->filePath(NativePath::fromBytes(name));
+        // By its bytes: Qt cannot open a name that is no UTF-8.
+        const int fd = ::open(bytesOf(path).constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "original", 8), ssize_t(8));
+        QCOMPARE(::close(fd), 0);
+        TrashKeeper keeper;
+        // Nor can QTemporaryDir remove it, nor what the trash made of it.
+        const auto removing = qScopeGuard([&] {
+            ::unlink(bytesOf(path).constData());
+            keeper.discard();
+        });
+        const WriteResult result = saveOver(path, "trimmed", keeper);
+        QVERIFY2(result.has_value(), result ? "" : qPrintable(result.error().reason()));
+        QVERIFY(keeper.entry());
+        struct stat kept;
+        QCOMPARE(::stat(keeper.entry()->file.constData(), &kept), 0);
+        QCOMPARE(kept.st_size, off_t(8));
+        QCOMPARE(::stat(keeper.entry()->info.constData(), &kept), 0);
     }
 
     // Another program's file at the name in the trash keeps it.
