@@ -20,6 +20,8 @@ constexpr qsizetype kNameMax = NAME_MAX;
 // Names tried in one trash before giving up: a.png, a.2.png, …
 constexpr int kNameAttempts = 1000;
 constexpr qsizetype kChunkBytes = 1 << 20;
+// The bytes of one character in UTF-8, at most.
+constexpr qsizetype kLongestCharacter = 4;
 
 Failure failure(int error, QString reason = {})
 {
@@ -470,9 +472,15 @@ QByteArray candidateName(const QByteArray& name, int attempt)
     const qsizetype room = kNameMax - kInfoSuffix.size() - suffix.size();
     if (stem.size() > room) {
         qsizetype cut = room;
-        // Not in the middle of a UTF-8 character: back to its first byte.
-        while (cut > 0 && (uchar(stem[cut]) & 0xC0) == 0x80)
-            --cut;
+        // Not in the middle of a UTF-8 character: back to its first byte,
+        // which is at most three bytes back. A longer run of continuation
+        // bytes is no character, and is cut where it must be.
+        qsizetype start = cut;
+        while (start > 0 && cut - start < kLongestCharacter - 1 &&
+               (uchar(stem[start]) & 0xC0) == 0x80)
+            --start;
+        if ((uchar(stem[start]) & 0xC0) == 0xC0)
+            cut = start;
         stem.truncate(cut);
     }
     return stem + suffix;
