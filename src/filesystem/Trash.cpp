@@ -23,6 +23,13 @@ constexpr qsizetype kChunkBytes = 1 << 20;
 // The bytes of one character in UTF-8, at most.
 constexpr qsizetype kLongestCharacter = 4;
 
+// See copyForTests.
+std::function<bool()>& copyObserver()
+{
+    static std::function<bool()> observer;
+    return observer;
+}
+
 Failure failure(int error, QString reason = {})
 {
     return Failure{error, reason.isEmpty() ? systemErrorText(error) : std::move(reason)};
@@ -236,8 +243,15 @@ bool readChunks(int fd, const std::function<bool(QByteArrayView)>& take)
 
 bool copyBytes(int from, int to)
 {
-    return readChunks(
-        from, [to](QByteArrayView bytes) { return writeAll(to, bytes.data(), bytes.size()); });
+    return readChunks(from, [to](QByteArrayView bytes) {
+        if (!writeAll(to, bytes.data(), bytes.size()))
+            return false;
+        if (copyObserver() && !copyObserver()()) {
+            errno = EIO;
+            return false;
+        }
+        return true;
+    });
 }
 
 // Errors of a hard link that a copy gets around: another mount of the same
@@ -315,8 +329,10 @@ Kept keepIn(const Place& place, int dir, const QByteArray& name, const QByteArra
             dropInfo();
             return {std::nullopt, failure(writeError)};
         }
-        if (::linkat(dir, name.constData(), folders.files, candidate.constData(), 0) != 0) {
-            const int error = errno;
+        const bool linked = !copyObserver() && ::linkat(dir, name.constData(), folders.files,
+                                                        candidate.constData(), 0) == 0;
+        if (!linked) {
+            const int error = copyObserver() ? EXDEV : errno;
             // A file left there without its info by another program.
             if (error == EEXIST) {
                 dropInfo();
@@ -585,6 +601,11 @@ Restored restore(const Entry& entry, const FileIdentity& expected)
     }
     ::unlink(entry.info.constData());
     return {Restored::Kind::Done, {}};
+}
+
+void copyForTests(std::function<bool()> afterChunk)
+{
+    copyObserver() = std::move(afterChunk);
 }
 
 } // namespace Trash

@@ -637,6 +637,58 @@ private Q_SLOTS:
         QCOMPARE(entriesIn(homeTrashDir() + "/info"), QStringList());
     }
 
+    // A copy into the trash (where no hard link can be made) is whole under
+    // its name or not there at all, whenever the run stops: while its bytes
+    // are written the name is free, and a copy that fails leaves nothing.
+    void copyIsWholeOrAbsent_data()
+    {
+        QTest::addColumn<int>("failAtChunk");
+        QTest::newRow("copied") << 0;
+        QTest::newRow("fails halfway") << 2;
+    }
+
+    void copyIsWholeOrAbsent()
+    {
+        QFETCH(int, failAtChunk);
+        const QString path = dir->filePath(QStringLiteral("a.png"));
+        // Three chunks of the copy.
+        QByteArray original(5 << 19, Qt::Uninitialized);
+        for (qsizetype i = 0; i < original.size(); ++i)
+            original[i] = char(i * 7 + i / 4096);
+        QVERIFY(writeAll(path, original));
+        QCOMPARE(::chmod(bytesOf(path).constData(), 0640), 0);
+        const QString files = homeTrashDir() + "/files";
+        int chunks = 0;
+        QStringList seen;
+        Trash::copyForTests([&] {
+            ++chunks;
+            seen << entriesIn(files).filter(QStringLiteral("a.png"));
+            return chunks != failAtChunk;
+        });
+        const auto resetting = qScopeGuard([] { Trash::copyForTests({}); });
+
+        TrashKeeper keeper;
+        const WriteResult result = saveOver(path, "trimmed", keeper);
+        QCOMPARE(seen, QStringList());
+        QCOMPARE(chunks, failAtChunk == 0 ? 3 : failAtChunk);
+        if (failAtChunk != 0) {
+            QVERIFY(!result.has_value());
+            QCOMPARE(result.error().kind(), Failure::Kind::OriginalNotKept);
+            QCOMPARE(readAll(path), original);
+            QCOMPARE(entriesIn(files), QStringList());
+            QCOMPARE(entriesIn(homeTrashDir() + "/info"), QStringList());
+            return;
+        }
+        QVERIFY(result.has_value());
+        QVERIFY(keeper.entry());
+        QCOMPARE(NativePath::fromBytes(keeper.entry()->file), files + "/a.png");
+        QCOMPARE(entriesIn(files), QStringList{"a.png"});
+        QCOMPARE(readAll(files + "/a.png"), original);
+        QCOMPARE(QFileInfo(files + "/a.png").permissions(), QFileInfo(path).permissions());
+        QVERIFY(SystemFixtures::statOf(files + "/a.png").st_ino !=
+                SystemFixtures::statOf(path).st_ino);
+    }
+
 private:
     std::optional<QTemporaryDir> dir;
 };

@@ -126,4 +126,11 @@ struct Restored
 };
 Restored restore(const Entry& entry, const FileIdentity& expected);
 
+// --- For tests ---------------------------------------------------------------
+
+// While set, keep() copies where it would make a hard link, and calls
+// afterChunk after each chunk of the copy is written; false fails the copy
+// there, as a failed write would. Set and reset while no file is being kept.
+void copyForTests(std::function<bool()> afterChunk);
+
 } // namespace Trash
