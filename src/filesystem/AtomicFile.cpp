@@ -205,6 +205,12 @@ AtomicFile::AtomicFile(const QString& path, WriteMode mode, Temporary temporary)
     : m_path(NativePath::toBytes(path)), m_mode(mode), m_temporary(temporary)
 {}
 
+AtomicFile::AtomicFile(int dir, const QByteArray& folder, const QByteArray& name, WriteMode mode,
+                       Temporary temporary)
+    : m_mode(mode), m_temporary(temporary), m_folder(folder), m_name(name),
+      m_dir(::fcntl(dir, F_DUPFD_CLOEXEC, 0)), m_dirGiven(true)
+{}
+
 QString AtomicFile::temporaryName() const
 {
     return NativePath::fromBytes(m_temporaryName);
@@ -244,6 +250,16 @@ WriteResult AtomicFile::changed()
 // what is expected of it: what a write must find before it makes anything.
 WriteResult AtomicFile::reachTarget()
 {
+    if (WriteResult opened = m_dirGiven ? takeFolder() : openFolder(); !opened)
+        return opened;
+    if (WriteResult checked = checkTarget(); !checked)
+        return checked;
+    // Not worth encoding and writing for a file already replaced.
+    return confirmExpected();
+}
+
+WriteResult AtomicFile::openFolder()
+{
     QByteArray path = m_path;
     if (m_mode == WriteMode::OverExisting) {
         int error = 0;
@@ -262,10 +278,18 @@ WriteResult AtomicFile::reachTarget()
         m_dir = ::open(m_folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (m_dir < 0)
         return fail(errno);
-    if (WriteResult checked = checkTarget(); !checked)
-        return checked;
-    // Not worth encoding and writing for a file already replaced.
-    return confirmExpected();
+    return {};
+}
+
+// The folder given open, with the name in it.
+WriteResult AtomicFile::takeFolder()
+{
+    if (m_dir < 0)
+        return fail(EBADF);
+    if (m_name.isEmpty() || m_name.contains('/'))
+        return fail(EINVAL);
+    m_dirSyncable = (::fcntl(m_dir, F_GETFL) & O_PATH) == 0;
+    return {};
 }
 
 WriteResult AtomicFile::open()
@@ -358,7 +382,7 @@ WriteResult AtomicFile::makeTemporary()
 {
     // A file that replaces another stays private until it has that file's
     // owner and mode; a new one is made as any program makes a file.
-    const mode_t mode = m_kept ? 0600 : 0666;
+    const mode_t mode = m_kept || m_permissions ? 0600 : 0666;
     // Locked for its whole life, before it has any name, so that no other
     // writer takes it for a leftover (see removeLeftovers).
     if (m_temporary == Temporary::Unnamed && canLinkUnnamedFiles()) {
@@ -466,6 +490,8 @@ WriteResult AtomicFile::ownerCanBeKept() const
 
 WriteResult AtomicFile::keepOwnerAndMode()
 {
+    if (!m_kept && m_permissions && ::fchmod(m_fd, *m_permissions) != 0)
+        return fail(errno);
     if (!m_kept)
         return {};
     struct stat now;

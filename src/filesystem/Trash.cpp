@@ -241,19 +241,6 @@ bool readChunks(int fd, const std::function<bool(QByteArrayView)>& take)
     }
 }
 
-bool copyBytes(int from, int to)
-{
-    return readChunks(from, [to](QByteArrayView bytes) {
-        if (!writeAll(to, bytes.data(), bytes.size()))
-            return false;
-        if (copyObserver() && !copyObserver()()) {
-            errno = EIO;
-            return false;
-        }
-        return true;
-    });
-}
-
 // Errors of a hard link that a copy gets around: another mount of the same
 // file system, one without hard links, or links the kernel protects.
 bool copyInstead(int error)
@@ -261,28 +248,35 @@ bool copyInstead(int error)
     return error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP;
 }
 
+// Copies the file name in the folder open at dir into the trash's files
+// folder, open at files (whose path is filesPath), as target. The bytes go
+// to a temporary file there that takes the name only when whole, so a run
+// stopped halfway leaves no part of a file under a name the info vouches
+// for.
 std::optional<Failure> copyInto(int dir, const QByteArray& name, int files,
-                                const QByteArray& target, mode_t mode)
+                                const QByteArray& filesPath, const QByteArray& target, mode_t mode)
 {
     const int from = ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (from < 0)
         return failure(errno);
-    const int to = ::openat(files, target.constData(),
-                            O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (to < 0) {
-        const int error = errno;
-        ::close(from);
-        return failure(error);
-    }
+    AtomicFile copy(files, filesPath, target, WriteMode::CreateNew);
     // With the original's permissions, which a restore gives back.
-    const bool copied = copyBytes(from, to) && ::fchmod(to, mode & 07777) == 0 && ::fsync(to) == 0;
-    const int error = errno;
+    copy.setPermissions(mode);
+    WriteResult result = copy.open();
+    if (result && !readChunks(from, [&copy](QByteArrayView bytes) {
+            copy.write(bytes);
+            if (copyObserver() && !copyObserver()()) {
+                errno = EIO;
+                return false;
+            }
+            return true;
+        }))
+        result = ::Failure(::Failure::Kind::Unreadable, systemErrorText(errno), errno);
     ::close(from);
-    ::close(to);
-    if (!copied) {
-        ::unlinkat(files, target.constData(), 0);
-        return failure(error);
-    }
+    if (result)
+        result = copy.commit();
+    if (!result)
+        return failure(result.error().errorNumber(), result.error().reason());
     return std::nullopt;
 }
 
@@ -342,7 +336,8 @@ Kept keepIn(const Place& place, int dir, const QByteArray& name, const QByteArra
                 dropInfo();
                 return {std::nullopt, failure(error)};
             }
-            if (auto failed = copyInto(dir, name, folders.files, candidate, source.st_mode)) {
+            if (auto failed = copyInto(dir, name, folders.files, place.dir + "/files", candidate,
+                                       source.st_mode)) {
                 dropInfo();
                 if (failed->error == EEXIST)
                     continue;

@@ -73,6 +73,11 @@ public:
     };
 
     AtomicFile(const QString& path, WriteMode mode, Temporary temporary = Temporary::Unnamed);
+    // The file name in the folder open at dir, whose path is folder: the
+    // folder is the one opened, never looked up by its path again (the
+    // trash opens its folders without following links).
+    AtomicFile(int dir, const QByteArray& folder, const QByteArray& name, WriteMode mode,
+               Temporary temporary = Temporary::Unnamed);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -86,6 +91,10 @@ public:
     // before the replacement: a commit whose file cannot be kept writes
     // nothing and fails as OriginalNotKept. The keeper must outlive the commit.
     void keepReplacedWith(Keeper* keeper) { m_keeper = keeper; }
+    // The permissions a new file gets, where it would otherwise get what
+    // any program's new file gets; it stays private until the commit. One
+    // that replaces another takes that one's all the same. Call before open.
+    void setPermissions(std::uint32_t mode) { m_permissions = mode & 07777; }
 
     // Checks the target against the mode and makes the temporary file.
     WriteResult open();
@@ -112,6 +121,8 @@ private:
     WriteResult taken();
     WriteResult changed();
     WriteResult reachTarget();
+    WriteResult openFolder();
+    WriteResult takeFolder();
     WriteResult checkTarget();
     WriteResult ownerCanBeKept() const;
     WriteResult confirmExpected();
@@ -130,6 +141,7 @@ private:
     QByteArray m_folder;
     QByteArray m_name; // the target's entry in its folder
     int m_dir = -1;
+    bool m_dirGiven = false;
     bool m_dirSyncable = false;
     int m_fd = -1;
     QByteArray m_temporaryName;
@@ -142,6 +154,7 @@ private:
         std::uint32_t gid = 0;
     };
     std::optional<Kept> m_kept;
+    std::optional<std::uint32_t> m_permissions;
     std::optional<FileIdentity> m_expected;
     WriteResult m_writeError;
     Keeper* m_keeper = nullptr;
