@@ -8,6 +8,7 @@
 #include "TestRunner.h"
 #include "WritableType.h"
 
+#include <algorithm>
 #include <csignal>
 #include <QBuffer>
 #include <QColorSpace>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/file.h>
+#include <sys/xattr.h>
 
 using ImageFixtures::readAll;
 using ImageFixtures::writeAll;
@@ -25,6 +27,49 @@ Q_DECLARE_METATYPE(WriteMode)
 Q_DECLARE_METATYPE(AtomicFile::Temporary)
 
 using namespace SystemFixtures;
+
+namespace {
+
+// The extended attribute name of path, or a null array when it has none.
+QByteArray attribute(const QString& path, const char* name)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const ssize_t size = ::lgetxattr(file.constData(), name, nullptr, 0);
+    if (size < 0)
+        return {};
+    QByteArray value(size, Qt::Uninitialized);
+    const ssize_t read = ::lgetxattr(file.constData(), name, value.data(), size_t(size));
+    return read == size ? value : QByteArray();
+}
+
+QList<QByteArray> attributeNames(const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    QByteArray names(65536, Qt::Uninitialized);
+    const ssize_t size = ::llistxattr(file.constData(), names.data(), size_t(names.size()));
+    QList<QByteArray> list = size > 0 ? names.left(size - 1).split('\0') : QList<QByteArray>();
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+// A POSIX access list as the kernel keeps it in system.posix_acl_access:
+// the owner, one more user, the group, the mask and the others.
+QByteArray accessList(uid_t user)
+{
+    const auto entry = [](quint16 tag, quint16 permissions, quint32 id) {
+        QByteArray bytes;
+        for (const quint32 part : {quint32(tag) | quint32(permissions) << 16, id})
+            bytes += QByteArray(reinterpret_cast<const char*>(&part), sizeof part);
+        return bytes;
+    };
+    constexpr quint32 kVersion = 2;
+    constexpr quint32 kNoId = 0xffffffff;
+    return QByteArray(reinterpret_cast<const char*>(&kVersion), sizeof kVersion) +
+           entry(0x01, 6, kNoId) + entry(0x02, 4, user) + entry(0x04, 4, kNoId) +
+           entry(0x10, 4, kNoId) + entry(0x20, 0, kNoId);
+}
+
+} // namespace
 
 class SaveTest : public QObject
 {
@@ -537,6 +582,44 @@ private Q_SLOTS:
         QVERIFY(ImageFile::save(ImageFixtures::sample(3, 3), path, FileType::png(), {}, mode));
         QCOMPARE(QImage(path).size(), QSize(3, 3));
         QVERIFY(statOf(path).st_ino != file); // replaced, not rewritten in place
+        QCOMPARE(ownershipOf(path), before);
+    }
+
+    // Saving over a file keeps its extended attributes, and with them its
+    // access list, where the file system holds them.
+    void replacingKeepsExtendedAttributes_data()
+    {
+        QTest::addColumn<WriteMode>("mode");
+        QTest::newRow("over existing") << WriteMode::OverExisting;
+        QTest::newRow("replace file") << WriteMode::CreateOrReplaceFile;
+        QTest::newRow("replace entry") << WriteMode::CreateOrReplaceEntry;
+    }
+
+    void replacingKeepsExtendedAttributes()
+    {
+        QFETCH(WriteMode, mode);
+        QTemporaryDir here;
+        const QString path = here.filePath("tagged.png");
+        QVERIFY(writeAll(path, "old"));
+        const QByteArray file = QFile::encodeName(path);
+        const QByteArray value("kept\0value", 10);
+        if (::setxattr(file.constData(), "user.trimlet.note", value.constData(),
+                       size_t(value.size()), 0) != 0)
+            QSKIP("The temporary folder's file system holds no user attributes.");
+        QCOMPARE(::setxattr(file.constData(), "user.trimlet.empty", "", 0, 0), 0);
+        const QByteArray list = accessList(kNobody);
+        const bool withList = ::setxattr(file.constData(), "system.posix_acl_access",
+                                         list.constData(), size_t(list.size()), 0) == 0;
+        const QList<QByteArray> names = attributeNames(path);
+        const Ownership before = ownershipOf(path);
+
+        QVERIFY(ImageFile::save(ImageFixtures::sample(3, 3), path, FileType::png(), {}, mode));
+        QCOMPARE(QImage(path).size(), QSize(3, 3));
+        QCOMPARE(attributeNames(path), names);
+        QCOMPARE(attribute(path, "user.trimlet.note"), value);
+        QCOMPARE(attribute(path, "user.trimlet.empty"), QByteArray(""));
+        if (withList)
+            QCOMPARE(attribute(path, "system.posix_acl_access"), list);
         QCOMPARE(ownershipOf(path), before);
     }
 
