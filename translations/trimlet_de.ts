@@ -27,6 +27,10 @@
         <source>couldn’t keep its permissions: %1</source>
         <translation>Zugriffsrechte konnten nicht erhalten werden: %1</translation>
     </message>
+    <message>
+        <source>couldn’t keep its extended attributes: %1</source>
+        <translation>Erweiterte Attribute konnten nicht erhalten werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundChooser</name>

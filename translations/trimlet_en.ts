@@ -27,6 +27,10 @@
         <source>changed on disk</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>couldn’t keep its extended attributes: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BackgroundChooser</name>

@@ -20,6 +20,7 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -510,6 +511,87 @@ WriteResult AtomicFile::keepOwnerAndMode()
     return {};
 }
 
+namespace {
+
+// The names of the extended attributes of the file open at fd, each ended
+// by a NUL; empty with errno set when they cannot be listed.
+QByteArray attributeNames(int fd)
+{
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size <= 0)
+            return {};
+        QByteArray names(size, Qt::Uninitialized);
+        const ssize_t listed = ::flistxattr(fd, names.data(), size_t(names.size()));
+        // ERANGE: one was added meanwhile.
+        if (listed >= 0)
+            return names.left(listed);
+        if (errno != ERANGE)
+            return {};
+    }
+}
+
+std::optional<QByteArray> attributeValue(int fd, const char* name)
+{
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t read = ::fgetxattr(fd, name, value.data(), size_t(value.size()));
+        if (read >= 0)
+            return value.left(read);
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+// Errors of setting an attribute that leave it behind rather than the
+// file: a file system that holds no such attribute, and the security
+// labels (SELinux's among them) that only the system may set.
+bool attributeMayStayBehind(const QByteArray& name, int error)
+{
+    return error == ENOTSUP || error == EOPNOTSUPP ||
+           (error == EPERM && name.startsWith("security."));
+}
+
+} // namespace
+
+// The replaced file's extended attributes go onto the new one, the POSIX
+// access list (system.posix_acl_access) among them; after the owner and
+// mode, since a change of owner clears a file's capabilities. Attributes
+// that cannot be read are the file's to keep for itself: one that cannot be
+// opened for reading keeps none.
+WriteResult AtomicFile::keepAttributes()
+{
+    if (!m_kept)
+        return {};
+    const int from = ::openat(m_dir, m_name.constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (from < 0)
+        return {};
+    const auto closing = qScopeGuard([from] { ::close(from); });
+    struct stat st;
+    if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    const QByteArray names = attributeNames(from);
+    for (const QByteArray& name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const std::optional<QByteArray> value = attributeValue(from, name.constData());
+        if (!value)
+            continue;
+        if (::fsetxattr(m_fd, name.constData(), value->constData(), size_t(value->size()), 0) ==
+                0 ||
+            attributeMayStayBehind(name, errno))
+            continue;
+        const int error = errno;
+        return fail(error,
+                    tr("couldn’t keep its extended attributes: %1").arg(systemErrorText(error)));
+    }
+    return {};
+}
+
 WriteResult AtomicFile::linkUnder(const QByteArray& name)
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
@@ -618,6 +700,8 @@ WriteResult AtomicFile::finish()
     if (WriteResult confirmed = confirmExpected(); !confirmed)
         return confirmed;
     if (WriteResult kept = keepOwnerAndMode(); !kept)
+        return kept;
+    if (WriteResult kept = keepAttributes(); !kept)
         return kept;
     if (::fsync(m_fd) != 0)
         return fail(errno);

@@ -19,17 +19,18 @@
 // be kept (see AtomicFile::Keeper): nothing was written.
 using WriteResult = Result<void>;
 
-// Which file a write may land on, and what it may replace.
+// Which file a write may land on, and what it may replace. A regular file
+// replaced gives the new one its mode, owner and group, and its extended
+// attributes (its access list among them) where the file system holds
+// them; when the owner cannot be kept, nothing is replaced.
 enum class WriteMode {
     // Over a file the user opened: a symbolic link at the path is followed to
-    // the file it names. The replaced file's mode, owner and group are kept;
-    // when the owner cannot be kept, nothing is replaced. A missing file is
-    // created.
+    // the file it names. A missing file is created.
     OverExisting,
     // A new name: never follows a link and never replaces anything there.
     CreateNew,
-    // A new name that may replace a regular file there (keeping its mode,
-    // owner and group), but never a link or anything else.
+    // A new name that may replace a regular file there, but never a link or
+    // anything else.
     CreateOrReplaceFile,
     // A name the user confirmed replacing: whatever file or link is there is
     // replaced itself, a link is never written through. A folder is not.
@@ -129,6 +130,7 @@ private:
     bool stillExpected();
     WriteResult makeTemporary();
     WriteResult keepOwnerAndMode();
+    WriteResult keepAttributes();
     WriteResult keepReplaced();
     WriteResult publish();
     WriteResult finish();
