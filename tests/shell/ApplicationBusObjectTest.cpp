@@ -60,6 +60,18 @@ private Q_SLOTS:
         QCOMPARE(ApplicationBusObject::pathOfUri(uri), std::nullopt);
     }
 
+    // No file name holds a NUL byte; a path that does would open another
+    // file than the one it shows, so a request with one is refused whole.
+    void pathWithANulIsRefused()
+    {
+        const QString uri = QStringLiteral("file:///tmp/real.png%00shown-name.jpg");
+        QCOMPARE(ApplicationBusObject::pathOfUri(uri), std::nullopt);
+        ApplicationBusObject object;
+        QSignalSpy requested(&object, &ApplicationBusObject::requested);
+        object.Open({QStringLiteral("file:///b.png"), uri}, {});
+        QCOMPARE(requested.size(), 0);
+    }
+
     // What the desktop sends: the files it can name, in order, and the
     // token to come forward with.
     void openAsksForTheFilesInOrder()
