@@ -19,7 +19,11 @@ QString ApplicationBusObject::uriFor(const QString& path)
            QString::fromLatin1(NativePath::toBytes(path).toPercentEncoding("/"));
 }
 
-std::optional<QString> ApplicationBusObject::pathOfUri(const QString& uri)
+namespace {
+
+// The bytes of the local path a URI names, or nothing for a URI that is no
+// local file.
+std::optional<QByteArray> pathBytesOf(const QString& uri)
 {
     const QUrl url(uri, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("file") ||
@@ -29,7 +33,17 @@ std::optional<QString> ApplicationBusObject::pathOfUri(const QString& uri)
         QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (!bytes.startsWith('/'))
         return std::nullopt;
-    return NativePath::fromBytes(bytes);
+    return bytes;
+}
+
+} // namespace
+
+std::optional<QString> ApplicationBusObject::pathOfUri(const QString& uri)
+{
+    const std::optional<QByteArray> bytes = pathBytesOf(uri);
+    if (!bytes || bytes->contains('\0'))
+        return std::nullopt;
+    return NativePath::fromBytes(*bytes);
 }
 
 QString ApplicationBusObject::tokenIn(const QVariantMap& platformData)
@@ -49,8 +63,18 @@ void ApplicationBusObject::Open(const QStringList& uris, const QVariantMap& plat
         return;
     LaunchRequest request{{}, tokenIn(platformData)};
     for (const QString& uri : uris) {
-        if (const std::optional<QString> path = pathOfUri(uri))
-            request.paths << *path;
+        const std::optional<QByteArray> bytes = pathBytesOf(uri);
+        if (!bytes)
+            continue;
+        // No file is named so: the path would open the file its first part
+        // names and show another. Nothing of such a request is opened.
+        if (bytes->contains('\0')) {
+            if (calledFromDBus())
+                sendErrorReply(QDBusError::InvalidArgs,
+                               QStringLiteral("A file URI holds a NUL byte: %1").arg(uri));
+            return;
+        }
+        request.paths << NativePath::fromBytes(*bytes);
     }
     Q_EMIT requested(request);
 }

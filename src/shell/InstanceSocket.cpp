@@ -143,6 +143,12 @@ void InstanceSocket::serve(QLocalSocket* peer)
             return;
         LaunchRequest request{{}, token};
         for (const QByteArray& path : std::as_const(paths)) {
+            // No file is named so: the path would open the file its first
+            // part names and show another. The request is refused whole.
+            if (path.contains('\0')) {
+                peer->abort();
+                return;
+            }
             if (path.startsWith('/'))
                 request.paths << NativePath::fromBytes(path);
         }
