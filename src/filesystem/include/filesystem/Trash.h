@@ -91,7 +91,9 @@ QByteArray candidateName(const QByteArray& name, int attempt);
 // Keeps the regular file named name in the folder open at dir (whose path
 // is folder) in the trash of its file system: as a hard link where it can,
 // so the trash holds the very file and a later rename over the name only
-// detaches it; else as a copy of its bytes. The file must stay as it is
+// detaches it; else as a copy of its bytes, which takes its name only when
+// whole. The home trash is looked for in the data or home folder as it
+// resolves, links and all; no link below it is followed. The file must stay as it is
 // meanwhile; the caller checks that. deleted is what the info records.
 struct Kept
 {
