@@ -148,6 +148,40 @@ private Q_SLOTS:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
+    // An animated WebP's canvas colour and plays stay through a trim, the
+    // encoder's white never put in place of the source's own.
+    void webPCanvasIsKept_data()
+    {
+        QTest::addColumn<quint32>("background");
+        QTest::addColumn<int>("loopCount");
+        QTest::newRow("transparent black, three repeats") << quint32(0x00000000) << 3;
+        QTest::newRow("opaque blue-grey, forever") << quint32(0xff336699) << -1;
+        QTest::newRow("white, once") << quint32(0xffffffff) << 0;
+    }
+
+    void webPCanvasIsKept()
+    {
+        QFETCH(quint32, background);
+        QFETCH(int, loopCount);
+        Animation source = AnimationFixtures::sample();
+        source.background = background;
+        source.loopCount = loopCount;
+        const QString path = dir.filePath("canvas.webp");
+        QVERIFY(AnimationFixtures::writeWebP(path, source));
+        QCOMPARE(AnimationFixtures::webPCanvas(path)->background, background);
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+
+        QList<QImage> trimmed;
+        for (const QImage& frame : loaded->frames)
+            trimmed << frame.copy(AnimationFixtures::sampleUnion());
+        QVERIFY(ImageFile::saveFrames(trimmed, path, FileType::webp(), loaded->source));
+        const auto canvas = AnimationFixtures::webPCanvas(path);
+        QVERIFY(canvas);
+        QCOMPARE(canvas->background, background);
+        QCOMPARE(canvas->plays, quint32(loopCount < 0 ? 0 : loopCount + 1));
+    }
+
     // A lossy animation is written lossy, not as a lossless file many times
     // its size, with every frame and its timing.
     void lossyWebPStaysLossy()

@@ -171,6 +171,7 @@ bool writeWebP(const QString& path, const Animation& animation, bool lossless,
     if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config))
         return false;
     options.anim_params.loop_count = animation.loopCount < 0 ? 0 : animation.loopCount + 1;
+    options.anim_params.bgcolor = animation.background;
     config.lossless = lossless ? 1 : 0;
     config.quality = lossless ? 70 : 90;
     WebPAnimEncoder* encoder = WebPAnimEncoderNew(width, height, &options);
@@ -229,6 +230,23 @@ QByteArray webPXmp(const QString& path)
         xmp = QByteArray(reinterpret_cast<const char*>(chunk.bytes), qsizetype(chunk.size));
     WebPMuxDelete(mux);
     return xmp;
+}
+
+std::optional<WebPCanvas> webPCanvas(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    const WebPData data{reinterpret_cast<const uint8_t*>(bytes.constData()),
+                        std::size_t(bytes.size())};
+    WebPDemuxer* demux = WebPDemux(&data);
+    std::optional<WebPCanvas> canvas;
+    if (demux && (WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG))
+        canvas = WebPCanvas{WebPDemuxGetI(demux, WEBP_FF_BACKGROUND_COLOR),
+                            WebPDemuxGetI(demux, WEBP_FF_LOOP_COUNT)};
+    WebPDemuxDelete(demux);
+    return canvas;
 }
 
 bool writeSamples(const QString& folder)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -19,6 +20,8 @@ struct Animation
     QList<QImage> frames;
     QList<int> delays;
     int loopCount = 0;
+    // A WebP's canvas colour, as its ANIM chunk holds it; libwebp's default.
+    quint32 background = 0xffffffff;
 };
 
 // The artwork rectangles of sample()'s frames, and their union.
@@ -42,6 +45,14 @@ bool writeWebP(const QString& path, const Animation& animation, bool lossless = 
                const QByteArray& xmp = {});
 // The XMP chunk of the WebP file at path; empty when it has none.
 QByteArray webPXmp(const QString& path);
+// The background colour and the plays (0: forever) of the animated WebP at
+// path, from its ANIM chunk; none when it has none.
+struct WebPCanvas
+{
+    quint32 background = 0;
+    quint32 plays = 0;
+};
+std::optional<WebPCanvas> webPCanvas(const QString& path);
 
 // Writes sample() as a.gif and a.webp into folder, and gives the tests a
 // "name" column with a row for each; false when a write fails.
