@@ -175,7 +175,7 @@ bool writePhotoGif(const QString& path)
 {
     const AnimationFixtures::Animation frames = animation(true);
     ImageFile::SourceTraits source;
-    source.animation = {int(frames.frames.size()), frames.delays, frames.loopCount};
+    source.animation = {int(frames.frames.size()), frames.delays, frames.loopCount, std::nullopt};
     return bool(ImageFile::saveFrames(frames.frames, path, FileType::gif(), source));
 }
 

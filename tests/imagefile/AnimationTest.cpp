@@ -230,7 +230,7 @@ private Q_SLOTS:
             frames << ImageFixtures::framed({40, 30}, art);
         frames[2].fill(qRgb(10, 20, 30));
         ImageFile::SourceTraits source;
-        source.animation = {4, sample.delays, sample.loopCount};
+        source.animation = {4, sample.delays, sample.loopCount, std::nullopt};
         const QString path = dir.filePath("maps.gif");
         QVERIFY(ImageFile::saveFrames(frames, path, FileType::gif(), source));
         int error = 0;

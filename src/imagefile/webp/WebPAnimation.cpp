@@ -98,6 +98,7 @@ std::optional<Frames> decode(const QByteArray& file)
     // The format counts plays, 0 for ever; QImageReader counts repeats.
     frames.timing.loopCount = info.loop_count == 0 ? -1 : int(info.loop_count) - 1;
     frames.timing.frameCount = int(info.frame_count);
+    frames.timing.background = info.bgcolor;
     int shown = 0;
     while (WebPAnimDecoderHasMoreFrames(decoder.get())) {
         uint8_t* canvas = nullptr;
@@ -140,6 +141,8 @@ Result<QByteArray> encode(const QList<QImage>& frames, const Animation& timing, 
     // The format counts plays, 0 for ever; QImageReader counts repeats.
     options.anim_params.loop_count =
         timing.loopCount < 0 ? 0 : std::min(timing.loopCount + 1, 0xffff);
+    if (timing.background)
+        options.anim_params.bgcolor = *timing.background;
     config.lossless = lossy ? 0 : 1;
     config.quality = lossy ? float(quality) : 70.0f;
     std::unique_ptr<WebPAnimEncoder, EncoderDeleter> encoder(

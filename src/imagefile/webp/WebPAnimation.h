@@ -27,8 +27,8 @@ struct Frames
 // The animation in a complete WebP file; none when it does not decode.
 std::optional<Frames> decode(const QByteArray& file);
 
-// frames, all of one size, as an animated WebP with timing's delays and
-// loop count: lossy at quality when lossy, else lossless; the colour
+// frames, all of one size, as an animated WebP with timing's delays, loop
+// count and background colour: lossy at quality when lossy, else lossless; the colour
 // profile of the first frame and metadata (already upright) go with it.
 // A frame the same as the one before is written, as libwebp's encoder
 // does, as a longer showing of that one: it plays the same. Fails

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -28,6 +29,10 @@ struct Animation
     QList<int> delays;
     // Repeats after the first play; -1 repeats forever.
     int loopCount = 0;
+    // The canvas colour an animated WebP asks for, as its ANIM chunk holds
+    // it (alpha, red, green, blue from the high byte down); none when the
+    // source says none, and the encoder's own is written.
+    std::optional<quint32> background;
 
     bool isAnimated() const { return frameCount > 1; }
 };
