@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "imagefile/DecodeCost.h"
 #include "imagefile/FileType.h"
 #include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"
@@ -360,6 +361,47 @@ private Q_SLOTS:
         QVERIFY(refused.isNull());
         QImageReader again(path);
         QCOMPARE(again.read().size(), QSize(800, 600));
+    }
+
+    // What a grid's tiles take is counted before decoding: a small image
+    // made of one large tile costs what the tile does.
+    void gridCostCountsItsTiles()
+    {
+        const QString path = dir.filePath(QStringLiteral("tiled.heic"));
+        QVERIFY(ImageFixtures::writeAll(
+            path, ImageFixtures::heifGrid({QSize(23, 247), QSize(23, 247), 1, 1, QSize(4096, 4096),
+                                           QSize(4096, 4096)})));
+        QCOMPARE(QImageReader(path).size(), QSize(23, 247));
+        QVERIFY(ImageFile::decodeCost(path) >= qint64(4096) * 4096 * 4);
+    }
+
+    // A grid whose items would decode to more than its header declares is
+    // refused before libheif allocates for it, and costs nothing.
+    void gridBeyondItsHeaderIsDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        using ImageFixtures::heifGrid;
+        QTest::newRow("output larger than declared") << heifGrid(
+            {QSize(23, 247), QSize(16000, 16000), 32, 32, QSize(512, 512), QSize(512, 512)});
+        QTest::newRow("a column of tiles outside the output")
+            << heifGrid({QSize(23, 247), QSize(23, 247), 1, 16, QSize(512, 512), QSize(512, 512)});
+        QTest::newRow("a tile missing") << heifGrid(
+            {QSize(1024, 1024), QSize(1024, 1024), 2, 2, QSize(512, 512), QSize(512, 512), 3});
+        QTest::newRow("tile coded larger than declared") << heifGrid(
+            {QSize(512, 512), QSize(512, 512), 1, 1, QSize(512, 512), QSize(8192, 8192)});
+        QTest::newRow("tile over the decode limit") << heifGrid(
+            {QSize(23, 247), QSize(23, 247), 1, 1, QSize(32000, 32000), QSize(32000, 32000)});
+    }
+
+    void gridBeyondItsHeaderIsDamaged()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = dir.filePath(QStringLiteral("beyond.heic"));
+        QVERIFY(ImageFixtures::writeAll(path, bytes));
+        QCOMPARE(ImageFile::decodeCost(path), 0);
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(!loaded);
+        QCOMPARE(loaded.error().kind(), Failure::Kind::Damaged);
     }
 
     void orientedFileDecodesUpright_data()

@@ -222,6 +222,147 @@ bool writeHeifImages(const QString& path, const QList<QSize>& sizes)
            heif_error_Ok;
 }
 
+namespace {
+
+QByteArray be(quint64 value, int bytes)
+{
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((value >> (8 * i)) & 0xff));
+    return out;
+}
+
+QByteArray box(const char* type, const QByteArray& payload)
+{
+    return be(quint64(payload.size()) + 8, 4) + type + payload;
+}
+
+QByteArray fullBox(const char* type, int version, const QByteArray& payload)
+{
+    return box(type, be(quint64(version) << 24, 4) + payload);
+}
+
+// Bits written from the most significant down, with H.265's unsigned
+// Exp-Golomb codes.
+struct Bits
+{
+    QByteArray bytes;
+    int used = 8;
+
+    void put(quint32 value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            if (used == 8) {
+                bytes.append('\0');
+                used = 0;
+            }
+            if ((value >> i) & 1)
+                bytes[bytes.size() - 1] = char(quint8(bytes.back()) | (0x80 >> used));
+            ++used;
+        }
+    }
+    void golomb(quint32 value)
+    {
+        const quint32 coded = value + 1;
+        int length = 0;
+        while ((coded >> length) > 1)
+            ++length;
+        put(0, length);
+        put(coded, length + 1);
+    }
+};
+
+// A Main-profile sequence parameter set for a 4:2:0 picture of size, up
+// to its bit depths; what follows them is left out.
+QByteArray sequenceParameterSet(QSize size)
+{
+    Bits bits;
+    bits.put(33 << 9 | 1, 16); // NAL unit type 33, temporal id 0 + 1
+    bits.put(0, 4);            // video parameter set 0
+    bits.put(0, 3);            // one sub-layer
+    bits.put(1, 1);
+    bits.put(0x01, 8); // profile space, tier, Main
+    bits.put(0x60000000, 32);
+    bits.put(0x9000, 16);
+    bits.put(0, 32);
+    bits.put(93, 8); // level 3.1
+    bits.golomb(0);  // sequence parameter set 0
+    bits.golomb(1);  // 4:2:0
+    bits.golomb(quint32(size.width()));
+    bits.golomb(quint32(size.height()));
+    bits.put(0, 1); // no conformance window
+    bits.golomb(0);
+    bits.golomb(0);
+    bits.put(1, 1); // a stop bit
+    // Emulation prevention, as an encoder writes it.
+    QByteArray nal;
+    int zeros = 0;
+    for (const char c : bits.bytes) {
+        if (zeros >= 2 && quint8(c) <= 3) {
+            nal.append('\3');
+            zeros = 0;
+        }
+        zeros = c == 0 ? zeros + 1 : 0;
+        nal.append(c);
+    }
+    return nal;
+}
+
+} // namespace
+
+QByteArray heifGrid(const HeifGrid& grid)
+{
+    const QByteArray sps = sequenceParameterSet(grid.coded);
+    QByteArray hvcC = be(1, 1) + be(0x01, 1) + be(0x60000000, 4) + be(0x900000000000, 6) +
+                      be(93, 1) + be(0xf000, 2) + be(0xfc, 1) + be(0xfd, 1) + be(0xf8, 1) +
+                      be(0xf8, 1) + be(0, 2) + be(0x0f, 1);
+    hvcC += be(1, 1) + be(0x80 | 33, 1) + be(1, 2) + be(quint64(sps.size()), 2) + sps;
+    const bool wide = grid.output.width() > 0xffff || grid.output.height() > 0xffff;
+    const QByteArray gridData = be(0, 1) + be(wide ? 1 : 0, 1) + be(quint64(grid.rows - 1), 1) +
+                                be(quint64(grid.columns - 1), 1) +
+                                be(quint64(grid.output.width()), wide ? 4 : 2) +
+                                be(quint64(grid.output.height()), wide ? 4 : 2);
+    // The tile's data: its parameter set again, behind a four-byte length.
+    const QByteArray tileData = be(quint64(sps.size()), 4) + sps;
+
+    const QByteArray ftyp = box("ftyp", QByteArray("heic") + be(0, 4) + "mif1heic");
+    const QByteArray hdlr =
+        fullBox("hdlr", 0, be(0, 4) + "pict" + be(0, 4) + be(0, 4) + be(0, 4) + '\0');
+    const QByteArray pitm = fullBox("pitm", 0, be(1, 2));
+    const QByteArray iinf =
+        fullBox("iinf", 0,
+                be(2, 2) + fullBox("infe", 2, be(1, 2) + be(0, 2) + "grid" + '\0') +
+                    fullBox("infe", 2, be(2, 2) + be(0, 2) + "hvc1" + '\0'));
+    const QByteArray ispeGrid = fullBox(
+        "ispe", 0, be(quint64(grid.declared.width()), 4) + be(quint64(grid.declared.height()), 4));
+    const QByteArray ispeTile =
+        fullBox("ispe", 0, be(quint64(grid.tile.width()), 4) + be(quint64(grid.tile.height()), 4));
+    const QByteArray iprp =
+        box("iprp", box("ipco", ispeGrid + ispeTile + box("hvcC", hvcC)) +
+                        fullBox("ipma", 0,
+                                be(2, 4) + be(1, 2) + be(1, 1) + be(0x81, 1) + be(2, 2) + be(2, 1) +
+                                    be(0x82, 1) + be(0x83, 1)));
+    const int references = grid.references < 0 ? grid.rows * grid.columns : grid.references;
+    QByteArray dimg = be(1, 2) + be(quint64(references), 2);
+    for (int i = 0; i < references; ++i)
+        dimg += be(2, 2);
+    const QByteArray iref = fullBox("iref", 0, box("dimg", dimg));
+    // iloc, version 0, four-byte offsets and lengths; its size is known
+    // before the offsets it holds.
+    const auto iloc = [&](quint64 mdatData) {
+        return fullBox("iloc", 0,
+                       be(0x4400, 2) + be(2, 2) + be(1, 2) + be(0, 2) + be(1, 2) + be(mdatData, 4) +
+                           be(quint64(gridData.size()), 4) + be(2, 2) + be(0, 2) + be(1, 2) +
+                           be(mdatData + quint64(gridData.size()), 4) +
+                           be(quint64(tileData.size()), 4));
+    };
+    const auto meta = [&](quint64 mdatData) {
+        return fullBox("meta", 0, hdlr + pitm + iinf + iloc(mdatData) + iprp + iref);
+    };
+    const quint64 mdatData = quint64(ftyp.size() + meta(0).size() + 8);
+    return ftyp + meta(mdatData) + box("mdat", gridData + tileData);
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);

@@ -61,6 +61,24 @@ QByteArray transparentPng(quint32 width, quint32 height);
 // coded by libheif's HEVC encoder; false when that fails.
 bool writeHeifImages(const QString& path, const QList<QSize>& sizes);
 
+// A HEIC file whose primary image is a grid, its boxes written here: the
+// grid declares declared (its ispe) and gives output in its own data, and
+// is rows × columns references to one tile item, which declares tile and
+// whose parameter set says coded. The tile's data is a parameter set and
+// no picture: enough for what is read before decoding, which is what these
+// files are for.
+struct HeifGrid
+{
+    QSize declared;
+    QSize output;
+    int rows = 1;
+    int columns = 1;
+    QSize tile;
+    QSize coded;
+    int references = -1; // rows × columns when negative
+};
+QByteArray heifGrid(const HeifGrid& grid);
+
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);
 
