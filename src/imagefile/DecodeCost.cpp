@@ -3,12 +3,14 @@
 
 #include "CodecAccess.h"
 #include "filesystem/NativePath.h"
+#include "heif/HeifItems.h"
 #include "imagefile/FileType.h"
 #include "ImageHeader.h"
 #include "jpeg/JpegErrors.h"
 #include "tiff/TiffWriter.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <QFileInfo>
 #include <QImage>
@@ -55,6 +57,8 @@ struct Header
     // An animation's frames, each decoded whole-canvas and all kept.
     std::int64_t frames = 1;
     bool lossyWebP = false;
+    // A HEIF's coded pixels decoded beside its image (see HeifItems).
+    std::int64_t besidePixels = 0;
     QImageIOHandler::Transformations transformation;
     std::optional<FileType> type;
 
@@ -113,6 +117,14 @@ std::optional<Header> readHeader(const QString& path)
     if (header.frames > 1)
         header.decodedBytes = header.pixels() * 4;
     header.lossyWebP = facts.lossyWebP;
+    if (header.is(Codec::Heif)) {
+        // The reader has checked the items against the decode limit already.
+        const auto beside =
+            HeifItems::besidePixels(*file, std::numeric_limits<std::int64_t>::max());
+        if (!beside)
+            return std::nullopt;
+        header.besidePixels = *beside;
+    }
     return header;
 }
 
@@ -127,8 +139,10 @@ std::int64_t decodingCost(const Header& header)
     const std::int64_t pixels = header.pixels();
     std::int64_t bytes = header.decodedBytes;
     if (header.is(Codec::Heif)) {
-        // libheif's planes, its RGB image and the copy we make of it.
-        bytes = pixels * 21 / 2 + header.fileBytes;
+        // libheif's planes, its RGB image and the copy we make of it; a
+        // grid's tiles, an overlay's images and the alpha image as they are
+        // decoded, counted as images of their own.
+        bytes = (pixels + header.besidePixels) * 21 / 2 + header.fileBytes;
     } else if (header.frames > 1) {
         // Every frame is kept, and the decoder composes them on a canvas of
         // its own; for WebP also Qt's reader of the first frame, its canvas

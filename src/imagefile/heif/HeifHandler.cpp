@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeifHandler.h"
 
+#include "HeifItems.h"
 #include "Metadata.h"
 
 #include <array>
 #include <cstring>
 #include <libheif/heif.h>
+#include <limits>
+#include <QBuffer>
 #include <QColorSpace>
 #include <QImage>
+#include <QImageReader>
 #include <QIODevice>
 #include <QSize>
 #include <QStringList>
@@ -30,6 +34,10 @@ constexpr qint64 kHeaderBytes = 256;
 // settings only grow the file. The chroma stays 4:2:0, the HEVC profile
 // every decoder reads.
 constexpr int kDefaultQuality = 90;
+
+// The longest side of any item libheif takes, checked as it parses the
+// file; what the items decode to together is checked by HeifItems first.
+constexpr int kMaxSide = 32768;
 
 template <auto Free> struct Releaser
 {
@@ -135,11 +143,15 @@ bool decodeInto(const heif_image_handle* handle, QImage& image)
     if (!options)
         return false;
     options->convert_hdr_to_8bit = 1;
+    // What the decoder finds wrong fails the decode rather than being
+    // noted on a picture that is then shown as whole.
+    options->strict_decoding = 1;
     heif_image* decoded = nullptr;
     const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB,
                                                heifChromaFor(image.format()), options.get());
     ImagePtr owner(decoded);
-    if (!succeeded(error) || !decoded)
+    if (!succeeded(error) || !decoded ||
+        heif_image_get_decoding_warnings(decoded, 0, nullptr, 0) > 0)
         return false;
     if (heif_image_get_width(decoded, heif_channel_interleaved) != image.width() ||
         heif_image_get_height(decoded, heif_channel_interleaved) != image.height() ||
@@ -341,7 +353,16 @@ const HeifHandler::Source* HeifHandler::source() const
     if (source->format.isEmpty())
         return nullptr;
     source->data = device()->readAll();
+    // Qt's allocation limit is the decode limit: four bytes a pixel.
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) << 20;
+    const std::int64_t maxPixels =
+        limitBytes > 0 ? limitBytes / 4 : std::numeric_limits<std::int64_t>::max();
+    QBuffer items(&source->data);
+    if (!items.open(QIODevice::ReadOnly) || !ImageFile::HeifItems::besidePixels(items, maxPixels))
+        return nullptr;
     source->context.reset(heif_context_alloc());
+    if (source->context)
+        heif_context_set_maximum_image_size_limit(source->context.get(), kMaxSide);
     if (!source->context || !succeeded(heif_context_read_from_memory_without_copy(
                                 source->context.get(), source->data.constData(),
                                 std::size_t(source->data.size()), nullptr)))
