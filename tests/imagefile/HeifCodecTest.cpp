@@ -363,6 +363,40 @@ private Q_SLOTS:
         QCOMPARE(again.read().size(), QSize(800, 600));
     }
 
+    // Coded data that is corrupt, not cut short, in any of a file's images
+    // makes the file damaged: not read as fewer images, nor as whole.
+    void corruptImageIsDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString path = dir.filePath(QStringLiteral("two.heic"));
+        QVERIFY(ImageFixtures::writeHeifImages(path, {QSize(64, 48), QSize(48, 32)}));
+        const QByteArray whole = ImageFixtures::readAll(path);
+        // libheif writes the images' data in their order, last in the file,
+        // each a run of NAL units behind four-byte lengths.
+        QList<qsizetype> units;
+        for (qsizetype at = whole.lastIndexOf("mdat") + 4; at + 4 <= whole.size();
+             at += 4 + qFromBigEndian<quint32>(whole.constData() + at))
+            units << at;
+        QVERIFY(units.size() >= 2);
+        const auto corrupted = [&](qsizetype at) {
+            QByteArray bytes = whole;
+            qToBigEndian(quint32(0x7fffff00), bytes.data() + at);
+            return bytes;
+        };
+        QTest::newRow("the second image's last unit") << corrupted(units.last());
+        QTest::newRow("the primary image's first unit") << corrupted(units.first());
+    }
+
+    void corruptImageIsDamaged()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = dir.filePath(QStringLiteral("corrupt.heic"));
+        QVERIFY(ImageFixtures::writeAll(path, bytes));
+        const auto loaded = ImageFile::load(path);
+        QVERIFY2(!loaded, "a file with corrupt data was read as whole");
+        QCOMPARE(loaded.error().kind(), Failure::Kind::Damaged);
+    }
+
     // What a grid's tiles take is counted before decoding: a small image
     // made of one large tile costs what the tile does.
     void gridCostCountsItsTiles()
