@@ -135,23 +135,33 @@ QColorSpace colorSpaceOf(const heif_image_handle* handle)
     return QColorSpace::fromIccProfile(icc);
 }
 
+// handle decoded to 8-bit interleaved RGB or RGBA; none when libheif fails,
+// or notes a warning on what it made: what the decoder finds wrong fails
+// the decode rather than being shown as whole.
+ImagePtr decodedImage(const heif_image_handle* handle, heif_chroma chroma)
+{
+    DecodingOptionsPtr options(heif_decoding_options_alloc());
+    if (!options)
+        return {};
+    options->convert_hdr_to_8bit = 1;
+    options->strict_decoding = 1;
+    heif_image* decoded = nullptr;
+    const heif_error error =
+        heif_decode_image(handle, &decoded, heif_colorspace_RGB, chroma, options.get());
+    ImagePtr owner(decoded);
+    if (!succeeded(error) || !decoded ||
+        heif_image_get_decoding_warnings(decoded, 0, nullptr, 0) > 0)
+        return {};
+    return owner;
+}
+
 // Decodes handle into image, which is allocated already at the handle's
 // size and in the format qtFormatFor gives.
 bool decodeInto(const heif_image_handle* handle, QImage& image)
 {
-    DecodingOptionsPtr options(heif_decoding_options_alloc());
-    if (!options)
-        return false;
-    options->convert_hdr_to_8bit = 1;
-    // What the decoder finds wrong fails the decode rather than being
-    // noted on a picture that is then shown as whole.
-    options->strict_decoding = 1;
-    heif_image* decoded = nullptr;
-    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB,
-                                               heifChromaFor(image.format()), options.get());
-    ImagePtr owner(decoded);
-    if (!succeeded(error) || !decoded ||
-        heif_image_get_decoding_warnings(decoded, 0, nullptr, 0) > 0)
+    const ImagePtr owner = decodedImage(handle, heifChromaFor(image.format()));
+    const heif_image* decoded = owner.get();
+    if (!decoded)
         return false;
     if (heif_image_get_width(decoded, heif_channel_interleaved) != image.width() ||
         heif_image_get_height(decoded, heif_channel_interleaved) != image.height() ||
@@ -200,6 +210,34 @@ ImagePtr heifImageOf(const QImage& pixels)
                               image.get(), "prof", icc.constData(), std::size_t(icc.size()))))
         return {};
     return image;
+}
+
+// Whether every top-level image but the primary one decodes, one at a
+// time: a file is read whole or not at all, though only its primary image
+// is shown.
+bool othersDecode(heif_context* context)
+{
+    const int count = heif_context_get_number_of_top_level_images(context);
+    if (count <= 1)
+        return true;
+    std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
+    heif_item_id primary = 0;
+    if (heif_context_get_list_of_top_level_image_IDs(context, ids.data(), count) != count ||
+        !succeeded(heif_context_get_primary_image_ID(context, &primary)))
+        return false;
+    for (const heif_item_id id : ids) {
+        heif_image_handle* handle = nullptr;
+        if (id == primary)
+            continue;
+        if (!succeeded(heif_context_get_image_handle(context, id, &handle)))
+            return false;
+        const HandlePtr owner(handle);
+        if (!decodedImage(handle, heif_image_handle_has_alpha_channel(handle)
+                                      ? heif_chroma_interleaved_RGBA
+                                      : heif_chroma_interleaved_RGB))
+            return false;
+    }
+    return true;
 }
 
 // The first metadata block of the given type, or of content type "mime"
@@ -385,7 +423,8 @@ bool HeifHandler::read(QImage* image)
     // limit is refused before libheif allocates anything for it.
     const QSize size(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
     QImage result;
-    if (!allocateImage(size, qtFormatFor(handle), &result) || !decodeInto(handle, result))
+    if (!allocateImage(size, qtFormatFor(handle), &result) || !decodeInto(handle, result) ||
+        !othersDecode(source->context.get()))
         return false;
     const QColorSpace colorSpace = colorSpaceOf(handle);
     if (colorSpace.isValid())

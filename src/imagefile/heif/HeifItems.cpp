@@ -176,6 +176,7 @@ struct Layout
     std::map<Id, Location> locations;
     std::map<Id, QList<Id>> derivedFrom; // dimg, in order
     std::map<Id, QList<Id>> auxiliaryOf; // auxl: the images each item belongs to
+    std::set<Id> withinOthers;           // sources, alpha and thumbnail images
     QList<Box> properties;               // ipco, indexed from 1
     std::map<Id, QList<int>> associations;
     QByteArrayView idat;
@@ -256,10 +257,15 @@ bool readReferences(QByteArrayView payload, Layout& layout)
             to.append(Id(refs.uint(idSize)));
         if (!refs.ok())
             return false;
-        if (box.type == "dimg")
+        if (box.type == "dimg") {
             layout.derivedFrom[from].append(to);
-        else if (box.type == "auxl")
+            layout.withinOthers.insert(to.begin(), to.end());
+        } else if (box.type == "auxl") {
             layout.auxiliaryOf[from].append(to);
+            layout.withinOthers.insert(from);
+        } else if (box.type == "thmb") {
+            layout.withinOthers.insert(from);
+        }
     }
     return true;
 }
@@ -609,15 +615,15 @@ public:
         return decoded;
     }
 
-    // The primary image with its alpha image, which libheif decodes next
+    // A top-level image with its alpha image, which libheif decodes next
     // and holds beside it.
-    std::optional<Decoded> primary()
+    std::optional<Decoded> image(Id id)
     {
-        auto decoded = decode(m_layout.primary, 0);
+        auto decoded = decode(id, 0);
         if (!decoded)
             return std::nullopt;
         for (const auto& [item, masters] : m_layout.auxiliaryOf) {
-            if (!masters.contains(m_layout.primary) || !isAlpha(item))
+            if (!masters.contains(id) || !isAlpha(item))
                 continue;
             const auto alpha = decode(item, 1);
             if (!alpha)
@@ -744,10 +750,24 @@ std::optional<std::int64_t> besidePixels(QIODevice& device, std::int64_t maxPixe
     const auto layout = meta ? layoutOf(*meta) : std::nullopt;
     if (!layout)
         return std::nullopt;
-    const auto decoded = Walk(device, *layout, maxPixels).primary();
-    if (!decoded)
+    Walk walk(device, *layout, maxPixels);
+    const auto primary = walk.image(layout->primary);
+    if (!primary)
         return std::nullopt;
-    return decoded->beside;
+    // The other top-level images are decoded after it, one at a time, to
+    // see that they decode too.
+    std::int64_t beside = primary->beside;
+    for (const auto& [id, type] : layout->types) {
+        const bool image =
+            type == "hvc1" || type == "av01" || type == "grid" || type == "iden" || type == "iovl";
+        if (!image || id == layout->primary || layout->withinOthers.count(id))
+            continue;
+        const auto other = walk.image(id);
+        if (!other)
+            return std::nullopt;
+        beside = std::max(beside, other->size.pixels() + other->beside);
+    }
+    return beside;
 }
 
 } // namespace ImageFile::HeifItems

@@ -19,8 +19,10 @@ inline constexpr int kTilesAtOnce = 4;
 
 // The coded pixels the decode of the primary image of the HEIF file open on
 // device holds at once beside the image it makes: the grid tiles decoded
-// together, an overlay's source image, the alpha image; 0 for a primary
-// image that is one coded image of its declared size. Read from the
+// together, an overlay's source image, the alpha image, and any other
+// top-level image decoded after it (see HeifHandler::read); 0 for a file of
+// one image that is one coded image of its declared size. The other
+// top-level images are checked as the primary one is. Read from the
 // device's start; its position is left anywhere.
 //
 // None when the items do not fit together: a grid whose output is not its
