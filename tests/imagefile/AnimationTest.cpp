@@ -117,24 +117,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<FileType>("type");
         QTest::addColumn<int>("loopCount");
-        QTest::newRow("gif, three repeats") << FileType::gif() << 3;
-        QTest::newRow("gif, forever") << FileType::gif() << -1;
-        QTest::newRow("gif, once") << FileType::gif() << 0;
-        QTest::newRow("webp, three repeats") << FileType::webp() << 3;
-        QTest::newRow("webp, forever") << FileType::webp() << -1;
-        QTest::newRow("webp, once") << FileType::webp() << 0;
+        QTest::addColumn<QList<int>>("delays");
+        const QList<int> sampleDelays = AnimationFixtures::sample().delays;
+        QTest::newRow("gif, three repeats") << FileType::gif() << 3 << sampleDelays;
+        QTest::newRow("gif, forever") << FileType::gif() << -1 << sampleDelays;
+        QTest::newRow("gif, once") << FileType::gif() << 0 << sampleDelays;
+        // Delays a GIF reader may round up to 100 ms stay as the file says.
+        QTest::newRow("gif, short delays") << FileType::gif() << 3 << QList<int>{0, 10, 20, 100};
+        QTest::newRow("webp, three repeats") << FileType::webp() << 3 << sampleDelays;
+        QTest::newRow("webp, forever") << FileType::webp() << -1 << sampleDelays;
+        QTest::newRow("webp, once") << FileType::webp() << 0 << sampleDelays;
     }
 
     void trimmedFramesAreWrittenWithTheirTiming()
     {
         QFETCH(FileType, type);
         QFETCH(int, loopCount);
+        QFETCH(QList<int>, delays);
         Animation source = AnimationFixtures::sample();
         source.loopCount = loopCount;
+        source.delays = delays;
         const QString path = dir.filePath("timed." + type.preferredExtension());
         QVERIFY(writeAnimation(path, type, source));
         const auto loaded = ImageFile::load(path);
         QVERIFY(loaded);
+        QCOMPARE(loaded->source.animation.delays, delays);
 
         const QRect united = AnimationFixtures::sampleUnion();
         QList<QImage> trimmed;

@@ -6,6 +6,7 @@
 #include "TestRunner.h"
 
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ImageFile::Keep)
@@ -79,6 +80,56 @@ private Q_SLOTS:
         QVERIFY2(!loaded, "a file cut short was read as whole");
         QCOMPARE(loaded.error().kind(), Failure::Kind::Damaged);
         QCOMPARE(loaded.error().reason(), QStringLiteral("damaged or incomplete image"));
+    }
+
+    // Damage inside a file of the whole length: a header that claims more
+    // than the file holds, a block that runs past the end, a trailer lost.
+    void alteredFileIsDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        const QList<DamageFixtures::Sample> samples = DamageFixtures::samples();
+        const auto sample = [&samples](const QString& name) {
+            for (const DamageFixtures::Sample& s : samples) {
+                if (s.name == name)
+                    return s.bytes;
+            }
+            return QByteArray();
+        };
+        const auto setByte = [](QByteArray bytes, qsizetype at, char value) {
+            bytes[at] = value;
+            return bytes;
+        };
+        // A BMP's height is the 32-bit field at 22.
+        const QByteArray bmp = sample("picture.bmp");
+        QByteArray taller = bmp;
+        qToLittleEndian<qint32>(DamageFixtures::kSize.height() * 2, taller.data() + 22);
+        QTest::newRow("bmp, taller than its pixels") << taller << "picture.bmp";
+        QByteArray tallerTopDown = bmp;
+        qToLittleEndian<qint32>(-DamageFixtures::kSize.height() * 2, tallerTopDown.data() + 22);
+        QTest::newRow("bmp, taller than its pixels, top row first")
+            << tallerTopDown << "picture.bmp";
+        const QByteArray rle = sample("run-length.bmp");
+        QTest::newRow("run-length bmp, its end of bitmap an end of line")
+            << setByte(rle, rle.size() - 1, 0) << "run-length.bmp";
+        // The GIF ends with its last image's block terminator and the trailer.
+        const QByteArray gif = sample("animation.gif");
+        QTest::newRow("gif, its last sub-block past the end")
+            << setByte(gif, gif.size() - 2, 0x40) << "animation.gif";
+        QTest::newRow("gif, its trailer lost")
+            << setByte(gif, gif.size() - 1, 0) << "animation.gif";
+    }
+
+    void alteredFileIsDamaged()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(ImageFixtures::writeAll(path, bytes));
+        const auto loaded = ImageFile::load(path);
+        QVERIFY2(!loaded, "a damaged file was read as whole");
+        QCOMPARE(loaded.error().kind(), Failure::Kind::Damaged);
     }
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AnimationFixtures.h"
 
+#include <algorithm>
 #include <gif_lib.h>
 #include <QColorSpace>
 #include <QDir>
@@ -294,6 +295,31 @@ Animation readWebP(const QByteArray& bytes)
     return animation;
 }
 
+namespace {
+
+// Each image's delay as its graphic control extension gives it, in
+// milliseconds; -1 for an image without one. Qt's reader reports every
+// delay under 20 ms as 100 ms.
+QList<int> gifDelays(const QString& path)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(QFile::encodeName(path).constData(), &error);
+    if (!gif)
+        return {};
+    QList<int> delays;
+    if (DGifSlurp(gif) == GIF_OK) {
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            GraphicsControlBlock control{};
+            delays << (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK ? control.DelayTime * 10
+                                                                           : -1);
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return delays;
+}
+
+} // namespace
+
 Animation read(const QString& path)
 {
     QFile file(path);
@@ -311,6 +337,13 @@ Animation read(const QString& path)
         animation.delays << reader.nextImageDelay();
     }
     animation.loopCount = reader.loopCount();
+    if (file.peek(3) == "GIF") {
+        const QList<int> delays = gifDelays(path);
+        for (qsizetype i = 0; i < std::min(delays.size(), animation.delays.size()); ++i) {
+            if (delays[i] >= 0)
+                animation.delays[i] = delays[i];
+        }
+    }
     return animation;
 }
 

@@ -60,7 +60,8 @@ bool writeSamples(const QString& folder);
 void addSampleRows();
 
 // What QImageReader reads from path, or for a WebP libwebp's decoder; no
-// frames when it reads none.
+// frames when it reads none. A GIF's delays are the ones its file holds,
+// read with giflib.
 Animation read(const QString& path);
 
 // Every frame of animation cut to rect, timing unchanged.

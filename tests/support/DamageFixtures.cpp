@@ -69,6 +69,55 @@ bool writeTiffPages(const QString& path)
     return true;
 }
 
+void appendLittleEndian(QByteArray& bytes, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes += char((value >> (8 * i)) & 0xff);
+}
+
+// The framed picture as an 8-bit run-length coded BMP (Qt writes none):
+// a palette of the margin and the artwork's colour, each row as runs of
+// at most 255 pixels and an end of line, then the end of the bitmap.
+QByteArray rle8Bmp()
+{
+    const QImage image = ImageFixtures::framed(kSize, kArt, Qt::white);
+    const QList<QRgb> palette{image.pixel(0, 0), image.pixel(kArt.topLeft())};
+    QByteArray pixels;
+    for (int y = image.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width();) {
+            const QRgb colour = image.pixel(x, y);
+            int run = 1;
+            while (x + run < image.width() && run < 255 && image.pixel(x + run, y) == colour)
+                ++run;
+            pixels += char(run);
+            pixels += char(palette.indexOf(colour));
+            x += run;
+        }
+        pixels += QByteArray("\0\0", 2);
+    }
+    pixels += QByteArray("\0\1", 2);
+    constexpr int kHeaders = 14 + 40;
+    const int pixelsAt = kHeaders + 4 * int(palette.size());
+    QByteArray bytes("BM");
+    appendLittleEndian(bytes, quint32(pixelsAt + pixels.size()), 4);
+    appendLittleEndian(bytes, 0, 4);
+    appendLittleEndian(bytes, quint32(pixelsAt), 4);
+    appendLittleEndian(bytes, 40, 4);
+    appendLittleEndian(bytes, quint32(kSize.width()), 4);
+    appendLittleEndian(bytes, quint32(kSize.height()), 4);
+    appendLittleEndian(bytes, 1, 2);                      // planes
+    appendLittleEndian(bytes, 8, 2);                      // bits a pixel
+    appendLittleEndian(bytes, 1, 4);                      // RLE8
+    appendLittleEndian(bytes, quint32(pixels.size()), 4); // coded bytes
+    appendLittleEndian(bytes, 2835, 4);                   // 72 dpi
+    appendLittleEndian(bytes, 2835, 4);
+    appendLittleEndian(bytes, quint32(palette.size()), 4); // colours used
+    appendLittleEndian(bytes, 0, 4);
+    for (const QRgb colour : palette)
+        appendLittleEndian(bytes, colour & 0xffffff, 4); // blue, green, red, 0
+    return bytes + pixels;
+}
+
 bool writeGif(const QString& path)
 {
     return AnimationFixtures::writeGif(path, AnimationFixtures::sample());
@@ -93,6 +142,7 @@ QList<Sample> samples()
         {"progressive.jpg", jpeg(true)},
         {"picture.png", qtEncoded("png")},
         {"picture.bmp", qtEncoded("bmp")},
+        {"run-length.bmp", rle8Bmp()},
         {"animation.gif", fileOf("a.gif", writeGif), 4},
         {"pages.tif", fileOf("a.tif", writeTiffPages), 3},
         {"picture.webp", qtEncoded("webp")},

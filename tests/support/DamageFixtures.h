@@ -25,7 +25,7 @@ struct Sample
 };
 
 // One of every format and layout: a baseline and a progressive JPEG, a
-// PNG, a BMP, a GIF of 4 frames, a TIFF of 3 pages, a still and an
+// PNG, a BMP and a run-length coded one, a GIF of 4 frames, a TIFF of 3 pages, a still and an
 // animated WebP (4 frames) and a HEIC of 2 images. Empty bytes when the machine cannot write one.
 QList<Sample> samples();
 
