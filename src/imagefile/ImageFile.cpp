@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imagefile/ImageFile.h"
 
+#include "bmp/BmpHeader.h"
 #include "CodecAccess.h"
 #include "EncodeOptions.h"
 #include "filesystem/NativePath.h"
@@ -230,6 +231,10 @@ Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
         if (!direct && !file->seek(0))
             return diagnose(path, format, {});
     }
+    // Qt's reader fills the rows of a BMP cut short: it is judged by its
+    // length first.
+    if (codecIs(FileType::Codec::Bmp) && BmpHeader::isShort(*file))
+        return loadFailure(Failure::Kind::Damaged);
     const bool pngDecodedHere = direct.has_value();
     // Asked first: a reader that refuses an image over the limit forgets its
     // size. Reading the header here costs nothing; the decode reads it anyway.

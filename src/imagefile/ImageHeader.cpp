@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageHeader.h"
 
+#include "bmp/BmpHeader.h"
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
 #include "png/PngDecode.h"
@@ -178,10 +179,7 @@ std::optional<Still> gifStill(QByteArrayView head)
 
 std::optional<Format> bmpFormat(int bits, std::uint32_t compression, std::uint32_t alphaMask)
 {
-    constexpr std::uint32_t kRgb = 0;
-    constexpr std::uint32_t kRle8 = 1;
-    constexpr std::uint32_t kRle4 = 2;
-    constexpr std::uint32_t kBitFields = 3;
+    using namespace ImageFile::BmpHeader;
     if (bits == 1 && compression == kRgb)
         return Format::Format_Mono;
     if ((bits == 4 && (compression == kRgb || compression == kRle4)) ||
@@ -201,63 +199,25 @@ std::optional<Format> bmpFormat(int bits, std::uint32_t compression, std::uint32
 // A BMP with the core (OS/2 1.x), Windows 3 or version 4 or 5 header.
 std::optional<Still> bmpStill(QByteArrayView start)
 {
-    constexpr qsizetype kInfoAt = 14;
-    if (start.size() < kInfoAt + 4)
+    using namespace ImageFile::BmpHeader;
+    const auto header = parse(start);
+    if (!header)
         return std::nullopt;
-    const auto le16 = [start](qsizetype at) {
-        return qFromLittleEndian<quint16>(start.data() + at);
-    };
-    const auto le32 = [start](qsizetype at) {
-        return qFromLittleEndian<quint32>(start.data() + at);
-    };
-    const std::uint32_t infoSize = le32(kInfoAt);
-    constexpr std::uint32_t kCore = 12;
-    constexpr std::uint32_t kWindows3 = 40;
-    constexpr std::uint32_t kVersion4 = 108;
-    constexpr std::uint32_t kVersion5 = 124;
-    if (infoSize != kCore && infoSize != kWindows3 && infoSize != kVersion4 &&
-        infoSize != kVersion5)
+    if (header->infoSize == kCoreInfoSize && header->bits != 1 && header->bits != 4 &&
+        header->bits != 8 && header->bits != 24)
         return std::nullopt;
-    if (start.size() < kInfoAt + qsizetype(infoSize))
-        return std::nullopt;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    int planes = 0;
-    int bits = 0;
-    std::uint32_t compression = 0;
-    std::uint32_t colours = 0;
-    std::uint32_t alphaMask = 0;
-    if (infoSize == kCore) {
-        width = le16(18);
-        height = le16(20);
-        planes = le16(22);
-        bits = le16(24);
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
-            return std::nullopt;
-    } else {
-        width = qint32(le32(18));
-        height = qint32(le32(22));
-        planes = le16(26);
-        bits = le16(28);
-        compression = le32(30);
-        colours = le32(46);
-        if (infoSize >= kVersion4)
-            alphaMask = le32(66);
-    }
-    // The colour masks follow a Windows 3 header, and are in the later ones.
-    constexpr qsizetype kMasksAt = kInfoAt + kWindows3;
-    constexpr qsizetype kMaskBytes = 12;
-    if (compression == 3 && (start.size() < kMasksAt + kMaskBytes ||
-                             (le32(kMasksAt) | le32(kMasksAt + 4) | le32(kMasksAt + 8)) == 0))
+    if (header->compression == kBitFields && header->colourMasks == 0)
         return std::nullopt;
     // Stored top row first when the height is negative; coded rows only
     // bottom first.
-    const bool topDown = height < 0;
-    height = topDown ? -height : height;
-    if (planes != 1 || width <= 0 || height == 0 || width * height > kBmpMaxPixels ||
-        (topDown && compression != 0 && compression != 3) || (bits <= 8 && colours > (1U << bits)))
+    const bool topDown = header->height < 0;
+    const std::int64_t width = header->width;
+    const std::int64_t height = topDown ? -header->height : header->height;
+    if (header->planes != 1 || width <= 0 || height == 0 || width * height > kBmpMaxPixels ||
+        (topDown && header->compression != kRgb && header->compression != kBitFields) ||
+        (header->bits <= 8 && header->colours > (1U << header->bits)))
         return std::nullopt;
-    const auto format = bmpFormat(bits, compression, alphaMask);
+    const auto format = bmpFormat(header->bits, header->compression, header->alphaMask);
     if (!format)
         return std::nullopt;
     return Still{QSize(int(width), int(height)), *format, {}};
