@@ -5,6 +5,7 @@
 #include "CodecAccess.h"
 #include "EncodeOptions.h"
 #include "filesystem/NativePath.h"
+#include "gif/GifBlocks.h"
 #include "ImageHeader.h"
 #include "jpeg/JpegDecode.h"
 #include "png/PngChunks.h"
@@ -231,9 +232,13 @@ Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
         if (!direct && !file->seek(0))
             return diagnose(path, format, {});
     }
-    // Qt's reader fills the rows of a BMP cut short: it is judged by its
-    // length first.
-    if (codecIs(FileType::Codec::Bmp) && BmpHeader::isShort(*file))
+    // Qt's readers fill the rows of a BMP cut short, and read a GIF cut
+    // short as fewer frames: both are judged by their lengths first.
+    std::optional<GifBlocks::Walk> gifBlocks;
+    if (codecIs(FileType::Codec::Gif))
+        gifBlocks = GifBlocks::walk(*file);
+    if ((gifBlocks && !gifBlocks->whole) ||
+        (codecIs(FileType::Codec::Bmp) && BmpHeader::isShort(*file)))
         return loadFailure(Failure::Kind::Damaged);
     const bool pngDecodedHere = direct.has_value();
     // Asked first: a reader that refuses an image over the limit forgets its
@@ -267,6 +272,8 @@ Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
     if (detected.traits().animation) {
         source.animation.frameCount = std::max(1, reader.imageCount());
         source.animation.loopCount = reader.loopCount();
+        if (gifBlocks && gifBlocks->images() != source.animation.frameCount)
+            return loadFailure(Failure::Kind::Damaged);
     }
     // Qt's PNG reader does not turn images; asking it would make one.
     const auto turn = !pngDecodedHere && reader.supportsOption(QImageIOHandler::ImageTransformation)
@@ -277,6 +284,8 @@ Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
         frames << image;
         if (auto read = readFrames(reader, detected, source.animation, frames); !read)
             return read.error();
+        if (gifBlocks)
+            GifBlocks::takeDelays(*gifBlocks, source.animation.delays);
         for (QImage& frame : frames)
             frame = transformed(std::move(frame), turn);
         image = frames.first();

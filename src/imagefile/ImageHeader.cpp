@@ -2,6 +2,7 @@
 #include "ImageHeader.h"
 
 #include "bmp/BmpHeader.h"
+#include "gif/GifBlocks.h"
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
 #include "png/PngDecode.h"
@@ -119,62 +120,20 @@ std::optional<Still> jpegStill(QIODevice& file)
     return still;
 }
 
-// The sub-blocks that start at, skipped; false when they run past the end.
-bool skipSubBlocks(QByteArrayView bytes, qsizetype& at)
-{
-    while (at < bytes.size()) {
-        const int size = byteAt(bytes, at++);
-        if (size == 0)
-            return true;
-        at += size;
-    }
-    return false;
-}
-
 // A GIF of one image, all of which is in head: its logical screen is what
 // Qt's reader decodes.
 std::optional<Still> gifStill(QByteArrayView head)
 {
-    constexpr qsizetype kScreenEnd = 13;
-    if (head.size() < kScreenEnd)
+    const ImageFile::GifBlocks::Walk blocks = ImageFile::GifBlocks::walk(head);
+    if (!blocks.whole || blocks.images() != 1)
         return std::nullopt;
     const int width = qFromLittleEndian<quint16>(head.data() + 6);
     const int height = qFromLittleEndian<quint16>(head.data() + 8);
-    const auto colourTableBytes = [](int flags) {
-        return flags & 0x80 ? qsizetype(3) << ((flags & 7) + 1) : 0;
-    };
-    qsizetype at = kScreenEnd + colourTableBytes(byteAt(head, 10));
-    int images = 0;
-    bool transparent = false;
-    for (;;) {
-        if (at >= head.size())
-            return std::nullopt;
-        const int block = byteAt(head, at++);
-        if (block == 0x3b) // trailer
-            break;
-        if (block == 0x21) { // extension: label, then sub-blocks
-            if (at + 3 >= head.size())
-                return std::nullopt;
-            // A graphic control extension's first byte flags transparency.
-            if (byteAt(head, at) == 0xf9 && byteAt(head, at + 1) >= 1)
-                transparent = transparent || (byteAt(head, at + 2) & 1);
-            ++at;
-        } else if (block == 0x2c) { // image: descriptor, colours, code size
-            constexpr qsizetype kDescriptorBytes = 9;
-            if (at + kDescriptorBytes >= head.size())
-                return std::nullopt;
-            at += kDescriptorBytes + colourTableBytes(byteAt(head, at + 8)) + 1;
-            ++images;
-        } else {
-            return std::nullopt;
-        }
-        if (!skipSubBlocks(head, at))
-            return std::nullopt;
-    }
-    if (images != 1 || width == 0 || height == 0)
+    if (width == 0 || height == 0)
         return std::nullopt;
-    return Still{
-        QSize(width, height), transparent ? Format::Format_ARGB32 : Format::Format_RGB32, {}};
+    return Still{QSize(width, height),
+                 blocks.transparent ? Format::Format_ARGB32 : Format::Format_RGB32,
+                 {}};
 }
 
 std::optional<Format> bmpFormat(int bits, std::uint32_t compression, std::uint32_t alphaMask)
