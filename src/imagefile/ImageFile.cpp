@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <QBuffer>
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -233,10 +234,17 @@ Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
             return diagnose(path, format, {});
     }
     // Qt's readers fill the rows of a BMP cut short, and read a GIF cut
-    // short as fewer frames: both are judged by their lengths first.
+    // short as fewer frames: both are judged by their lengths first. The
+    // GIF's bytes, read for its walk, are the ones Qt's reader then decodes.
+    QByteArray gifBytes;
+    QBuffer gifDevice(&gifBytes);
     std::optional<GifBlocks::Walk> gifBlocks;
-    if (codecIs(FileType::Codec::Gif))
-        gifBlocks = GifBlocks::walk(*file);
+    if (codecIs(FileType::Codec::Gif) && file->seek(0)) {
+        gifBytes = file->readAll();
+        gifBlocks = GifBlocks::walk(gifBytes);
+        if (gifDevice.open(QIODevice::ReadOnly))
+            reader.setDevice(&gifDevice);
+    }
     if ((gifBlocks && !gifBlocks->whole) ||
         (codecIs(FileType::Codec::Bmp) && BmpHeader::isShort(*file)))
         return loadFailure(Failure::Kind::Damaged);

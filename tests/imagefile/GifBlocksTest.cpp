@@ -5,7 +5,6 @@
 #include "ImageFixtures.h"
 #include "TestRunner.h"
 
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,17 +103,6 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(!walk(bytes).whole);
-    }
-
-    void deviceIsLeftWhereItStood()
-    {
-        QByteArray bytes = gifOf(control(4) + kImage);
-        QBuffer buffer(&bytes);
-        QVERIFY(buffer.open(QIODevice::ReadOnly));
-        QVERIFY(buffer.seek(5));
-        const auto walked = walk(buffer);
-        QCOMPARE(walked.delays, QList<int>{40});
-        QCOMPARE(buffer.pos(), 5);
     }
 
     // A reader's delay stays only where the file has none of its own.

@@ -82,16 +82,6 @@ Walk walk(QByteArrayView bytes)
     return result;
 }
 
-Walk walk(QIODevice& device)
-{
-    const qint64 at = device.pos();
-    if (!device.seek(0))
-        return {};
-    const QByteArray bytes = device.readAll();
-    device.seek(at);
-    return walk(bytes);
-}
-
 void takeDelays(const Walk& walked, QList<int>& delays)
 {
     for (qsizetype i = 0; i < std::min(walked.images(), delays.size()); ++i) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QIODevice>
 #include <QList>
 
 // A walk over a GIF's blocks by their lengths, decoding nothing: header,
@@ -29,8 +28,6 @@ struct Walk
 
 // The walk over bytes, a GIF file's from its start.
 Walk walk(QByteArrayView bytes);
-// The same over the file open on device, left where it stood.
-Walk walk(QIODevice& device);
 
 // delays, one for each image as a reader gave them, with each replaced by
 // the file's own where walked holds one for it.
