@@ -8,6 +8,7 @@
 #include "imagefile/ImageFile.h"
 
 #include <benchmark/benchmark.h>
+#include <optional>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
@@ -43,7 +44,7 @@ QString fixture(const char* name)
         for (int i = 0; i < kFrames; ++i)
             frames << noise(i);
         ImageFile::SourceTraits source;
-        source.animation = {kFrames, QList<int>(kFrames, 50), -1};
+        source.animation = {kFrames, QList<int>(kFrames, 50), -1, std::nullopt};
         return ImageFile::saveFrames(frames, path, FileType::gif(), source) ? path : QString();
     }();
     static const QString bmp = [] {
