@@ -5,6 +5,7 @@
 #include "ImageFixtures.h"
 #include "JpegFixtures.h"
 
+#include <functional>
 #include <memory>
 #include <QTemporaryDir>
 #include <tiffio.h>
@@ -13,7 +14,7 @@ namespace DamageFixtures {
 
 namespace {
 
-QByteArray fileOf(const QString& name, bool (*write)(const QString& path))
+QByteArray fileOf(const QString& name, const std::function<bool(const QString& path)>& write)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
@@ -37,9 +38,7 @@ QByteArray qtEncoded(const char* format)
         format);
 }
 
-// Three RGB pages of the framed picture, one strip of 16 rows each,
-// uncompressed, so a cut anywhere loses rows or a page.
-bool writeTiffPages(const QString& path)
+bool writeTiffPages(const QString& path, uint16_t compression)
 {
     std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen(QFile::encodeName(path).constData(), "w"),
                                                 TIFFClose);
@@ -53,7 +52,7 @@ bool writeTiffPages(const QString& path)
         TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, uint16_t(8));
         TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
         TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-        TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_NONE));
+        TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, compression);
         TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
         TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, uint32_t(16));
         TIFFSetField(tiff.get(), TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
@@ -144,11 +143,17 @@ QList<Sample> samples()
         {"picture.bmp", qtEncoded("bmp")},
         {"run-length.bmp", rle8Bmp()},
         {"animation.gif", fileOf("a.gif", writeGif), 4},
-        {"pages.tif", fileOf("a.tif", writeTiffPages), 3},
+        {"pages.tif", tiffPages(COMPRESSION_NONE), 3},
         {"picture.webp", qtEncoded("webp")},
         {"animation.webp", fileOf("a.webp", writeWebPAnimation), 4},
         {"pictures.heic", fileOf("a.heic", writeHeic), 2},
     };
+}
+
+QByteArray tiffPages(uint16_t compression)
+{
+    return fileOf("a.tif",
+                  [compression](const QString& path) { return writeTiffPages(path, compression); });
 }
 
 QList<Cut> cuts()

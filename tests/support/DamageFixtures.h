@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <QByteArray>
 #include <QList>
 #include <QRect>
@@ -28,6 +29,11 @@ struct Sample
 // PNG, a BMP and a run-length coded one, a GIF of 4 frames, a TIFF of 3 pages, a still and an
 // animated WebP (4 frames) and a HEIC of 2 images. Empty bytes when the machine cannot write one.
 QList<Sample> samples();
+
+// Three RGB pages of the framed picture, one strip of 16 rows each, in
+// compression (a libtiff COMPRESSION_ value): uncompressed, a cut anywhere
+// loses rows or a page. The TIFF of samples() is COMPRESSION_NONE.
+QByteArray tiffPages(uint16_t compression);
 
 // The cuts a test makes: a third, a half and all but the last byte.
 struct Cut
