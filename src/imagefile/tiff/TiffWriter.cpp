@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TiffWriter.h"
 
-#include "filesystem/NativePath.h"
 #include "Metadata.h"
+#include "TiffHandle.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -17,42 +16,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <string>
-#include <sys/stat.h>
 #include <tiffio.h>
 #include <vector>
 
 namespace {
 
-// libtiff's first error on a handle, as one line; warnings are dropped.
-struct Messages
-{
-    QString error;
-};
-
-int collectError(TIFF*, void* user, const char* module, const char* format, va_list args)
-{
-    auto* messages = static_cast<Messages*>(user);
-    if (messages->error.isEmpty()) {
-        std::array<char, 512> text{};
-        std::vsnprintf(text.data(), text.size(), format, args);
-        QString line = QString::fromLocal8Bit(text.data()).simplified();
-        if (module && *module)
-            line = QString::fromLocal8Bit(module) + QStringLiteral(": ") + line;
-        messages->error = line;
-    }
-    return 1; // handled: nothing reaches libtiff's global handlers
-}
-
-int dropWarning(TIFF*, void*, const char*, const char*, va_list)
-{
-    return 1;
-}
-
-struct TiffCloser
-{
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+using ImageFile::TiffHandle::Messages;
+using TiffPtr = ImageFile::TiffHandle::Ptr;
 
 // A TIFF file in a QByteArray, for libtiff's client I/O.
 struct MemoryFile
@@ -120,34 +90,12 @@ int mapNothing(thandle_t, void**, toff_t*)
 
 void unmapNothing(thandle_t, void*, toff_t) {}
 
-// Options routing a handle's messages into messages.
-struct Options
-{
-    explicit Options(Messages& messages) : options(TIFFOpenOptionsAlloc())
-    {
-        TIFFOpenOptionsSetErrorHandlerExtR(options, collectError, &messages);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, dropWarning, nullptr);
-    }
-    ~Options() { TIFFOpenOptionsFree(options); }
-    Options(const Options&) = delete;
-    Options& operator=(const Options&) = delete;
-
-    TIFFOpenOptions* options;
-};
-
 TiffPtr openMemory(MemoryFile& file, const char* mode, Messages& messages)
 {
-    const Options options(messages);
+    const ImageFile::TiffHandle::Options options(messages);
     return TiffPtr(TIFFClientOpenExt("memory", mode, &file, readMemory, writeMemory, seekMemory,
                                      closeMemory, sizeOfMemory, mapNothing, unmapNothing,
-                                     options.options));
-}
-
-TiffPtr openFile(const QString& path, Messages& messages)
-{
-    const Options options(messages);
-    // Read, not mapped: a file cut short under a mapping kills the process.
-    return TiffPtr(TIFFOpenExt(NativePath::toBytes(path).constData(), "rm", options.options));
+                                     options.get()));
 }
 
 // ---- The first page ----
@@ -676,16 +624,6 @@ private:
     bool m_ok = true;
 };
 
-// The bytes of in's file: no strip or tile is longer, whatever its
-// directory claims.
-uint64_t sourceSize(TIFF* in)
-{
-    struct stat status
-    {
-    };
-    return ::fstat(TIFFFileno(in), &status) == 0 ? uint64_t(status.st_size) : 0;
-}
-
 // The compressed strips or tiles of in's current directory into out's, as
 // they are.
 bool copyData(TIFF* in, TIFF* out)
@@ -694,7 +632,7 @@ bool copyData(TIFF* in, TIFF* out)
     const uint32_t count = tiled ? TIFFNumberOfTiles(in) : TIFFNumberOfStrips(in);
     if (count != (tiled ? TIFFNumberOfTiles(out) : TIFFNumberOfStrips(out)))
         return false;
-    const uint64_t fileSize = sourceSize(in);
+    const uint64_t fileSize = ImageFile::TiffHandle::fileSize(in);
     std::vector<uchar> buffer;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t size = TIFFGetStrileByteCount(in, i);
@@ -702,8 +640,7 @@ bool copyData(TIFF* in, TIFF* out)
             continue; // a part the file never wrote stays unwritten
         // Checked before the buffer is sized for it: a damaged count would
         // otherwise claim gigabytes for a file of a few hundred bytes.
-        const uint64_t offset = TIFFGetStrileOffset(in, i);
-        if (size > fileSize || offset > fileSize - size ||
+        if (!ImageFile::TiffHandle::strileInFile(in, i, fileSize) ||
             size > uint64_t(std::numeric_limits<tmsize_t>::max()))
             return false;
         buffer.resize(std::max<size_t>(buffer.size(), size_t(size)));
@@ -830,14 +767,16 @@ namespace ImageFile::TiffWriter {
 int pageCount(const QString& path)
 {
     Messages messages;
-    const TiffPtr tiff = openFile(path, messages);
+    const TiffPtr tiff = ImageFile::TiffHandle::openFile(path, messages);
     return tiff ? std::max(1, int(TIFFNumberOfDirectories(tiff.get()))) : 1;
 }
 
 Result<QByteArray> encode(const QImage& image, const SourceTraits& source)
 {
     Messages sourceMessages;
-    const TiffPtr in = source.path.isEmpty() ? nullptr : openFile(source.path, sourceMessages);
+    const TiffPtr in = source.path.isEmpty()
+                           ? nullptr
+                           : ImageFile::TiffHandle::openFile(source.path, sourceMessages);
     if (!in && source.pageCount > 1) {
         return encodeFailure(QCoreApplication::translate(
             "TiffWriter", "the pages after the first couldn’t be read again"));
