@@ -11,6 +11,7 @@
 #include "png/PngChunks.h"
 #include "png/PngDecode.h"
 #include "SourceReading.h"
+#include "tiff/TiffCheck.h"
 #include "webp/WebPAnimation.h"
 #include "WritableType.h"
 
@@ -271,6 +272,11 @@ Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
         image = std::move(*direct);
     else if (!stripped && (!reader.read(&image) || image.isNull()))
         return diagnose(path, format, size);
+    // Qt's reader decodes a TIFF's first page only.
+    if (codecIs(FileType::Codec::Tiff)) {
+        if (auto whole = TiffCheck::wholePages(path, kDecodeLimitBytes); !whole)
+            return whole.error();
+    }
 
     const FileType detected =
         named
