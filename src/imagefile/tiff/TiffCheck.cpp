@@ -31,13 +31,24 @@ bool worthDecoding(TIFF* tiff)
            TIFFIsCODECConfigured(compression);
 }
 
-bool tilesDecode(TIFF* tiff, uint64_t limit)
+// Whether bytes more of decoded data fit what is left of budget, taken
+// from it when they do.
+bool spend(uint64_t& budget, uint64_t bytes)
+{
+    if (bytes > budget)
+        return false;
+    budget -= bytes;
+    return true;
+}
+
+bool tilesDecode(TIFF* tiff, uint64_t& budget)
 {
     const tmsize_t size = TIFFTileSize(tiff);
     const uint32_t count = TIFFNumberOfTiles(tiff);
     if (size <= 0)
         return false;
-    if (uint64_t(size) > limit / std::max<uint32_t>(count, 1))
+    if (uint64_t(size) > budget / std::max<uint32_t>(count, 1) ||
+        !spend(budget, uint64_t(size) * count))
         return true;
     std::vector<uchar> tile(static_cast<size_t>(size));
     for (uint32_t i = 0; i < count; ++i) {
@@ -49,7 +60,7 @@ bool tilesDecode(TIFF* tiff, uint64_t limit)
     return true;
 }
 
-bool stripsDecode(TIFF* tiff, uint64_t limit)
+bool stripsDecode(TIFF* tiff, uint64_t& budget)
 {
     uint32_t height = 0;
     uint32_t rowsPerStrip = 0;
@@ -64,7 +75,8 @@ bool stripsDecode(TIFF* tiff, uint64_t limit)
     const tmsize_t rowBytes = TIFFScanlineSize(tiff);
     if (rowBytes <= 0)
         return false;
-    if (uint64_t(rowBytes) * height > limit / std::max<uint16_t>(planes, 1))
+    const uint64_t rows = std::max<uint64_t>(uint64_t(height) * planes, 1);
+    if (uint64_t(rowBytes) > budget / rows || !spend(budget, uint64_t(rowBytes) * rows))
         return true;
     const uint32_t stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
     if (uint64_t(stripsPerPlane) * planes > TIFFNumberOfStrips(tiff))
@@ -85,7 +97,7 @@ bool stripsDecode(TIFF* tiff, uint64_t limit)
     return true;
 }
 
-bool pageDecodes(TIFF* tiff, uint64_t limit)
+bool pageDecodes(TIFF* tiff, uint64_t& budget)
 {
     if (!worthDecoding(tiff))
         return true;
@@ -97,7 +109,7 @@ bool pageDecodes(TIFF* tiff, uint64_t limit)
     if (compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR &&
         !TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
         return false;
-    return TIFFIsTiled(tiff) ? tilesDecode(tiff, limit) : stripsDecode(tiff, limit);
+    return TIFFIsTiled(tiff) ? tilesDecode(tiff, budget) : stripsDecode(tiff, budget);
 }
 
 } // namespace
@@ -112,10 +124,11 @@ Result<void> wholePages(const QString& path, qint64 decodeLimitBytes)
     if (!tiff)
         return damaged;
     const uint64_t fileSize = TiffHandle::fileSize(tiff.get());
+    // What the later pages together may decode to: the most the first may.
+    uint64_t budget = uint64_t(decodeLimitBytes);
     bool first = true;
     do {
-        if (!dataInFile(tiff.get(), fileSize) ||
-            (!first && !pageDecodes(tiff.get(), uint64_t(decodeLimitBytes))) ||
+        if (!dataInFile(tiff.get(), fileSize) || (!first && !pageDecodes(tiff.get(), budget)) ||
             !messages.error.isEmpty())
             return damaged;
         first = false;

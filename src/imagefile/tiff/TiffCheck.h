@@ -14,8 +14,10 @@ namespace ImageFile::TiffCheck {
 // pages leads past its end, or libtiff fails on it), when a strip or tile
 // lies past the end of the file, or when a later page's coded data does not
 // decode. The first page's pixels are left to the reader, which decodes
-// them anyway. A later page whose codec libtiff lacks, or that would decode
-// to more than decodeLimitBytes, is checked only for where its data lies.
+// them anyway. The later pages are decoded in turn while together they
+// decode to no more than decodeLimitBytes, which bounds the time a file of
+// many small pages each claiming a large image can take; a page past that,
+// or whose codec libtiff lacks, is checked only for where its data lies.
 // Nothing is kept of the pixels decoded: a scanline or a tile at a time.
 Result<void> wholePages(const QString& path, qint64 decodeLimitBytes);
 
