@@ -41,13 +41,17 @@ bool spend(uint64_t& budget, uint64_t bytes)
     return true;
 }
 
+// A tile is decoded whole; real ones are a few megabytes at most, and one
+// claimed larger is not held beside the decoded first page to check it.
+constexpr tmsize_t kLargestTileChecked = 64 * 1024 * 1024;
+
 bool tilesDecode(TIFF* tiff, uint64_t& budget)
 {
     const tmsize_t size = TIFFTileSize(tiff);
     const uint32_t count = TIFFNumberOfTiles(tiff);
     if (size <= 0)
         return false;
-    if (uint64_t(size) > budget / std::max<uint32_t>(count, 1) ||
+    if (size > kLargestTileChecked || uint64_t(size) > budget / std::max<uint32_t>(count, 1) ||
         !spend(budget, uint64_t(size) * count))
         return true;
     std::vector<uchar> tile(static_cast<size_t>(size));

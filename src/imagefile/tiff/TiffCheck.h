@@ -17,7 +17,8 @@ namespace ImageFile::TiffCheck {
 // them anyway. The later pages are decoded in turn while together they
 // decode to no more than decodeLimitBytes, which bounds the time a file of
 // many small pages each claiming a large image can take; a page past that,
-// or whose codec libtiff lacks, is checked only for where its data lies.
+// one of tiles over 64 MB each, or one whose codec libtiff lacks is checked
+// only for where its data lies.
 // Nothing is kept of the pixels decoded: a scanline or a tile at a time.
 Result<void> wholePages(const QString& path, qint64 decodeLimitBytes);
 
