@@ -257,13 +257,25 @@ Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
     if (codecIs(FileType::Codec::Jpeg) && keep == Keep::JpegBlocks) {
         // One pass over the coded data gives the pixels and the blocks a
         // crop cuts, of the very bytes decoded.
-        if (const auto whole = openForReading(path); whole->isOpen())
-            jpegBlocks = strips ? JpegCrop::Decoded::decode(*whole, kDecodeLimitBytes, *strips)
-                                : JpegCrop::Decoded::decode(*whole, kDecodeLimitBytes);
+        if (const auto whole = openForReading(path); whole->isOpen()) {
+            auto decoded = strips ? JpegCrop::Decoded::decode(*whole, kDecodeLimitBytes, *strips)
+                                  : JpegCrop::Decoded::decode(*whole, kDecodeLimitBytes);
+            if (!decoded)
+                return decoded.error();
+            jpegBlocks = std::move(*decoded);
+        }
         if (QImage image = jpegBlocks ? jpegBlocks->takeImage() : QImage(); !image.isNull())
             direct = std::move(image);
-    } else if (codecIs(FileType::Codec::Jpeg)) {
-        direct = JpegDecode::decode(path, kDecodeLimitBytes);
+    }
+    // A file the blocks were not read from is decoded plainly, which also
+    // tells a damaged one from one left to Qt's reader: that takes the
+    // damaged as whole.
+    if (codecIs(FileType::Codec::Jpeg) && !jpegBlocks) {
+        JpegDecode::Outcome decoded = JpegDecode::decode(path, kDecodeLimitBytes);
+        if (decoded.damaged)
+            return loadFailure(Failure::Kind::Damaged);
+        if (!decoded.image.isNull())
+            direct = std::move(decoded.image);
     }
     // The strips have had every pixel: no image is kept.
     const bool stripped = strips && jpegBlocks && jpegBlocks->decodedHere();

@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <vector>
@@ -298,13 +297,11 @@ private Q_SLOTS:
 
     // Shown upright, the crop is the source's picture cut at the kept
     // rectangle, pixel for pixel: with one chroma sample a pixel no
-    // upsampling reaches across the new edges. A file cut short crops as it
-    // shows, the blocks it lacks grey.
+    // upsampling reaches across the new edges.
     void showsTheKeptAreaAsBefore_data()
     {
         QTest::addColumn<Encoding>("encoding");
         QTest::addColumn<QRect>("wanted");
-        QTest::addColumn<bool>("cutShort");
         for (int orientation = 1; orientation <= 8; ++orientation) {
             const Encoding e = encoding([orientation](Encoding& e) {
                 e.size = kStored;
@@ -312,36 +309,26 @@ private Q_SLOTS:
                 e.lumaV = 1;
                 e.segments = {{JPEG_APP0 + 1, exifSegment(orientation)}};
             });
-            QTest::addRow("orientation %d", orientation) << e << QRect(9, 11, 45, 40) << false;
+            QTest::addRow("orientation %d", orientation) << e << QRect(9, 11, 45, 40);
         }
         QTest::newRow("grey, orientation 7") << encoding([](Encoding& e) {
             e.size = kStored;
             e.colour = Encoding::Colour::Grey;
             e.segments = {{JPEG_APP0 + 1, exifSegment(7)}};
-        }) << QRect(3, 30, 50, 41) << false;
-        QTest::newRow("cut short") << encoding([](Encoding& e) {
-            e.size = kStored;
-            e.lumaH = 1;
-            e.lumaV = 1;
-        }) << QRect(9, 11, 45, 40) << true;
+        }) << QRect(3, 30, 50, 41);
     }
 
     void showsTheKeptAreaAsBefore()
     {
         QFETCH(Encoding, encoding);
         QFETCH(QRect, wanted);
-        QFETCH(bool, cutShort);
-        QByteArray source = JpegFixtures::encoded(encoding);
-        if (cutShort)
-            source.truncate(source.size() * 2 / 3);
+        const QByteArray source = JpegFixtures::encoded(encoding);
         const auto result = ImageFile::JpegCrop::crop(source, wanted);
         QVERIFY(result);
         const auto& cropped = *result;
         QVERIFY(cropped.kept.contains(wanted));
         QVERIFY(cropped.kept.width() - wanted.width() < 8);
         QVERIFY(cropped.kept.height() - wanted.height() < 8);
-        if (cutShort)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("premature end of data"));
         const QImage before = upright(source);
         const QImage after = upright(cropped.bytes);
         QCOMPARE(after.size(), cropped.kept.size());

@@ -531,12 +531,15 @@ Decoded::~Decoded() = default;
 namespace {
 
 // The pixels into state's image or, given a sink, to the sink a strip at a
-// time.
-std::unique_ptr<Decoded::State> decodedState(std::unique_ptr<Decoded::State> state,
-                                             std::int64_t limitBytes, StripSink* sink)
+// time; none when the header does not read, and Damaged for a damaged file.
+Result<std::unique_ptr<Decoded::State>> decodedState(std::unique_ptr<Decoded::State> state,
+                                                     std::int64_t limitBytes, StripSink* sink)
 {
-    if (std::holds_alternative<Problem>(headerFrom(state->t, state->jpeg)))
-        return nullptr;
+    if (std::holds_alternative<Problem>(headerFrom(state->t, state->jpeg))) {
+        if (state->t.errors.damaged)
+            return failureOf(Problem::Damaged);
+        return std::unique_ptr<Decoded::State>();
+    }
     state->sourceSize = std::size_t(state->jpeg.size());
     if (sink) {
         state->held = JpegDecode::decodeKeepingBlocks(state->t.source, state->t.errors, limitBytes,
@@ -546,6 +549,8 @@ std::unique_ptr<Decoded::State> decodedState(std::unique_ptr<Decoded::State> sta
         state->image = std::move(*image);
         state->held = true;
     }
+    if (state->t.errors.damaged)
+        return failureOf(Problem::Damaged);
     if (state->held) {
         // The decode read the coded data to its end: the crop needs only
         // the blocks and the saved markers, so the file's bytes go before
@@ -557,39 +562,47 @@ std::unique_ptr<Decoded::State> decodedState(std::unique_ptr<Decoded::State> sta
 }
 
 // The same for the rest of file, read into memory of its own.
-std::unique_ptr<Decoded::State> fileState(QIODevice& file, std::int64_t limitBytes, StripSink* sink)
+Result<std::unique_ptr<Decoded::State>> fileState(QIODevice& file, std::int64_t limitBytes,
+                                                  StripSink* sink)
 {
     auto state = std::make_unique<Decoded::State>();
     const qint64 size = file.size() - file.pos();
     if (size <= 0)
-        return nullptr;
+        return std::unique_ptr<Decoded::State>();
     auto* bytes = PixelMemory::map(std::size_t(size), state->file.mapping);
     if (!bytes || file.read(reinterpret_cast<char*>(bytes), size) != size)
-        return nullptr;
+        return std::unique_ptr<Decoded::State>();
     state->jpeg = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
     return decodedState(std::move(state), limitBytes, sink);
 }
 
 } // namespace
 
-std::unique_ptr<Decoded> Decoded::decode(QByteArray jpeg, std::int64_t limitBytes)
+Result<std::unique_ptr<Decoded>> Decoded::made(Result<std::unique_ptr<State>> state)
+{
+    if (!state)
+        return state.error();
+    if (!*state)
+        return std::unique_ptr<Decoded>();
+    return std::unique_ptr<Decoded>(new Decoded(std::move(*state)));
+}
+
+Result<std::unique_ptr<Decoded>> Decoded::decode(QByteArray jpeg, std::int64_t limitBytes)
 {
     auto state = std::make_unique<State>();
     state->jpeg = std::move(jpeg);
-    state = decodedState(std::move(state), limitBytes, nullptr);
-    return state ? std::unique_ptr<Decoded>(new Decoded(std::move(state))) : nullptr;
+    return made(decodedState(std::move(state), limitBytes, nullptr));
 }
 
-std::unique_ptr<Decoded> Decoded::decode(QIODevice& file, std::int64_t limitBytes)
+Result<std::unique_ptr<Decoded>> Decoded::decode(QIODevice& file, std::int64_t limitBytes)
 {
-    auto state = fileState(file, limitBytes, nullptr);
-    return state ? std::unique_ptr<Decoded>(new Decoded(std::move(state))) : nullptr;
+    return made(fileState(file, limitBytes, nullptr));
 }
 
-std::unique_ptr<Decoded> Decoded::decode(QIODevice& file, std::int64_t limitBytes, StripSink& sink)
+Result<std::unique_ptr<Decoded>> Decoded::decode(QIODevice& file, std::int64_t limitBytes,
+                                                 StripSink& sink)
 {
-    auto state = fileState(file, limitBytes, &sink);
-    return state ? std::unique_ptr<Decoded>(new Decoded(std::move(state))) : nullptr;
+    return made(fileState(file, limitBytes, &sink));
 }
 
 bool Decoded::decodedHere() const

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <QColorSpace>
+#include <vector>
 
 namespace {
 
@@ -64,9 +65,7 @@ bool readHeader(Decompression& d)
     jpeg_stdio_src(&d.info, d.file);
     jpeg_save_markers(&d.info, JPEG_COM, 0xFFFF);
     jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
-    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
-        return false;
-    return chooseOutput(d.info);
+    return jpeg_read_header(&d.info, TRUE) == JPEG_HEADER_OK;
 }
 
 bool readRows(Decompression& d, uchar* pixels, std::size_t bytesPerLine)
@@ -239,16 +238,6 @@ bool readEdgeRows(jpeg_decompress_struct& info, ErrorJump& errors, QImage& strip
     return read && !top.isNull() && !bottom.isNull();
 }
 
-std::optional<QImage> decoded(Decompression& d, std::int64_t limitBytes)
-{
-    if (!readHeader(d))
-        return std::nullopt;
-    QImage image = imageFor(d.info, limitBytes);
-    if (image.isNull() || !readRows(d, image.bits(), std::size_t(image.bytesPerLine())))
-        return std::nullopt;
-    return image;
-}
-
 bool chosen(jpeg_decompress_struct& info, ErrorJump& errors)
 {
     if (setjmp(errors.jump) != 0)
@@ -256,15 +245,62 @@ bool chosen(jpeg_decompress_struct& info, ErrorJump& errors)
     return chooseOutput(info);
 }
 
+// The coded data read to its end for what it says of itself, the pixels
+// thrown away: for a file left to Qt's reader, which takes a damaged one
+// as whole. At an eighth of the size the inverse transform is next to
+// nothing; the data is decoded all the same.
+bool checkCodedData(jpeg_decompress_struct& info, ErrorJump& errors)
+{
+    if (setjmp(errors.jump) != 0)
+        return false;
+    info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_CMYK;
+    info.scale_num = 1;
+    info.scale_denom = 8;
+    info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&info);
+    std::vector<JSAMPLE> row(std::size_t(info.output_width) * std::size_t(info.output_components));
+    JSAMPROW rows[1] = {row.data()};
+    while (info.output_scanline < info.output_height) {
+        if (jpeg_read_scanlines(&info, rows, 1) != 1)
+            return false;
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+// The colour spaces chooseOutput leaves to Qt's reader, their coded data
+// checked first; false when the file is not of those, or is damaged.
+bool leftToQt(jpeg_decompress_struct& info, ErrorJump& errors)
+{
+    if (errors.damaged || (info.jpeg_color_space != JCS_CMYK && info.jpeg_color_space != JCS_YCCK))
+        return false;
+    checkCodedData(info, errors);
+    return !errors.damaged;
+}
+
+ImageFile::JpegDecode::Outcome decoded(Decompression& d, std::int64_t limitBytes)
+{
+    if (!readHeader(d))
+        return {QImage(), d.errors.damaged};
+    if (!chosen(d.info, d.errors)) {
+        leftToQt(d.info, d.errors);
+        return {QImage(), d.errors.damaged};
+    }
+    QImage image = imageFor(d.info, limitBytes);
+    if (image.isNull() || !readRows(d, image.bits(), std::size_t(image.bytesPerLine())))
+        return {QImage(), d.errors.damaged};
+    return {std::move(image), false};
+}
+
 } // namespace
 
 namespace ImageFile::JpegDecode {
 
-std::optional<QImage> decode(const QString& path, std::int64_t limitBytes)
+Outcome decode(const QString& path, std::int64_t limitBytes)
 {
     std::FILE* file = std::fopen(NativePath::toBytes(path).constData(), "rbe");
     if (!file)
-        return std::nullopt;
+        return {};
     Decompression d(file);
     return decoded(d, limitBytes);
 }
@@ -272,8 +308,10 @@ std::optional<QImage> decode(const QString& path, std::int64_t limitBytes)
 std::optional<QImage> decodeKeepingBlocks(jpeg_decompress_struct& info,
                                           JpegErrors::ErrorJump& errors, std::int64_t limitBytes)
 {
-    if (!chosen(info, errors))
+    if (!chosen(info, errors)) {
+        leftToQt(info, errors);
         return std::nullopt;
+    }
     info.buffered_image = TRUE;
     QImage image = imageFor(info, limitBytes);
     if (image.isNull() ||
@@ -285,8 +323,10 @@ std::optional<QImage> decodeKeepingBlocks(jpeg_decompress_struct& info,
 bool decodeKeepingBlocks(jpeg_decompress_struct& info, JpegErrors::ErrorJump& errors,
                          std::int64_t limitBytes, StripSink& sink, int stripRows)
 {
-    if (!chosen(info, errors))
+    if (!chosen(info, errors)) {
+        leftToQt(info, errors);
         return false;
+    }
     info.buffered_image = TRUE;
     QImage strip = imageFor(info, limitBytes,
                             std::min(JDIMENSION(std::max(stripRows, 1)), info.output_height));

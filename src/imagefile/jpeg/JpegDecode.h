@@ -16,15 +16,24 @@
 // embedded ICC profile), resolution and comment texts; not turned upright.
 namespace ImageFile::JpegDecode {
 
-// None when this decoder leaves the file to Qt's reader: not a JPEG, CMYK
-// or YCCK, larger than limitBytes of pixels, or not decodable here (Qt's
-// reader then says why).
-std::optional<QImage> decode(const QString& path, std::int64_t limitBytes);
+struct Outcome
+{
+    // Null when this decoder leaves the file to Qt's reader: not a JPEG,
+    // CMYK or YCCK, larger than limitBytes of pixels, or not decodable here
+    // (Qt's reader then says why).
+    QImage image;
+    // The coded data is cut short or corrupt (see JpegErrors): no reader
+    // may take the file. A CMYK or YCCK file's data is read through for
+    // this before it is left to Qt's reader.
+    bool damaged = false;
+};
+
+Outcome decode(const QString& path, std::int64_t limitBytes);
 // The same by info, whose header is read (every marker saved that the
 // metadata needs), in buffered-image mode: the pixels come from the
 // coefficients info then holds, which jpeg_read_coefficients hands out
 // after, for a crop that reads the coded data no second time. errors is
-// info's error manager.
+// info's error manager, whose damaged flag says a file is damaged.
 std::optional<QImage> decodeKeepingBlocks(jpeg_decompress_struct& info,
                                           JpegErrors::ErrorJump& errors, std::int64_t limitBytes);
 // The same with no whole image held: the pixels go to sink, stripRows rows

@@ -1,11 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JpegErrors.h"
 
+// After jpeglib.h (through JpegErrors.h), which it needs.
+#include <jerror.h>
+
 namespace {
+
+using ImageFile::JpegErrors::ErrorJump;
 
 extern "C" void jumpOnError(j_common_ptr info)
 {
-    std::longjmp(reinterpret_cast<ImageFile::JpegErrors::ErrorJump*>(info->err)->jump, 1);
+    std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
+}
+
+// The warnings after which the decoded pixels are not the file's: the
+// data ended early, was cut by a marker, failed to decode or skipped
+// blocks to resynchronise, or the scans contradict each other.
+bool damaging(int code)
+{
+    switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A level below 0 is a warning; the rest are trace messages.
+extern "C" void judgeMessage(j_common_ptr info, int level)
+{
+    auto* errors = reinterpret_cast<ErrorJump*>(info->err);
+    if (level >= 0)
+        return;
+    ++info->err->num_warnings;
+    if (damaging(info->err->msg_code)) {
+        errors->damaged = true;
+        std::longjmp(errors->jump, 1);
+    }
 }
 
 extern "C" void stayQuiet(j_common_ptr) {}
@@ -18,7 +56,9 @@ jpeg_error_mgr* jumping(ErrorJump& errors)
 {
     jpeg_error_mgr* manager = jpeg_std_error(&errors.manager);
     manager->error_exit = jumpOnError;
+    manager->emit_message = judgeMessage;
     manager->output_message = stayQuiet;
+    errors.damaged = false;
     return manager;
 }
 

@@ -46,9 +46,8 @@
 // dropped, the XMP dimensions updated likewise, and every other APPn segment
 // (the ICC profile among them) and comment copied as it was, in its order.
 // A progressive file stays progressive; greyscale, CMYK and every sampling
-// work. A file whose coded data is cut short or corrupt crops as it shows
-// (the blocks it lacks grey), as loading takes it. Pure functions of the
-// bytes, safe on any thread.
+// work. A file whose coded data is cut short or corrupt is Damaged, as
+// loading takes it. Pure functions of the bytes, safe on any thread.
 namespace ImageFile::JpegCrop {
 
 // Both fail as NotAnImage when the bytes do not start as a JPEG ("not a
@@ -99,16 +98,17 @@ public:
     // with the blocks held. A file the direct decoder leaves to Qt's reader
     // (see JpegDecode), or over limitBytes of pixels, gives a null image and
     // is cut from its bytes when cropped; none when jpeg does not start as
-    // a JPEG or its header does not read.
-    static std::unique_ptr<Decoded> decode(QByteArray jpeg, std::int64_t limitBytes);
+    // a JPEG or its header does not read. Fails as Damaged when the coded
+    // data is cut short or corrupt, whoever decodes the pixels.
+    static Result<std::unique_ptr<Decoded>> decode(QByteArray jpeg, std::int64_t limitBytes);
     // The same for the rest of file, from where it stands, read into
     // memory of its own.
-    static std::unique_ptr<Decoded> decode(QIODevice& file, std::int64_t limitBytes);
+    static Result<std::unique_ptr<Decoded>> decode(QIODevice& file, std::int64_t limitBytes);
     // The same with no whole image held: the pixels go to sink a strip of
     // rows at a time, as stored, and takeImage gives a null image. The
     // blocks are held all the same.
-    static std::unique_ptr<Decoded> decode(QIODevice& file, std::int64_t limitBytes,
-                                           StripSink& sink);
+    static Result<std::unique_ptr<Decoded>> decode(QIODevice& file, std::int64_t limitBytes,
+                                                   StripSink& sink);
     ~Decoded();
     Decoded(const Decoded&) = delete;
     Decoded& operator=(const Decoded&) = delete;
@@ -123,6 +123,7 @@ public:
 
 private:
     explicit Decoded(std::unique_ptr<State> state);
+    static Result<std::unique_ptr<Decoded>> made(Result<std::unique_ptr<State>> state);
     friend Result<Header> headerOf(const Decoded& decoded);
     friend Result<QRect> keptRect(const Decoded& decoded, const QRect& wanted);
     friend Result<Cropped> crop(Decoded& decoded, const QRect& wanted);
