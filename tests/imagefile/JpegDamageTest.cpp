@@ -86,6 +86,14 @@ private Q_SLOTS:
             QTest::addRow("%s, a marker in the coded data", name)
                 << withMarkerInScan(whole) << true;
         }
+        // Each scan is a pass over the whole picture: a few kilobytes of
+        // empty scans can keep a large one decoding for minutes.
+        for (const auto& [scans, damaged] : {std::pair{1000, false}, std::pair{1001, true}}) {
+            QTest::addRow("%d scans", scans) << JpegFixtures::encoded(encoding([&](Encoding& e) {
+                e.size = QSize(32, 24);
+                e.scans = scans;
+            })) << damaged;
+        }
     }
 
     void damagedEverywhere()
@@ -103,7 +111,7 @@ private Q_SLOTS:
         const auto keeping = ImageFile::load(path, ImageFile::Keep::JpegBlocks);
         CountingSink sink;
         const auto stripped = ImageFile::load(path, ImageFile::Keep::JpegBlocks, &sink);
-        const auto cropped = ImageFile::JpegCrop::crop(bytes, QRect(8, 8, 40, 30));
+        const auto cropped = ImageFile::JpegCrop::crop(bytes, QRect(8, 8, 16, 10));
         if (!damaged) {
             QVERIFY(plain);
             QVERIFY(keeping);

@@ -3,6 +3,7 @@
 
 #include "ImageFixtures.h"
 
+#include <algorithm>
 #include <QColorSpace>
 #include <QImage>
 #include <vector>
@@ -26,6 +27,28 @@ QImage picture(QSize size, QRect art, QRgb margin)
         }
     }
     return image;
+}
+
+// A scan script of count scans for three components (see Encoding::scans):
+// the DC of all three at once, then for each component and coefficient a
+// first scan at a shift of up to 10 bits and a refinement for each bit.
+std::vector<jpeg_scan_info> scanScript(int count)
+{
+    constexpr int kComponents = 3;
+    constexpr int kMaxShift = 10;
+    std::vector<jpeg_scan_info> script;
+    script.push_back({kComponents, {0, 1, 2, 0}, 0, 0, 0, 0});
+    int extra = count - 1 - kComponents * 63;
+    for (int c = 0; c < kComponents; ++c) {
+        for (int k = 1; k < 64; ++k) {
+            const int shift = std::clamp(extra, 0, kMaxShift);
+            extra -= shift;
+            script.push_back({1, {c, 0, 0, 0}, k, k, 0, shift});
+            for (int bit = shift; bit > 0; --bit)
+                script.push_back({1, {c, 0, 0, 0}, k, k, bit, bit - 1});
+        }
+    }
+    return script;
 }
 
 void writeSegment(jpeg_compress_struct& info, int marker, const QByteArray& data)
@@ -83,8 +106,14 @@ QByteArray encoded(const Encoding& encoding)
         info.comp_info[0].h_samp_factor = encoding.lumaH;
         info.comp_info[0].v_samp_factor = encoding.lumaV;
     }
-    if (encoding.progressive)
+    std::vector<jpeg_scan_info> script;
+    if (encoding.scans > 0) {
+        script = scanScript(encoding.scans);
+        info.scan_info = script.data();
+        info.num_scans = int(script.size());
+    } else if (encoding.progressive) {
         jpeg_simple_progression(&info);
+    }
     info.restart_interval = encoding.restartInterval;
     if (encoding.dotsPerInch > 0) {
         info.density_unit = 1;

@@ -30,6 +30,10 @@ struct Encoding
     int lumaH = 2; // luma sampling factors: 2 × 2 is 4:2:0, 1 × 1 is 4:4:4
     int lumaV = 2;
     bool progressive = false;
+    // Progressive in exactly this many scans, 190 to 2090 for RGB: every
+    // AC coefficient of every component in a band of its own, refined a
+    // bit at a time, as a valid file may be. 0 for libjpeg's own script.
+    int scans = 0;
     int orientation = 0; // none without an Exif block
     // Where the picture is; outside it every pixel is margin, so a trim
     // has edges to find. An empty rectangle fills the whole image.
