@@ -3,6 +3,7 @@
 #include "imagefile/JpegCrop.h"
 #include "imagefile/StripSink.h"
 #include "ImageFixtures.h"
+#include "jpeg/JpegErrors.h"
 #include "JpegFixtures.h"
 #include "TestRunner.h"
 
@@ -88,7 +89,9 @@ private Q_SLOTS:
         }
         // Each scan is a pass over the whole picture: a few kilobytes of
         // empty scans can keep a large one decoding for minutes.
-        for (const auto& [scans, damaged] : {std::pair{1000, false}, std::pair{1001, true}}) {
+        using ImageFile::JpegErrors::kMaxScans;
+        for (const auto& [scans, damaged] :
+             {std::pair{kMaxScans, false}, std::pair{kMaxScans + 1, true}}) {
             QTest::addRow("%d scans", scans) << JpegFixtures::encoded(encoding([&](Encoding& e) {
                 e.size = QSize(32, 24);
                 e.scans = scans;

@@ -33,14 +33,17 @@ bool damaging(int code)
     }
 }
 
-// A level below 0 is a warning; the rest are trace messages.
+// A level below 0 is a warning; the rest are trace messages, of which
+// libjpeg gives one at every start of scan whatever the trace level.
 extern "C" void judgeMessage(j_common_ptr info, int level)
 {
     auto* errors = reinterpret_cast<ErrorJump*>(info->err);
-    if (level >= 0)
-        return;
-    ++info->err->num_warnings;
-    if (damaging(info->err->msg_code)) {
+    const int code = info->err->msg_code;
+    const bool tooManyScans =
+        level >= 0 && code == JTRC_SOS && ++errors->scans > ImageFile::JpegErrors::kMaxScans;
+    if (level < 0)
+        ++info->err->num_warnings;
+    if ((level < 0 && damaging(code)) || tooManyScans) {
         errors->damaged = true;
         std::longjmp(errors->jump, 1);
     }
@@ -59,6 +62,7 @@ jpeg_error_mgr* jumping(ErrorJump& errors)
     manager->emit_message = judgeMessage;
     manager->output_message = stayQuiet;
     errors.damaged = false;
+    errors.scans = 0;
     return manager;
 }
 

@@ -16,12 +16,22 @@
 // setjmp and a jump back to it.
 namespace ImageFile::JpegErrors {
 
+// The most scans a file may have before it counts as damaged, in every
+// decode and crop. Every scan is a pass over the whole picture, and an
+// empty one costs a few bytes: 20,000 of them keep an 8000 × 8000 decode
+// busy for a minute and a half. Writers make about 10 (libjpeg's own
+// script); refining each of 64 coefficients of 4 components in four steps
+// would take 1024, which no writer does. At this limit the worst file
+// costs a 20th of that.
+inline constexpr int kMaxScans = 1000;
+
 struct ErrorJump
 {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     // Set by a jump for a damaged file, before it is made.
     bool damaged = false;
+    int scans = 0; // started so far
 };
 
 // errors's manager set up to jump and stay quiet, for a codec's err field.
