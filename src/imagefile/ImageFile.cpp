@@ -254,6 +254,9 @@ Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
     // size. Reading the header here costs nothing; the decode reads it anyway.
     const QSize size = pngDecodedHere ? direct->size() : reader.size();
     std::shared_ptr<JpegCrop::Decoded> jpegBlocks;
+    // A JPEG is turned as the lossless crop reads its header, whichever
+    // decoder gives the pixels.
+    std::optional<int> jpegOrientation;
     if (codecIs(FileType::Codec::Jpeg) && keep == Keep::JpegBlocks) {
         // One pass over the coded data gives the pixels and the blocks a
         // crop cuts, of the very bytes decoded.
@@ -264,8 +267,12 @@ Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
                 return decoded.error();
             jpegBlocks = std::move(*decoded);
         }
-        if (QImage image = jpegBlocks ? jpegBlocks->takeImage() : QImage(); !image.isNull())
-            direct = std::move(image);
+        if (jpegBlocks) {
+            if (QImage image = jpegBlocks->takeImage(); !image.isNull())
+                direct = std::move(image);
+            if (const auto header = JpegCrop::headerOf(*jpegBlocks))
+                jpegOrientation = header->orientation;
+        }
     }
     // A file the blocks were not read from is decoded plainly, which also
     // tells a damaged one from one left to Qt's reader: that takes the
@@ -276,6 +283,7 @@ Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
             return loadFailure(Failure::Kind::Damaged);
         if (!decoded.image.isNull())
             direct = std::move(decoded.image);
+        jpegOrientation = decoded.orientation;
     }
     // The strips have had every pixel: no image is kept.
     const bool stripped = strips && jpegBlocks && jpegBlocks->decodedHere();
@@ -302,9 +310,11 @@ Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
             return loadFailure(Failure::Kind::Damaged);
     }
     // Qt's PNG reader does not turn images; asking it would make one.
-    const auto turn = !pngDecodedHere && reader.supportsOption(QImageIOHandler::ImageTransformation)
-                          ? reader.transformation()
-                          : exifTransformation(detected, source);
+    const auto turn =
+        jpegOrientation ? transformationFor(*jpegOrientation)
+        : !pngDecodedHere && reader.supportsOption(QImageIOHandler::ImageTransformation)
+            ? reader.transformation()
+            : exifTransformation(detected, source);
     QList<QImage> frames;
     if (source.animation.isAnimated()) {
         frames << image;

@@ -183,8 +183,11 @@ int orientation(const QByteArray& exif)
         Exiv2::ExifData data;
         Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(exif.constData()),
                                   uint32_t(exif.size()));
+        // A SHORT, as the format names it and as Qt's readers and web
+        // browsers read it; a writer that stored a LONG turns the picture
+        // in none of those, nor here.
         const auto it = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (it == data.end() || it->count() < 1)
+        if (it == data.end() || it->count() < 1 || it->typeId() != Exiv2::unsignedShort)
             return 1;
         const long value = it->toLong();
         return value >= 1 && value <= 8 ? int(value) : 1;

@@ -20,7 +20,8 @@ inline constexpr qsizetype kMaxMetadataBytes = qsizetype(16) << 20;
 // any other file or when it holds none.
 EmbeddedMetadata read(const QString& path);
 
-// The Exif orientation (1 to 8) that exif records; 1 when none or invalid.
+// The Exif orientation (1 to 8) that exif records as a SHORT; 1 when none,
+// invalid or of another type. Every format's orientation is read here.
 int orientation(const QByteArray& exif);
 
 // The metadata as it belongs with upright pixels of the given size: the

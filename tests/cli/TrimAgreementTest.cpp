@@ -271,17 +271,17 @@ private Q_SLOTS:
         }) << inBlocks(2) << Outcome::NoArtwork
                                           << false << std::optional(QRect());
 
-        // The header says turned (exiv2 reads the LONG), the decoder did not
-        // turn (Qt's reader takes only a SHORT): the art, wider than the
-        // turned picture is wide, cannot be placed on its grid.
+        // An orientation stored as a LONG turns neither the pixels nor the
+        // cut: the art, wider than the turned picture is wide, is cut in
+        // blocks where it is shown.
         const auto untold = [](Encoding& e) {
             e.size = QSize(96, 48);
             e.art = QRect(13, 9, 70, 30);
             e.segments = {{JPEG_APP0 + 1, JpegFixtures::exifWithLongOrientation(6)}};
         };
-        QTest::newRow("jpeg, alignment that cannot be made")
-            << "a.jpg" << jpegWith(untold) << inBlocks() << Outcome::Refused << false
-            << std::optional(QRect());
+        QTest::newRow("jpeg, orientation stored as a LONG, lossless")
+            << "a.jpg" << jpegWith(untold) << inBlocks() << Outcome::Trim << true
+            << std::optional<QRect>();
         QTest::newRow("jpeg, the same encoded")
             << "a.jpg" << jpegWith(untold) << encoded() << Outcome::Trim << false
             << std::optional(QRect(13, 9, 70, 30));

@@ -59,7 +59,8 @@ template <class Change> Encoding encoding(Change change)
 // A little-endian TIFF block holding only the orientation, after "Exif\0\0".
 QByteArray exifWithOrientation(int orientation);
 // A big-endian one whose orientation is stored as a LONG rather than the
-// SHORT the format names: exiv2 reads it, Qt's JPEG reader ignores it.
+// SHORT the format names: read as no orientation, as Qt's JPEG reader and
+// web browsers read it (exiv2 by itself would take it).
 QByteArray exifWithLongOrientation(int orientation);
 
 // A picture of bands, a ramp and grain, so every block and both chroma

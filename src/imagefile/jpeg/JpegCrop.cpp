@@ -243,7 +243,7 @@ Header headerIn(const jpeg_decompress_struct& info)
     Header h;
     h.stored = QSize(int(info.image_width), int(info.image_height));
     h.grid = QSize(DCTSIZE * info.max_h_samp_factor, DCTSIZE * info.max_v_samp_factor);
-    h.orientation = ImageFile::Metadata::orientation(bodyOf(app1(info, kExifHeader), kExifHeader));
+    h.orientation = ImageFile::JpegDecode::orientationOf(info);
     return h;
 }
 

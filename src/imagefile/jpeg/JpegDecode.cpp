@@ -3,6 +3,7 @@
 
 #include "filesystem/NativePath.h"
 #include "JpegErrors.h"
+#include "Metadata.h"
 #include "PixelMemory.h"
 
 #include <algorithm>
@@ -64,6 +65,7 @@ bool readHeader(Decompression& d)
         return false;
     jpeg_stdio_src(&d.info, d.file);
     jpeg_save_markers(&d.info, JPEG_COM, 0xFFFF);
+    jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
     return jpeg_read_header(&d.info, TRUE) == JPEG_HEADER_OK;
 }
@@ -282,19 +284,32 @@ ImageFile::JpegDecode::Outcome decoded(Decompression& d, std::int64_t limitBytes
 {
     if (!readHeader(d))
         return {QImage(), d.errors.damaged};
+    const int orientation = ImageFile::JpegDecode::orientationOf(d.info);
     if (!chosen(d.info, d.errors)) {
         leftToQt(d.info, d.errors);
-        return {QImage(), d.errors.damaged};
+        return {QImage(), d.errors.damaged, orientation};
     }
     QImage image = imageFor(d.info, limitBytes);
     if (image.isNull() || !readRows(d, image.bits(), std::size_t(image.bytesPerLine())))
-        return {QImage(), d.errors.damaged};
-    return {std::move(image), false};
+        return {QImage(), d.errors.damaged, orientation};
+    return {std::move(image), false, orientation};
 }
 
 } // namespace
 
 namespace ImageFile::JpegDecode {
+
+int orientationOf(const jpeg_decompress_struct& info)
+{
+    constexpr QByteArrayView kExifHeader("Exif\0\0", 6);
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        const QByteArrayView data(reinterpret_cast<const char*>(m->data),
+                                  qsizetype(m->data_length));
+        if (m->marker == JPEG_APP0 + 1 && data.startsWith(kExifHeader))
+            return Metadata::orientation(data.sliced(kExifHeader.size()).toByteArray());
+    }
+    return 1;
+}
 
 Outcome decode(const QString& path, std::int64_t limitBytes)
 {

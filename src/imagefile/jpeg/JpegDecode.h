@@ -26,11 +26,19 @@ struct Outcome
     // may take the file. A CMYK or YCCK file's data is read through for
     // this before it is left to Qt's reader.
     bool damaged = false;
+    // The Exif orientation (see orientationOf), whoever decodes the pixels;
+    // 1 when the header did not read.
+    int orientation = 1;
 };
+
+// The orientation recorded in the first Exif segment of the header info
+// has read with its APP1 segments saved, by Metadata::orientation: the one
+// reading that turns the pixels and places a lossless crop.
+int orientationOf(const jpeg_decompress_struct& info);
 
 Outcome decode(const QString& path, std::int64_t limitBytes);
 // The same by info, whose header is read (every marker saved that the
-// metadata needs), in buffered-image mode: the pixels come from the
+// metadata and the orientation need), in buffered-image mode: the pixels come from the
 // coefficients info then holds, which jpeg_read_coefficients hands out
 // after, for a crop that reads the coded data no second time. errors is
 // info's error manager, whose damaged flag says a file is damaged.
