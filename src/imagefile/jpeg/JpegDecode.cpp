@@ -250,8 +250,9 @@ bool chosen(jpeg_decompress_struct& info, ErrorJump& errors)
 // The coded data read to its end for what it says of itself, the pixels
 // thrown away: for a file left to Qt's reader, which takes a damaged one
 // as whole. At an eighth of the size the inverse transform is next to
-// nothing; the data is decoded all the same.
-bool checkCodedData(jpeg_decompress_struct& info, ErrorJump& errors)
+// nothing; the data is decoded all the same. First the output's size, so
+// the row's memory is had before the jump is set for the rows.
+bool prepareCheck(jpeg_decompress_struct& info, ErrorJump& errors)
 {
     if (setjmp(errors.jump) != 0)
         return false;
@@ -259,25 +260,37 @@ bool checkCodedData(jpeg_decompress_struct& info, ErrorJump& errors)
     info.scale_num = 1;
     info.scale_denom = 8;
     info.do_fancy_upsampling = FALSE;
+    jpeg_calc_output_dimensions(&info);
+    return true;
+}
+
+bool readThrough(jpeg_decompress_struct& info, ErrorJump& errors, JSAMPROW row)
+{
+    if (setjmp(errors.jump) != 0)
+        return false;
     jpeg_start_decompress(&info);
-    std::vector<JSAMPLE> row(std::size_t(info.output_width) * std::size_t(info.output_components));
-    JSAMPROW rows[1] = {row.data()};
     while (info.output_scanline < info.output_height) {
-        if (jpeg_read_scanlines(&info, rows, 1) != 1)
+        if (jpeg_read_scanlines(&info, &row, 1) != 1)
             return false;
     }
     jpeg_finish_decompress(&info);
     return true;
 }
 
-// The colour spaces chooseOutput leaves to Qt's reader, their coded data
-// checked first; false when the file is not of those, or is damaged.
-bool leftToQt(jpeg_decompress_struct& info, ErrorJump& errors)
+void checkCodedData(jpeg_decompress_struct& info, ErrorJump& errors)
 {
-    if (errors.damaged || (info.jpeg_color_space != JCS_CMYK && info.jpeg_color_space != JCS_YCCK))
-        return false;
-    checkCodedData(info, errors);
-    return !errors.damaged;
+    if (!prepareCheck(info, errors))
+        return;
+    std::vector<JSAMPLE> row(std::size_t(info.output_width) * std::size_t(info.output_components));
+    readThrough(info, errors, row.data());
+}
+
+// A file of the colour spaces chooseOutput leaves to Qt's reader has its
+// coded data checked first; errors then says whether it is damaged.
+void checkLeftToQt(jpeg_decompress_struct& info, ErrorJump& errors)
+{
+    if (!errors.damaged && (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK))
+        checkCodedData(info, errors);
 }
 
 ImageFile::JpegDecode::Outcome decoded(Decompression& d, std::int64_t limitBytes)
@@ -286,7 +299,7 @@ ImageFile::JpegDecode::Outcome decoded(Decompression& d, std::int64_t limitBytes
         return {QImage(), d.errors.damaged};
     const int orientation = ImageFile::JpegDecode::orientationOf(d.info);
     if (!chosen(d.info, d.errors)) {
-        leftToQt(d.info, d.errors);
+        checkLeftToQt(d.info, d.errors);
         return {QImage(), d.errors.damaged, orientation};
     }
     QImage image = imageFor(d.info, limitBytes);
@@ -324,7 +337,7 @@ std::optional<QImage> decodeKeepingBlocks(jpeg_decompress_struct& info,
                                           JpegErrors::ErrorJump& errors, std::int64_t limitBytes)
 {
     if (!chosen(info, errors)) {
-        leftToQt(info, errors);
+        checkLeftToQt(info, errors);
         return std::nullopt;
     }
     info.buffered_image = TRUE;
@@ -339,7 +352,7 @@ bool decodeKeepingBlocks(jpeg_decompress_struct& info, JpegErrors::ErrorJump& er
                          std::int64_t limitBytes, StripSink& sink, int stripRows)
 {
     if (!chosen(info, errors)) {
-        leftToQt(info, errors);
+        checkLeftToQt(info, errors);
         return false;
     }
     info.buffered_image = TRUE;
