@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <QEventLoop>
+#include <QFile>
 #include <QImageWriter>
 #include <QPainter>
 #include <string>
@@ -83,6 +84,36 @@ bool writeJpeg(const QString& path, QSize size, std::uint32_t seed)
     QImageWriter writer(path, "jpeg");
     writer.setQuality(90);
     return writer.write(photo(size, seed));
+}
+
+QImage productShot(QSize size, std::uint32_t seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF object(size.width() * 0.2, size.height() * (0.15 + (seed % 5) * 0.02),
+                        size.width() * 0.55, size.height() * 0.6);
+    QLinearGradient shade(object.topLeft(), object.bottomRight());
+    shade.setColorAt(0, QColor::fromHsv(int(seed * 47 % 360), 120, 230));
+    shade.setColorAt(1, QColor::fromHsv(int(seed * 47 % 360), 200, 90));
+    painter.setPen(QPen(QColor(40, 40, 40), size.width() / 400.0));
+    painter.setBrush(shade);
+    painter.drawRoundedRect(object, object.width() / 12, object.width() / 12);
+    return image;
+}
+
+bool writeJpegCopies(const QString& path, QSize size, std::uint32_t seed, const QStringList& names)
+{
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(productShot(size, seed)))
+        return false;
+    for (const QString& name : names) {
+        if (!QFile::copy(path, name))
+            return false;
+    }
+    return true;
 }
 
 void openAndWait(CropModel& model, const QStringList& paths)

@@ -31,6 +31,14 @@ QImage screenshot(QSize size, std::uint32_t seed);
 // Writes photo(size, seed) as a JPEG at quality 90; false when that fails.
 bool writeJpeg(const QString& path, QSize size, std::uint32_t seed);
 
+// A product shot on a white sweep: soft shading and a framed object, so its
+// JPEG at quality 90 is a small file that still decodes every block. Many
+// copies of it fit on a disk where many photos would not.
+QImage productShot(QSize size, std::uint32_t seed);
+// Writes productShot(size, seed) as a JPEG at quality 90, then copies of it
+// under each of names (separate files, each its own item in a queue).
+bool writeJpegCopies(const QString& path, QSize size, std::uint32_t seed, const QStringList& names);
+
 // open() never asks the dialogs; the model only needs something to hold.
 class NoDialogs : public FileDialogs
 {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Opening a folder of 300 photos of 24 megapixels: how long until the first
-// one is in the queue, beside the whole open in the same run. The first
+// Opening a folder of 300 product shots of 24 megapixels: how long until the
+// first one is in the queue, beside the whole open in the same run. The first
 // image shows while the rest is read when the first is a small part of the
 // whole (the counter ratio, 0.05 or less).
 
@@ -10,10 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <QEventLoop>
-#include <QFile>
 #include <QSize>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 namespace {
 
@@ -22,21 +20,17 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFiles = 300;
 constexpr QSize kPhotoSize{6000, 4000};
 
-// One photo under 300 names, written on first use and kept for the whole
-// run: every file costs a full decode, and the disk holds one.
+// Copies of one product shot, written on first use and kept for the whole
+// run: every file costs a full decode, and together they stay small.
 QString folder()
 {
     static QTemporaryDir dir;
     static const bool written = [] {
-        const QString photo = dir.filePath(QStringLiteral("photo.jpg.source"));
-        if (!BenchSupport::writeJpeg(photo, kPhotoSize, 5))
-            return false;
-        for (int i = 0; i < kFiles; ++i) {
-            const QString name = dir.filePath(QStringLiteral("photo%1.jpg").arg(i + 1));
-            if (::link(QFile::encodeName(photo).constData(), QFile::encodeName(name).constData()))
-                return false;
-        }
-        return true;
+        QStringList copies;
+        for (int i = 0; i < kFiles; ++i)
+            copies << dir.filePath(QStringLiteral("photo%1.jpg").arg(i + 1));
+        return BenchSupport::writeJpegCopies(dir.filePath(QStringLiteral("photo.jpg.source")),
+                                             kPhotoSize, 5, copies);
     }();
     return written ? dir.path() : QString();
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A queue of 300 photos of 24 megapixels (one JPEG under 300 names) opened
+// A queue of 300 product shots of 24 megapixels (copies of one JPEG) opened
 // by the model under a 1 GiB budget, against the same open of one of them:
 // memory must follow the budget, not the length of the queue. Reports the
 // process's peak resident memory as peak_mb.
@@ -9,11 +9,9 @@
 
 #include <benchmark/benchmark.h>
 #include <QDir>
-#include <QFile>
 #include <QSize>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 namespace {
 
@@ -21,23 +19,17 @@ constexpr int kNames = 300;
 constexpr QSize kPhotoSize{6000, 4000};
 constexpr std::int64_t kBudget = std::int64_t(1024) * 1024 * 1024;
 
-// The folder: one JPEG and hard links to it (one file on disk, 300 names the
-// model cannot tell from separate photos), made on first use.
+// The folder: one JPEG and copies of it (300 files the model queues one
+// by one, small enough together for any disk), made on first use.
 QString folder()
 {
     static QTemporaryDir dir;
     static const bool made = [] {
-        const QString first = dir.filePath(QStringLiteral("photo000.jpg"));
-        if (!BenchSupport::writeJpeg(first, kPhotoSize, 1))
-            return false;
-        for (int i = 1; i < kNames; ++i) {
-            const QByteArray from = QFile::encodeName(first);
-            const QByteArray to = QFile::encodeName(
-                dir.filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
-            if (::link(from.constData(), to.constData()) != 0)
-                return false;
-        }
-        return true;
+        QStringList copies;
+        for (int i = 1; i < kNames; ++i)
+            copies << dir.filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        return BenchSupport::writeJpegCopies(dir.filePath(QStringLiteral("photo000.jpg")),
+                                             kPhotoSize, 1, copies);
     }();
     return made ? dir.path() : QString();
 }

@@ -320,6 +320,13 @@
         <source>Saved “%1” (encoded again as %2; JPEG quality can only be kept in a JPEG).</source>
         <translation>„%1“ gespeichert (neu als %2 kodiert; die JPEG-Qualität bleibt nur in einem JPEG erhalten).</translation>
     </message>
+    <message numerus="yes">
+        <source>%n files were already in the queue.</source>
+        <translation>
+            <numerusform>%n Datei war schon in der Warteschlange.</numerusform>
+            <numerusform>%n Dateien waren schon in der Warteschlange.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>

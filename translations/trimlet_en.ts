@@ -320,6 +320,13 @@
         <source>Saved “%1” (encoded again as %2; JPEG quality can only be kept in a JPEG).</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>%n files were already in the queue.</source>
+        <translation>
+            <numerusform>%n file was already in the queue.</numerusform>
+            <numerusform>%n files were already in the queue.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>

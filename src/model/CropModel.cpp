@@ -89,6 +89,10 @@ struct CropModel::Private final : SaveQueue::Client
     // --- Opening
     void open(const QStringList& paths);
     void publishOpen(const OpenBatch& batch);
+    QSet<FileKey> queuedFiles() const;
+    // Of the files an open found queued: how many still are, and the first
+    // of them. Those removed since are opened again.
+    std::pair<qsizetype, std::optional<QUuid>> stillQueued(const QList<KnownFile>& known);
     void openPanel();
     void openFolderPanel();
 
@@ -171,6 +175,7 @@ CropModel::CropModel(FileDialogs* dialogs, std::int64_t memoryBudget, QObject* p
                    const std::optional<CropEngine::Profile>& profile) {
                 d->publishProfile(id, identity, background, profile);
             });
+    loader->setQueuedFiles([this] { return d->queuedFiles(); });
     connect(loader, &ImageLoader::openProgressChanged, this, &CropModel::openProgressChanged);
     connect(loader, &ImageLoader::openRead, this,
             [this](const OpenBatch& batch) { d->publishOpen(batch); });
@@ -719,10 +724,17 @@ void CropModel::Private::publishOpen(const OpenBatch& batch)
     if (batch.finished) {
         const bool madeItems = std::exchange(m_openShowsItems, false);
         const QList<SkippedFile>& skipped = batch.skipped;
-        if (!madeItems) {
+        const auto [knownCount, known] = stillQueued(batch.known);
+        if (!madeItems && known) {
+            // Opening a file the queue holds shows it, as a pick would.
+            if (m_activeID != known) {
+                setActiveID(known);
+                newActive = true;
+            }
+        } else if (!madeItems) {
             if (!skipped.isEmpty())
                 setErrorMessage(Sentences::skipped(skipped.size()), skipped);
-            else if (!batch.inputWasEmpty)
+            else if (!batch.inputWasEmpty && batch.known.isEmpty())
                 setErrorMessage(Sentences::noImages());
             return;
         }
@@ -730,11 +742,49 @@ void CropModel::Private::publishOpen(const OpenBatch& batch)
             setErrorMessage(std::nullopt);
         else
             setErrorMessage(Sentences::skipped(skipped.size()), skipped);
+        if (knownCount > 0)
+            setNotice(Sentences::alreadyQueued(knownCount));
     }
     if (newActive)
         recomputeNewActive();
     else if (!newItems.isEmpty())
         prefetch(); // the next image to save may be a new one
+}
+
+QSet<FileKey> CropModel::Private::queuedFiles() const
+{
+    QSet<FileKey> keys;
+    keys.reserve(m_items.size());
+    for (const Item& item : m_items) {
+        if (item.identity)
+            keys.insert(keyOf(*item.identity));
+    }
+    return keys;
+}
+
+std::pair<qsizetype, std::optional<QUuid>>
+CropModel::Private::stillQueued(const QList<KnownFile>& known)
+{
+    if (known.isEmpty())
+        return {0, std::nullopt};
+    QHash<FileKey, QUuid> queued;
+    queued.reserve(m_items.size());
+    for (const Item& item : m_items) {
+        if (item.identity)
+            queued.insert(keyOf(*item.identity), item.id);
+    }
+    std::optional<QUuid> first;
+    QStringList removed;
+    for (const KnownFile& file : known) {
+        const auto found = queued.constFind(file.key);
+        if (found == queued.cend())
+            removed << file.path;
+        else if (!first)
+            first = *found;
+    }
+    if (!removed.isEmpty())
+        open(removed);
+    return {known.size() - removed.size(), first};
 }
 
 void CropModel::Private::openPanel()

@@ -64,6 +64,7 @@ void ImageLoader::finishOpen(OpenJob& job)
     batch.files = job.takeReady();
     batch.finished = true;
     batch.skipped = job.skipped();
+    batch.known = job.known();
     batch.inputWasEmpty = job.paths().isEmpty();
     Q_EMIT openRead(batch);
     m_opens.pop_front();
@@ -79,7 +80,7 @@ void ImageLoader::startNextOpen()
         Q_EMIT openProgressChanged();
         return;
     }
-    m_opens.front()->start();
+    m_opens.front()->start(m_queued ? m_queued() : QSet<FileKey>());
     updateOpenProgress();
 }
 

@@ -28,12 +28,13 @@
 // What an open has read next: files that became images, in the order
 // expansion gave them, each after every file before it. At the end of
 // the call, finished is set, with the files of the whole call that did
-// not become images.
+// not become images and those left out as queued already.
 struct OpenBatch
 {
     QList<ItemReading::ItemFile> files;
     bool finished = false;
     QList<SkippedFile> skipped; // of the whole call, in order, once finished
+    QList<KnownFile> known;     // likewise
     bool inputWasEmpty = false;
 };
 
@@ -84,6 +85,9 @@ public:
 
     // Queues an open; it starts when those before it are done.
     void open(const QStringList& paths);
+    // What each open asks as it starts: the files the queue holds then,
+    // which it leaves out.
+    void setQueuedFiles(std::function<QSet<FileKey>()> queued) { m_queued = std::move(queued); }
     // While an open runs: how far it is. None when none runs.
     std::optional<OpenProgress> openProgress() const { return m_openProgress; }
 
@@ -131,6 +135,7 @@ private:
     DetachedPool m_pool;
     std::shared_ptr<PostBox> m_box;
     std::function<void(const QString&)> m_beforeReading;
+    std::function<QSet<FileKey>()> m_queued;
     std::deque<OpenJob*> m_opens; // the first one runs
     std::optional<OpenProgress> m_openProgress;
     QSet<QUuid> m_decoding;

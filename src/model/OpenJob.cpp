@@ -2,6 +2,7 @@
 #include "OpenJob.h"
 
 #include "DetachedPool.h"
+#include "filesystem/FileIdentity.h"
 #include "model/FolderExpansion.h"
 #include "model/MemoryBudget.h"
 
@@ -17,13 +18,47 @@ OpenJob::~OpenJob()
     m_shared->cancelled = true;
 }
 
-void OpenJob::start()
+FileKey keyOf(const FileIdentity& identity)
+{
+    return {identity.device, identity.inode};
+}
+
+namespace {
+
+// Leaves out of paths every file in queued or named before, by its device
+// and inode, and returns those, in order; queued gains the files kept. A
+// name that leads nowhere stays, to be counted as not opened.
+QList<KnownFile> leaveOutKnown(QStringList& paths, QSet<FileKey>& queued)
+{
+    QList<KnownFile> known;
+    QStringList kept;
+    kept.reserve(paths.size());
+    for (QString& path : paths) {
+        const auto identity = FileIdentity::of(path);
+        if (identity) {
+            const FileKey key = keyOf(*identity);
+            if (queued.contains(key)) {
+                known.append({std::move(path), key});
+                continue;
+            }
+            queued.insert(key);
+        }
+        kept.append(std::move(path));
+    }
+    paths = std::move(kept);
+    return known;
+}
+
+} // namespace
+
+void OpenJob::start(QSet<FileKey> queued)
 {
     // Listing folders touches the disk, which may be slow or remote.
-    m_pool.start([this, paths = m_paths, shared = m_shared] {
+    m_pool.start([this, paths = m_paths, shared = m_shared, queued = std::move(queued)]() mutable {
         if (shared->cancelled)
             return;
         shared->expanded = FolderExpansion::expandingFolders(paths);
+        shared->known = leaveOutKnown(shared->expanded, queued);
         shared->slots.resize(std::size_t(shared->expanded.size()));
         shared->box.post([this] { startReading(); });
     });

@@ -6,16 +6,32 @@
 #include "PostBox.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 class DetachedPool;
 class MemoryBudget;
+struct FileIdentity;
+
+// Which file a name leads to, whatever the name: its device and inode.
+using FileKey = std::pair<std::uint64_t, std::uint64_t>;
+FileKey keyOf(const FileIdentity& identity);
+
+// A file an open left out because it was queued already, before the call
+// or earlier in it.
+struct KnownFile
+{
+    QString path;
+    FileKey key;
+};
 
 // One call of CropModel::open on its way: folder expansion, then one decode
 // per file on the pool's workers, the results handed on in expansion order,
@@ -33,7 +49,10 @@ public:
             std::function<void(const QString&)> beforeReading, QObject* parent = nullptr);
     ~OpenJob() override;
 
-    void start();
+    // queued holds the files in the queue as the open starts: those the
+    // expansion finds among them are left out, as are names of a file
+    // found earlier in the call.
+    void start(QSet<FileKey> queued);
 
     const QStringList& paths() const { return m_paths; }
     // Files found by expansion (0 until it is done) and files read so far.
@@ -45,6 +64,9 @@ public:
     // why, in order too. After finished, the rest.
     QList<ItemReading::ItemFile> takeReady();
     const QList<SkippedFile>& skipped() const { return m_skipped; }
+    // The files left out as queued, in the order expansion found them;
+    // complete once found() is.
+    const QList<KnownFile>& known() const { return m_shared->known; }
 
 Q_SIGNALS:
     // After each file read, and once expansion is done.
@@ -66,6 +88,7 @@ private:
         PostBox box;
         std::atomic<bool> cancelled{false};
         QStringList expanded;
+        QList<KnownFile> known;
         std::vector<Slot> slots;
     };
 

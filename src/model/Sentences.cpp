@@ -21,6 +21,12 @@ QString skipped(qsizetype count)
                                        int(count));
 }
 
+QString alreadyQueued(qsizetype count)
+{
+    return QCoreApplication::translate("CropModel", "%n files were already in the queue.", nullptr,
+                                       int(count));
+}
+
 QString noImages()
 {
     return QCoreApplication::translate("CropModel", "No supported images found.");

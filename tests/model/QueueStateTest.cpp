@@ -4,6 +4,7 @@
 #include "SignalLog.h"
 #include "TestRunner.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,8 +93,9 @@ private Q_SLOTS:
     {
         FakeDialogs dialogs;
         CropModel model(&dialogs);
-        QVERIFY(
-            ModelFixtures::open(model, {path("framed.png"), path("full.png"), path("framed.png")}));
+        QVERIFY(QFile::copy(path("framed.png"), path("framed copy.png")));
+        QVERIFY(ModelFixtures::open(
+            model, {path("framed.png"), path("full.png"), path("framed copy.png")}));
         QCOMPARE(model.items().size(), 3);
         QCOMPARE(model.activePosition(), 1);
         model.select(model.items()[1].id);

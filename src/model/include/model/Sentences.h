@@ -15,6 +15,8 @@ QString fileName(const QString& path);
 
 // "3 files couldn’t be opened." for files that did not become images.
 QString skipped(qsizetype count);
+// "3 files were already in the queue." for files an open left out.
+QString alreadyQueued(qsizetype count);
 // For a non-empty list of paths that names no image at all.
 QString noImages();
 // For a save with no active image, or nothing in it to keep.
