@@ -546,9 +546,13 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
         <source>Remove</source>
         <translation>Entfernen</translation>
     </message>
-    <message>
-        <source>%1/%2</source>
-        <translation>%1/%2</translation>
+    <message numerus="yes">
+        <source>%n saved of %1</source>
+        <extracomment>The queue&apos;s counter: how many of all its images are saved.</extracomment>
+        <translation>
+            <numerusform>%n von %1 gespeichert</numerusform>
+            <numerusform>%n von %1 gespeichert</numerusform>
+        </translation>
     </message>
 </context>
 <context>

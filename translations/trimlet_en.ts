@@ -544,9 +544,13 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <source>Remove</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>%1/%2</source>
-        <translation type="unfinished"></translation>
+    <message numerus="yes">
+        <source>%n saved of %1</source>
+        <extracomment>The queue&apos;s counter: how many of all its images are saved.</extracomment>
+        <translation>
+            <numerusform>%n saved of %1</numerusform>
+            <numerusform>%n saved of %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "model/CropModel.h"
 #include "QueueListModel.h"
 #include "QueueRowDelegate.h"
+#include "ResizeEdge.h"
 #include "ui/Style.h"
 #include "ui/Symbols.h"
 #include "ui/WindowActions.h"
@@ -24,6 +25,9 @@ namespace {
 // Long enough to see where the list went, short enough not to wait for.
 constexpr int kScrollMs = 250;
 
+// The width the user last gave a drawer, for the rest of the run.
+int rememberedWidth = QueueDrawer::kWidth;
+
 QToolButton* borderlessButton(QWidget* parent)
 {
     auto* button = new QToolButton(parent);
@@ -38,9 +42,13 @@ QueueDrawer::QueueDrawer(CropModel* model, WindowActions* actions, QWidget* pare
     : BarPanel(parent), m_model(model), m_rows(new QueueListModel(model, this)),
       m_list(new QListView(this)), m_title(new QLabel(tr("Queue"), this)),
       m_savedCount(new QLabel(this)), m_add(borderlessButton(this)),
-      m_remove(borderlessButton(this)), m_scroll(new QVariantAnimation(this))
+      m_remove(borderlessButton(this)), m_scroll(new QVariantAnimation(this)),
+      m_edge(new ResizeEdge(this))
 {
-    setFixedWidth(kWidth);
+    setFixedWidth(rememberedWidth);
+    connect(m_edge, &ResizeEdge::pressed, this, [this] { m_widthAtPress = width(); });
+    connect(m_edge, &ResizeEdge::dragged, this,
+            [this](int distance) { setDrawerWidth(m_widthAtPress + distance); });
     m_scroll->setDuration(kScrollMs);
     m_scroll->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -112,6 +120,23 @@ QueueDrawer::QueueDrawer(CropModel* model, WindowActions* actions, QWidget* pare
     applyLook();
     updateSavedCount();
     syncSelection();
+    m_edge->raise();
+}
+
+void QueueDrawer::setDrawerWidth(int width)
+{
+    int most = kMaximumWidth;
+    if (QWidget* top = window(); top != this)
+        most = std::clamp(top->width() / 2, kMinimumWidth, kMaximumWidth);
+    rememberedWidth = std::clamp(width, kMinimumWidth, most);
+    setFixedWidth(rememberedWidth);
+}
+
+void QueueDrawer::resizeEvent(QResizeEvent* event)
+{
+    BarPanel::resizeEvent(event);
+    m_edge->setGeometry(this->width() - ResizeEdge::kThickness, 0, ResizeEdge::kThickness,
+                        height());
 }
 
 void QueueDrawer::applyLook()
@@ -126,7 +151,8 @@ void QueueDrawer::updateSavedCount()
     const QList<CropModel::Item>& items = m_model->items();
     const auto saved =
         std::count_if(items.begin(), items.end(), [](const auto& item) { return item.saved; });
-    m_savedCount->setText(tr("%1/%2").arg(saved).arg(items.size()));
+    //: The queue's counter: how many of all its images are saved.
+    m_savedCount->setText(tr("%n saved of %1", nullptr, int(saved)).arg(items.size()));
 }
 
 void QueueDrawer::activeChanged()

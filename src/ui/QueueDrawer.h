@@ -9,6 +9,7 @@ class QListView;
 class QToolButton;
 class QVariantAnimation;
 class QueueListModel;
+class ResizeEdge;
 class WindowActions;
 
 // The side panel that lists the queue: a header with the saved count, one
@@ -16,13 +17,18 @@ class WindowActions;
 // the highlighted row is the model's active item, picking a row selects it,
 // and whenever the active item changes while the drawer is shown the list
 // scrolls just enough to show it. While the drawer is shown, the Remove
-// action's Delete shortcut works anywhere in the window.
+// action's Delete shortcut works anywhere in the window. Its trailing edge
+// drags it wider or narrower; the width holds for the rest of the run, for
+// every drawer made in it.
 class QueueDrawer : public BarPanel
 {
     Q_OBJECT
 
 public:
+    // The width until the user drags the edge, and how far it goes.
     static constexpr int kWidth = 208;
+    static constexpr int kMinimumWidth = 160;
+    static constexpr int kMaximumWidth = 480;
 
     // Neither the model nor the actions are owned; both must outlive the
     // drawer.
@@ -32,8 +38,16 @@ public:
     QLabel* savedCount() const { return m_savedCount; }
     QToolButton* addButton() const { return m_add; }
     QToolButton* removeButton() const { return m_remove; }
+    ResizeEdge* edge() const { return m_edge; }
+    // Makes the drawer width wide (kept within its limits, and within half
+    // the window), as a drag of the edge does; this and later drawers of
+    // the run take it.
+    void setDrawerWidth(int width);
     // The glide that brings the active row into view.
     QVariantAnimation* scrollAnimation() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyLook() override;
@@ -50,5 +64,7 @@ private:
     QToolButton* m_add;
     QToolButton* m_remove;
     QVariantAnimation* m_scroll;
+    ResizeEdge* m_edge;
+    int m_widthAtPress = kWidth;
     bool m_syncing = false;
 };

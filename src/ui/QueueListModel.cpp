@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QTextDocument>
 
 QueueListModel::QueueListModel(CropModel* model, QObject* parent)
     : QAbstractListModel(parent), m_model(model), m_rows(rowsOf(model->items()))
@@ -34,6 +35,10 @@ QVariant QueueListModel::data(const QModelIndex& index, int role) const
         return row.id;
     case SavedRole:
         return row.saved;
+    // The whole path, folder and all, which the row has no room for. Escaped:
+    // a tooltip that looks like markup is taken for it.
+    case Qt::ToolTipRole:
+        return Qt::convertFromPlainText(NativePath::forDisplay(row.path), Qt::WhiteSpaceNoWrap);
     // The check mark is only drawn: a screen reader hears the state instead.
     case Qt::AccessibleTextRole:
         return row.saved ? tr("%1, saved").arg(row.name) : row.name;
@@ -159,7 +164,7 @@ QList<int> QueueListModel::changedRoles(const Row& was, const CropModel::Item& n
 {
     QList<int> roles;
     if (was.path != now.path)
-        roles << Qt::DisplayRole << Qt::AccessibleTextRole;
+        roles << Qt::DisplayRole << Qt::AccessibleTextRole << Qt::ToolTipRole;
     // A thumbnail made again from a rewritten file is another image.
     if (was.thumbnail.cacheKey() != now.thumbnail.cacheKey())
         roles << Qt::DecorationRole;

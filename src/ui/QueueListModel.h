@@ -28,8 +28,9 @@ public:
     explicit QueueListModel(CropModel* model, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    // Display: the file name; decoration: the thumbnail (QImage); the
-    // accessible text and description say whether the image is saved.
+    // Display: the file name; decoration: the thumbnail (QImage); tooltip:
+    // the full path, as rich text; the accessible text and description say
+    // whether the image is saved.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 

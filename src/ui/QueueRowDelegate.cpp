@@ -96,9 +96,21 @@ QRectF QueueRowDelegate::fitted(const QSizeF& size, const QRectF& frame)
     return rect;
 }
 
+// Names in one queue often differ only near their end (…_final_v2.png,
+// …_0042.jpg): the end gets two thirds of the room, the start the rest.
 QString QueueRowDelegate::elidedName(const QString& name, const QFontMetricsF& metrics, qreal width)
 {
-    return metrics.elidedText(name, Qt::ElideMiddle, width);
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    const QChar ellipsis(0x2026);
+    const qreal room = width - metrics.horizontalAdvance(ellipsis);
+    QString start =
+        metrics.elidedText(name, Qt::ElideRight, room / 3 + metrics.horizontalAdvance(ellipsis));
+    if (start.endsWith(ellipsis))
+        start.chop(1);
+    const QString end = metrics.elidedText(name.mid(start.size()), Qt::ElideLeft,
+                                           width - metrics.horizontalAdvance(start));
+    return start + end;
 }
 
 void QueueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -9,7 +9,7 @@
 class QFontMetricsF;
 
 // Paints a queue row: the thumbnail letterboxed in a faint rounded square,
-// the file name on one line shortened in the middle, and a green check mark
+// the file name on one line shortened in the middle (see elidedName), and a green check mark
 // once the image is saved; the selected row gets a rounded accent tint, as
 // in a sidebar, and the focused row an accent ring. Reads QueueListModel's
 // roles.
@@ -34,7 +34,8 @@ public:
     static Layout layout(const QRectF& row, bool saved);
     // An image of size scaled to fit frame with its aspect kept, centred.
     static QRectF fitted(const QSizeF& size, const QRectF& frame);
-    // The name as it fits width: its start and its extension kept.
+    // The name as it fits width: cut in the middle, more of its end kept
+    // than of its start.
     static QString elidedName(const QString& name, const QFontMetricsF& metrics, qreal width);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

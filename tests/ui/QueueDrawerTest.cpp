@@ -3,6 +3,7 @@
 
 #include "QueueFixture.h"
 #include "QueueListModel.h"
+#include "ResizeEdge.h"
 #include "TestRunner.h"
 #include "ui/WindowActions.h"
 
@@ -12,6 +13,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -87,14 +90,49 @@ private Q_SLOTS:
     void headerCountsSavedImages()
     {
         DrawerWindow ui;
-        QCOMPARE(ui.drawer->savedCount()->text(), QStringLiteral("0/0"));
+        QCOMPARE(ui.drawer->savedCount()->text(), QStringLiteral("0 saved of 0"));
         QVERIFY(ui.queue.open(2));
-        QCOMPARE(ui.drawer->savedCount()->text(), QStringLiteral("0/2"));
+        QCOMPARE(ui.drawer->savedCount()->text(), QStringLiteral("0 saved of 2"));
         QVERIFY(ui.queue.open(3, QStringLiteral("more")));
-        QCOMPARE(ui.drawer->savedCount()->text(), QStringLiteral("0/5"));
+        QCOMPARE(ui.drawer->savedCount()->text(), QStringLiteral("0 saved of 5"));
         QVERIFY(ModelFixtures::saveOverOriginal(ui.queue.model));
-        QCOMPARE(ui.drawer->savedCount()->text(), QStringLiteral("1/5"));
+        QCOMPARE(ui.drawer->savedCount()->text(), QStringLiteral("1 saved of 5"));
         QCOMPARE(ui.drawer->width(), QueueDrawer::kWidth);
+    }
+
+    // Dragging the trailing edge resizes the drawer within its limits; a
+    // drawer made later in the run takes the width.
+    void edgeDragResizes()
+    {
+        DrawerWindow ui(400);
+        ui.window.resize(800, 400);
+        QVERIFY(ui.queue.open(2));
+        QVERIFY(ui.show());
+        const auto restore = qScopeGuard([&] { ui.drawer->setDrawerWidth(QueueDrawer::kWidth); });
+        const auto drag = [&](int distance) {
+            ResizeEdge* edge = ui.drawer->edge();
+            const QPoint from = edge->rect().center();
+            QTest::mousePress(edge, Qt::LeftButton, {}, from);
+            QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(distance, 0)),
+                             QPointF(edge->mapToGlobal(from + QPoint(distance, 0))), Qt::NoButton,
+                             Qt::LeftButton, {});
+            QApplication::sendEvent(edge, &move);
+            QTest::mouseRelease(edge, Qt::LeftButton, {}, from + QPoint(distance, 0));
+        };
+        QCOMPARE(ui.drawer->edge()->geometry().right(), ui.drawer->width() - 1);
+        QCOMPARE(ui.drawer->edge()->cursor().shape(), Qt::SizeHorCursor);
+        drag(60);
+        QCOMPARE(ui.drawer->width(), QueueDrawer::kWidth + 60);
+        QTRY_COMPARE(ui.drawer->edge()->geometry().right(), ui.drawer->width() - 1);
+        drag(-400);
+        QCOMPARE(ui.drawer->width(), QueueDrawer::kMinimumWidth);
+        drag(1000);
+        QCOMPARE(ui.drawer->width(), 400); // half the window
+        drag(-150);
+        QCOMPARE(ui.drawer->width(), 250);
+
+        DrawerWindow later;
+        QCOMPARE(later.drawer->width(), 250);
     }
 
     void clickOnARowSelectsIt()

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -54,6 +55,22 @@ private Q_SLOTS:
         QCOMPARE(first.data(QueueListModel::SavedRole).toBool(), false);
         const QImage thumbnail = first.data(Qt::DecorationRole).value<QImage>();
         QCOMPARE(thumbnail.cacheKey(), queue.model.items().first().thumbnail.cacheKey());
+    }
+
+    // The row's tooltip gives the folder too, in full, and a name that looks
+    // like markup as it is.
+    void tooltipGivesTheFullPath()
+    {
+        QueueFixture queue;
+        const QString plain = queue.write(QStringLiteral("beach.png"));
+        const QString markup = queue.write(QStringLiteral("<b>x</b>.png"));
+        QVERIFY(ModelFixtures::open(queue.model, {plain, markup}));
+        QueueListModel rows(&queue.model);
+        QTextDocument shown;
+        shown.setHtml(rows.index(0).data(Qt::ToolTipRole).toString());
+        QCOMPARE(shown.toPlainText(), plain);
+        shown.setHtml(rows.index(1).data(Qt::ToolTipRole).toString());
+        QCOMPARE(shown.toPlainText(), markup);
     }
 
     void appendInsertsOnlyTheNewRows()

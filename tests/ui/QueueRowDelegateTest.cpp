@@ -64,24 +64,29 @@ class QueueRowDelegateTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void longNamesKeepStartAndExtension_data()
+    void longNamesKeepMoreOfTheirEnd_data()
     {
         QTest::addColumn<bool>("saved");
         QTest::newRow("unsaved") << false;
         QTest::newRow("saved") << true;
     }
 
-    void longNamesKeepStartAndExtension()
+    // Names of one series differ near their end: a cut name keeps its start,
+    // and more of its end.
+    void longNamesKeepMoreOfTheirEnd()
     {
         QFETCH(bool, saved);
-        const QString name =
-            QStringLiteral("summer-holiday-at-the-beach-with-the-whole-family-2024-08-17.png");
+        const QString name = QStringLiteral("IMG_20240817_153012_studio_session_final_v2.png");
         const auto parts = QueueRowDelegate::layout(kRow, saved);
         const QFontMetricsF metrics(Style::callout());
         const QString shown = QueueRowDelegate::elidedName(name, metrics, parts.name.width());
-        QVERIFY2(shown.startsWith(QStringLiteral("summer")), qPrintable(shown));
-        QVERIFY2(shown.endsWith(QStringLiteral(".png")), qPrintable(shown));
-        QVERIFY(shown.contains(QChar(0x2026)));
+        const qsizetype cut = shown.indexOf(QChar(0x2026));
+        QVERIFY2(cut > 0, qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("IMG_")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("_final_v2.png")), qPrintable(shown));
+        QVERIFY2(name.startsWith(shown.left(cut)) && name.endsWith(shown.mid(cut + 1)),
+                 qPrintable(shown));
+        QVERIFY2(shown.size() - cut - 1 > cut, qPrintable(shown));
         QVERIFY(metrics.horizontalAdvance(shown) <= parts.name.width());
         if (saved)
             QVERIFY(parts.name.right() + 4 <= parts.mark.left());
