@@ -87,7 +87,7 @@ void ImageLoader::startNextOpen()
 void ImageLoader::updateOpenProgress()
 {
     const OpenJob* job = m_opens.front();
-    m_openProgress = OpenProgress{job->done(), job->found()};
+    m_openProgress = OpenProgress{job->done(), job->found(), job->first()};
     Q_EMIT openProgressChanged();
 }
 

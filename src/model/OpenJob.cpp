@@ -64,6 +64,13 @@ void OpenJob::start(QSet<FileKey> queued)
     });
 }
 
+QString OpenJob::first() const
+{
+    if (m_found > 0)
+        return m_shared->expanded.first();
+    return m_paths.isEmpty() ? QString() : m_paths.first();
+}
+
 void OpenJob::startReading()
 {
     m_found = m_shared->expanded.size();

@@ -58,6 +58,9 @@ public:
     // Files found by expansion (0 until it is done) and files read so far.
     qsizetype found() const { return m_found; }
     qsizetype done() const { return m_done; }
+    // The file read first once expansion is done, the first path given
+    // until then; empty for an open of nothing.
+    QString first() const;
 
     // The files read since the last call that became images, in order, up
     // to the first file still being read; the others join skipped(), with

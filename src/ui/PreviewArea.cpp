@@ -5,6 +5,7 @@
 #include "Fade.h"
 #include "ImagePreview.h"
 #include "model/CropModel.h"
+#include "OpeningView.h"
 #include "PreviewGeometry.h"
 #include "ui/Style.h"
 
@@ -92,7 +93,8 @@ private:
 
 PreviewArea::PreviewArea(CropModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_preview(new ImagePreview(model, this)),
-      m_ring(new DropRing(&m_ringFade, this)), m_switchOverlay(new SwitchFade(&m_switchFade, this))
+      m_opening(new OpeningView(model, this)), m_ring(new DropRing(&m_ringFade, this)),
+      m_switchOverlay(new SwitchFade(&m_switchFade, this))
 {
     // The shadow falls into the padding around the preview, so it is
     // painted here, under the preview.
@@ -111,6 +113,7 @@ PreviewArea::PreviewArea(CropModel* model, QWidget* parent)
     connect(&m_ringFade, &QVariantAnimation::valueChanged, m_ring, qOverload<>(&QWidget::update));
     connect(m_model, &CropModel::activeIDChanged, this, &PreviewArea::activeChanged);
     connect(m_model, &CropModel::itemsChanged, this, &PreviewArea::activeChanged);
+    connect(m_model, &CropModel::openProgressChanged, this, &PreviewArea::activeChanged);
     activeChanged();
 }
 
@@ -156,13 +159,18 @@ void PreviewArea::activeChanged()
     update();
     m_preview->setVisible(active);
     m_ring->setVisible(active);
+    // The first file of an open may take a while; until it is read the
+    // area says so instead of inviting a drop.
+    const bool opening = !active && m_model->openProgress();
+    m_opening->setVisible(opening);
     if (m_dropZone)
-        m_dropZone->setVisible(!active);
+        m_dropZone->setVisible(!active && !opening);
 }
 
 void PreviewArea::layoutChildren()
 {
     m_preview->setGeometry(PreviewGeometry::previewRect(size()).toRect());
+    m_opening->setGeometry(rect());
     m_ring->setGeometry(rect());
     m_switchOverlay->setGeometry(rect());
     if (m_dropZone)

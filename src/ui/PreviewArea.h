@@ -7,11 +7,12 @@
 
 class CropModel;
 class ImagePreview;
+class OpeningView;
 
 // The large middle of the window: hatched stripes behind either the image
 // preview (inset 28 on every side) or, without an active image, the drop
-// zone. While files are dragged over the window and an image is shown, an
-// accent ring is drawn just inside the area.
+// zone, or while an open reads its first file, the opening view. While files are dragged over the
+// window and an image is shown, an accent ring is drawn just inside the area.
 class PreviewArea : public QWidget
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     bool isTargeted() const { return m_targeted; }
 
     ImagePreview* imagePreview() const { return m_preview; }
+    OpeningView* openingView() const { return m_opening; }
     // How far the ring has faded in, 0 to 1, and the fade itself.
     qreal ringOpacity() const;
     QVariantAnimation* ringFade() { return &m_ringFade; }
@@ -48,6 +50,7 @@ private:
 
     CropModel* m_model;
     ImagePreview* m_preview;
+    OpeningView* m_opening;
     QWidget* m_dropZone = nullptr;
     QWidget* m_ring;
     QVariantAnimation m_ringFade;

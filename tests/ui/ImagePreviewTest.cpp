@@ -5,12 +5,16 @@
 #include "ImageFixtures.h"
 #include "model/CropModel.h"
 #include "ModelFixtures.h"
+#include "OpeningView.h"
 #include "PreviewArea.h"
+#include "ReadHold.h"
 #include "TestRunner.h"
 
 #include <optional>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProgressBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -324,6 +328,42 @@ private Q_SLOTS:
         QVERIFY(zone->isVisible());
         QCOMPARE(zone->geometry(), area.rect());
         QCOMPARE(area.ringOpacity(), 0.0);
+    }
+
+    // While an open reads its first file the empty area names it over a
+    // busy bar instead of inviting a drop; the image takes its place once
+    // read, and an open that finds none gives the drop zone back.
+    void theEmptyAreaShowsThatItIsOpening()
+    {
+        CropModel opening(&dialogs);
+        PreviewArea area(&opening);
+        auto* zone = new QWidget;
+        area.setDropZone(zone);
+        area.resize(656, 456);
+        area.show();
+        QVERIFY(zone->isVisible());
+        QVERIFY(!area.openingView()->isVisible());
+
+        ReadHold hold(path(2));
+        opening.setBeforeReading(hold.step());
+        QSignalSpy finished(&opening, &CropModel::openFinished);
+        opening.open({path(2)});
+        QTRY_VERIFY(hold.entered());
+        QVERIFY(area.openingView()->isVisible());
+        QVERIFY(!zone->isVisible());
+        QCOMPARE(area.openingView()->geometry(), area.rect());
+        QCOMPARE(area.openingView()->text(), QStringLiteral("Opening “2.png”…"));
+        QCOMPARE(area.openingView()->busy()->maximum(), 0);
+        hold.release();
+        QVERIFY(finished.wait());
+        QVERIFY(area.imagePreview()->isVisible());
+        QVERIFY(!area.openingView()->isVisible());
+
+        opening.remove(opening.items().first().id);
+        opening.open({dir->filePath(QStringLiteral("missing.png"))});
+        QVERIFY(finished.wait());
+        QVERIFY(zone->isVisible());
+        QVERIFY(!area.openingView()->isVisible());
     }
 
     // The shadow falls into the area's padding, below the box most of all,

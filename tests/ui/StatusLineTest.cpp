@@ -26,7 +26,7 @@ private Q_SLOTS:
         QTest::addColumn<State>("state");
         QTest::addColumn<Status>("expected");
         const QString error = QStringLiteral("2 files couldn’t be opened.");
-        const CropModel::OpenProgress reading{3, 10};
+        const CropModel::OpenProgress reading{3, 10, {}};
 
         QTest::newRow("nothing") << State{} << Status{};
         QTest::newRow("error") << State{error, {}, 0, false, {}} << Status{Kind::Error, error};
@@ -64,10 +64,10 @@ private Q_SLOTS:
         QTest::newRow("error over opening")
             << State{error, {}, 0, false, reading} << Status{Kind::Error, error};
         QTest::newRow("opening, first file")
-            << State{{}, {}, 0, false, CropModel::OpenProgress{0, 10}}
+            << State{{}, {}, 0, false, CropModel::OpenProgress{0, 10, {}}}
             << Status{Kind::Opening, QStringLiteral("Opening 1 of 10…")};
         QTest::newRow("opening, last file read")
-            << State{{}, {}, 0, false, CropModel::OpenProgress{10, 10}}
+            << State{{}, {}, 0, false, CropModel::OpenProgress{10, 10, {}}}
             << Status{Kind::Opening, QStringLiteral("Opening 10 of 10…")};
         QTest::newRow("saving replaces saved")
             << State{{}, QStringLiteral("a.png"), 2, false, {}, true}
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QTest::newRow("error over saving")
             << State{error, {}, 1, false, {}, true} << Status{Kind::Error, error};
         QTest::newRow("opening, folders not read yet")
-            << State{{}, {}, 0, false, CropModel::OpenProgress{0, 0}}
+            << State{{}, {}, 0, false, CropModel::OpenProgress{0, 0, {}}}
             << Status{Kind::Opening, QStringLiteral("Opening…")};
         const QString restored = QStringLiteral("Restored “a.png”.");
         QTest::newRow("notice") << State{{}, {}, 2, false, {}, false, restored}
