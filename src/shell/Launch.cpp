@@ -37,13 +37,17 @@ void serveLaunches(MainWindow& window, SingleInstance& instance)
                          window.raise();
                          window.activateWindow();
                      });
-    // For the tests of the hand-over, which see the queue from outside.
+    // For the tests of the hand-over, which see the queue from outside: its
+    // paths, the active one marked with a star.
     if (qEnvironmentVariableIsSet("TRIMLET_PRINT_QUEUE")) {
-        QObject::connect(model, &CropModel::itemsChanged, &window, [model] {
+        const auto print = [model] {
             QStringList paths;
             for (const CropModel::Item& item : model->items())
-                paths << item.path;
+                paths << (item.id == model->activeID() ? QStringLiteral("*") : QString()) +
+                             item.path;
             QTextStream(stdout) << "queue: " << paths.join(QLatin1Char('\t')) << Qt::endl;
-        });
+        };
+        QObject::connect(model, &CropModel::itemsChanged, &window, print);
+        QObject::connect(model, &CropModel::activeIDChanged, &window, print);
     }
 }

@@ -4,6 +4,7 @@
 #include "TestRunner.h"
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QDir>
@@ -94,21 +95,33 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_launches;
 };
 
-// The window's queue as it last printed it, once it shows at least count
-// items (or the last one seen when it never does).
-QStringList queueOf(QProcess& window, qsizetype count)
+// The window's queue as it last printed it, the active path marked with a
+// star, once it satisfies done (or the last one seen when it never does).
+QStringList printedQueue(QProcess& window, const std::function<bool(const QStringList&)>& done)
 {
     static const QByteArray prefix = "queue: ";
     QStringList queue;
     QDeadlineTimer patience(kPatienceMs);
-    while (queue.size() < count && !patience.hasExpired()) {
+    while (!done(queue) && !patience.hasExpired()) {
         if (!window.canReadLine() && !window.waitForReadyRead(500))
             continue;
-        while (window.canReadLine()) {
+        while (window.canReadLine() && !done(queue)) {
             const QByteArray line = window.readLine().chopped(1);
             if (line.startsWith(prefix))
                 queue = QString::fromUtf8(line.mid(prefix.size())).split(QLatin1Char('\t'));
         }
+    }
+    return queue;
+}
+
+// The paths of the queue, unmarked, once it shows at least count items.
+QStringList queueOf(QProcess& window, qsizetype count)
+{
+    QStringList queue =
+        printedQueue(window, [count](const QStringList& paths) { return paths.size() >= count; });
+    for (QString& path : queue) {
+        if (path.startsWith(QLatin1Char('*')))
+            path.remove(0, 1);
     }
     return queue;
 }
@@ -168,9 +181,11 @@ private Q_SLOTS:
         QVERIFY2(endsWell(second), second.readAllStandardError().constData());
         // It never made a window of its own.
         QCOMPARE(second.readAllStandardOutput(), QByteArray());
-        const QStringList expected{path("first/a.png"), path("second/b.png"),
+        // The first file handed over is the one shown.
+        const QStringList expected{path("first/a.png"), "*" + path("second/b.png"),
                                    path("second/sub/c.png")};
-        QCOMPARE(queueOf(first, 3), expected);
+        QCOMPARE(printedQueue(first, [&](const QStringList& queue) { return queue == expected; }),
+                 expected);
 
         // A launch without files only brings the window forward.
         QProcess& third = session.launch({}, path("second"));
