@@ -87,7 +87,7 @@ struct CropModel::Private final : SaveQueue::Client
                       const ItemReading::FullImage& decoded);
 
     // --- Opening
-    void open(const QStringList& paths);
+    void open(const QStringList& paths, bool showFirst = false);
     void publishOpen(const OpenBatch& batch);
     QSet<FileKey> queuedFiles() const;
     // Of the files an open found queued: how many still are, and the first
@@ -334,6 +334,11 @@ bool CropModel::isDecodingAhead() const
 void CropModel::open(const QStringList& paths)
 {
     d->open(paths);
+}
+
+void CropModel::openAndShow(const QStringList& paths)
+{
+    d->open(paths, true);
 }
 
 void CropModel::openPanel()
@@ -676,9 +681,9 @@ void CropModel::Private::imageDecoded(const QUuid& id, const std::optional<FileI
 
 // --- Opening ---------------------------------------------------------------
 
-void CropModel::Private::open(const QStringList& paths)
+void CropModel::Private::open(const QStringList& paths, bool showFirst)
 {
-    m_loader->open(paths);
+    m_loader->open(paths, showFirst);
 }
 
 // An open's items are published as they are read, each after all before
@@ -711,7 +716,7 @@ void CropModel::Private::publishOpen(const OpenBatch& batch)
             const bool activeWasLastAndSaved =
                 activeIndex >= 0 && activeIndex == m_items.size() - 1 && m_items[activeIndex].saved;
             setItems(m_items + newItems);
-            if (!m_activeID || activeWasLastAndSaved) {
+            if (!m_activeID || activeWasLastAndSaved || (firstItems && batch.showFirst)) {
                 setActiveID(first);
                 newActive = true;
             }

@@ -35,9 +35,10 @@ void ImageLoader::setMaxParallelDecodes(int count)
 
 // --- Opening ---------------------------------------------------------------
 
-void ImageLoader::open(const QStringList& paths)
+void ImageLoader::open(const QStringList& paths, bool showFirst)
 {
     auto* job = new OpenJob(paths, m_pool, m_budget, m_beforeReading, this);
+    job->setShowFirst(showFirst);
     connect(job, &OpenJob::progressed, this, [this, job] { progressOpen(*job); });
     connect(job, &OpenJob::finished, this, [this, job] { finishOpen(*job); });
     m_opens.push_back(job);
@@ -54,6 +55,7 @@ void ImageLoader::progressOpen(OpenJob& job)
         return;
     OpenBatch batch;
     batch.files = job.takeReady();
+    batch.showFirst = job.showFirst();
     if (!batch.files.isEmpty())
         Q_EMIT openRead(batch);
 }
@@ -65,6 +67,7 @@ void ImageLoader::finishOpen(OpenJob& job)
     batch.finished = true;
     batch.skipped = job.skipped();
     batch.known = job.known();
+    batch.showFirst = job.showFirst();
     batch.inputWasEmpty = job.paths().isEmpty();
     Q_EMIT openRead(batch);
     m_opens.pop_front();

@@ -35,6 +35,7 @@ struct OpenBatch
     bool finished = false;
     QList<SkippedFile> skipped; // of the whole call, in order, once finished
     QList<KnownFile> known;     // likewise
+    bool showFirst = false;     // as the open was asked
     bool inputWasEmpty = false;
 };
 
@@ -83,8 +84,9 @@ public:
     // another. The budget may allow fewer.
     void setMaxParallelDecodes(int count);
 
-    // Queues an open; it starts when those before it are done.
-    void open(const QStringList& paths);
+    // Queues an open; it starts when those before it are done. showFirst
+    // goes with each of its batches.
+    void open(const QStringList& paths, bool showFirst = false);
     // What each open asks as it starts: the files the queue holds then,
     // which it leaves out.
     void setQueuedFiles(std::function<QSet<FileKey>()> queued) { m_queued = std::move(queued); }

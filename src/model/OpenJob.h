@@ -55,6 +55,10 @@ public:
     void start(QSet<FileKey> queued);
 
     const QStringList& paths() const { return m_paths; }
+    // Whether the caller wants the call's first image shown; the job only
+    // carries it.
+    bool showFirst() const { return m_showFirst; }
+    void setShowFirst(bool show) { m_showFirst = show; }
     // Files found by expansion (0 until it is done) and files read so far.
     qsizetype found() const { return m_found; }
     qsizetype done() const { return m_done; }
@@ -109,4 +113,5 @@ private:
     QList<SkippedFile> m_skipped;
     std::vector<bool> m_read; // by slot: whose worker has posted it back
     qsizetype m_taken = 0;    // slots handed on
+    bool m_showFirst = false;
 };

@@ -26,7 +26,7 @@ void serveLaunches(MainWindow& window, SingleInstance& instance)
     QObject::connect(&instance, &SingleInstance::requested, &window,
                      [&window, model](const LaunchRequest& request) {
                          if (!request.paths.isEmpty())
-                             model->open(request.paths);
+                             model->openAndShow(request.paths);
                          // Qt's Wayland shell hands this token to the
                          // compositor with the next activation.
                          if (!request.activationToken.isEmpty() &&

@@ -155,6 +155,10 @@ public:
     // when all of them are done, then openFinished follows. A call made
     // while another runs follows it.
     void open(const QStringList& paths);
+    // The same, and the call's first image becomes the active one, new or
+    // queued already: a file another launch hands over is the one the user
+    // asked to see.
+    void openAndShow(const QStringList& paths);
     void openPanel();
     // Asks for a folder and opens the images in it, as a dropped folder.
     void openFolderPanel();
