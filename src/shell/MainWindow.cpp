@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), m_features(Features::built()), m_content(new ContentView(this))
@@ -87,10 +88,24 @@ void MainWindow::build()
     connect(m_about, &QAction::triggered, this, &MainWindow::showAbout);
 
     // 720 × 540 of content (its size hint) under the menu bar as it will be
-    // drawn; the content view keeps its own minimum.
+    // drawn, fitted to the screen in the units the scale leaves; the content
+    // view keeps its own minimum.
     ensurePolished();
     menuBar()->ensurePolished();
-    resize(720, 540 + menuBar()->heightForWidth(720));
+    const QSize preferred(720, 540 + menuBar()->heightForWidth(720));
+    const QScreen* shownOn = screen();
+    resize(shownOn ? firstSize(preferred, minimumSizeHint(), shownOn->availableGeometry().size())
+                   : preferred);
+}
+
+QSize MainWindow::firstSize(QSize preferred, QSize minimum, QSize available)
+{
+    constexpr qreal kLargeShare = 0.6;
+    constexpr qreal kMostShare = 0.9;
+    const QSize large(qRound(available.width() * kLargeShare),
+                      qRound(available.height() * kLargeShare));
+    const QSize most(int(available.width() * kMostShare), int(available.height() * kMostShare));
+    return preferred.expandedTo(large).boundedTo(most).expandedTo(minimum);
 }
 
 // The task bar and window switcher tell the image apart by this.

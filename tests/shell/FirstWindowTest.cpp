@@ -14,6 +14,25 @@ class FirstWindowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Sizes in the units the scale leaves: a 1600 × 1000 screen at 2 is
+    // 800 × 500.
+    void firstSize_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("1600 × 1000 at 2") << QSize(800, 500) << QSize(720, 450);
+        QTest::newRow("a laptop") << QSize(1366, 740) << QSize(820, 570);
+        QTest::newRow("a large screen") << QSize(2560, 1400) << QSize(1536, 840);
+        QTest::newRow("smaller than the minimum") << QSize(500, 380) << QSize(500, 420);
+    }
+
+    void firstSize()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QSize, expected);
+        QCOMPARE(MainWindow::firstSize(QSize(720, 570), QSize(500, 420), available), expected);
+    }
+
     void fitsTheScreenItOpensOn()
     {
         FakeDialogs dialogs;

@@ -4,6 +4,7 @@
 #include "shell/Features.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <QStringList>
 
 class ContentView;
@@ -37,6 +38,12 @@ public:
     QAction* aboutAction() const { return m_about; }
     QAction* quitAction() const { return m_quit; }
     QAction* closeAction() const { return m_close; }
+
+    // The first window's size where the screen leaves available for it:
+    // preferred, or on a large screen three fifths of it; at most nine
+    // tenths of it, so the frame and the panels fit too; never below
+    // minimum, which wins on a screen too small for it.
+    static QSize firstSize(QSize preferred, QSize minimum, QSize available);
 
 private:
     void build();
