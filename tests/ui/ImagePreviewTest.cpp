@@ -118,6 +118,40 @@ private Q_SLOTS:
         QVERIFY(near(frame.pixel(53, 200), kArt));
     }
 
+    // The margins a save removes stand out from the margin colour, light or
+    // dark, and the outline still shows against them.
+    void removedMarginsShowOnAnyMargin_data()
+    {
+        QTest::addColumn<QColor>("margin");
+        QTest::newRow("white") << QColor(Qt::white);
+        QTest::newRow("dark grey") << QColor(0x28, 0x28, 0x28);
+        QTest::newRow("black") << QColor(Qt::black);
+    }
+
+    void removedMarginsShowOnAnyMargin()
+    {
+        QFETCH(QColor, margin);
+        const QString file = dir->filePath(QStringLiteral("margin.png"));
+        QVERIFY(ImageFixtures::write(ImageFixtures::framed(kImage, kArtRect, margin), file, "png"));
+        QVERIFY(ModelFixtures::open(*model, {file}));
+        model->select(model->items().last().id);
+        model->setBackground(CropEngine::Background::automatic());
+        QVERIFY(ModelFixtures::waitForFullImage(*model, *model->activeID()));
+        QTRY_COMPARE(model->activeKeptRect(), QRectF(kArtRect));
+        revealFully();
+        const QImage frame = preview->grab().toImage();
+        int most = 0;
+        for (int x = 2; x < 48; ++x) {
+            const QRgb pixel = frame.pixel(x, 200);
+            most = std::max({most, std::abs(qRed(pixel) - margin.red()),
+                             std::abs(qGreen(pixel) - margin.green()),
+                             std::abs(qBlue(pixel) - margin.blue())});
+        }
+        QVERIFY2(most >= 60, qPrintable(QString::number(most)));
+        QVERIFY2(near(frame.pixel(50, 200), kAccent.rgb()),
+                 qPrintable(describe(frame.pixel(50, 200))));
+    }
+
     void withoutArtworkTheOutlineRunsRoundTheImage()
     {
         const QString blank = dir->filePath(QStringLiteral("blank.png"));
