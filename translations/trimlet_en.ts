@@ -58,6 +58,15 @@
         <source>Found %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>None yet</source>
+        <extracomment>Beside Auto while no image shows which colour it finds.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The colour that counts as empty</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>

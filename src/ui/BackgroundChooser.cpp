@@ -6,6 +6,7 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -23,7 +24,8 @@ QString hexOf(const QColor& colour)
 
 BackgroundChooser::BackgroundChooser(CropModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_caption(new QLabel(tr("Background"), this)),
-      m_combo(new QComboBox(this)), m_swatch(new QLabel(this))
+      m_combo(new QComboBox(this)), m_swatchFrame(new QFrame(this)),
+      m_swatch(new QLabel(m_swatchFrame)), m_swatchName(new QLabel(m_swatchFrame))
 {
     m_caption->setTextFormat(Qt::PlainText);
     m_combo->setObjectName(QStringLiteral("background"));
@@ -35,13 +37,22 @@ BackgroundChooser::BackgroundChooser(CropModel* model, QWidget* parent)
     m_caption->setBuddy(m_combo);
     m_swatch->setObjectName(QStringLiteral("backgroundSwatch"));
     m_swatch->setAccessibleName(tr("Background colour"));
+    m_swatchName->setObjectName(QStringLiteral("backgroundSwatchName"));
+    m_swatchName->setTextFormat(Qt::PlainText);
+    m_swatchName->setFont(Style::withTabularDigits(Style::caption()));
+    m_swatchFrame->setFrameShape(QFrame::StyledPanel);
+    auto* chip = new QHBoxLayout(m_swatchFrame);
+    chip->setContentsMargins(5, 2, 6, 2);
+    chip->setSpacing(4);
+    chip->addWidget(m_swatch);
+    chip->addWidget(m_swatchName);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addWidget(m_caption);
     row->addWidget(m_combo);
-    row->addWidget(m_swatch);
+    row->addWidget(m_swatchFrame);
 
     // Activated, not changed: "Colour…" chosen again picks another colour.
     connect(m_combo, &QComboBox::activated, this, &BackgroundChooser::chosen);
@@ -79,6 +90,7 @@ void BackgroundChooser::followModel()
     const CropEngine::Background background = m_model->background();
     const QSignalBlocker blocker(m_combo);
     QString tip;
+    QString name;
     switch (background.kind()) {
     case CropEngine::Background::Kind::White:
         m_combo->setCurrentIndex(White);
@@ -92,6 +104,9 @@ void BackgroundChooser::followModel()
             m_swatchColour = QColor();
         if (m_swatchColour.isValid())
             tip = tr("Found %1").arg(hexOf(m_swatchColour));
+        else
+            //: Beside Auto while no image shows which colour it finds.
+            name = tr("None yet");
         break;
     case CropEngine::Background::Kind::Colour:
         m_combo->setCurrentIndex(Colour);
@@ -102,6 +117,8 @@ void BackgroundChooser::followModel()
         tip = hexOf(m_swatchColour);
     m_swatch->setToolTip(tip);
     m_swatch->setAccessibleDescription(tip);
+    m_swatchName->setText(name.isEmpty() ? tip : name);
+    m_swatchFrame->setToolTip(tr("The colour that counts as empty"));
     applyLook();
 }
 
@@ -111,9 +128,10 @@ void BackgroundChooser::applyLook()
     QPalette caption = m_caption->palette();
     caption.setColor(QPalette::WindowText, Style::secondary(colours));
     m_caption->setPalette(caption);
-    // A rounded square of the colour with a faint edge, so white shows on
-    // a light bar; without a colour, the edge alone.
-    const int side = qRound(m_caption->fontMetrics().height() * 0.9);
+    m_swatchName->setPalette(caption);
+    // A dot of the colour with a faint edge, so white shows on a light bar;
+    // without a colour, the edge alone.
+    const int side = qRound(m_caption->fontMetrics().height() * 0.8);
     const qreal ratio = devicePixelRatioF();
     QPixmap pixmap(QSize(side, side) * ratio);
     pixmap.setDevicePixelRatio(ratio);
@@ -122,7 +140,7 @@ void BackgroundChooser::applyLook()
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Style::tertiary(colours), 1));
     painter.setBrush(m_swatchColour.isValid() ? QBrush(m_swatchColour) : QBrush(Qt::NoBrush));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, side - 1, side - 1), 3, 3);
+    painter.drawEllipse(QRectF(0.5, 0.5, side - 1, side - 1));
     painter.end();
     m_swatch->setPixmap(pixmap);
 }

@@ -6,13 +6,16 @@
 
 class CropModel;
 class QComboBox;
+class QFrame;
 class QLabel;
 
 // The "Background" choice beside the tolerance: White, Auto, or a colour
 // picked in a colour dialog, and a swatch of the colour that counts as
-// empty: the one picked, or the one Auto found in the active image
-// ("Found #202020"). Children, for tests: "background" (the combo box),
-// "backgroundSwatch" (a label).
+// empty, named beside it: the one picked, or the one Auto found in the
+// active image ("Found #202020"). The swatch is a round dot in a frame with
+// its name, so it never passes for a check box. Children, for tests:
+// "background" (the combo box), "backgroundSwatch" (the dot, a label),
+// "backgroundSwatchName" (a label).
 class BackgroundChooser : public QWidget
 {
     Q_OBJECT
@@ -36,6 +39,8 @@ private:
     CropModel* m_model;
     QLabel* m_caption;
     QComboBox* m_combo;
+    QFrame* m_swatchFrame;
     QLabel* m_swatch;
+    QLabel* m_swatchName;
     QColor m_swatchColour;
 };

@@ -18,6 +18,10 @@ namespace {
 constexpr qreal kBoxRadius = 10;
 constexpr qreal kOutlineWidth = 1.5;
 constexpr qreal kDimming = 0.45;
+// Black over a dark margin darkens what is nearly black already: such a
+// margin is crossed by light lines too, which show on any dark colour.
+constexpr int kHatchAlpha = 110;
+constexpr int kDarkMarginGrey = 96;
 constexpr qreal kShadowOpacity = 0.28;
 // How long a size must hold before the picture is scaled for it again.
 constexpr int kSettleMs = 150;
@@ -98,6 +102,9 @@ QRectF ImagePreview::focusRect() const
 void ImagePreview::modelChanged()
 {
     describe();
+    // Kept while the profile for a new background is being made.
+    if (const auto empty = m_model->activeBorderColour())
+        m_darkMargin = qGray(*empty) < kDarkMarginGrey;
     const QString key = revealKey(*m_model);
     const auto rect = m_model->activeKeptRect();
     if (key != m_revealKey) {
@@ -222,7 +229,10 @@ void ImagePreview::paintEvent(QPaintEvent*)
     if (focus != fitted) {
         QPainterPath hole;
         hole.addRect(focus);
-        painter.fillPath(box.subtracted(hole), QColor::fromRgbF(0, 0, 0, kDimming));
+        const QPainterPath removed = box.subtracted(hole);
+        painter.fillPath(removed, QColor::fromRgbF(0, 0, 0, kDimming));
+        if (m_darkMargin)
+            painter.fillPath(removed, QBrush(QColor(255, 255, 255, kHatchAlpha), Qt::BDiagPattern));
     }
 
     const qreal radius = m_model->willTrim() ? 0 : kBoxRadius;

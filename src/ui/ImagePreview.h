@@ -92,5 +92,8 @@ private:
     QImage m_shadow;
     QSizeF m_shadowSize;
     bool m_paintsOwnShadow = true;
+    // Whether the colour that counts as empty is dark: the removed margins
+    // are hatched then, as well as dimmed.
+    bool m_darkMargin = false;
     QTimer m_settle;
 };

@@ -489,6 +489,10 @@ private Q_SLOTS:
         w.finishSliderAnimation();
         auto* combo = w.child<QComboBox>("background");
         auto* swatch = w.child<QLabel>("backgroundSwatch");
+        // The swatch is named beside it.
+        auto* name = w.child<QLabel>("backgroundSwatchName");
+        QVERIFY(name->isVisible());
+        QCOMPARE(name->text(), QStringLiteral("#FFFFFF"));
         QCOMPARE(combo->currentText(), QStringLiteral("White"));
         QCOMPARE(w.model.activeKeptRect(), QRectF(0, 0, 400, 300));
 
@@ -496,6 +500,7 @@ private Q_SLOTS:
         QCOMPARE(combo->currentText(), QStringLiteral("Auto"));
         QCOMPARE(w.model.background(), CropEngine::Background::automatic());
         QTRY_COMPARE(swatch->toolTip(), QStringLiteral("Found #202020"));
+        QCOMPARE(name->text(), QStringLiteral("Found #202020"));
         QCOMPARE(w.model.activeKeptRect(), QRectF(40, 30, 300, 200));
 
         // Cancelled: still Auto.
