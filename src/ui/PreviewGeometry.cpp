@@ -4,6 +4,8 @@
 #include "DropShadow.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace PreviewGeometry {
 
@@ -71,6 +73,59 @@ QList<qreal> stripeStarts(QSizeF area)
     for (qreal x = -area.height(); x < area.width(); x += kStripeSpacing)
         starts.append(x);
     return starts;
+}
+
+namespace {
+
+// Where along one axis the viewport starts for a point to be centred.
+int loupeOrigin(int length, int viewport, qreal centre)
+{
+    if (length <= viewport)
+        return (length - viewport) / 2;
+    const int centred = int(std::lround(centre - viewport / 2.0));
+    return std::clamp(centred, 0, length - viewport);
+}
+
+} // namespace
+
+Qt::Edge loupeStartEdge(QSize image, const std::optional<QRectF>& kept)
+{
+    if (!kept)
+        return Qt::TopEdge;
+    const std::array<std::pair<Qt::Edge, qreal>, 4> margins{{
+        {Qt::TopEdge, kept->top()},
+        {Qt::LeftEdge, kept->left()},
+        {Qt::BottomEdge, image.height() - kept->bottom()},
+        {Qt::RightEdge, image.width() - kept->right()},
+    }};
+    std::optional<std::pair<Qt::Edge, qreal>> thinnest;
+    for (const auto& margin : margins) {
+        if (margin.second > 0 && (!thinnest || margin.second < thinnest->second))
+            thinnest = margin;
+    }
+    return thinnest ? thinnest->first : Qt::TopEdge;
+}
+
+QRect loupeArea(QSize image, const QRectF& kept, Qt::Edge edge, QSize viewport)
+{
+    QPointF centre = kept.center();
+    switch (edge) {
+    case Qt::LeftEdge:
+        centre.setX(kept.left());
+        break;
+    case Qt::RightEdge:
+        centre.setX(kept.right());
+        break;
+    case Qt::TopEdge:
+        centre.setY(kept.top());
+        break;
+    case Qt::BottomEdge:
+        centre.setY(kept.bottom());
+        break;
+    }
+    return {loupeOrigin(image.width(), viewport.width(), centre.x()),
+            loupeOrigin(image.height(), viewport.height(), centre.y()), viewport.width(),
+            viewport.height()};
 }
 
 } // namespace PreviewGeometry

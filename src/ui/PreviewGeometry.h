@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <QList>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QtGlobal>
@@ -50,5 +51,21 @@ QList<QRectF> checkerboardDarkSquares(QSizeF area);
 // The x at the top edge of every stripe over an area: each runs from (x, 0)
 // to (x + height, height).
 QList<qreal> stripeStarts(QSizeF area);
+
+// The edge of the kept rectangle the loupe opens on: the one whose trimmed
+// margin is thinnest, since there the cut lies closest to the image's border,
+// where a faint frame line or a scanner's stray row sits right at the
+// tolerance. An edge that trims nothing has nothing to check; with no such
+// edge at all (no artwork, nothing to trim), the top. Ties go top, left,
+// bottom, right.
+Qt::Edge loupeStartEdge(QSize image, const std::optional<QRectF>& kept);
+
+// The image pixels a viewport of the given size in device pixels shows at
+// actual size around one edge of kept: centred on the middle of that edge,
+// and held inside the image along an axis where the image is larger than
+// the viewport; where it is smaller, the image is centred instead and the
+// area reaches past it. Integral, so each image pixel lands on one device
+// pixel.
+QRect loupeArea(QSize image, const QRectF& kept, Qt::Edge edge, QSize viewport);
 
 } // namespace PreviewGeometry

@@ -99,6 +99,83 @@ private Q_SLOTS:
                                                                           .arg(shadow.height())));
     }
 
+    void theLoupeOpensOnTheThinnestTrimmedMargin_data()
+    {
+        QTest::addColumn<std::optional<QRectF>>("kept");
+        QTest::addColumn<Qt::Edge>("edge");
+        // In a 100 × 100 image.
+        QTest::newRow("bottom thinnest") << std::optional(QRectF(10, 20, 70, 75)) << Qt::BottomEdge;
+        QTest::newRow("untrimmed sides skipped")
+            << std::optional(QRectF(0, 20, 100, 70)) << Qt::BottomEdge;
+        QTest::newRow("right thinnest") << std::optional(QRectF(10, 10, 88, 80)) << Qt::RightEdge;
+        QTest::newRow("all equal: top") << std::optional(QRectF(10, 10, 80, 80)) << Qt::TopEdge;
+        QTest::newRow("left before right") << std::optional(QRectF(10, 0, 80, 100)) << Qt::LeftEdge;
+        QTest::newRow("nothing to trim") << std::optional(QRectF(0, 0, 100, 100)) << Qt::TopEdge;
+        QTest::newRow("no artwork") << std::optional<QRectF>() << Qt::TopEdge;
+    }
+
+    void theLoupeOpensOnTheThinnestTrimmedMargin()
+    {
+        QFETCH(std::optional<QRectF>, kept);
+        QFETCH(Qt::Edge, edge);
+        QCOMPARE(loupeStartEdge({100, 100}, kept), edge);
+    }
+
+    void theLoupeShowsTheEdgeAtActualSize_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QRectF>("kept");
+        QTest::addColumn<Qt::Edge>("edge");
+        QTest::addColumn<QRect>("area");
+        const QSize photo(6000, 4000);
+        const QRectF inside(600, 500, 4800, 3000);
+        const QSize view(600, 400);
+        QTest::newRow("left") << photo << inside << Qt::LeftEdge << QRect({300, 1800}, view);
+        QTest::newRow("right") << photo << inside << Qt::RightEdge << QRect({5100, 1800}, view);
+        QTest::newRow("top") << photo << inside << Qt::TopEdge << QRect({2700, 300}, view);
+        QTest::newRow("bottom") << photo << inside << Qt::BottomEdge << QRect({2700, 3300}, view);
+        // Near the border the area stops at the image's edge.
+        const QRectF wide(3, 5, 5990, 3990);
+        QTest::newRow("left, held in") << photo << wide << Qt::LeftEdge << QRect({0, 1800}, view);
+        QTest::newRow("top, held in") << photo << wide << Qt::TopEdge << QRect({2698, 0}, view);
+        QTest::newRow("right, held in")
+            << photo << wide << Qt::RightEdge << QRect({5400, 1800}, view);
+        QTest::newRow("bottom, held in")
+            << photo << wide << Qt::BottomEdge << QRect({2698, 3600}, view);
+        // Smaller than the viewport: the image is centred on that axis.
+        QTest::newRow("small image") << QSize(400, 300) << QRectF(10, 10, 380, 280) << Qt::LeftEdge
+                                     << QRect({-100, -50}, view);
+        QTest::newRow("short image") << QSize(2000, 300) << QRectF(100, 20, 1800, 260)
+                                     << Qt::RightEdge << QRect({1400, -50}, view);
+        QTest::newRow("odd centre")
+            << photo << QRectF(601, 501, 4799, 2999) << Qt::LeftEdge << QRect({301, 1801}, view);
+    }
+
+    void theLoupeShowsTheEdgeAtActualSize()
+    {
+        QFETCH(QSize, image);
+        QFETCH(QRectF, kept);
+        QFETCH(Qt::Edge, edge);
+        QFETCH(QRect, area);
+        const QRect shown = loupeArea(image, kept, edge, area.size());
+        QCOMPARE(shown, area);
+        // Both sides of the cut are in view, the trimmed pixel and the kept one.
+        const QPoint middle = kept.center().toPoint();
+        const int left = int(kept.left());
+        const int right = int(kept.right());
+        const int top = int(kept.top());
+        const int bottom = int(kept.bottom());
+        const std::pair<QPoint, QPoint> across =
+            edge == Qt::LeftEdge ? std::pair{QPoint(left - 1, middle.y()), QPoint(left, middle.y())}
+            : edge == Qt::RightEdge
+                ? std::pair{QPoint(right - 1, middle.y()), QPoint(right, middle.y())}
+            : edge == Qt::TopEdge
+                ? std::pair{QPoint(middle.x(), top - 1), QPoint(middle.x(), top)}
+                : std::pair{QPoint(middle.x(), bottom - 1), QPoint(middle.x(), bottom)};
+        QVERIFY(shown.contains(across.first));
+        QVERIFY(shown.contains(across.second));
+    }
+
     void checkerboardRowsAlternate()
     {
         const QList<QRectF> squares = checkerboardDarkSquares({100, 50});
