@@ -32,3 +32,17 @@ inline int largestDifference(const QImage& a, const QImage& b, QRect within)
     }
     return largest;
 }
+
+// Whether each colour channel of pixel is within slack of expected's.
+inline bool nearRgb(QRgb pixel, QRgb expected, int slack = 3)
+{
+    return std::abs(qRed(pixel) - qRed(expected)) <= slack &&
+           std::abs(qGreen(pixel) - qGreen(expected)) <= slack &&
+           std::abs(qBlue(pixel) - qBlue(expected)) <= slack;
+}
+
+// "r,g,b", for a failure's message.
+inline QString rgbText(QRgb pixel)
+{
+    return QStringLiteral("%1,%2,%3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel));
+}

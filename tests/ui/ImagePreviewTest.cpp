@@ -3,6 +3,7 @@
 
 #include "DiagonalStripes.h"
 #include "ImageFixtures.h"
+#include "ImageProbe.h"
 #include "model/CropModel.h"
 #include "ModelFixtures.h"
 #include "OpeningView.h"
@@ -29,18 +30,6 @@ const QSize kImage(1200, 800);
 const QRect kArtRect(100, 50, 1000, 640);
 const QRectF kFitted(0, 0, 600, 400);
 const QRectF kContent(50, 25, 500, 320);
-
-bool near(QRgb pixel, QRgb expected, int slack = 3)
-{
-    return std::abs(qRed(pixel) - qRed(expected)) <= slack &&
-           std::abs(qGreen(pixel) - qGreen(expected)) <= slack &&
-           std::abs(qBlue(pixel) - qBlue(expected)) <= slack;
-}
-
-QString describe(QRgb pixel)
-{
-    return QStringLiteral("%1,%2,%3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel));
-}
 
 } // namespace
 
@@ -105,17 +94,17 @@ private Q_SLOTS:
         const QImage frame = preview->grab().toImage();
         QCOMPARE(frame.size(), QSize(600, 400));
         // Inside the artwork: the image itself.
-        QVERIFY2(near(frame.pixel(300, 200), kArt), qPrintable(describe(frame.pixel(300, 200))));
+        QVERIFY2(nearRgb(frame.pixel(300, 200), kArt), qPrintable(rgbText(frame.pixel(300, 200))));
         // A white margin under 0.45 black.
         const int dimmed = qRound(255 * 0.55);
         const QRgb margin = frame.pixel(20, 200);
-        QVERIFY2(near(margin, qRgb(dimmed, dimmed, dimmed)), qPrintable(describe(margin)));
+        QVERIFY2(nearRgb(margin, qRgb(dimmed, dimmed, dimmed)), qPrintable(rgbText(margin)));
         // The 1.5-wide outline just inside the artwork's edges, square cornered.
         for (const QPoint at :
              {QPoint(50, 200), QPoint(549, 200), QPoint(300, 25), QPoint(300, 344), QPoint(50, 25)})
-            QVERIFY2(near(frame.pixel(at), kAccent.rgb()), qPrintable(describe(frame.pixel(at))));
+            QVERIFY2(nearRgb(frame.pixel(at), kAccent.rgb()), qPrintable(rgbText(frame.pixel(at))));
         // Inside the outline the artwork is not dimmed.
-        QVERIFY(near(frame.pixel(53, 200), kArt));
+        QVERIFY(nearRgb(frame.pixel(53, 200), kArt));
     }
 
     // The margins a save removes stand out from the margin colour, light or
@@ -148,8 +137,8 @@ private Q_SLOTS:
                              std::abs(qBlue(pixel) - margin.blue())});
         }
         QVERIFY2(most >= 60, qPrintable(QString::number(most)));
-        QVERIFY2(near(frame.pixel(50, 200), kAccent.rgb()),
-                 qPrintable(describe(frame.pixel(50, 200))));
+        QVERIFY2(nearRgb(frame.pixel(50, 200), kAccent.rgb()),
+                 qPrintable(rgbText(frame.pixel(50, 200))));
     }
 
     void withoutArtworkTheOutlineRunsRoundTheImage()
@@ -170,11 +159,11 @@ private Q_SLOTS:
         QCOMPARE(view.focusRect(), kFitted);
         const QImage frame = view.grab().toImage();
         // Nothing dimmed; the outline along the edge with round corners.
-        QVERIFY(near(frame.pixel(300, 200), qRgb(255, 255, 255)));
-        QVERIFY(near(frame.pixel(0, 200), kAccent.rgb()));
-        QVERIFY(near(frame.pixel(300, 399), kAccent.rgb()));
-        QVERIFY(!near(frame.pixel(1, 1), kAccent.rgb()));
-        QVERIFY(near(frame.pixel(3, 3), kAccent.rgb(), 60));
+        QVERIFY(nearRgb(frame.pixel(300, 200), qRgb(255, 255, 255)));
+        QVERIFY(nearRgb(frame.pixel(0, 200), kAccent.rgb()));
+        QVERIFY(nearRgb(frame.pixel(300, 399), kAccent.rgb()));
+        QVERIFY(!nearRgb(frame.pixel(1, 1), kAccent.rgb()));
+        QVERIFY(nearRgb(frame.pixel(3, 3), kAccent.rgb(), 60));
     }
 
     void aResizedFrameKeepsEverythingInPlace()
@@ -185,10 +174,10 @@ private Q_SLOTS:
         preview->resize(300, 200);
         QCOMPARE(preview->focusRect(), QRectF(25, 12.5, 250, 160));
         const QImage frame = preview->grab().toImage();
-        QVERIFY(near(frame.pixel(150, 100), kArt));
-        QVERIFY(near(frame.pixel(25, 100), kAccent.rgb()));
-        QVERIFY(near(frame.pixel(10, 100), qRgb(140, 140, 140)));
-        QVERIFY(near(frame.pixel(28, 100), kArt, 8));
+        QVERIFY(nearRgb(frame.pixel(150, 100), kArt));
+        QVERIFY(nearRgb(frame.pixel(25, 100), kAccent.rgb()));
+        QVERIFY(nearRgb(frame.pixel(10, 100), qRgb(140, 140, 140)));
+        QVERIFY(nearRgb(frame.pixel(28, 100), kArt, 8));
     }
 
     void theSliderGlidesWithoutRestartingTheReveal()
@@ -286,15 +275,16 @@ private Q_SLOTS:
         QVERIFY(!tiny.activeImageIsFull());
         QVERIFY(tiny.activeImage().width() < 200);
         const QImage early = view.grab().toImage();
-        QVERIFY2(near(early.pixel(300, 200), kArt, 8), qPrintable(describe(early.pixel(300, 200))));
+        QVERIFY2(nearRgb(early.pixel(300, 200), kArt, 8),
+                 qPrintable(rgbText(early.pixel(300, 200))));
 
         QVERIFY(ModelFixtures::waitForFullImage(tiny, id));
         QCoreApplication::processEvents();
         const QImage late = view.grab().toImage();
-        QVERIFY(near(late.pixel(300, 200), kArt));
+        QVERIFY(nearRgb(late.pixel(300, 200), kArt));
         // The full image's sharp edge: the art starts at image x 103, view x 51.5.
-        QVERIFY(near(late.pixel(52, 100), kArt));
-        QVERIFY(near(late.pixel(50, 100), qRgb(255, 255, 255)));
+        QVERIFY(nearRgb(late.pixel(52, 100), kArt));
+        QVERIFY(nearRgb(late.pixel(50, 100), qRgb(255, 255, 255)));
     }
 
     // The shadow is made for the box it lies under: a new image of another
@@ -322,9 +312,8 @@ private Q_SLOTS:
         const QImage frame = view.grab().toImage();
         // The tall box runs from x 150 to 250; its shadow fades out beside it.
         for (const QPoint at : {QPoint(144, 200), QPoint(140, 200), QPoint(256, 200)})
-            QVERIFY2(
-                near(frame.pixel(at), expected.pixel(at), 2),
-                qPrintable(describe(frame.pixel(at)) + " for " + describe(expected.pixel(at))));
+            QVERIFY2(nearRgb(frame.pixel(at), expected.pixel(at), 2),
+                     qPrintable(rgbText(frame.pixel(at)) + " for " + rgbText(expected.pixel(at))));
     }
 
     void theAreaShowsTheDropZoneOnlyWithoutAnImage()
@@ -347,10 +336,10 @@ private Q_SLOTS:
         QVERIFY(area.ring()->testAttribute(Qt::WA_TransparentForMouseEvents));
         const QImage frame = area.grab().toImage();
         // The 3-wide ring, 6 in from the edges.
-        QVERIFY2(near(frame.pixel(7, 228), kAccent.rgb()),
-                 qPrintable(describe(frame.pixel(7, 228))));
-        QVERIFY(!near(frame.pixel(4, 228), kAccent.rgb()));
-        QVERIFY(!near(frame.pixel(10, 228), kAccent.rgb()));
+        QVERIFY2(nearRgb(frame.pixel(7, 228), kAccent.rgb()),
+                 qPrintable(rgbText(frame.pixel(7, 228))));
+        QVERIFY(!nearRgb(frame.pixel(4, 228), kAccent.rgb()));
+        QVERIFY(!nearRgb(frame.pixel(10, 228), kAccent.rgb()));
         area.setTargeted(false);
         area.ringFade()->setCurrentTime(60);
         QVERIFY(area.ringOpacity() > 0 && area.ringOpacity() < 1);
