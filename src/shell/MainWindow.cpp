@@ -64,6 +64,9 @@ void MainWindow::build()
     m_editMenu = menuBar()->addMenu(tr("&Edit"));
     m_editMenu->addAction(actions->undoSave());
 
+    m_viewMenu = menuBar()->addMenu(tr("&View"));
+    m_viewMenu->addAction(actions->actualPixels());
+
     CropModel* model = m_content->model();
     const auto tell = [model](const QString& sentence) { model->reportError(sentence); };
     if (m_features.moreApps) {

@@ -6,6 +6,7 @@
 #include "DropZone.h"
 #include "filesystem/NativePath.h"
 #include "HeaderView.h"
+#include "ImagePreview.h"
 #include "model/CropModel.h"
 #include "PreviewArea.h"
 #include "QtFileDialogs.h"
@@ -13,6 +14,7 @@
 #include "SlideContainer.h"
 #include "ui/WindowActions.h"
 
+#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -114,9 +116,25 @@ void ContentView::build()
 
     connect(m_model, &CropModel::itemsChanged, this, &ContentView::updateRegions);
     connect(m_model, &CropModel::activeIDChanged, this, &ContentView::updateRegions);
+    connectLoupe();
     connect(this, &ContentView::targetedChanged, m_previewArea, &PreviewArea::setTargeted);
     connect(this, &ContentView::targetedChanged, m_dropZone, &DropZone::setTargeted);
     updateRegions();
+}
+
+// The loupe's keys work wherever the focus is in the window; its edge keys
+// and Escape are enabled only while it is shown.
+void ContentView::connectLoupe()
+{
+    ImagePreview* preview = m_previewArea->imagePreview();
+    connect(m_actions->actualPixels(), &QAction::toggled, preview, &ImagePreview::setActualPixels);
+    addAction(m_actions->actualPixels());
+    addAction(m_actions->leaveActualPixels());
+    for (const Qt::Edge edge : {Qt::LeftEdge, Qt::TopEdge, Qt::RightEdge, Qt::BottomEdge}) {
+        QAction* action = m_actions->showEdge(edge);
+        connect(action, &QAction::triggered, preview, [preview, edge] { preview->showEdge(edge); });
+        addAction(action);
+    }
 }
 
 QSize ContentView::minimumSizeHint() const

@@ -96,7 +96,49 @@ QRectF ImagePreview::fittedRect() const
 QRectF ImagePreview::focusRect() const
 {
     const auto item = m_model->active();
-    return item ? PreviewGeometry::toView(fittedRect(), item->width(), m_focus) : QRectF();
+    return item ? PreviewGeometry::toView(placedRect(), item->width(), m_focus) : QRectF();
+}
+
+QRectF ImagePreview::placedRect() const
+{
+    const auto item = m_model->active();
+    if (!item)
+        return {};
+    if (!m_actualPixels)
+        return fittedRect();
+    const qreal dpr = devicePixelRatioF();
+    const QRect area = loupeArea();
+    return {-area.x() / dpr, -area.y() / dpr, qreal(item->width()) / dpr,
+            qreal(item->height()) / dpr};
+}
+
+QRect ImagePreview::loupeArea() const
+{
+    const auto item = m_model->active();
+    if (!m_actualPixels || !item)
+        return {};
+    // Around the outline as it is drawn, so the view glides with it.
+    return PreviewGeometry::loupeArea(QSize(int(item->width()), int(item->height())), m_focus,
+                                      m_loupeEdge, devicePixels(size(), devicePixelRatioF()));
+}
+
+void ImagePreview::setActualPixels(bool on)
+{
+    if (on == m_actualPixels)
+        return;
+    m_actualPixels = on;
+    if (const auto item = m_model->active(); on && item)
+        m_loupeEdge = PreviewGeometry::loupeStartEdge(
+            QSize(int(item->width()), int(item->height())), m_keptRect);
+    // The fitted box's shadow is not drawn under the loupe.
+    Q_EMIT shadowChanged();
+    update();
+}
+
+void ImagePreview::showEdge(Qt::Edge edge)
+{
+    m_loupeEdge = edge;
+    update();
 }
 
 void ImagePreview::modelChanged()
@@ -208,25 +250,34 @@ void ImagePreview::paintEvent(QPaintEvent*)
     const auto item = m_model->active();
     if (!item)
         return;
-    const QRectF fitted = PreviewGeometry::fittedRect(item->width(), item->height(), size());
-    if (fitted.isEmpty())
+    // The whole image in view coordinates: fitted, or at actual pixels
+    // reaching far past the view.
+    const QRectF placed = placedRect();
+    if (placed.isEmpty())
         return;
-    const QRectF focus = PreviewGeometry::toView(fitted, item->width(), m_focus);
+    const QRectF focus = PreviewGeometry::toView(placed, item->width(), m_focus);
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_paintsOwnShadow)
-        paintShadow(painter, fitted);
-
     QPainterPath box;
-    box.addRoundedRect(fitted, kBoxRadius, kBoxRadius);
+    if (m_actualPixels) {
+        box.addRect(placed.intersected(QRectF(rect())));
+    } else {
+        if (m_paintsOwnShadow)
+            paintShadow(painter, placed);
+        box.addRoundedRect(placed, kBoxRadius, kBoxRadius);
+    }
     const QImage source = m_model->activeImage();
     if (source.isNull() || source.hasAlphaChannel())
-        CheckerboardBackground::paint(painter, box, fitted.topLeft());
-    if (!source.isNull())
-        paintPicture(painter, fitted, box, source);
+        CheckerboardBackground::paint(painter, box, placed.topLeft());
+    if (!source.isNull()) {
+        if (m_actualPixels)
+            paintLoupeTile(painter, placed, source);
+        else
+            paintPicture(painter, placed, box, source);
+    }
 
-    if (focus != fitted) {
+    if (focus != placed) {
         QPainterPath hole;
         hole.addRect(focus);
         const QPainterPath removed = box.subtracted(hole);
@@ -235,12 +286,17 @@ void ImagePreview::paintEvent(QPaintEvent*)
             painter.fillPath(removed, QBrush(QColor(255, 255, 255, kHatchAlpha), Qt::BDiagPattern));
     }
 
-    const qreal radius = m_model->willTrim() ? 0 : kBoxRadius;
+    // At actual pixels the outline lies just outside the kept rectangle, over
+    // the dimming, so that it hides none of the kept pixels the loupe is for.
+    const qreal radius = m_model->willTrim() || m_actualPixels ? 0 : kBoxRadius;
+    const QRectF ringOuter = m_actualPixels ? focus.adjusted(-kOutlineWidth, -kOutlineWidth,
+                                                             kOutlineWidth, kOutlineWidth)
+                                            : focus;
     QPainterPath outer;
-    outer.addRoundedRect(focus, radius, radius);
+    outer.addRoundedRect(ringOuter, radius, radius);
     QPainterPath ring = outer.intersected(box);
     const QRectF inside =
-        focus.adjusted(kOutlineWidth, kOutlineWidth, -kOutlineWidth, -kOutlineWidth);
+        ringOuter.adjusted(kOutlineWidth, kOutlineWidth, -kOutlineWidth, -kOutlineWidth);
     if (inside.isValid()) {
         QPainterPath inner;
         const qreal innerRadius = std::max<qreal>(radius - kOutlineWidth, 0);
@@ -248,6 +304,25 @@ void ImagePreview::paintEvent(QPaintEvent*)
         ring = ring.subtracted(inner);
     }
     painter.fillPath(ring, Style::accent(palette()));
+}
+
+// Only the tile in view is read: the full image is drawn from its source
+// rectangle one pixel to one device pixel, with nothing scaled or copied.
+// While only the thumbnail is held, its matching part is stretched instead.
+void ImagePreview::paintLoupeTile(QPainter& painter, const QRectF& placed, const QImage& source)
+{
+    const auto item = m_model->active();
+    const QRect tile =
+        loupeArea().intersected(QRect(0, 0, int(item->width()), int(item->height())));
+    if (tile.isEmpty())
+        return;
+    const QRectF target = PreviewGeometry::toView(placed, item->width(), QRectF(tile));
+    const qreal k = qreal(source.width()) / qreal(item->width());
+    const QRectF from(tile.x() * k, tile.y() * k, tile.width() * k, tile.height() * k);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, source.width() != item->width());
+    painter.drawImage(target, source, from);
+    painter.restore();
 }
 
 void ImagePreview::paintPicture(QPainter& painter, const QRectF& fitted, const QPainterPath& box,
@@ -285,6 +360,8 @@ void ImagePreview::setPaintsOwnShadow(bool paints)
 
 void ImagePreview::paintShadow(QPainter& painter)
 {
+    if (m_actualPixels)
+        return;
     const QRectF fitted = fittedRect();
     if (!fitted.isEmpty())
         paintShadow(painter, fitted);

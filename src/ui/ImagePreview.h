@@ -24,6 +24,10 @@ class QPainterPath;
 //
 // The focus rectangle (where dimming and outline sit) is kept in image
 // pixels, so a resize in the middle of an animation keeps it in place.
+//
+// At actual pixels (the loupe) it shows one image pixel per device pixel
+// around one edge of the kept rectangle, with the same dimming and
+// outline, painted from the visible tile of the full image alone.
 class ImagePreview : public QWidget
 {
     Q_OBJECT
@@ -53,6 +57,17 @@ public:
     void setPaintsOwnShadow(bool paints);
     void paintShadow(QPainter& painter);
 
+    // The loupe: on, it opens on PreviewGeometry::loupeStartEdge of the
+    // active image; off, the fitted view is back.
+    void setActualPixels(bool on);
+    bool showsActualPixels() const { return m_actualPixels; }
+    // The edge the loupe shows; it stays when another image becomes active.
+    void showEdge(Qt::Edge edge);
+    Qt::Edge loupeEdge() const { return m_loupeEdge; }
+    // The image pixels the loupe shows; empty in the fitted view or without
+    // an active image.
+    QRect loupeArea() const;
+
 Q_SIGNALS:
     // The shadow is made again (another box, or a settled size): whoever
     // paints it repaints.
@@ -77,7 +92,11 @@ private:
     void paintPicture(QPainter& painter, const QRectF& fitted, const QPainterPath& box,
                       const QImage& source);
     void paintShadow(QPainter& painter, const QRectF& fitted);
+    void paintLoupeTile(QPainter& painter, const QRectF& placed, const QImage& source);
     void rebuildForSize();
+    // Where the whole image lies in the view: fitted, or at actual pixels
+    // with the loupe's area at the view's origin.
+    QRectF placedRect() const;
 
     CropModel* m_model;
     bool m_revealed = false;
@@ -96,4 +115,6 @@ private:
     // are hatched then, as well as dimmed.
     bool m_darkMargin = false;
     QTimer m_settle;
+    bool m_actualPixels = false;
+    Qt::Edge m_loupeEdge = Qt::TopEdge;
 };

@@ -5,6 +5,26 @@
 #include "ui/Symbols.h"
 
 #include <QAction>
+#include <tuple>
+
+namespace {
+
+constexpr std::size_t edgeIndex(Qt::Edge edge)
+{
+    switch (edge) {
+    case Qt::LeftEdge:
+        return 0;
+    case Qt::TopEdge:
+        return 1;
+    case Qt::RightEdge:
+        return 2;
+    case Qt::BottomEdge:
+        return 3;
+    }
+    return 0;
+}
+
+} // namespace
 
 WindowActions::WindowActions(CropModel* model, QObject* parent)
     : QObject(parent), m_model(model), m_open(new QAction(tr("Open…"), this)),
@@ -14,7 +34,9 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
       m_undoSave(new QAction(tr("Undo Save"), this)), m_remove(new QAction(tr("Remove"), this)),
       m_nextImage(new QAction(tr("Next Image"), this)),
       m_previousImage(new QAction(tr("Previous Image"), this)),
-      m_keepJpegQuality(new QAction(tr("Keep JPEG Quality"), this))
+      m_keepJpegQuality(new QAction(tr("Keep JPEG Quality"), this)),
+      m_actualPixels(new QAction(tr("Actual Pixels"), this)),
+      m_leaveActualPixels(new QAction(tr("Fitted View"), this))
 {
     m_open->setShortcut(QKeySequence::Open);
     m_open->setIcon(Symbols::icon(Symbol::DocumentOpen));
@@ -47,6 +69,21 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
     connect(m_keepJpegQuality, &QAction::toggled, m_model, &CropModel::setKeepJpegQuality);
     connect(m_model, &CropModel::keepJpegQualityChanged, this,
             [this] { m_keepJpegQuality->setChecked(m_model->keepJpegQuality()); });
+    m_actualPixels->setCheckable(true);
+    m_actualPixels->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    m_leaveActualPixels->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(m_leaveActualPixels, &QAction::triggered, m_actualPixels,
+            [this] { m_actualPixels->setChecked(false); });
+    connect(m_actualPixels, &QAction::toggled, this, &WindowActions::update);
+    for (const auto& [edge, name, key] :
+         {std::tuple{Qt::LeftEdge, tr("Left Edge"), Qt::Key_Left},
+          std::tuple{Qt::TopEdge, tr("Top Edge"), Qt::Key_Up},
+          std::tuple{Qt::RightEdge, tr("Right Edge"), Qt::Key_Right},
+          std::tuple{Qt::BottomEdge, tr("Bottom Edge"), Qt::Key_Down}}) {
+        auto* action = new QAction(name, this);
+        action->setShortcut(QKeySequence(key));
+        m_showEdge[edgeIndex(edge)] = action;
+    }
     connect(m_nextImage, &QAction::triggered, this, [this] { step(1); });
     connect(m_previousImage, &QAction::triggered, this, [this] { step(-1); });
 
@@ -69,6 +106,18 @@ void WindowActions::update()
     const auto position = m_model->activePosition();
     m_nextImage->setEnabled(position && *position < m_model->items().size());
     m_previousImage->setEnabled(position && *position > 1);
+    m_actualPixels->setEnabled(hasActive);
+    if (!hasActive)
+        m_actualPixels->setChecked(false);
+    const bool loupe = m_actualPixels->isChecked();
+    m_leaveActualPixels->setEnabled(loupe);
+    for (QAction* edge : m_showEdge)
+        edge->setEnabled(loupe);
+}
+
+QAction* WindowActions::showEdge(Qt::Edge edge) const
+{
+    return m_showEdge[edgeIndex(edge)];
 }
 
 void WindowActions::step(int step)

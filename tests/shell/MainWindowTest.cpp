@@ -494,12 +494,16 @@ private Q_SLOTS:
         QVERIFY(window->checkForUpdatesAction()->isEnabled());
         QCOMPARE(texts(window->editMenu()), (QStringList{"Undo Save"}));
         QCOMPARE(actions->undoSave()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-        // Edit follows File, and More Apps sits before Help.
+        QCOMPARE(texts(window->viewMenu()), (QStringList{"Actual Pixels"}));
+        QCOMPARE(actions->actualPixels()->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
+        QVERIFY(actions->actualPixels()->isCheckable());
+        // Edit and View follow File, and More Apps sits before Help.
         const QList<QAction*> top = window->menuBar()->actions();
-        QCOMPARE(top.size(), 4);
+        QCOMPARE(top.size(), 5);
         QCOMPARE(top.at(1)->menu(), window->editMenu());
-        QCOMPARE(top.at(2)->menu(), window->moreAppsMenu());
-        QCOMPARE(top.at(3)->menu(), window->helpMenu());
+        QCOMPARE(top.at(2)->menu(), window->viewMenu());
+        QCOMPARE(top.at(3)->menu(), window->moreAppsMenu());
+        QCOMPARE(top.at(4)->menu(), window->helpMenu());
     }
 
     // Ctrl+Shift+O asks for a folder and queues its images, as a drop of

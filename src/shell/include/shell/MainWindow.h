@@ -28,6 +28,7 @@ public:
     ContentView* contentView() const { return m_content; }
     QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* editMenu() const { return m_editMenu; }
+    QMenu* viewMenu() const { return m_viewMenu; }
     Features features() const { return m_features; }
     // Null when the build leaves the More Apps menu out.
     QMenu* moreAppsMenu() const { return m_moreAppsMenu; }
@@ -54,6 +55,7 @@ private:
     ContentView* m_content;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_editMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
     QMenu* m_moreAppsMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
     QAction* m_help = nullptr;

@@ -61,6 +61,7 @@ protected:
 
 private:
     void build();
+    void connectLoupe();
     void setTargeted(bool targeted);
     // Shows what the queue calls for; animated unless the window is not
     // on screen yet.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <QObject>
 
 class CropModel;
@@ -32,6 +33,14 @@ public:
     // Checkable, with the model's keepJpegQuality: a JPEG is cut in its
     // coded blocks rather than encoded again.
     QAction* keepJpegQuality() const { return m_keepJpegQuality; }
+    // Checkable: the preview at actual pixels around an edge of the kept
+    // rectangle; Ctrl+1. Off, and disabled, without an active image.
+    QAction* actualPixels() const { return m_actualPixels; }
+    // While the preview is at actual pixels only: the arrow keys go to the
+    // left, right, top or bottom edge, and Escape turns it off. Otherwise
+    // disabled, so the slider and the queue have their arrow keys.
+    QAction* showEdge(Qt::Edge edge) const;
+    QAction* leaveActualPixels() const { return m_leaveActualPixels; }
 
     void update();
 
@@ -49,4 +58,8 @@ private:
     QAction* m_nextImage;
     QAction* m_previousImage;
     QAction* m_keepJpegQuality;
+    QAction* m_actualPixels;
+    QAction* m_leaveActualPixels;
+    // Left, top, right, bottom.
+    std::array<QAction*, 4> m_showEdge{};
 };
