@@ -522,6 +522,10 @@ Free software under the GNU General Public License, version 3 or later.</source>
 
 Freie Software unter der GNU General Public License, Version 3 oder später.</translation>
     </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
 </context>
 <context>
     <name>MoreAppsMenu</name>
@@ -833,6 +837,30 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
     <message>
         <source>Remove the selected image (Delete)</source>
         <translation>Ausgewähltes Bild entfernen (Entf)</translation>
+    </message>
+    <message>
+        <source>Actual Pixels</source>
+        <translation>Originalgröße</translation>
+    </message>
+    <message>
+        <source>Fitted View</source>
+        <translation>Eingepasste Ansicht</translation>
+    </message>
+    <message>
+        <source>Left Edge</source>
+        <translation>Linke Kante</translation>
+    </message>
+    <message>
+        <source>Top Edge</source>
+        <translation>Obere Kante</translation>
+    </message>
+    <message>
+        <source>Right Edge</source>
+        <translation>Rechte Kante</translation>
+    </message>
+    <message>
+        <source>Bottom Edge</source>
+        <translation>Untere Kante</translation>
     </message>
 </context>
 </TS>

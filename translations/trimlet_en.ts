@@ -520,6 +520,10 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <extracomment>%1 is the file name of the image shown.</extracomment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;View</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MoreAppsMenu</name>
@@ -830,6 +834,30 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message>
         <source>Keep JPEG Quality</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actual Pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fitted View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left Edge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Top Edge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Right Edge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bottom Edge</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
