@@ -7,11 +7,14 @@
 // slider step on the 24-megapixel image: the scan and a repaint of the
 // preview area, which has to fit in one 60 Hz frame. Also the stripes behind
 // the preview from their tile against stroking each line, and the shadow's
-// blur, made once per settled size.
+// blur, made once per settled size. And the loupe: a frame at actual pixels
+// around an edge of the 24-megapixel image, which reads only the tile in
+// view, with the heap it takes at its peak (nothing image-sized).
 
 #include "BenchSupport.h"
 #include "DiagonalStripes.h"
 #include "DropShadow.h"
+#include "HeapCount.h"
 #include "ImagePreview.h"
 #include "model/CropModel.h"
 #include "PreviewArea.h"
@@ -93,10 +96,36 @@ void previewFrame(benchmark::State& state)
     midReveal(preview);
     QImage frame(kView, QImage::Format_ARGB32_Premultiplied);
     preview.render(&frame); // warm-up: scales the picture, blurs the shadow
+    HeapCount::start();
     for (auto _ : state) {
         preview.render(&frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
+    state.counters["heapPeakBytes"] = double(HeapCount::peak());
+}
+
+// Each frame shows another edge, so no tile is read from a warm cache.
+void loupeFrame(benchmark::State& state)
+{
+    Scene& s = scene(sizeOf(state));
+    ImagePreview preview(s.model.get());
+    preview.resize(kView);
+    preview.show();
+    midReveal(preview);
+    SpringAnimation* animation = preview.focusAnimation();
+    animation->setCurrentTime(animation->duration());
+    preview.setActualPixels(true);
+    QImage frame(kView, QImage::Format_ARGB32_Premultiplied);
+    preview.render(&frame);
+    constexpr Qt::Edge kEdges[] = {Qt::LeftEdge, Qt::TopEdge, Qt::RightEdge, Qt::BottomEdge};
+    std::size_t next = 0;
+    HeapCount::start();
+    for (auto _ : state) {
+        preview.showEdge(kEdges[next++ % 4]);
+        preview.render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["heapPeakBytes"] = double(HeapCount::peak());
 }
 
 // The reference: the full image smoothly scaled into the box on every frame.
@@ -182,6 +211,11 @@ void sliderStep(benchmark::State& state)
 
 BENCHMARK(previewFrame)
     ->Name("paint/preview24mp")
+    ->Args({6000, 4000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(loupeFrame)
+    ->Name("paint/loupe24mp")
     ->Args({6000, 4000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
