@@ -372,7 +372,11 @@ bool writeCmykPages(const QString& path, const CmykPage& page)
 // Where upright pixel (u, v) of a CMYK fixture lies as stored.
 QPoint storedOf(int u, int v, uint16_t orientation)
 {
-    return orientation == ORIENTATION_RIGHTTOP ? QPoint(v, int(kCmykHeight) - 1 - u) : QPoint(u, v);
+    if (orientation == ORIENTATION_RIGHTTOP)
+        return QPoint(v, int(kCmykHeight) - 1 - u);
+    if (orientation == ORIENTATION_LEFTBOT)
+        return QPoint(int(kCmykWidth) - 1 - v, u);
+    return QPoint(u, v);
 }
 
 } // namespace
@@ -461,6 +465,10 @@ private Q_SLOTS:
         QTest::newRow("turned a quarter")
             << CmykPage{PLANARCONFIG_CONTIG, false, COMPRESSION_LZW, ORIENTATION_RIGHTTOP}
             << turned;
+        QTest::newRow("turned three quarters")
+            << CmykPage{PLANARCONFIG_SEPARATE, true, COMPRESSION_LZW, ORIENTATION_LEFTBOT}
+            << QRect(kCmykArt.top(), int(kCmykWidth) - 1 - kCmykArt.right(), kCmykArt.height(),
+                     kCmykArt.width());
     }
 
     void cmykFirstPageKeepsItsSamples()

@@ -2,6 +2,7 @@
 #include "TiffWriter.h"
 
 #include "Metadata.h"
+#include "SourceReading.h"
 #include "TiffHandle.h"
 
 #include <algorithm>
@@ -383,7 +384,213 @@ bool writeRows(TIFF* tiff, const QImage& image, const Layout& layout)
     return true;
 }
 
-std::optional<QByteArray> firstPage(const QImage& image, const Hints& hints, Messages& messages)
+// ---- A CMYK first page ----
+
+// A source's first page of CMYK samples, which Qt holds only as RGB: cut
+// from the file itself, its samples stay as they are.
+struct Separated
+{
+    QSize stored;
+    uint16_t bits = 8;
+    bool planar = false;
+    QImageIOHandler::Transformations turn;
+    uint16_t numberOfInks = 0;
+    QByteArray icc;
+};
+
+std::optional<Separated> separatedOf(TIFF* source)
+{
+    uint16_t photometric = 0, inkSet = 0, samples = 0, bits = 0, sampleFormat = 0, planar = 0;
+    uint16_t orientation = ORIENTATION_TOPLEFT, extra = 0;
+    uint16_t* extraKinds = nullptr;
+    uint32_t width = 0, height = 0;
+    if (!TIFFGetField(source, TIFFTAG_PHOTOMETRIC, &photometric) ||
+        photometric != PHOTOMETRIC_SEPARATED || !TIFFGetField(source, TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(source, TIFFTAG_IMAGELENGTH, &height))
+        return std::nullopt;
+    TIFFGetFieldDefaulted(source, TIFFTAG_INKSET, &inkSet);
+    TIFFGetFieldDefaulted(source, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(source, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(source, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(source, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(source, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(source, TIFFTAG_EXTRASAMPLES, &extra, &extraKinds);
+    if (inkSet != INKSET_CMYK || samples != 4 || extra != 0 || (bits != 8 && bits != 16) ||
+        sampleFormat != SAMPLEFORMAT_UINT || width == 0 || height == 0 ||
+        width > uint32_t(std::numeric_limits<int>::max()) ||
+        height > uint32_t(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    Separated page;
+    page.stored = QSize(int(width), int(height));
+    page.bits = bits;
+    page.planar = planar == PLANARCONFIG_SEPARATE;
+    page.turn = ImageFile::transformationFor(orientation);
+    TIFFGetField(source, TIFFTAG_NUMBEROFINKS, &page.numberOfInks);
+    uint32_t iccSize = 0;
+    const char* icc = nullptr;
+    if (TIFFGetField(source, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize)
+        page.icc = QByteArray(icc, qsizetype(iccSize));
+    return page;
+}
+
+// Where an upright pixel lies in the page as stored: load mirrors and flips
+// the stored pixels, then turns them a quarter clockwise.
+QPoint storedPoint(const Separated& page, QPoint upright)
+{
+    const bool quarter = page.turn & QImageIOHandler::TransformationRotate90;
+    QPoint at = quarter ? QPoint(upright.y(), page.stored.height() - 1 - upright.x()) : upright;
+    if (page.turn & QImageIOHandler::TransformationMirror)
+        at.setX(page.stored.width() - 1 - at.x());
+    if (page.turn & QImageIOHandler::TransformationFlip)
+        at.setY(page.stored.height() - 1 - at.y());
+    return at;
+}
+
+QSize uprightSize(const Separated& page)
+{
+    return page.turn & QImageIOHandler::TransformationRotate90 ? page.stored.transposed()
+                                                               : page.stored;
+}
+
+// The stored samples of area, pixel by pixel with the four inks of each
+// together, read strip by strip or tile by tile; none when libtiff cannot.
+std::optional<std::vector<uchar>> readArea(TIFF* in, const Separated& page, const QRect& area)
+{
+    const bool tiled = TIFFIsTiled(in);
+    uint32_t chunkWidth = uint32_t(page.stored.width());
+    uint32_t chunkHeight = 0;
+    if (tiled) {
+        TIFFGetField(in, TIFFTAG_TILEWIDTH, &chunkWidth);
+        TIFFGetField(in, TIFFTAG_TILELENGTH, &chunkHeight);
+    } else {
+        TIFFGetFieldDefaulted(in, TIFFTAG_ROWSPERSTRIP, &chunkHeight);
+    }
+    chunkHeight = std::min(chunkHeight, uint32_t(page.stored.height()));
+    if (chunkWidth == 0 || chunkHeight == 0)
+        return std::nullopt;
+    const tmsize_t chunkSize = tiled ? TIFFTileSize(in) : TIFFStripSize(in);
+    if (chunkSize <= 0)
+        return std::nullopt;
+    const size_t sample = page.bits / 8;
+    const size_t pixel = 4 * sample;
+    const size_t chunkPixel = page.planar ? sample : pixel;
+    const size_t chunkRow = size_t(chunkWidth) * chunkPixel;
+    std::vector<uchar> chunk(static_cast<size_t>(chunkSize));
+    std::vector<uchar> samples(size_t(area.width()) * size_t(area.height()) * pixel);
+    const uint64_t fileSize = ImageFile::TiffHandle::fileSize(in);
+    const uint32_t left = uint32_t(area.left()) / chunkWidth * chunkWidth;
+    const uint32_t top = uint32_t(area.top()) / chunkHeight * chunkHeight;
+    for (uint16_t plane = 0; plane < (page.planar ? 4 : 1); ++plane) {
+        for (uint32_t y0 = top; y0 <= uint32_t(area.bottom()); y0 += chunkHeight) {
+            for (uint32_t x0 = left; x0 <= uint32_t(area.right()); x0 += chunkWidth) {
+                const uint32_t index =
+                    tiled ? TIFFComputeTile(in, x0, y0, 0, plane) : TIFFComputeStrip(in, y0, plane);
+                if (!ImageFile::TiffHandle::strileInFile(in, index, fileSize))
+                    return std::nullopt;
+                const tmsize_t read =
+                    tiled ? TIFFReadEncodedTile(in, index, chunk.data(), chunkSize)
+                          : TIFFReadEncodedStrip(in, index, chunk.data(), chunkSize);
+                const int firstX = std::max(int(x0), area.left());
+                const int lastX = std::min(int(x0 + chunkWidth) - 1, area.right());
+                const int firstY = std::max(int(y0), area.top());
+                const int lastY = std::min(int(y0 + chunkHeight) - 1, area.bottom());
+                // A page's last strip may hold fewer rows; never fewer than
+                // the page has.
+                const size_t needed =
+                    size_t(lastY - int(y0)) * chunkRow + size_t(lastX - int(x0) + 1) * chunkPixel;
+                if (read < 0 || size_t(read) < needed)
+                    return std::nullopt;
+                for (int y = firstY; y <= lastY; ++y) {
+                    const uchar* from = chunk.data() + size_t(y - int(y0)) * chunkRow +
+                                        size_t(firstX - int(x0)) * chunkPixel;
+                    uchar* to = samples.data() +
+                                (size_t(y - area.top()) * size_t(area.width()) +
+                                 size_t(firstX - area.left())) *
+                                    pixel +
+                                plane * sample;
+                    for (int x = firstX; x <= lastX; ++x, from += chunkPixel, to += pixel)
+                        std::memcpy(to, from, chunkPixel);
+                }
+            }
+        }
+    }
+    return samples;
+}
+
+Layout separatedLayout(uint16_t bits)
+{
+    Layout layout = rgb(QImage::Format_Invalid, 4, bits);
+    layout.photometric = PHOTOMETRIC_SEPARATED;
+    return layout;
+}
+
+// The upright cut of page, from its stored samples, as rows of tiff.
+bool writeSeparatedRows(TIFF* tiff, const Separated& page, const QRect& cut,
+                        const std::vector<uchar>& samples, const QRect& area)
+{
+    const size_t pixel = size_t(page.bits / 8) * 4;
+    const tmsize_t rowBytes = TIFFScanlineSize(tiff);
+    if (rowBytes <= 0 || size_t(rowBytes) != size_t(cut.width()) * pixel)
+        return false;
+    // An upright row runs through the stored pixels in one direction.
+    const auto offsetOf = [&](QPoint upright) {
+        const QPoint at = storedPoint(page, upright) - area.topLeft();
+        return (qsizetype(at.y()) * area.width() + at.x()) * qsizetype(pixel);
+    };
+    const qsizetype step =
+        cut.width() > 1 ? offsetOf(cut.topLeft() + QPoint(1, 0)) - offsetOf(cut.topLeft()) : 0;
+    std::vector<uchar> row(static_cast<size_t>(rowBytes));
+    for (int v = 0; v < cut.height(); ++v) {
+        const uchar* from = samples.data() + offsetOf(cut.topLeft() + QPoint(0, v));
+        for (int u = 0; u < cut.width(); ++u, from += step)
+            std::memcpy(row.data() + size_t(u) * pixel, from, pixel);
+        if (TIFFWriteScanline(tiff, row.data(), uint32_t(v), 0) != 1)
+            return false;
+    }
+    return true;
+}
+
+bool writeSeparated(TIFF* tiff, TIFF* source, const QImage& image, const Separated& page,
+                    const QRect& cut, const Hints& hints)
+{
+    const QPoint first = storedPoint(page, cut.topLeft());
+    const QPoint last = storedPoint(page, cut.bottomRight());
+    const QRect area(QPoint(std::min(first.x(), last.x()), std::min(first.y(), last.y())),
+                     QPoint(std::max(first.x(), last.x()), std::max(first.y(), last.y())));
+    const auto samples = readArea(source, page, area);
+    if (!samples)
+        return false;
+    bool ok = setTags(tiff, image, separatedLayout(page.bits), hints) &&
+              TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+    if (ok && page.numberOfInks)
+        ok = TIFFSetField(tiff, TIFFTAG_NUMBEROFINKS, page.numberOfInks);
+    // Qt holds no CMYK profile: the source's bytes, as they are, and never
+    // an RGB one.
+    if (ok && !page.icc.isEmpty())
+        ok =
+            TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(page.icc.size()), page.icc.constData());
+    else if (ok)
+        TIFFUnsetField(tiff, TIFFTAG_ICCPROFILE);
+    return ok && writeSeparatedRows(tiff, page, cut, *samples, area);
+}
+
+// The first page's pixels from the source's own CMYK samples, where image
+// is the cut of them that source says it is; none otherwise.
+std::optional<Separated> separatedCut(TIFF* in, const QImage& image,
+                                      const ImageFile::SourceTraits& source)
+{
+    if (!in || !source.cut || source.cut->size() != image.size())
+        return std::nullopt;
+    auto page = separatedOf(in);
+    if (!page || !QRect(QPoint(0, 0), uprightSize(*page)).contains(*source.cut))
+        return std::nullopt;
+    return page;
+}
+
+std::optional<QByteArray> firstPage(const QImage& image, const Hints& hints, Messages& messages,
+                                    TIFF* source = nullptr,
+                                    const std::optional<Separated>& separated = std::nullopt,
+                                    const QRect& cut = {})
 {
     QByteArray bytes;
     MemoryFile file{&bytes};
@@ -391,9 +598,14 @@ std::optional<QByteArray> firstPage(const QImage& image, const Hints& hints, Mes
         const TiffPtr tiff = openMemory(file, hints.bigEndian ? "wb" : "wl", messages);
         if (!tiff)
             return std::nullopt;
-        const Layout layout = layoutOf(image);
-        if (!setTags(tiff.get(), image, layout, hints) || !writeRows(tiff.get(), image, layout) ||
-            !TIFFWriteDirectory(tiff.get()))
+        bool ok = false;
+        if (separated) {
+            ok = writeSeparated(tiff.get(), source, image, *separated, cut, hints);
+        } else {
+            const Layout layout = layoutOf(image);
+            ok = setTags(tiff.get(), image, layout, hints) && writeRows(tiff.get(), image, layout);
+        }
+        if (!ok || !TIFFWriteDirectory(tiff.get()))
             return std::nullopt;
     }
     if (!messages.error.isEmpty())
@@ -784,7 +996,9 @@ Result<QByteArray> encode(const QImage& image, const SourceTraits& source)
     const Hints hints = in ? hintsOf(in.get()) : Hints();
 
     Messages messages;
-    auto page = firstPage(image, hints, messages);
+    const auto separated = separatedCut(in.get(), image, source);
+    auto page =
+        firstPage(image, hints, messages, in.get(), separated, source.cut.value_or(QRect()));
     if (!page) {
         return encodeFailure(
             messages.error.isEmpty()
