@@ -4,6 +4,7 @@
 #include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"
 #include "TestRunner.h"
+#include "TiffFixtures.h"
 
 #include <array>
 #include <cstring>
@@ -266,122 +267,9 @@ QImage monoWithPadding(uchar padding)
     return image;
 }
 
-// An 8-bit CMYK first page (paper, no ink, around artwork whose samples
-// say where they lie) and an 8-bit grey second page. libtiff's RGBA reading,
-// which Qt's reader uses for CMYK, takes no 16-bit CMYK.
-struct CmykPage
-{
-    uint16_t planar = PLANARCONFIG_CONTIG;
-    bool tiled = false;
-    uint16_t compression = COMPRESSION_LZW;
-    uint16_t orientation = ORIENTATION_TOPLEFT;
-};
-
-constexpr uint32_t kCmykWidth = 37;
-constexpr uint32_t kCmykHeight = 21;
-const QRect kCmykArt(3, 2, 30, 17);
-
-uint8_t cmykSample(uint32_t x, uint32_t y, uint32_t sample)
-{
-    if (!kCmykArt.contains(int(x), int(y)))
-        return 0;
-    const std::array<uint32_t, 4> values{x * 6 + 20, y * 11 + 9, 240 - x * 5, (x * y) % 50 + 30};
-    return uint8_t(values[sample]);
-}
-
-// The header of a CMYK output profile, which Qt cannot hold.
-QByteArray cmykProfile()
-{
-    QByteArray icc(132, '\0');
-    qToBigEndian<quint32>(quint32(icc.size()), icc.data());
-    qToBigEndian<quint32>(0x04200000, icc.data() + 8);
-    icc.replace(12, 4, "prtr");
-    icc.replace(16, 4, "CMYK");
-    icc.replace(20, 4, "Lab ");
-    icc.replace(36, 4, "acsp");
-    return icc;
-}
-
-// One plane's or all planes' samples of the stored rectangle area, in the
-// order a strip or tile holds them.
-std::vector<uint8_t> cmykSamples(const QRect& area, int plane)
-{
-    std::vector<uint8_t> bytes;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            for (int s = plane < 0 ? 0 : plane; s <= (plane < 0 ? 3 : plane); ++s)
-                bytes.push_back(cmykSample(uint32_t(x), uint32_t(y), uint32_t(s)));
-        }
-    }
-    return bytes;
-}
-
-bool writeCmykPages(const QString& path, const CmykPage& page)
-{
-    TiffPtr tiff(TIFFOpen(QFile::encodeName(path).constData(), "w"));
-    if (!tiff)
-        return false;
-    TIFF* t = tiff.get();
-    setCommon(t, kCmykWidth, kCmykHeight, 8, 4, PHOTOMETRIC_SEPARATED, page.compression, 0);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, page.planar);
-    TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
-    TIFFSetField(t, TIFFTAG_ORIENTATION, page.orientation);
-    const QByteArray icc = cmykProfile();
-    TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.constData());
-    const bool planar = page.planar == PLANARCONFIG_SEPARATE;
-    const int firstPlane = planar ? 0 : -1;
-    const int lastPlane = planar ? 3 : -1;
-    if (page.tiled) {
-        TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
-        TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
-        for (int plane = firstPlane; plane <= lastPlane; ++plane) {
-            for (uint32_t ty = 0; ty < kCmykHeight; ty += 16) {
-                for (uint32_t tx = 0; tx < kCmykWidth; tx += 16) {
-                    // Past the page's edge a tile holds whatever; here the
-                    // samples the formula gives.
-                    const auto tile = cmykSamples(QRect(int(tx), int(ty), 16, 16), plane);
-                    if (TIFFWriteTile(t, const_cast<uint8_t*>(tile.data()), tx, ty, 0,
-                                      uint16_t(std::max(plane, 0))) < 0)
-                        return false;
-                }
-            }
-        }
-    } else {
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 5);
-        for (int plane = firstPlane; plane <= lastPlane; ++plane) {
-            for (uint32_t y = 0; y < kCmykHeight; ++y) {
-                auto row = cmykSamples(QRect(0, int(y), int(kCmykWidth), 1), plane);
-                if (TIFFWriteScanline(t, row.data(), y, uint16_t(std::max(plane, 0))) != 1)
-                    return false;
-            }
-        }
-    }
-    if (!TIFFWriteDirectory(t))
-        return false;
-    setCommon(t, 10, 8, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, 1);
-    std::vector<uint8_t> grey(10);
-    for (uint32_t y = 0; y < 8; ++y) {
-        for (uint32_t x = 0; x < 10; ++x)
-            grey[x] = uint8_t(x * 20 + y);
-        if (TIFFWriteScanline(t, grey.data(), y, 0) != 1)
-            return false;
-    }
-    return TIFFWriteDirectory(t);
-}
-
-// Where upright pixel (u, v) of a CMYK fixture lies as stored.
-QPoint storedOf(int u, int v, uint16_t orientation)
-{
-    if (orientation == ORIENTATION_RIGHTTOP)
-        return QPoint(v, int(kCmykHeight) - 1 - u);
-    if (orientation == ORIENTATION_LEFTBOT)
-        return QPoint(int(kCmykWidth) - 1 - v, u);
-    return QPoint(u, v);
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(CmykPage)
+Q_DECLARE_METATYPE(TiffFixtures::CmykPage)
 
 class PagesTest : public QObject
 {
@@ -451,33 +339,34 @@ private Q_SLOTS:
     // file itself, as they are, and stay CMYK with their ink and profile.
     void cmykFirstPageKeepsItsSamples_data()
     {
+        using TiffFixtures::CmykPage;
+        using TiffFixtures::kCmykArt;
+        const QSize size = TiffFixtures::kCmykSize;
         QTest::addColumn<CmykPage>("page");
         QTest::addColumn<QRect>("kept");
-        const QRect upright = kCmykArt;
-        const QRect turned(int(kCmykHeight) - 1 - kCmykArt.bottom(), kCmykArt.left(),
-                           kCmykArt.height(), kCmykArt.width());
-        QTest::newRow("strips") << CmykPage{} << upright;
-        QTest::newRow("tiles") << CmykPage{PLANARCONFIG_CONTIG, true} << upright;
+        QTest::newRow("strips") << CmykPage{} << kCmykArt;
+        QTest::newRow("tiles") << CmykPage{PLANARCONFIG_CONTIG, true} << kCmykArt;
         QTest::newRow("planes in strips, uncompressed")
-            << CmykPage{PLANARCONFIG_SEPARATE, false, COMPRESSION_NONE} << upright;
+            << CmykPage{PLANARCONFIG_SEPARATE, false, COMPRESSION_NONE} << kCmykArt;
         QTest::newRow("planes in tiles, Deflate")
-            << CmykPage{PLANARCONFIG_SEPARATE, true, COMPRESSION_ADOBE_DEFLATE} << upright;
+            << CmykPage{PLANARCONFIG_SEPARATE, true, COMPRESSION_ADOBE_DEFLATE} << kCmykArt;
         QTest::newRow("turned a quarter")
             << CmykPage{PLANARCONFIG_CONTIG, false, COMPRESSION_LZW, ORIENTATION_RIGHTTOP}
-            << turned;
+            << QRect(size.height() - 1 - kCmykArt.bottom(), kCmykArt.left(), kCmykArt.height(),
+                     kCmykArt.width());
         QTest::newRow("turned three quarters")
             << CmykPage{PLANARCONFIG_SEPARATE, true, COMPRESSION_LZW, ORIENTATION_LEFTBOT}
-            << QRect(kCmykArt.top(), int(kCmykWidth) - 1 - kCmykArt.right(), kCmykArt.height(),
+            << QRect(kCmykArt.top(), size.width() - 1 - kCmykArt.right(), kCmykArt.height(),
                      kCmykArt.width());
     }
 
     void cmykFirstPageKeepsItsSamples()
     {
-        QFETCH(CmykPage, page);
+        QFETCH(TiffFixtures::CmykPage, page);
         QFETCH(QRect, kept);
         const QString path =
             dir.filePath(QStringLiteral("cmyk-%1.tif").arg(QTest::currentDataTag()));
-        QVERIFY(writeCmykPages(path, page));
+        QVERIFY(TiffFixtures::writeCmykPages(path, page));
         const std::vector<QByteArray> laterBefore = rawDataOf(path, 1);
         auto loaded = ImageFile::load(path);
         QVERIFY(loaded);
@@ -487,48 +376,15 @@ private Q_SLOTS:
         loaded->source.cut = kept;
         QVERIFY(ImageFile::save(*cropped, path, loaded->type, loaded->source));
 
+        QCOMPARE(TiffFixtures::cmykCutDiffers(path, kept, page.orientation), QString());
         TiffPtr tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"));
         QVERIFY(tiff);
-        TIFF* t = tiff.get();
-        QCOMPARE(int(TIFFNumberOfDirectories(t)), 2);
-        uint16_t photometric = 0, samples = 0, bits = 0, inkSet = 0, orientation = 0;
+        QCOMPARE(int(TIFFNumberOfDirectories(tiff.get())), 2);
         uint16_t compression = 0;
-        uint32_t width = 0, height = 0;
-        TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
-        TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
-        TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
-        TIFFGetFieldDefaulted(t, TIFFTAG_INKSET, &inkSet);
-        TIFFGetFieldDefaulted(t, TIFFTAG_ORIENTATION, &orientation);
-        TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
-        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
-        QCOMPARE(photometric, uint16_t(PHOTOMETRIC_SEPARATED));
-        QCOMPARE(samples, uint16_t(4));
-        QCOMPARE(bits, uint16_t(8));
-        QCOMPARE(inkSet, uint16_t(INKSET_CMYK));
-        QCOMPARE(orientation, uint16_t(ORIENTATION_TOPLEFT));
+        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
         QCOMPARE(compression, page.compression == COMPRESSION_ADOBE_DEFLATE
                                   ? uint16_t(COMPRESSION_ADOBE_DEFLATE)
                                   : uint16_t(COMPRESSION_LZW));
-        QCOMPARE(QSize(int(width), int(height)), kept.size());
-        uint32_t iccSize = 0;
-        const char* icc = nullptr;
-        QVERIFY(TIFFGetField(t, TIFFTAG_ICCPROFILE, &iccSize, &icc));
-        QCOMPARE(QByteArray(icc, qsizetype(iccSize)), cmykProfile());
-
-        // Every sample, exactly.
-        std::vector<uint8_t> row(size_t(TIFFScanlineSize(t)));
-        for (int v = 0; v < kept.height(); ++v) {
-            QCOMPARE(TIFFReadScanline(t, row.data(), uint32_t(v), 0), 1);
-            for (int u = 0; u < kept.width(); ++u) {
-                const QPoint at = storedOf(kept.x() + u, kept.y() + v, page.orientation);
-                for (uint32_t s = 0; s < 4; ++s) {
-                    QVERIFY2(row[size_t(u) * 4 + s] ==
-                                 cmykSample(uint32_t(at.x()), uint32_t(at.y()), s),
-                             qPrintable(QStringLiteral("%1,%2 sample %3").arg(u).arg(v).arg(s)));
-                }
-            }
-        }
         tiff.reset();
         QCOMPARE(rawDataOf(path, 1), laterBefore);
         const auto back = ImageFile::load(path);
