@@ -3,6 +3,7 @@
 #include "ImageFixtures.h"
 #include "ImageProbe.h"
 #include "TestRunner.h"
+#include "TiffFixtures.h"
 
 #include <optional>
 #include <QColor>
@@ -130,6 +131,19 @@ private Q_SLOTS:
         QCOMPARE(sizeOf(path(name)), kArt.size());
         QCOMPARE(formatOf(path(name)), format);
         QVERIFY(cornersAreArtwork(path(name)));
+    }
+
+    // Its samples as the file holds them, not as Qt shows them.
+    void cmykTiffStaysCmyk()
+    {
+        QVERIFY(TiffFixtures::writeCmykPages(path("print.tif")));
+
+        const Run run = trimlet({"--trim", "print.tif"}, dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("print.tif: 37x21 -> 30x17+3+2\n"));
+        QCOMPARE(TiffFixtures::cmykCutDiffers(path("print-cropped.tif"), TiffFixtures::kCmykArt),
+                 QString());
     }
 
     // The trimmed copy of a lossy WebP is lossy too, not a lossless file

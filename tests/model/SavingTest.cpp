@@ -8,6 +8,7 @@
 #include "SignalLog.h"
 #include "SystemFixtures.h"
 #include "TestRunner.h"
+#include "TiffFixtures.h"
 
 #include <atomic>
 #include <csignal>
@@ -134,6 +135,17 @@ private Q_SLOTS:
             QCOMPARE(
                 QImage(path("w.webp")).convertToFormat(QImage::Format_ARGB32_Premultiplied),
                 source.copy(5, 4, 20, 10).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    // Its samples as the file holds them, not as Qt shows them.
+    void saveOverOriginalKeepsCmyk()
+    {
+        QVERIFY(TiffFixtures::writeCmykPages(path("print.tif")));
+        QVERIFY(ModelFixtures::open(*model, {path("print.tif")}));
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(TiffFixtures::cmykCutDiffers(path("print.tif"), TiffFixtures::kCmykArt),
+                 QString());
     }
 
     void failedWriteKeepsEverything()
