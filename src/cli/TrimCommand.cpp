@@ -196,6 +196,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         } else {
             trimmed = CropEngine::cropFrames(image.image, image.frames, plan.kept);
             source = image.source;
+            source.cut = plan.kept;
         }
     }
     auto encoded = cutBytes(blocks, outcome.kept, trimmed, type, source);

@@ -96,13 +96,17 @@ WriteResult writeJpegCrop(const Input& input, const QRectF& rect,
     return writeAtomically(input.path, cropped->bytes, input.mode, expected, keeper);
 }
 
-WriteResult writeEncoded(const Input& input, const QList<QImage>& trimmed,
+// trimmed, cut at kept from the source: a writer that copies the source's
+// own samples (a CMYK TIFF's) is told where.
+WriteResult writeEncoded(const Input& input, const QList<QImage>& trimmed, const QRect& kept,
                          const std::optional<FileIdentity>& expected, AtomicFile::Keeper* keeper)
 {
     if (input.beforeWriting)
         input.beforeWriting();
-    return ImageFile::saveFrames(trimmed, input.path, input.written(), input.source, input.mode,
-                                 expected, keeper);
+    ImageFile::SourceTraits source = input.source;
+    source.cut = kept;
+    return ImageFile::saveFrames(trimmed, input.path, input.written(), source, input.mode, expected,
+                                 keeper);
 }
 
 // Why a plan keeps nothing to write.
@@ -127,7 +131,7 @@ void writeCut(Outcome& outcome, const Input& input, const TrimPlan::Plan& plan,
         input.mode == WriteMode::OverExisting ? input.identity : std::optional<FileIdentity>();
     TrashKeeper keeper;
     AtomicFile::Keeper* keeping = input.keepOriginal ? &keeper : nullptr;
-    const WriteResult result = trimmed ? writeEncoded(input, *trimmed, expected, keeping)
+    const WriteResult result = trimmed ? writeEncoded(input, *trimmed, plan.kept, expected, keeping)
                                        : writeJpegCrop(input, plan.kept, expected, keeping);
     if (!result) {
         failedWrite(outcome, result, input, budget);

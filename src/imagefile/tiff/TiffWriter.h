@@ -11,7 +11,8 @@
 // TIFF written through libtiff directly: Qt's writer writes one page with
 // only the tags it knows, so a file saved over would lose its later pages
 // and its colorimetry. The first page is the trimmed image in the layout
-// nearest the source's; every later page is copied from the source file as
+// nearest the source's (a CMYK one cut from the source's own samples, which
+// Qt holds only as RGB); every later page is copied from the source file as
 // it is, its tags and its compressed strips or tiles, never decoded, so a
 // JPEG-coded page loses nothing either. libtiff's messages go to the caller,
 // never to the terminal.
@@ -24,7 +25,10 @@ int pageCount(const QString& path);
 
 // image as a TIFF file: its first page the image, in 1 bit, 8 or 16 bits of
 // grey, 8-bit palette, or RGB with or without alpha at 8 or 16 bits or in
-// floating point, as image's format holds; LZW with the horizontal predictor
+// floating point, as image's format holds, or where source.cut says which
+// part of the source's first page image is and that page is CMYK (8 or 16
+// bits, four inks), that part's own samples, upright, with the source's
+// profile bytes; LZW with the horizontal predictor
 // (Deflate, or CCITT Group 4 for one bit, where the source's first page used
 // it); its colour profile, and from the source's first page the byte order,
 // resolution, WhitePoint and PrimaryChromaticities; then the source's Exif
