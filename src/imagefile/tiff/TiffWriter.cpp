@@ -478,22 +478,24 @@ std::optional<std::vector<uchar>> readArea(TIFF* in, const Separated& page, cons
     std::vector<uchar> chunk(static_cast<size_t>(chunkSize));
     std::vector<uchar> samples(size_t(area.width()) * size_t(area.height()) * pixel);
     const uint64_t fileSize = ImageFile::TiffHandle::fileSize(in);
-    const uint32_t left = uint32_t(area.left()) / chunkWidth * chunkWidth;
-    const uint32_t top = uint32_t(area.top()) / chunkHeight * chunkHeight;
+    // In 64 bits: a tile may be wider than the page.
+    const int64_t left = area.left() / int64_t(chunkWidth) * chunkWidth;
+    const int64_t top = area.top() / int64_t(chunkHeight) * chunkHeight;
     for (uint16_t plane = 0; plane < (page.planar ? 4 : 1); ++plane) {
-        for (uint32_t y0 = top; y0 <= uint32_t(area.bottom()); y0 += chunkHeight) {
-            for (uint32_t x0 = left; x0 <= uint32_t(area.right()); x0 += chunkWidth) {
+        for (int64_t y0 = top; y0 <= area.bottom(); y0 += chunkHeight) {
+            for (int64_t x0 = left; x0 <= area.right(); x0 += chunkWidth) {
                 const uint32_t index =
-                    tiled ? TIFFComputeTile(in, x0, y0, 0, plane) : TIFFComputeStrip(in, y0, plane);
+                    tiled ? TIFFComputeTile(in, uint32_t(x0), uint32_t(y0), 0, plane)
+                          : TIFFComputeStrip(in, uint32_t(y0), plane);
                 if (!ImageFile::TiffHandle::strileInFile(in, index, fileSize))
                     return std::nullopt;
                 const tmsize_t read =
                     tiled ? TIFFReadEncodedTile(in, index, chunk.data(), chunkSize)
                           : TIFFReadEncodedStrip(in, index, chunk.data(), chunkSize);
-                const int firstX = std::max(int(x0), area.left());
-                const int lastX = std::min(int(x0 + chunkWidth) - 1, area.right());
-                const int firstY = std::max(int(y0), area.top());
-                const int lastY = std::min(int(y0 + chunkHeight) - 1, area.bottom());
+                const int firstX = int(std::max<int64_t>(x0, area.left()));
+                const int lastX = int(std::min<int64_t>(x0 + chunkWidth - 1, area.right()));
+                const int firstY = int(std::max<int64_t>(y0, area.top()));
+                const int lastY = int(std::min<int64_t>(y0 + chunkHeight - 1, area.bottom()));
                 // A page's last strip may hold fewer rows; never fewer than
                 // the page has.
                 const size_t needed =
@@ -541,9 +543,11 @@ bool writeSeparatedRows(TIFF* tiff, const Separated& page, const QRect& cut,
         cut.width() > 1 ? offsetOf(cut.topLeft() + QPoint(1, 0)) - offsetOf(cut.topLeft()) : 0;
     std::vector<uchar> row(static_cast<size_t>(rowBytes));
     for (int v = 0; v < cut.height(); ++v) {
-        const uchar* from = samples.data() + offsetOf(cut.topLeft() + QPoint(0, v));
+        // An offset, not a pointer: walking backwards, a pointer would
+        // leave the buffer after the last pixel.
+        qsizetype from = offsetOf(cut.topLeft() + QPoint(0, v));
         for (int u = 0; u < cut.width(); ++u, from += step)
-            std::memcpy(row.data() + size_t(u) * pixel, from, pixel);
+            std::memcpy(row.data() + size_t(u) * pixel, samples.data() + from, pixel);
         if (TIFFWriteScanline(tiff, row.data(), uint32_t(v), 0) != 1)
             return false;
     }
