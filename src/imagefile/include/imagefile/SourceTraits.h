@@ -54,8 +54,8 @@ struct SourceTraits
     // those after the first, or refuses and says why.
     int pageCount = 1;
     Animation animation;
-    // The part of the file's first page, upright, that the image being
-    // encoded was cut from it: set where a trim made the image, for a writer
+    // The rectangle of the file's first page, upright, that the image being
+    // encoded was cut from: set where a trim made the image, for a writer
     // that copies the source's own samples instead of Qt's (a CMYK TIFF's).
     // None when the image is not such a cut; the writer then encodes the
     // image's pixels.
