@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "trim/TrimPlan.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <QCoreApplication>
 
 namespace TrimPlan {
@@ -48,6 +50,28 @@ Plan plan(const Subject& subject, const Options& options)
     }
     result.outcome = Plan::Outcome::Trim;
     return result;
+}
+
+std::optional<int> removedShare(const Plan& plan, QSize imageSize)
+{
+    if (!plan.keeps() || imageSize.isEmpty())
+        return std::nullopt;
+    // In 64 bits: the area of a large image does not fit an int.
+    const std::int64_t area = std::int64_t(imageSize.width()) * imageSize.height();
+    const std::int64_t kept = std::int64_t(plan.kept.width()) * plan.kept.height();
+    const std::int64_t removed = std::clamp<std::int64_t>(area - kept, 0, area);
+    // Rounded half up in integers, so 80.5 % is 81 % whatever the doubles do.
+    return int((200 * removed + area) / (2 * area));
+}
+
+std::optional<Flag> flag(const Plan& plan, QSize imageSize, int maxRemovedPercent)
+{
+    if (plan.outcome == Plan::Outcome::NoArtwork)
+        return Flag{Flag::Reason::NoArtwork, 0};
+    const auto removed = removedShare(plan, imageSize);
+    if (removed && *removed > maxRemovedPercent)
+        return Flag{Flag::Reason::RemovesTooMuch, *removed};
+    return std::nullopt;
 }
 
 } // namespace TrimPlan

@@ -12,9 +12,12 @@
 
 using Header = ImageFile::JpegCrop::Header;
 using Outcome = TrimPlan::Plan::Outcome;
+using Flag = TrimPlan::Flag;
 
 Q_DECLARE_METATYPE(std::optional<Result<Header>>)
 Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(std::optional<Flag>)
 
 namespace {
 
@@ -156,6 +159,65 @@ private Q_SLOTS:
         QCOMPARE(plan.outcome, Outcome::Trim);
         QCOMPARE(plan.lossless, lossless);
         QCOMPARE(plan.kept, lossless ? QRect(16, 32, 45, 25) : art);
+    }
+
+    // Through plan(), on a 100 × 100 image whose art is 50 rows high: each
+    // column of art kept is half a percent of the image.
+    void flag_data()
+    {
+        QTest::addColumn<QRect>("art");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<std::optional<int>>("removed");
+        QTest::addColumn<std::optional<Flag>>("flag");
+
+        const auto tooMuch = [](int percent) {
+            return std::optional(Flag{Flag::Reason::RemovesTooMuch, percent});
+        };
+        const int limit = TrimPlan::kFlagRemovedPercent;
+        const std::optional<Flag> none;
+        QTest::newRow("79 %") << QRect(10, 10, 42, 50) << limit << std::optional(79) << none;
+        QTest::newRow("80 %") << QRect(10, 10, 40, 50) << limit << std::optional(80) << none;
+        QTest::newRow("80.4 % shows as 80 %")
+            << QRect(10, 10, 40, 49) << limit << std::optional(80) << none;
+        QTest::newRow("80.5 % shows as 81 %")
+            << QRect(10, 10, 39, 50) << limit << std::optional(81) << tooMuch(81);
+        QTest::newRow("81 %") << QRect(10, 10, 38, 50) << limit << std::optional(81) << tooMuch(81);
+        QTest::newRow("93 %") << QRect(10, 10, 14, 50) << limit << std::optional(93) << tooMuch(93);
+        QTest::newRow("93 % within a limit of 95")
+            << QRect(10, 10, 14, 50) << 95 << std::optional(93) << none;
+        QTest::newRow("one pixel kept")
+            << QRect(10, 10, 1, 1) << limit << std::optional(100) << tooMuch(100);
+        QTest::newRow("no artwork") << QRect() << limit << std::optional<int>()
+                                    << std::optional(Flag{Flag::Reason::NoArtwork, 0});
+        QTest::newRow("nothing to trim")
+            << QRect(0, 0, 100, 100) << limit << std::optional(0) << none;
+    }
+
+    void flag()
+    {
+        QFETCH(QRect, art);
+        QFETCH(int, limit);
+        QFETCH(const std::optional<int>, removed);
+        QFETCH(const std::optional<Flag>, flag);
+
+        const QSize size(100, 100);
+        const auto profile = CropEngine::Profile::fromImage(ImageFixtures::framed(size, art));
+        QVERIFY(profile);
+        const TrimPlan::Plan plan =
+            TrimPlan::plan({*profile, FileType::png(), 1, std::nullopt}, {});
+        QCOMPARE(TrimPlan::removedShare(plan, size), removed);
+        QCOMPARE(TrimPlan::flag(plan, size, limit), flag);
+    }
+
+    // A cut that cannot be made keeps nothing to measure: its reason is
+    // shown instead of a flag.
+    void refusedPlansAreNotFlagged()
+    {
+        TrimPlan::Plan refused;
+        refused.outcome = Outcome::Refused;
+        refused.reason = QStringLiteral("the file’s coded blocks weren’t read");
+        QCOMPARE(TrimPlan::removedShare(refused, kSize), std::nullopt);
+        QCOMPARE(TrimPlan::flag(refused, kSize), std::nullopt);
     }
 };
 

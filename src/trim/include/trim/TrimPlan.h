@@ -79,4 +79,33 @@ bool needsJpegHeader(const FileType& type, const Options& options,
 // A box that would keep the whole image is Whole before any grid is asked.
 Plan plan(const Subject& subject, const Options& options);
 
+// Above this share of its area cut away, in percent, a trim looks like a
+// mistake (a tolerance too high, a background taken for art) rather than
+// margins removed.
+inline constexpr int kFlagRemovedPercent = 80;
+
+// The share of the image's area outside the plan's kept rectangle, in whole
+// percent rounded half up, as a message shows it; none when the plan keeps
+// nothing (no artwork, or a cut that cannot be made) or the image is empty.
+std::optional<int> removedShare(const Plan& plan, QSize imageSize);
+
+// Why a plan looks wrong to carry out without a look first.
+struct Flag
+{
+    enum class Reason {
+        RemovesTooMuch, // removedPercent is above the limit
+        NoArtwork,      // nothing at all counts as artwork
+    };
+    Reason reason = Reason::NoArtwork;
+    // RemovesTooMuch: the removedShare.
+    int removedPercent = 0;
+    friend bool operator==(const Flag&, const Flag&) = default;
+};
+
+// The flag of a plan for an image of imageSize that removes more than
+// maxRemovedPercent of its area (as removedShare rounds it) or finds no
+// artwork; none for any other plan.
+std::optional<Flag> flag(const Plan& plan, QSize imageSize,
+                         int maxRemovedPercent = kFlagRemovedPercent);
+
 } // namespace TrimPlan
