@@ -60,6 +60,9 @@ struct CropModel::Private final : SaveQueue::Client
     // output (none: as its own type).
     TrimPlan::Plan planOf(const Item& item, const TrimPlan::Options& trim,
                           const std::optional<FileType>& output = std::nullopt);
+    // The same under the options in effect, from what is held: none where
+    // the profile is for another background or a JPEG header is not read.
+    std::optional<TrimPlan::Plan> knownPlanOf(const Item& item) const;
     // What the plan of the item needs besides its profile: the JPEG header
     // when the cut is in coded blocks.
     std::optional<Result<ImageFile::JpegCrop::Header>>
@@ -219,6 +222,19 @@ std::optional<QRectF> CropModel::activeKeptRect() const
 std::optional<TrimPlan::Plan> CropModel::activePlan() const
 {
     return d->m_activePlan;
+}
+
+std::optional<TrimPlan::Plan> CropModel::planOf(const Item& item) const
+{
+    return d->knownPlanOf(item);
+}
+
+std::optional<TrimPlan::Flag> CropModel::flagOf(const Item& item) const
+{
+    const auto plan = d->knownPlanOf(item);
+    if (!plan)
+        return std::nullopt;
+    return TrimPlan::flag(*plan, QSize(int(item.width()), int(item.height())));
 }
 
 std::optional<QString> CropModel::errorMessage() const
@@ -556,12 +572,40 @@ TrimPlan::Options CropModel::Private::currentTrim() const
     return {m_tolerance, m_margin, m_background, m_keepJpegQuality};
 }
 
+namespace {
+
+TrimPlan::Plan planWith(const CropModel::Item& item, const TrimPlan::Options& trim,
+                        std::optional<Result<ImageFile::JpegCrop::Header>> header,
+                        const std::optional<FileType>& output = std::nullopt)
+{
+    return TrimPlan::plan(
+        {item.profile, item.type, item.source.animation.frameCount, std::move(header), output},
+        trim);
+}
+
+} // namespace
+
 TrimPlan::Plan CropModel::Private::planOf(const Item& item, const TrimPlan::Options& trim,
                                           const std::optional<FileType>& output)
 {
-    return TrimPlan::plan({item.profile, item.type, item.source.animation.frameCount,
-                           jpegHeaderFor(item, trim, output), output},
-                          trim);
+    return planWith(item, trim, jpegHeaderFor(item, trim, output), output);
+}
+
+std::optional<TrimPlan::Plan> CropModel::Private::knownPlanOf(const Item& item) const
+{
+    if (m_activeID == item.id)
+        return m_activePlan;
+    if (item.profileFor != m_background)
+        return std::nullopt;
+    const TrimPlan::Options trim = currentTrim();
+    if (!TrimPlan::needsJpegHeader(item.type, trim))
+        return planWith(item, trim, std::nullopt);
+    // A header is read on the main thread for the active item only: a
+    // slider step over a long queue reads no files.
+    const auto found = m_jpegHeaders.constFind(item.id);
+    if (found == m_jpegHeaders.cend() || found->identity != item.identity)
+        return std::nullopt;
+    return planWith(item, trim, found->header);
 }
 
 std::optional<Result<ImageFile::JpegCrop::Header>>

@@ -97,6 +97,18 @@ public:
     // one when it keeps anything, and none when it cannot be cut (its
     // reason says why). Changes with the active rectangle.
     std::optional<TrimPlan::Plan> activePlan() const;
+    // What a save of the item would do with the options as they are, as far
+    // as the model knows it without reading the file: the active item's is
+    // activePlan; another's is known while its profile is made for the
+    // background in effect and, where it is cut in its coded blocks, its
+    // JPEG header has been read (as it is while the item is active).
+    // Computed on every read; it may change with activeKeptRectChanged,
+    // backgroundChanged and itemsChanged.
+    std::optional<TrimPlan::Plan> planOf(const Item& item) const;
+    // Why saving the item looks wrong by that plan (TrimPlan::flag, at its
+    // limit), for the queue to mark; none when it looks right or its plan
+    // is not known.
+    std::optional<TrimPlan::Flag> flagOf(const Item& item) const;
     std::optional<QString> errorMessage() const;
     // The files the error message counts as not opened, with why, in the
     // order they were found; empty for any other message or none. Assigned
