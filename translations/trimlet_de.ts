@@ -336,6 +336,14 @@
             <numerusform>%n Dateien waren schon in der Warteschlange.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Trims away %1 % of the image</source>
+        <translation>Schneidet %1 % des Bildes weg</translation>
+    </message>
+    <message>
+        <source>No artwork found</source>
+        <translation>Kein Motiv gefunden</translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>

@@ -336,6 +336,14 @@
             <numerusform>%n files were already in the queue.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Trims away %1 % of the image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No artwork found</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>

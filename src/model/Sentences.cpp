@@ -2,6 +2,7 @@
 #include "model/Sentences.h"
 
 #include "filesystem/NativePath.h"
+#include "trim/TrimPlan.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -140,6 +141,18 @@ QString restoreFailure(const QString& path, const QString& reason)
     return withReason(
         QCoreApplication::translate("CropModel", "Couldn’t restore “%1”.").arg(fileName(path)),
         reason);
+}
+
+QString flagged(const TrimPlan::Flag& flag)
+{
+    switch (flag.reason) {
+    case TrimPlan::Flag::Reason::RemovesTooMuch:
+        return QCoreApplication::translate("CropModel", "Trims away %1 % of the image")
+            .arg(flag.removedPercent);
+    case TrimPlan::Flag::Reason::NoArtwork:
+        break;
+    }
+    return QCoreApplication::translate("CropModel", "No artwork found");
 }
 
 } // namespace Sentences

@@ -3,6 +3,7 @@
 
 #include "filesystem/NativePath.h"
 #include "model/CropModel.h"
+#include "model/Sentences.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -14,6 +15,11 @@ QueueListModel::QueueListModel(CropModel* model, QObject* parent)
     : QAbstractListModel(parent), m_model(model), m_rows(rowsOf(model->items()))
 {
     connect(m_model, &CropModel::itemsChanged, this, &QueueListModel::update);
+    // Every option's change recomputes the active plan; a new background
+    // leaves the other items' plans unknown; new profiles come as items.
+    connect(m_model, &CropModel::itemsChanged, this, &QueueListModel::flagsMayHaveChanged);
+    connect(m_model, &CropModel::activeKeptRectChanged, this, &QueueListModel::flagsMayHaveChanged);
+    connect(m_model, &CropModel::backgroundChanged, this, &QueueListModel::flagsMayHaveChanged);
 }
 
 int QueueListModel::rowCount(const QModelIndex& parent) const
@@ -35,15 +41,25 @@ QVariant QueueListModel::data(const QModelIndex& index, int role) const
         return row.id;
     case SavedRole:
         return row.saved;
-    // The whole path, folder and all, which the row has no room for. Escaped:
-    // a tooltip that looks like markup is taken for it.
-    case Qt::ToolTipRole:
-        return Qt::convertFromPlainText(NativePath::forDisplay(row.path), Qt::WhiteSpaceNoWrap);
+    // The whole path, folder and all, which the row has no room for, and
+    // why the row is flagged below it. Escaped: a tooltip that looks like
+    // markup is taken for it.
+    case Qt::ToolTipRole: {
+        QString text = NativePath::forDisplay(row.path);
+        if (const QString flag = shownFlagOf(index.row()); !flag.isEmpty())
+            text += QLatin1Char('\n') + flag;
+        return Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
+    }
     // The check mark is only drawn: a screen reader hears the state instead.
     case Qt::AccessibleTextRole:
         return row.saved ? tr("%1, saved").arg(row.name) : row.name;
-    case Qt::AccessibleDescriptionRole:
-        return row.saved ? tr("Saved") : tr("Not saved");
+    case Qt::AccessibleDescriptionRole: {
+        const QString saved = row.saved ? tr("Saved") : tr("Not saved");
+        const QString flag = shownFlagOf(index.row());
+        return flag.isEmpty() ? saved : saved + QStringLiteral(". ") + flag;
+    }
+    case FlagRole:
+        return shownFlagOf(index.row());
     default:
         return {};
     }
@@ -54,6 +70,7 @@ QHash<int, QByteArray> QueueListModel::roleNames() const
     QHash<int, QByteArray> names = QAbstractListModel::roleNames();
     names.insert(IdRole, "id");
     names.insert(SavedRole, "saved");
+    names.insert(FlagRole, "flag");
     return names;
 }
 
@@ -130,7 +147,9 @@ void QueueListModel::update()
         const QList<int> roles = changedRoles(m_rows[i], items[i]);
         if (roles.isEmpty())
             continue;
+        std::optional<QString> shownFlag = m_rows[i].shownFlag;
         m_rows[i] = rowOf(items[i]);
+        m_rows[i].shownFlag = std::move(shownFlag);
         const QModelIndex changed = index(int(i));
         Q_EMIT dataChanged(changed, changed, roles);
     }
@@ -145,8 +164,8 @@ void QueueListModel::reset()
 
 QueueListModel::Row QueueListModel::rowOf(const CropModel::Item& item)
 {
-    return Row{item.id, item.path, NativePath::forDisplay(QFileInfo(item.path).fileName()),
-               item.thumbnail, item.saved};
+    return Row{item.id,        item.path,  NativePath::forDisplay(QFileInfo(item.path).fileName()),
+               item.thumbnail, item.saved, std::nullopt};
 }
 
 QList<QueueListModel::Row> QueueListModel::rowsOf(const QList<CropModel::Item>& items)
@@ -171,4 +190,36 @@ QList<int> QueueListModel::changedRoles(const Row& was, const CropModel::Item& n
     if (was.saved != now.saved)
         roles << SavedRole << Qt::AccessibleTextRole << Qt::AccessibleDescriptionRole;
     return roles;
+}
+
+// Asked of the model when a view wants it, for the rows it shows: a plan
+// for every item of a long queue at each slider step would cost more than
+// the step. A row is the item at its position once update() has run; until
+// then it shows no flag.
+QString QueueListModel::flagOf(qsizetype row) const
+{
+    const QList<CropModel::Item>& items = m_model->items();
+    if (row >= items.size() || items[row].id != m_rows[row].id)
+        return {};
+    const auto flag = m_model->flagOf(items[row]);
+    return flag ? Sentences::flagged(*flag) : QString();
+}
+
+QString QueueListModel::shownFlagOf(qsizetype row) const
+{
+    m_rows[row].shownFlag = flagOf(row);
+    return *m_rows[row].shownFlag;
+}
+
+void QueueListModel::flagsMayHaveChanged()
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row& row = m_rows[i];
+        if (!row.shownFlag || flagOf(i) == *row.shownFlag)
+            continue;
+        row.shownFlag.reset();
+        const QModelIndex changed = index(int(i));
+        Q_EMIT dataChanged(changed, changed,
+                           {FlagRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+    }
 }

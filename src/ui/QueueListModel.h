@@ -3,6 +3,7 @@
 
 #include "model/CropModel.h"
 
+#include <optional>
 #include <QAbstractListModel>
 #include <QImage>
 #include <QList>
@@ -22,6 +23,7 @@ public:
     enum Role {
         IdRole = Qt::UserRole + 1, // QUuid
         SavedRole,                 // bool
+        FlagRole,                  // QString: why saving it looks wrong; empty when not
     };
 
     // The model is not owned and must outlive this one.
@@ -29,8 +31,9 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // Display: the file name; decoration: the thumbnail (QImage); tooltip:
-    // the full path, as rich text; the accessible text and description say
-    // whether the image is saved.
+    // the full path, as rich text, and why the image is flagged, when it is;
+    // the accessible text and description say whether the image is saved,
+    // and the description why it is flagged.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -48,11 +51,17 @@ private:
         QString name;
         QImage thumbnail;
         bool saved = false;
+        // The flag last handed to a view, so that only a change to what a
+        // view has read is told; none before it was read.
+        mutable std::optional<QString> shownFlag;
     };
 
     static Row rowOf(const CropModel::Item& item);
     static QList<Row> rowsOf(const QList<CropModel::Item>& items);
     static QList<int> changedRoles(const Row& was, const CropModel::Item& now);
+    QString flagOf(qsizetype row) const;
+    QString shownFlagOf(qsizetype row) const;
+    void flagsMayHaveChanged();
 
     void update();
     void reset();

@@ -16,8 +16,12 @@ bool QueueFixture::open(int count, const QString& prefix)
 
 QString QueueFixture::write(const QString& name, QSize size)
 {
+    return write(name, size, QRect(4, 4, size.width() - 8, size.height() - 8));
+}
+
+QString QueueFixture::write(const QString& name, QSize size, QRect art)
+{
     const QString path = dir.filePath(name);
-    const QRect art(4, 4, size.width() - 8, size.height() - 8);
     return ModelFixtures::writeFramed(path, size, art) ? path : QString();
 }
 

@@ -20,5 +20,8 @@ struct QueueFixture
     bool open(int count, const QString& prefix = QStringLiteral("image"));
     // The path of a new file name in the folder, written as a framed PNG.
     QString write(const QString& name, QSize size = QSize(40, 30));
+    // The same with its art where given: a 100 × 100 image whose art is 14
+    // × 50 has 93 % trimmed away.
+    QString write(const QString& name, QSize size, QRect art);
     QList<QUuid> ids() const;
 };

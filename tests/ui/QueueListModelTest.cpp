@@ -174,6 +174,49 @@ private Q_SLOTS:
         QVERIFY(roles.contains(Qt::AccessibleDescriptionRole));
     }
 
+    // A flag is told where it changes, for the row it changes in: a step
+    // that leaves every flag as it was tells nothing.
+    void flagsFollowTheOptions()
+    {
+        QueueFixture queue;
+        const QString narrow =
+            queue.write(QStringLiteral("narrow.png"), {100, 100}, {9, 9, 14, 50});
+        QVERIFY(
+            ModelFixtures::open(queue.model, {queue.write(QStringLiteral("plain.png")), narrow}));
+        WatchedRows watched(&queue.model);
+        const QueueListModel& rows = watched.rows;
+        const QString why = QStringLiteral("Trims away 93 % of the image");
+        QCOMPARE(rows.index(0).data(QueueListModel::FlagRole).toString(), QString());
+        const auto toolTip = [&](int row) {
+            return rows.index(row).data(Qt::ToolTipRole).toString();
+        };
+        QVERIFY(!toolTip(0).contains(QStringLiteral("Trims")));
+        QCOMPARE(rows.index(1).data(QueueListModel::FlagRole).toString(), why);
+        // Below the path, on a line of its own.
+        QVERIFY2(toolTip(1).contains(QStringLiteral("narrow.png<br>")), qPrintable(toolTip(1)));
+        QVERIFY(toolTip(1).contains(why));
+        QCOMPARE(rows.index(1).data(Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Not saved. ") + why);
+
+        queue.model.setTolerance(26);
+        QCOMPARE(watched.changed.size(), 0);
+        queue.model.setTolerance(0);
+        QCOMPARE(watched.changed.size(), 1);
+        QCOMPARE(watched.changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(watched.changed.first().at(1).toModelIndex().row(), 1);
+        const auto roles = watched.changed.first().at(2).value<QList<int>>();
+        QVERIFY(roles.contains(QueueListModel::FlagRole));
+        QVERIFY(roles.contains(Qt::ToolTipRole));
+        QCOMPARE(rows.index(1).data(QueueListModel::FlagRole).toString(), QString());
+        QVERIFY(!toolTip(1).contains(why));
+
+        queue.model.setTolerance(25);
+        QCOMPARE(watched.changed.size(), 2);
+        QCOMPARE(rows.index(1).data(QueueListModel::FlagRole).toString(), why);
+        QCOMPARE(watched.layout.size(), 0);
+        QCOMPARE(watched.reset.size(), 0);
+    }
+
     // Opening more files when the only image is saved replaces it: one row
     // goes and the new ones come, still without a reset.
     void replacedQueueIsRemovalAndInsertion()

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace TrimPlan {
+struct Flag;
+}
+
 // The sentences the window's status line and the command line share, in
 // one place so that both say the same. File names are shown as a user
 // reads them, inside typographic quotes.
@@ -51,5 +55,8 @@ QString restored(const QString& path);
 QString originalGoneFromTrash(const QString& path);
 QString changedSinceSaved(const QString& path);
 QString restoreFailure(const QString& path, const QString& reason);
+// Why an image looks wrong to save as it would be trimmed: "Trims away 93 %
+// of the image", or "No artwork found".
+QString flagged(const TrimPlan::Flag& flag);
 
 } // namespace Sentences
