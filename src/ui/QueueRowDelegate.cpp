@@ -63,9 +63,15 @@ void paintThumbnail(QPainter& painter, const QRectF& frame, const QImage& image,
     painter.restore();
 }
 
+// In the palette's own orange, which each theme gives enough contrast.
+void paintFlag(QPainter& painter, const QRectF& rect, const QPalette& palette)
+{
+    Symbols::paint(painter, Symbol::ExclamationTriangleFill, rect, Style::orange(palette));
+}
+
 } // namespace
 
-QueueRowDelegate::Layout QueueRowDelegate::layout(const QRectF& row, bool saved)
+QueueRowDelegate::Layout QueueRowDelegate::layout(const QRectF& row, bool saved, bool flagged)
 {
     Layout parts;
     parts.highlight = row.adjusted(kHighlightInset, 0, -kHighlightInset, 0);
@@ -79,6 +85,13 @@ QueueRowDelegate::Layout QueueRowDelegate::layout(const QRectF& row, bool saved)
         parts.mark =
             QRectF(content.right() - kMarkSide, middle - kMarkSide / 2, kMarkSide, kMarkSide);
         nameRight = parts.mark.left() - kMinimumGap;
+    }
+    // The warning goes before the check mark, so the marks of saved rows
+    // stay in one column.
+    if (flagged) {
+        const qreal flagRight = saved ? parts.mark.left() - kMinimumGap : content.right();
+        parts.flag = QRectF(flagRight - kMarkSide, middle - kMarkSide / 2, kMarkSide, kMarkSide);
+        nameRight = parts.flag.left() - kMinimumGap;
     }
     const qreal nameLeft = parts.thumbnail.right() + kSpacing;
     parts.name =
@@ -117,7 +130,8 @@ void QueueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                              const QModelIndex& index) const
 {
     const bool saved = index.data(QueueListModel::SavedRole).toBool();
-    const Layout parts = layout(option.rect, saved);
+    const bool flagged = !index.data(QueueListModel::FlagRole).toString().isEmpty();
+    const Layout parts = layout(option.rect, saved, flagged);
     const QPalette& palette = option.palette;
 
     painter->save();
@@ -150,6 +164,8 @@ void QueueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     if (saved)
         Symbols::paint(*painter, Symbol::CheckmarkCircleFill, parts.mark, Style::green(palette));
+    if (flagged)
+        paintFlag(*painter, parts.flag, palette);
     painter->restore();
 }
 

@@ -9,8 +9,10 @@
 class QFontMetricsF;
 
 // Paints a queue row: the thumbnail letterboxed in a faint rounded square,
-// the file name on one line shortened in the middle (see elidedName), and a green check mark
-// once the image is saved; the selected row gets a rounded accent tint, as
+// the file name on one line shortened in the middle (see elidedName), an
+// orange warning when saving it looks wrong (the reason is in the row's tool
+// tip) and a green check mark once the image is saved; the selected row gets
+// a rounded accent tint, as
 // in a sidebar, and the focused row an accent ring. Reads QueueListModel's
 // roles.
 class QueueRowDelegate : public QStyledItemDelegate
@@ -25,13 +27,14 @@ public:
         QRectF thumbnail; // the 34 × 34 frame
         QRectF name;      // the room the name may take
         QRectF mark;      // the check mark, when saved
+        QRectF flag;      // the warning, when flagged
     };
 
     static constexpr int kRowHeight = 38;
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    static Layout layout(const QRectF& row, bool saved);
+    static Layout layout(const QRectF& row, bool saved, bool flagged = false);
     // An image of size scaled to fit frame with its aspect kept, centred.
     static QRectF fitted(const QSizeF& size, const QRectF& frame);
     // The name as it fits width: cut in the middle, more of its end kept

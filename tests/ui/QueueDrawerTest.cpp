@@ -5,6 +5,7 @@
 #include "QueueListModel.h"
 #include "ResizeEdge.h"
 #include "TestRunner.h"
+#include "ui/Style.h"
 #include "ui/WindowActions.h"
 
 #include <QAccessible>
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVariantAnimation>
 
 namespace {
@@ -133,6 +135,44 @@ private Q_SLOTS:
 
         DrawerWindow later;
         QCOMPARE(later.drawer->width(), 250);
+    }
+
+    // A flagged row is marked, and says why in its tool tip for as long as
+    // the options leave it flagged.
+    void flaggedRowsSayWhy()
+    {
+        DrawerWindow ui;
+        QVERIFY(ModelFixtures::open(ui.queue.model, {ui.queue.write(QStringLiteral("narrow.png"),
+                                                                    {100, 100}, {9, 9, 14, 50}),
+                                                     ui.queue.write(QStringLiteral("plain.png"))}));
+        QVERIFY(ui.show());
+        const auto orangeIn = [&](int position) {
+            const QImage shown = ui.list()->viewport()->grab().toImage();
+            const QRect row = ui.list()->visualRect(ui.row(position));
+            const QColor orange = Style::orange(ui.list()->palette());
+            int count = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                for (int x = row.left(); x <= row.right(); ++x)
+                    count += shown.pixelColor(x, y) == orange ? 1 : 0;
+            }
+            return count;
+        };
+        const auto toolTipAt = [&](int position) {
+            QWidget* viewport = ui.list()->viewport();
+            const QPoint at = ui.list()->visualRect(ui.row(position)).center();
+            QHelpEvent event(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &event);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QVERIFY(orangeIn(0) > 20);
+        QCOMPARE(orangeIn(1), 0);
+        const QString why = QStringLiteral("Trims away 93 % of the image");
+        QVERIFY(toolTipAt(0).contains(why));
+
+        // A margin that keeps more than a fifth takes the mark away.
+        ui.queue.model.setMargin(20);
+        QTRY_COMPARE(orangeIn(0), 0);
+        QTRY_VERIFY(!toolTipAt(0).contains(why));
     }
 
     void clickOnARowSelectsIt()

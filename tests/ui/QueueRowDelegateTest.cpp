@@ -19,14 +19,16 @@ namespace {
 constexpr QRect kRow(0, 0, 208, QueueRowDelegate::kRowHeight);
 const QColor kBackground(250, 250, 250);
 
-QImage render(const QModelIndex& index, QStyle::State state = QStyle::State_Enabled)
+QImage render(const QModelIndex& index, QStyle::State state = QStyle::State_Enabled,
+              const QPalette& palette = QPalette(QColor(236, 236, 236)),
+              const QColor& background = kBackground)
 {
     QImage canvas(kRow.size(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(kBackground);
+    canvas.fill(background);
     QStyleOptionViewItem option;
     option.rect = kRow;
     option.state = state;
-    option.palette = QPalette(QColor(236, 236, 236));
+    option.palette = palette;
     QueueRowDelegate delegate;
     QPainter painter(&canvas);
     delegate.paint(&painter, option, index);
@@ -36,6 +38,13 @@ QImage render(const QModelIndex& index, QStyle::State state = QStyle::State_Enab
 bool isBlue(QRgb pixel)
 {
     return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60;
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <
+           24;
 }
 
 bool isGreen(QRgb pixel)
@@ -201,6 +210,60 @@ private Q_SLOTS:
         };
         QVERIFY(greenPixels(render(rows.index(0))) > mark.width() * mark.height() / 3);
         QCOMPARE(greenPixels(render(rows.index(1))), 0);
+    }
+
+    // The warning stands out in either theme, before the check mark of a
+    // saved row and clear of the name.
+    void flaggedRowsShowTheMark_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("light") << QColor(236, 236, 236) << kBackground << false;
+        QTest::newRow("dark") << QColor(40, 40, 40) << QColor(30, 30, 30) << false;
+        QTest::newRow("light, saved") << QColor(236, 236, 236) << kBackground << true;
+    }
+
+    void flaggedRowsShowTheMark()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QColor, background);
+        QFETCH(bool, saved);
+        QueueFixture queue;
+        QVERIFY(ModelFixtures::open(
+            queue.model, {queue.write(QStringLiteral("narrow.png"), {100, 100}, {9, 9, 14, 50}),
+                          queue.write(QStringLiteral("plain.png"))}));
+        if (saved) {
+            // Saved at a tolerance that keeps it whole; flagged again at 25.
+            queue.model.setMargin(100);
+            QVERIFY(ModelFixtures::saveOverOriginal(queue.model));
+            queue.model.setMargin(0);
+            queue.model.select(queue.ids().first());
+        }
+        QueueListModel rows(&queue.model);
+        QCOMPARE(rows.index(0).data(QueueListModel::SavedRole).toBool(), saved);
+        QVERIFY(!rows.index(0).data(QueueListModel::FlagRole).toString().isEmpty());
+        const QPalette palette(window);
+        const auto parts = QueueRowDelegate::layout(kRow, saved, true);
+        QVERIFY(parts.name.right() + 4 <= parts.flag.left());
+        if (saved)
+            QVERIFY(parts.flag.right() + 4 <= parts.mark.left());
+        const QRect flag = parts.flag.toAlignedRect();
+        const QColor orange = Style::orange(palette);
+        const auto markPixels = [&](const QImage& canvas) {
+            int count = 0;
+            for (int y = flag.top(); y <= flag.bottom(); ++y) {
+                for (int x = flag.left(); x <= flag.right(); ++x)
+                    count += near(canvas.pixelColor(x, y), orange) ? 1 : 0;
+            }
+            return count;
+        };
+        const int shown =
+            markPixels(render(rows.index(0), QStyle::State_Enabled, palette, background));
+        QVERIFY2(shown > flag.width() * flag.height() / 4, qPrintable(QString::number(shown)));
+        QCOMPARE(markPixels(render(rows.index(1), QStyle::State_Enabled, palette, background)), 0);
+        // Its colour is far from the row's in lightness, whichever theme.
+        QVERIFY(std::abs(orange.lightness() - background.lightness()) > 60);
     }
 
     void selectedRowIsTinted()
