@@ -344,6 +344,56 @@
         <source>No artwork found</source>
         <translation>Kein Motiv gefunden</translation>
     </message>
+    <message numerus="yes">
+        <source>Saved %n images</source>
+        <translation>
+            <numerusform>%n Bild gespeichert</numerusform>
+            <numerusform>%n Bilder gespeichert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n had nothing to trim</source>
+        <translation>
+            <numerusform>bei %n gab es nichts zuzuschneiden</numerusform>
+            <numerusform>bei %n gab es nichts zuzuschneiden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n changed on disk and were reloaded</source>
+        <translation>
+            <numerusform>%n wurde auf dem Datenträger geändert und neu geladen</numerusform>
+            <numerusform>%n wurden auf dem Datenträger geändert und neu geladen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n couldn’t be saved</source>
+        <translation>
+            <numerusform>%n konnte nicht gespeichert werden</numerusform>
+            <numerusform>%n konnten nicht gespeichert werden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>cancelled with %n left as they were</source>
+        <translation>
+            <numerusform>abgebrochen, %n blieb unverändert</numerusform>
+            <numerusform>abgebrochen, %n blieben unverändert</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>nothing in it counts as artwork</source>
+        <translation>nichts darin zählt als Motiv</translation>
+    </message>
+    <message numerus="yes">
+        <source>its %n frames can’t all be written, so it was not saved</source>
+        <translation>
+            <numerusform>sein %n Einzelbild kann nicht geschrieben werden, daher wurde es nicht gespeichert</numerusform>
+            <numerusform>seine %n Einzelbilder können nicht alle geschrieben werden, daher wurde es nicht gespeichert</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>changed on disk and couldn’t be opened again</source>
+        <translation>auf dem Datenträger geändert und konnte nicht erneut geöffnet werden</translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>
@@ -638,6 +688,10 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
         <source>Saved %1</source>
         <translation>%1 gespeichert</translation>
     </message>
+    <message>
+        <source>Saving %1 of %2…</source>
+        <translation>%1 von %2 wird gespeichert…</translation>
+    </message>
 </context>
 <context>
     <name>StatusRow</name>
@@ -668,6 +722,10 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
     <message>
         <source>Show Files</source>
         <translation>Dateien anzeigen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -869,6 +927,10 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
     <message>
         <source>Bottom Edge</source>
         <translation>Untere Kante</translation>
+    </message>
+    <message>
+        <source>Save All Over Originals</source>
+        <translation>Alle über Originale speichern</translation>
     </message>
 </context>
 </TS>

@@ -344,6 +344,56 @@
         <source>No artwork found</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>Saved %n images</source>
+        <translation>
+            <numerusform>Saved %n image</numerusform>
+            <numerusform>Saved %n images</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n had nothing to trim</source>
+        <translation>
+            <numerusform>%n had nothing to trim</numerusform>
+            <numerusform>%n had nothing to trim</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n changed on disk and were reloaded</source>
+        <translation>
+            <numerusform>%n changed on disk and was reloaded</numerusform>
+            <numerusform>%n changed on disk and were reloaded</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n couldn’t be saved</source>
+        <translation>
+            <numerusform>%n couldn’t be saved</numerusform>
+            <numerusform>%n couldn’t be saved</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>cancelled with %n left as they were</source>
+        <translation>
+            <numerusform>cancelled with %n left as it was</numerusform>
+            <numerusform>cancelled with %n left as they were</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>nothing in it counts as artwork</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>its %n frames can’t all be written, so it was not saved</source>
+        <translation>
+            <numerusform>its %n frame can’t be written, so it was not saved</numerusform>
+            <numerusform>its %n frames can’t all be written, so it was not saved</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>changed on disk and couldn’t be opened again</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>
@@ -636,6 +686,10 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <source>Saving…</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Saving %1 of %2…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StatusRow</name>
@@ -665,6 +719,10 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message>
         <source>Show Files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -866,6 +924,10 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message>
         <source>Bottom Edge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save All Over Originals</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

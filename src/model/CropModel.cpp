@@ -110,20 +110,34 @@ struct CropModel::Private final : SaveQueue::Client
     bool activeSaveRefused(const QString& path);
     void saveOverOriginal();
     void saveAsNewFile();
+    void saveAllOverOriginals();
+    void cancelSaveAll();
     std::optional<SaveQueue::Job> prepare(const SaveQueue::Request& request) override;
+    std::optional<SaveQueue::Job> prepareJob(const SaveQueue::Request& request);
     void saved(const SaveQueue::Running& running, SaveJob::Outcome& outcome) override;
+    void publishSaved(const SaveQueue::Running& running, SaveJob::Outcome& outcome);
+    // A save that wrote nothing: the error message says so, or, in a Save
+    // All, the file joins those it names at the end.
+    void saveFailed(bool batch, const QString& path, const QString& sentence,
+                    const QString& reason);
+    // One item of the Save All is done; the last one says what it did.
+    void saveAllStep();
+    void finishSaveAll();
     void restored(const SaveQueue::SavedOriginal& saved, SaveJob::Restore& restore) override;
     // Whether the item's file was found changed by another program, and so
     // read again (and said so); a file that is gone or unchanged is not.
-    bool reloadIfChanged(Item& item);
+    // In a Save All it is counted rather than said.
+    bool reloadIfChanged(Item& item, bool batch = false);
     // Reads the item's file again, changed by another program, and says so.
-    void reload(const Item& item);
-    void publishReload(const Item& item, std::optional<ItemReading::ItemFile> file);
+    void reload(const Item& item, bool batch);
+    void publishReload(const Item& item, std::optional<ItemReading::ItemFile> file, bool batch);
     // What a file read again gives the item: its profile, thumbnail and
     // identity, and its full image to the cache.
     void takePixels(Item& item, ItemReading::ItemFile file);
     void finishSave(const QUuid& id, const QString& writtenPath, SaveJob::Outcome& outcome,
-                    bool reread);
+                    bool reread, bool batch);
+    // The item shows the save as done: with the file as written when reread.
+    void markSaved(const QUuid& id, SaveJob::Outcome& outcome, bool reread);
 
     CropModel& q;
     FileDialogs* m_dialogs;
@@ -152,6 +166,15 @@ struct CropModel::Private final : SaveQueue::Client
         Result<ImageFile::JpegCrop::Header> header;
     };
     QHash<QUuid, JpegHeader> m_jpegHeaders;
+    // The Save All under way: what its end sentence counts.
+    struct SaveAll
+    {
+        qsizetype total = 0;
+        qsizetype done = 0;
+        Sentences::SaveAllCounts counts;
+        QList<SkippedFile> failed;
+    };
+    std::optional<SaveAll> m_saveAll;
 };
 
 CropModel::Private::Private(CropModel& model, FileDialogs* dialogs, std::int64_t memoryBudget)
@@ -405,6 +428,23 @@ bool CropModel::canUndoSave() const
 void CropModel::undoSave()
 {
     d->m_saves->undoLast(d->currentTrim());
+}
+
+void CropModel::saveAllOverOriginals()
+{
+    d->saveAllOverOriginals();
+}
+
+void CropModel::cancelSaveAll()
+{
+    d->cancelSaveAll();
+}
+
+std::optional<CropModel::SaveAllProgress> CropModel::saveAllProgress() const
+{
+    if (!d->m_saveAll)
+        return std::nullopt;
+    return SaveAllProgress{d->m_saveAll->done, d->m_saveAll->total};
 }
 
 void CropModel::setMaxParallelDecodes(int count)
@@ -952,18 +992,102 @@ void CropModel::Private::saveAsNewFile()
     }
 }
 
+// Each item becomes a save of its own, with the options of this moment, in
+// the one queue every save goes through: it is checked, trimmed and written
+// as Ctrl+S would, when its turn comes.
+void CropModel::Private::saveAllOverOriginals()
+{
+    if (m_saveAll)
+        return;
+    QList<QUuid> unsaved;
+    for (const Item& item : std::as_const(m_items)) {
+        if (!item.saved)
+            unsaved << item.id;
+    }
+    if (unsaved.isEmpty()) {
+        setErrorMessage(Sentences::nothingToSave());
+        return;
+    }
+    m_saveAll = SaveAll{unsaved.size(), 0, {}, {}};
+    setSaveConfirmation(std::nullopt);
+    setErrorMessage(std::nullopt);
+    Q_EMIT q.saveAllProgressChanged();
+    const TrimPlan::Options trim = currentTrim();
+    for (const QUuid& id : std::as_const(unsaved)) {
+        SaveQueue::Request request{id, trim, std::nullopt, true, std::nullopt};
+        request.batch = true;
+        m_saves->push(std::move(request));
+    }
+}
+
+void CropModel::Private::cancelSaveAll()
+{
+    if (!m_saveAll)
+        return;
+    const qsizetype dropped = m_saves->cancelBatch();
+    m_saveAll->counts.cancelled += dropped;
+    // The one being written, if any, finishes it.
+    if (m_saveAll->done + m_saveAll->counts.cancelled == m_saveAll->total)
+        finishSaveAll();
+}
+
+void CropModel::Private::saveFailed(bool batch, const QString& path, const QString& sentence,
+                                    const QString& reason)
+{
+    if (batch)
+        m_saveAll->failed.append({path, reason});
+    else
+        setErrorMessage(sentence);
+}
+
+void CropModel::Private::saveAllStep()
+{
+    ++m_saveAll->done;
+    Q_EMIT q.saveAllProgressChanged();
+    if (m_saveAll->done + m_saveAll->counts.cancelled == m_saveAll->total)
+        finishSaveAll();
+}
+
+void CropModel::Private::finishSaveAll()
+{
+    SaveAll batch = std::move(*m_saveAll);
+    m_saveAll.reset();
+    Q_EMIT q.saveAllProgressChanged();
+    batch.counts.failed = batch.failed.size();
+    const QString sentence = Sentences::savedAll(batch.counts);
+    if (batch.failed.isEmpty()) {
+        setErrorMessage(std::nullopt);
+        setNotice(sentence);
+    } else {
+        setErrorMessage(sentence, batch.failed);
+    }
+    // As after a single save, a saved active item gives way to the next.
+    if (const auto item = active(); item && item->saved)
+        advanceToNextUnsaved(item->id);
+}
+
 // The item is taken as it is when its save starts: a save before it may
 // have written it, and this one then expects that file and trims what it
 // now shows. The tolerance is the one of the moment it was pressed.
 std::optional<SaveQueue::Job> CropModel::Private::prepare(const SaveQueue::Request& request)
 {
+    auto job = prepareJob(request);
+    if (!job && request.batch)
+        saveAllStep();
+    return job;
+}
+
+std::optional<SaveQueue::Job> CropModel::Private::prepareJob(const SaveQueue::Request& request)
+{
     const qsizetype index = indexOf(request.id);
     if (index < 0) {
-        setErrorMessage(Sentences::nothingToSave());
+        // Removed since the Save All began: nothing to say about it.
+        if (!request.batch)
+            setErrorMessage(Sentences::nothingToSave());
         return std::nullopt;
     }
     Item item = m_items[index];
-    if (reloadIfChanged(item))
+    if (reloadIfChanged(item, request.batch))
         return std::nullopt;
     ImageCache& cache = m_loader->cache();
     const QImage full = cache.find(item.id);
@@ -990,11 +1114,13 @@ std::optional<SaveQueue::Job> CropModel::Private::prepare(const SaveQueue::Reque
     if (item.profileFor == trim.background) {
         plan = planOf(item, trim, output);
         if (plan->outcome == TrimPlan::Plan::Outcome::Refused) {
-            setErrorMessage(Sentences::writeFailure(path, plan->reason));
+            saveFailed(request.batch, path, Sentences::writeFailure(path, plan->reason),
+                       plan->reason);
             return std::nullopt;
         }
         if (!plan->keeps()) {
-            setErrorMessage(Sentences::nothingToSave());
+            saveFailed(request.batch, path, Sentences::nothingToSave(),
+                       Sentences::nothingToKeepReason());
             return std::nullopt;
         }
     }
@@ -1018,37 +1144,53 @@ std::optional<SaveQueue::Job> CropModel::Private::prepare(const SaveQueue::Reque
 
 void CropModel::Private::saved(const SaveQueue::Running& running, SaveJob::Outcome& outcome)
 {
+    publishSaved(running, outcome);
+    if (running.batch)
+        saveAllStep();
+}
+
+void CropModel::Private::publishSaved(const SaveQueue::Running& running, SaveJob::Outcome& outcome)
+{
     const Item& item = running.item;
+    const bool batch = running.batch;
     using Kind = SaveJob::Outcome::Kind;
     if (!outcome.decoded.isNull()) {
         const qsizetype index = indexOf(item.id);
         if (index >= 0 && m_items[index].identity == item.identity)
             m_loader->cache().insert(item.id, outcome.decoded, outcome.decodedFrames);
     }
+    const int frames = item.source.animation.frameCount;
     switch (outcome.kind) {
     case Kind::Failed:
-        setErrorMessage(Sentences::writeFailure(running.path, outcome.reason));
+    case Kind::WriteFailed:
+        saveFailed(batch, running.path, Sentences::writeFailure(running.path, outcome.reason),
+                   outcome.reason);
         break;
     case Kind::NothingToSave:
-        setErrorMessage(Sentences::nothingToSave());
+        saveFailed(batch, running.path, Sentences::nothingToSave(),
+                   Sentences::nothingToKeepReason());
         break;
     case Kind::FramesLost:
-        setErrorMessage(Sentences::framesLost(item.path, item.source.animation.frameCount));
+        saveFailed(batch, item.path, Sentences::framesLost(item.path, frames),
+                   Sentences::framesLostReason(frames));
         break;
     case Kind::ChangedOnDisk:
-        publishReload(item, std::move(outcome.read));
-        break;
-    case Kind::WriteFailed:
-        setErrorMessage(Sentences::writeFailure(running.path, outcome.reason));
+        publishReload(item, std::move(outcome.read), batch);
         break;
     case Kind::OriginalNotKept:
-        break; // the queue asks whether to replace it anyway
+        // A single save asks whether to replace it anyway; a Save All,
+        // which asks nothing, leaves it.
+        if (batch)
+            saveFailed(batch, running.path, {}, outcome.reason);
+        break;
     case Kind::Written:
-        finishSave(item.id, running.path, outcome, running.reread);
+        finishSave(item.id, running.path, outcome, running.reread, batch);
         break;
     case Kind::Kept:
         // The file is the one the item shows: nothing to read back.
-        finishSave(item.id, running.path, outcome, false);
+        if (batch)
+            ++m_saveAll->counts.nothingToTrim;
+        finishSave(item.id, running.path, outcome, false, batch);
         break;
     }
 }
@@ -1096,7 +1238,7 @@ void CropModel::Private::restored(const SaveQueue::SavedOriginal& saved, SaveJob
 // was read. If another program has changed or replaced it since, writing
 // them would undo its work: the item is read again instead, nothing is
 // written, and this says true.
-bool CropModel::Private::reloadIfChanged(Item& item)
+bool CropModel::Private::reloadIfChanged(Item& item, bool batch)
 {
     // A file that is gone holds nothing to lose: writing it again is what
     // the user asked for. One without an identity is taken as changed.
@@ -1124,21 +1266,23 @@ bool CropModel::Private::reloadIfChanged(Item& item)
     case FileCheck::State::Changed:
         break;
     }
-    reload(item);
+    reload(item, batch);
     return true;
 }
 
-void CropModel::Private::reload(const Item& item)
+void CropModel::Private::reload(const Item& item, bool batch)
 {
     auto read = ItemReading::read(item.path, *m_loader->budget(), true, kUserWaits);
-    publishReload(item, read ? std::optional(std::move(*read)) : std::nullopt);
+    publishReload(item, read ? std::optional(std::move(*read)) : std::nullopt, batch);
 }
 
-void CropModel::Private::publishReload(const Item& item, std::optional<ItemReading::ItemFile> file)
+void CropModel::Private::publishReload(const Item& item, std::optional<ItemReading::ItemFile> file,
+                                       bool batch)
 {
     const qsizetype index = indexOf(item.id);
     if (!file || index < 0) {
-        setErrorMessage(Sentences::changedAndUnreadable(item.path));
+        saveFailed(batch, item.path, Sentences::changedAndUnreadable(item.path),
+                   Sentences::changedAndUnreadableReason());
         return;
     }
     QList<Item> items = m_items;
@@ -1148,6 +1292,12 @@ void CropModel::Private::publishReload(const Item& item, std::optional<ItemReadi
     changed.saved = false;
     takePixels(changed, std::move(*file));
     setItems(std::move(items));
+    if (batch) {
+        ++m_saveAll->counts.reloaded;
+        if (m_activeID == item.id)
+            recomputeNewActive();
+        return;
+    }
     recomputeNewActive();
     setErrorMessage(Sentences::changedOnDisk(item.path));
 }
@@ -1162,7 +1312,29 @@ void CropModel::Private::takePixels(Item& item, ItemReading::ItemFile file)
 }
 
 void CropModel::Private::finishSave(const QUuid& id, const QString& writtenPath,
-                                    SaveJob::Outcome& outcome, bool reread)
+                                    SaveJob::Outcome& outcome, bool reread, bool batch)
+{
+    markSaved(id, outcome, reread);
+    if (batch) {
+        // The user may be looking at another item meanwhile: it stays.
+        if (outcome.kind == SaveJob::Outcome::Kind::Written)
+            ++m_saveAll->counts.saved;
+        if (m_activeID == id)
+            recomputeNewActive();
+        return;
+    }
+    // Encoded again where the cut in coded blocks was asked for: the notice
+    // says so, which the line shows even when every image is saved.
+    if (outcome.encodedAgainAs)
+        setNotice(Sentences::savedEncodedAgain(
+            writtenPath, outcome.encodedAgainAs->preferredExtension().toUpper()));
+    else
+        setSaveConfirmation(Sentences::fileName(writtenPath));
+    setErrorMessage(std::nullopt);
+    advanceToNextUnsaved(id);
+}
+
+void CropModel::Private::markSaved(const QUuid& id, SaveJob::Outcome& outcome, bool reread)
 {
     const qsizetype index = indexOf(id);
     if (index >= 0) {
@@ -1182,15 +1354,6 @@ void CropModel::Private::finishSave(const QUuid& id, const QString& writtenPath,
         item.saved = true;
         setItems(std::move(items));
     }
-    // Encoded again where the cut in coded blocks was asked for: the notice
-    // says so, which the line shows even when every image is saved.
-    if (outcome.encodedAgainAs)
-        setNotice(Sentences::savedEncodedAgain(
-            writtenPath, outcome.encodedAgainAs->preferredExtension().toUpper()));
-    else
-        setSaveConfirmation(Sentences::fileName(writtenPath));
-    setErrorMessage(std::nullopt);
-    advanceToNextUnsaved(id);
 }
 
 void CropModel::Private::advanceToNextUnsaved(const QUuid& after)

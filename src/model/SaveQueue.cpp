@@ -53,7 +53,8 @@ void SaveQueue::finishRequest()
 
 void SaveQueue::run(Job job)
 {
-    m_running = Running{std::move(job.item), job.input.path, job.input.reread};
+    m_running =
+        Running{std::move(job.item), job.input.path, job.input.reread, m_requests.front().batch};
     m_pool.start([this, input = std::move(job.input), budget = m_budget] {
         SaveJob::Outcome outcome = SaveJob::run(input, *budget);
         QMetaObject::invokeMethod(
@@ -67,7 +68,7 @@ void SaveQueue::publishSave(SaveJob::Outcome outcome)
     const Running running = std::move(*m_running);
     m_running.reset();
     using Kind = SaveJob::Outcome::Kind;
-    if (outcome.kind == Kind::OriginalNotKept) {
+    if (outcome.kind == Kind::OriginalNotKept && !running.batch) {
         // Asked on the main thread, then the same save once more, at once.
         if (m_dialogs->confirmReplaceWithoutTrash(running.path, outcome.reason)) {
             Request again = m_requests.front();
@@ -88,6 +89,16 @@ void SaveQueue::forgetUndoOf(const QUuid& id)
     std::erase_if(m_undo, [&](const SavedOriginal& saved) { return saved.before.id == id; });
     if (m_undo.size() != before)
         Q_EMIT undoChanged();
+}
+
+qsizetype SaveQueue::cancelBatch()
+{
+    if (m_requests.empty())
+        return 0;
+    // The first one runs, or is asked about: it finishes or rolls back.
+    return std::erase_if(m_requests, [first = &m_requests.front()](const Request& request) {
+        return &request != first && request.batch;
+    });
 }
 
 void SaveQueue::undoLast(const TrimPlan::Options& trim)

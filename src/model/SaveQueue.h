@@ -50,6 +50,9 @@ public:
         bool keepOriginal = true;
         // An undo: the save to take back.
         std::optional<SavedOriginal> undo;
+        // One of a Save All: a cancel drops it while it waits, and it never
+        // stops to ask (its client says why it was not written).
+        bool batch = false;
     };
     // A save ready to run: the job's input and the item it is for, as it
     // was when the save started.
@@ -64,6 +67,7 @@ public:
         CropModel::Item item;
         QString path;
         bool reread = false;
+        bool batch = false;
     };
 
     // What the queue asks of its owner, on the main thread.
@@ -99,6 +103,9 @@ public:
     void undoLast(const TrimPlan::Options& trim);
     // Forgets what an undo would put back for the item.
     void forgetUndoOf(const QUuid& id);
+    // Drops the saves of a Save All that wait to run; the one that runs
+    // finishes. Returns how many were dropped.
+    qsizetype cancelBatch();
 
     void setBeforeWriting(std::function<void()> step) { m_beforeWriting = std::move(step); }
     const std::function<void()>& beforeWriting() const { return m_beforeWriting; }

@@ -155,4 +155,45 @@ QString flagged(const TrimPlan::Flag& flag)
     return QCoreApplication::translate("CropModel", "No artwork found");
 }
 
+QString savedAll(const SaveAllCounts& counts)
+{
+    const auto n = [](qsizetype count) { return int(count); };
+    QStringList parts;
+    if (counts.saved > 0 || counts.nothingToTrim + counts.reloaded + counts.failed == 0)
+        parts << QCoreApplication::translate("CropModel", "Saved %n images", nullptr,
+                                             n(counts.saved));
+    if (counts.nothingToTrim > 0)
+        parts << QCoreApplication::translate("CropModel", "%n had nothing to trim", nullptr,
+                                             n(counts.nothingToTrim));
+    if (counts.reloaded > 0)
+        parts << QCoreApplication::translate("CropModel", "%n changed on disk and were reloaded",
+                                             nullptr, n(counts.reloaded));
+    if (counts.failed > 0)
+        parts << QCoreApplication::translate("CropModel", "%n couldn’t be saved", nullptr,
+                                             n(counts.failed));
+    if (counts.cancelled > 0)
+        parts << QCoreApplication::translate("CropModel", "cancelled with %n left as they were",
+                                             nullptr, n(counts.cancelled));
+    QString sentence = parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    sentence[0] = sentence[0].toUpper();
+    return sentence;
+}
+
+QString nothingToKeepReason()
+{
+    return QCoreApplication::translate("CropModel", "nothing in it counts as artwork");
+}
+
+QString framesLostReason(int frameCount)
+{
+    return QCoreApplication::translate("CropModel",
+                                       "its %n frames can’t all be written, so it was not saved",
+                                       nullptr, frameCount);
+}
+
+QString changedAndUnreadableReason()
+{
+    return QCoreApplication::translate("CropModel", "changed on disk and couldn’t be opened again");
+}
+
 } // namespace Sentences

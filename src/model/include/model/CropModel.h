@@ -58,6 +58,8 @@ class CropModel : public QObject
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(std::optional<QString> notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool canUndoSave READ canUndoSave NOTIFY undoChanged)
+    Q_PROPERTY(std::optional<CropModel::SaveAllProgress> saveAllProgress READ saveAllProgress NOTIFY
+                   saveAllProgressChanged)
 
 public:
     struct Item
@@ -80,6 +82,13 @@ public:
     };
 
     using OpenProgress = ::OpenProgress;
+    // Items of a Save All done (saved, left or failed) of those it took.
+    struct SaveAllProgress
+    {
+        qsizetype done = 0;
+        qsizetype total = 0;
+        friend bool operator==(const SaveAllProgress&, const SaveAllProgress&) = default;
+    };
 
     // The dialogs stay owned by the caller and must outlive the model. The
     // budget bounds the decoded pixels in memory; by default
@@ -187,6 +196,20 @@ public:
     void saveAsNewFile();
     // Whether a save runs or waits to run.
     bool saving() const;
+    // Saves every unsaved item over its file, one after another on the
+    // save worker, each as saveOverOriginal would with the options as they
+    // are now. Items with nothing to trim are left as they are. While it
+    // runs the queue stays free to browse, errors are gathered rather than
+    // shown, and no dialog asks anything: a file the trash cannot keep is
+    // not replaced. At the end one notice (or, when some failed, an error
+    // message with them as its skipped files) says what was done. Ignored
+    // while one runs.
+    void saveAllOverOriginals();
+    // Leaves the items of the Save All that have not started as they are;
+    // the one being written finishes or rolls back.
+    void cancelSaveAll();
+    // While a Save All runs: how far it is. None when none runs.
+    std::optional<SaveAllProgress> saveAllProgress() const;
 
     // A save over a file keeps the file it replaces in the user's trash
     // first; where it cannot, the dialogs ask whether to replace it anyway.
@@ -225,6 +248,7 @@ Q_SIGNALS:
     void noticeChanged();
     // canUndoSave may have changed.
     void undoChanged();
+    void saveAllProgressChanged();
     // After each open call has published what it found.
     void openFinished();
     // The active image became the full one, or another one.

@@ -59,4 +59,21 @@ QString restoreFailure(const QString& path, const QString& reason);
 // of the image", or "No artwork found".
 QString flagged(const TrimPlan::Flag& flag);
 
+// What one Save All did, in one sentence: "Saved 287 images; 10 had nothing
+// to trim; 3 changed on disk and were reloaded." Counts of 0 are left out.
+struct SaveAllCounts
+{
+    qsizetype saved = 0;
+    qsizetype nothingToTrim = 0;
+    qsizetype reloaded = 0;
+    qsizetype failed = 0;
+    qsizetype cancelled = 0; // left as they were by a cancel
+};
+QString savedAll(const SaveAllCounts& counts);
+// Why a file of a Save All was not written, worded to follow a colon as a
+// skipped file's reason is.
+QString nothingToKeepReason();
+QString framesLostReason(int frameCount);
+QString changedAndUnreadableReason();
+
 } // namespace Sentences
