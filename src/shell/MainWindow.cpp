@@ -44,6 +44,7 @@ void MainWindow::build()
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(actions->saveOverOriginal());
     m_fileMenu->addAction(actions->saveAsNew());
+    m_fileMenu->addAction(actions->saveAllOverOriginals());
     m_fileMenu->addAction(actions->keepJpegQuality());
     m_fileMenu->addSeparator();
     m_quit = m_fileMenu->addAction(Symbols::icon(Symbol::Quit), tr("&Quit"));

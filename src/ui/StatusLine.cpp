@@ -24,8 +24,9 @@ QString opening(const CropModel::OpenProgress& progress)
 
 State State::of(const CropModel& model)
 {
-    return {model.errorMessage(), model.saveConfirmation(), model.items().size(), model.allSaved(),
-            model.openProgress(), model.saving(),           model.notice()};
+    return {model.errorMessage(), model.saveConfirmation(), model.items().size(),
+            model.allSaved(),     model.openProgress(),     model.saving(),
+            model.notice(),       model.saveAllProgress()};
 }
 
 Status status(const State& state)
@@ -36,6 +37,11 @@ Status status(const State& state)
         return {Kind::Error, *state.errorMessage};
     if (state.openProgress)
         return {Kind::Opening, opening(*state.openProgress)};
+    // The file being written, counted from 1, as an open counts.
+    if (const auto& all = state.saveAllProgress)
+        return {Kind::Saving, QCoreApplication::translate("StatusLine", "Saving %1 of %2…")
+                                  .arg(std::min(all->done + 1, all->total))
+                                  .arg(all->total)};
     // What the last save said is about to change.
     if (state.saving)
         return {Kind::Saving, QCoreApplication::translate("StatusLine", "Saving…")};

@@ -10,6 +10,7 @@
 // applies.
 //   error      the model's error message, as it is
 //   opening    while an open runs: "Opening 3 of 10…"
+//   savingAll  while a Save All runs: "Saving 12 of 300…"
 //   saving     while a save runs or waits: "Saving…"
 //   notice     the model's notice, as it is: "Restored “a.png”."
 //   allSaved   every queued image saved: "All 3 images saved."
@@ -37,6 +38,7 @@ struct State
     std::optional<CropModel::OpenProgress> openProgress;
     bool saving = false;
     std::optional<QString> notice = std::nullopt;
+    std::optional<CropModel::SaveAllProgress> saveAllProgress = std::nullopt;
 
     static State of(const CropModel& model);
 };

@@ -90,7 +90,7 @@ QColor colourFor(StatusLine::Kind kind, const QPalette& palette)
 StatusRow::StatusRow(CropModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_symbol(new QLabel(this)), m_text(new QLabel(this)),
       m_progress(new QProgressBar(this)), m_toggle(new QToolButton(this)),
-      m_list(new QListWidget(this))
+      m_cancel(new QToolButton(this)), m_list(new QListWidget(this))
 {
     m_text->setObjectName(QStringLiteral("statusText"));
     m_text->setTextFormat(Qt::PlainText);
@@ -111,6 +111,12 @@ StatusRow::StatusRow(CropModel* model, QWidget* parent)
     m_toggle->setFont(Style::callout());
     m_toggle->hide();
     connect(m_toggle, &QToolButton::toggled, this, &StatusRow::setExpanded);
+    m_cancel->setObjectName(QStringLiteral("cancelSaveAll"));
+    m_cancel->setText(tr("Cancel"));
+    m_cancel->setFont(Style::callout());
+    m_cancel->setFocusPolicy(Qt::StrongFocus);
+    m_cancel->hide();
+    connect(m_cancel, &QToolButton::clicked, m_model, &CropModel::cancelSaveAll);
     m_list->setObjectName(QStringLiteral("skippedList"));
     m_list->setAccessibleName(tr("Files that couldn’t be opened"));
     m_list->setFont(Style::callout());
@@ -127,16 +133,17 @@ StatusRow::StatusRow(CropModel* model, QWidget* parent)
     line->addWidget(m_toggle, 0, Qt::AlignVCenter);
     line->addSpacing(6);
     line->addWidget(m_progress, 0, Qt::AlignVCenter);
+    line->addWidget(m_cancel, 0, Qt::AlignVCenter);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addLayout(line);
     layout->addWidget(m_list);
 
-    for (auto signal :
-         {&CropModel::errorMessageChanged, &CropModel::skippedFilesChanged,
-          &CropModel::saveConfirmationChanged, &CropModel::itemsChanged,
-          &CropModel::openProgressChanged, &CropModel::savingChanged, &CropModel::noticeChanged})
+    for (auto signal : {&CropModel::errorMessageChanged, &CropModel::skippedFilesChanged,
+                        &CropModel::saveConfirmationChanged, &CropModel::itemsChanged,
+                        &CropModel::openProgressChanged, &CropModel::savingChanged,
+                        &CropModel::noticeChanged, &CropModel::saveAllProgressChanged})
         connect(m_model, signal, this, &StatusRow::refresh);
     setExpanded(false);
     refresh();
@@ -152,9 +159,14 @@ void StatusRow::refresh()
         m_progress->setRange(0, int(std::min<qsizetype>(progress->found, INT_MAX)));
         m_progress->setValue(int(std::min(progress->done, progress->found)));
         m_progress->show();
+    } else if (const auto all = m_model->saveAllProgress()) {
+        m_progress->setRange(0, int(std::min<qsizetype>(all->total, INT_MAX)));
+        m_progress->setValue(int(std::min(all->done, all->total)));
+        m_progress->show();
     } else {
         m_progress->hide();
     }
+    m_cancel->setVisible(m_model->saveAllProgress().has_value());
     showSkipped(m_status.kind == StatusLine::Kind::Error ? m_model->skippedFiles()
                                                          : QList<SkippedFile>());
     applyLook();

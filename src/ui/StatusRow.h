@@ -18,7 +18,9 @@ class QToolButton;
 // files that did not open, its tooltip names them with why, and a button
 // beside it shows the same in a list under the line. Children, for tests:
 // "statusText" (a QLabel), "openProgress" (a QProgressBar),
-// "skippedToggle" (a QToolButton) and "skippedList" (a QListWidget).
+// "skippedToggle" (a QToolButton) and "skippedList" (a QListWidget). While
+// a Save All runs the bar shows how far it is, and "cancelSaveAll" (a
+// QToolButton) beside it cancels it.
 class StatusRow : public QWidget
 {
     Q_OBJECT
@@ -43,6 +45,7 @@ private:
     QLabel* m_text;
     QProgressBar* m_progress;
     QToolButton* m_toggle;
+    QToolButton* m_cancel;
     QListWidget* m_list;
     QList<SkippedFile> m_skipped; // those the tooltip and the list show
 };

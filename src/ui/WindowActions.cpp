@@ -31,6 +31,7 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
       m_openFolder(new QAction(tr("Open Folder…"), this)),
       m_saveOverOriginal(new QAction(tr("Save Over Original"), this)),
       m_saveAsNew(new QAction(tr("Save as New…"), this)),
+      m_saveAllOverOriginals(new QAction(tr("Save All Over Originals"), this)),
       m_undoSave(new QAction(tr("Undo Save"), this)), m_remove(new QAction(tr("Remove"), this)),
       m_nextImage(new QAction(tr("Next Image"), this)),
       m_previousImage(new QAction(tr("Previous Image"), this)),
@@ -46,6 +47,7 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
     m_saveOverOriginal->setIcon(Symbols::icon(Symbol::DocumentSave));
     m_saveAsNew->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_saveAsNew->setIcon(Symbols::icon(Symbol::DocumentSaveAs));
+    m_saveAllOverOriginals->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     m_undoSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     // Delete is Linux's key for it; Backspace is where the other key sits.
     m_remove->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
@@ -59,6 +61,7 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
     connect(m_openFolder, &QAction::triggered, m_model, &CropModel::openFolderPanel);
     connect(m_saveOverOriginal, &QAction::triggered, m_model, &CropModel::saveOverOriginal);
     connect(m_saveAsNew, &QAction::triggered, m_model, &CropModel::saveAsNewFile);
+    connect(m_saveAllOverOriginals, &QAction::triggered, m_model, &CropModel::saveAllOverOriginals);
     connect(m_undoSave, &QAction::triggered, m_model, &CropModel::undoSave);
     connect(m_remove, &QAction::triggered, this, [this] {
         if (const auto id = m_model->activeID())
@@ -90,6 +93,7 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
     connect(m_model, &CropModel::itemsChanged, this, &WindowActions::update);
     connect(m_model, &CropModel::activeIDChanged, this, &WindowActions::update);
     connect(m_model, &CropModel::undoChanged, this, &WindowActions::update);
+    connect(m_model, &CropModel::saveAllProgressChanged, this, &WindowActions::update);
     update();
 }
 
@@ -100,6 +104,8 @@ void WindowActions::update()
     m_openFolder->setEnabled(true);
     m_saveOverOriginal->setEnabled(hasActive);
     m_saveAsNew->setEnabled(hasActive);
+    m_saveAllOverOriginals->setEnabled(!m_model->allSaved() && !m_model->items().isEmpty() &&
+                                       !m_model->saveAllProgress());
     m_undoSave->setEnabled(m_model->canUndoSave());
     m_remove->setEnabled(hasActive);
     // Positions count from 1.

@@ -481,12 +481,14 @@ private Q_SLOTS:
     {
         const QStringList file = texts(window->fileMenu());
         QCOMPARE(file, (QStringList{"Open…", "Open Folder…", "Save Over Original", "Save as New…",
-                                    "Keep JPEG Quality", "&Quit"}));
+                                    "Save All Over Originals", "Keep JPEG Quality", "&Quit"}));
         const WindowActions* actions = window->contentView()->actions();
         QCOMPARE(actions->open()->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QCOMPARE(actions->openFolder()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
         QCOMPARE(actions->saveOverOriginal()->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(actions->saveAsNew()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+        QCOMPARE(actions->saveAllOverOriginals()->shortcut(),
+                 QKeySequence(QStringLiteral("Ctrl+Alt+S")));
         QCOMPARE(window->quitAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
         QCOMPARE(texts(window->helpMenu()),
                  (QStringList{"Trimlet Help", "Check for Updates…", "About Trimlet"}));

@@ -21,6 +21,8 @@ public:
     QAction* openFolder() const { return m_openFolder; }             // Ctrl+Shift+O
     QAction* saveOverOriginal() const { return m_saveOverOriginal; } // Ctrl+S
     QAction* saveAsNew() const { return m_saveAsNew; }               // Ctrl+Shift+S
+    // Saves every unsaved image over its file; Ctrl+Alt+S. Off while one runs.
+    QAction* saveAllOverOriginals() const { return m_saveAllOverOriginals; }
     // Puts back the original of the last save over a file; Ctrl+Z.
     QAction* undoSave() const { return m_undoSave; }
     // Removes the active image; Delete or Backspace. Its shortcut only works where the
@@ -53,6 +55,7 @@ private:
     QAction* m_openFolder;
     QAction* m_saveOverOriginal;
     QAction* m_saveAsNew;
+    QAction* m_saveAllOverOriginals;
     QAction* m_undoSave;
     QAction* m_remove;
     QAction* m_nextImage;
