@@ -7,6 +7,7 @@
 #include "ImageFixtures.h"
 #include "ImagePreview.h"
 #include "model/CropModel.h"
+#include "model/Sentences.h"
 #include "ModelFixtures.h"
 #include "PreviewArea.h"
 #include "QueueDrawer.h"
@@ -24,16 +25,20 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -556,6 +561,49 @@ private Q_SLOTS:
         QCOMPARE(view->model()->saveConfirmation(),
                  std::optional<QString>(QStringLiteral("a.png")));
         QCOMPARE(QImage(dir->filePath("a.png")).size(), QSize(20, 10));
+    }
+
+    // Ctrl+Alt+S saves the queue while the window stays free: the line
+    // counts, the queue can be walked, and Cancel leaves the rest.
+    void ctrlAltSSavesTheQueue()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.operator->()));
+        ContentView* view = window->contentView();
+        CropModel* model = view->model();
+        const WindowActions* actions = view->actions();
+        QVERIFY(!actions->saveAllOverOriginals()->isEnabled());
+        QVERIFY(ModelFixtures::open(*model, paths({"a.png", "b.png", "c.png"})));
+        QVERIFY(actions->saveAllOverOriginals()->isEnabled());
+        const QByteArray original = ImageFixtures::readAll(dir->filePath("b.png"));
+        QSemaphore entered, go;
+        const auto release = qScopeGuard([&] { go.release(4); });
+        model->setBeforeWriting([&] {
+            entered.release();
+            go.acquire();
+        });
+
+        QTest::keyClick(window.operator->(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(entered.tryAcquire(1, 60000));
+        auto* text = window->findChild<QLabel*>(QStringLiteral("statusText"));
+        auto* cancel = window->findChild<QToolButton*>(QStringLiteral("cancelSaveAll"));
+        QVERIFY(text && cancel);
+        QCOMPARE(text->text(), QStringLiteral("Saving 1 of 3…"));
+        QVERIFY(cancel->isVisible());
+        QVERIFY(!actions->saveAllOverOriginals()->isEnabled());
+        QTest::keyClick(window.operator->(), Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(model->activePosition(), std::optional<qsizetype>(2));
+
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        go.release(4);
+        QVERIFY(ModelFixtures::waitForSaves(*model));
+        QTRY_VERIFY(!cancel->isVisible());
+        QCOMPARE(text->text(), Sentences::savedAll({1, 0, 0, 0, 2}));
+        QCOMPARE(QImage(dir->filePath("a.png")).size(), QSize(20, 10));
+        for (const char* name : {"b.png", "c.png"})
+            QCOMPARE(ImageFixtures::readAll(dir->filePath(name)), original);
+        QCOMPARE(model->activePosition(), std::optional<qsizetype>(2));
+        QVERIFY(actions->saveAllOverOriginals()->isEnabled());
     }
 
     void stepsThroughTheQueueFromAnywhere_data()

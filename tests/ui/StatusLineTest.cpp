@@ -84,6 +84,19 @@ private Q_SLOTS:
             << State{error, {}, 2, false, {}, false, restored} << Status{Kind::Error, error};
         QTest::newRow("saving over notice") << State{{}, {}, 2, false, {}, true, restored}
                                             << Status{Kind::Saving, QStringLiteral("Saving…")};
+        // A Save All counts the file being written from 1, and an error
+        // still comes first.
+        const CropModel::SaveAllProgress all{11, 300};
+        QTest::newRow("saving all") << State{{}, {}, 300, false, {}, true, {}, all}
+                                    << Status{Kind::Saving, QStringLiteral("Saving 12 of 300…")};
+        QTest::newRow("saving all, last file")
+            << State{{}, {}, 3, false, {}, true, {}, CropModel::SaveAllProgress{3, 3}}
+            << Status{Kind::Saving, QStringLiteral("Saving 3 of 3…")};
+        QTest::newRow("error over saving all")
+            << State{error, {}, 300, false, {}, true, {}, all} << Status{Kind::Error, error};
+        QTest::newRow("opening over saving all")
+            << State{{}, {}, 300, false, reading, true, {}, all}
+            << Status{Kind::Opening, QStringLiteral("Opening 4 of 10…")};
         // The one item undone is unsaved again, but another may be saved.
         QTest::newRow("notice over all saved")
             << State{{}, {}, 1, true, {}, false, restored} << Status{Kind::Notice, restored};
