@@ -727,6 +727,10 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>Saving progress</source>
+        <translation>Fortschritt beim Speichern</translation>
+    </message>
 </context>
 <context>
     <name>TiffWriter</name>

@@ -725,6 +725,10 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Saving progress</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TiffWriter</name>

@@ -101,7 +101,6 @@ StatusRow::StatusRow(CropModel* model, QWidget* parent)
     m_progress->setObjectName(QStringLiteral("openProgress"));
     m_progress->setTextVisible(false);
     m_progress->setFixedSize(140, 5);
-    m_progress->setAccessibleName(tr("Opening progress"));
 
     m_toggle->setObjectName(QStringLiteral("skippedToggle"));
     m_toggle->setCheckable(true);
@@ -158,10 +157,12 @@ void StatusRow::refresh()
         // Until the folders are read the count is unknown: a busy bar.
         m_progress->setRange(0, int(std::min<qsizetype>(progress->found, INT_MAX)));
         m_progress->setValue(int(std::min(progress->done, progress->found)));
+        m_progress->setAccessibleName(tr("Opening progress"));
         m_progress->show();
     } else if (const auto all = m_model->saveAllProgress()) {
         m_progress->setRange(0, int(std::min<qsizetype>(all->total, INT_MAX)));
         m_progress->setValue(int(std::min(all->done, all->total)));
+        m_progress->setAccessibleName(tr("Saving progress"));
         m_progress->show();
     } else {
         m_progress->hide();

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -590,6 +591,9 @@ private Q_SLOTS:
         QVERIFY(text && cancel);
         QCOMPARE(text->text(), QStringLiteral("Saving 1 of 3…"));
         QVERIFY(cancel->isVisible());
+        auto* bar = window->findChild<QProgressBar*>(QStringLiteral("openProgress"));
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->accessibleName(), QStringLiteral("Saving progress"));
         QVERIFY(!actions->saveAllOverOriginals()->isEnabled());
         QTest::keyClick(window.operator->(), Qt::Key_Right, Qt::AltModifier);
         QCOMPARE(model->activePosition(), std::optional<qsizetype>(2));
