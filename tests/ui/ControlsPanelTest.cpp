@@ -59,6 +59,8 @@ private Q_SLOTS:
     {
         QVERIFY(dir.isValid());
         QVERIFY(ModelFixtures::writeFramed(dir.filePath("a.png"), {400, 300}, {40, 30, 300, 200}));
+        // Another file like it: the same file opened again is not queued twice.
+        QVERIFY(ModelFixtures::writeFramed(dir.filePath("b.png"), {400, 300}, {40, 30, 300, 200}));
         QVERIFY(ImageFixtures::write(
             ImageFixtures::framed({400, 300}, {40, 30, 300, 200}, QColor(0x20, 0x20, 0x20)),
             dir.filePath("grey.png"), "png"));
@@ -361,7 +363,8 @@ private Q_SLOTS:
         QVERIFY(!toggle->isVisible());
 
         QVERIFY(ModelFixtures::open(
-            w.model, {dir.filePath("gone.png"), dir.filePath("a.png"), dir.filePath("a.txt")}));
+            w.model, {dir.filePath("gone.png"), dir.filePath("b.png"), dir.filePath("a.txt")}));
+        QCOMPARE(w.model.items().size(), 2);
         QVERIFY(toggle->isVisible());
         QVERIFY(toggle->focusPolicy() & Qt::TabFocus);
         QCOMPARE(toggle->text(), QStringLiteral("Show Files"));
