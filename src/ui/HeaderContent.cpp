@@ -7,14 +7,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-namespace {
-
-QString size(std::int64_t width, std::int64_t height)
+QString HeaderContent::size(std::int64_t width, std::int64_t height)
 {
     return QCoreApplication::translate("HeaderView", "%1×%2").arg(width).arg(height);
 }
-
-} // namespace
 
 HeaderContent HeaderContent::of(const CropModel& model)
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <QString>
 
@@ -35,4 +36,6 @@ struct HeaderContent
     friend bool operator==(const HeaderContent&, const HeaderContent&) = default;
 
     static HeaderContent of(const CropModel& model);
+    // "1200×800".
+    static QString size(std::int64_t width, std::int64_t height);
 };

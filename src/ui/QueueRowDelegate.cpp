@@ -46,15 +46,38 @@ QImage scaledThumbnail(const QImage& image, QSize pixels)
     });
 }
 
-void paintThumbnail(QPainter& painter, const QRectF& frame, const QImage& image,
-                    const QPalette& palette)
+} // namespace
+
+void QueueRowDelegate::paintHighlight(QPainter& painter, const QRectF& highlight, qreal radius,
+                                      const QStyleOptionViewItem& option)
+{
+    const QPalette& palette = option.palette;
+    if (option.state & QStyle::State_Selected) {
+        const bool focused = option.widget && option.widget->hasFocus();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(highlightColour(palette, focused));
+        painter.drawRoundedRect(highlight, radius, radius);
+    }
+    // The keyboard's item while the list has the focus: a ring a tint alone
+    // would not show clearly enough.
+    if (option.state & QStyle::State_HasFocus) {
+        const qreal half = kFocusRingWidth / 2;
+        painter.setPen(QPen(Style::accent(palette), kFocusRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(highlight.adjusted(half, half, -half, -half), radius - half,
+                                radius - half);
+    }
+}
+
+void QueueRowDelegate::paintThumbnail(QPainter& painter, const QRectF& frame, const QImage& image,
+                                      const QPalette& palette)
 {
     QPainterPath rounded;
     rounded.addRoundedRect(frame, kThumbnailRadius, kThumbnailRadius);
     painter.fillPath(rounded, Style::quaternary(palette));
     if (image.isNull())
         return;
-    const QRectF target = QueueRowDelegate::fitted(image.size(), frame);
+    const QRectF target = fitted(image.size(), frame);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize pixels = (target.size() * ratio).toSize().expandedTo(QSize(1, 1));
     painter.save();
@@ -63,13 +86,17 @@ void paintThumbnail(QPainter& painter, const QRectF& frame, const QImage& image,
     painter.restore();
 }
 
+void QueueRowDelegate::paintSavedMark(QPainter& painter, const QRectF& rect,
+                                      const QPalette& palette)
+{
+    Symbols::paint(painter, Symbol::CheckmarkCircleFill, rect, Style::green(palette));
+}
+
 // In the palette's own orange, which each theme gives enough contrast.
-void paintFlag(QPainter& painter, const QRectF& rect, const QPalette& palette)
+void QueueRowDelegate::paintFlag(QPainter& painter, const QRectF& rect, const QPalette& palette)
 {
     Symbols::paint(painter, Symbol::ExclamationTriangleFill, rect, Style::orange(palette));
 }
-
-} // namespace
 
 QueueRowDelegate::Layout QueueRowDelegate::layout(const QRectF& row, bool saved, bool flagged)
 {
@@ -136,21 +163,7 @@ void QueueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     painter->save();
     painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    if (option.state & QStyle::State_Selected) {
-        const bool focused = option.widget && option.widget->hasFocus();
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(highlightColour(palette, focused));
-        painter->drawRoundedRect(parts.highlight, kHighlightRadius, kHighlightRadius);
-    }
-    // The keyboard's row while the list has the focus: a ring a tint alone
-    // would not show clearly enough.
-    if (option.state & QStyle::State_HasFocus) {
-        const qreal half = kFocusRingWidth / 2;
-        painter->setPen(QPen(Style::accent(palette), kFocusRingWidth));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(parts.highlight.adjusted(half, half, -half, -half),
-                                 kHighlightRadius - half, kHighlightRadius - half);
-    }
+    paintHighlight(*painter, parts.highlight, kHighlightRadius, option);
 
     paintThumbnail(*painter, parts.thumbnail, index.data(Qt::DecorationRole).value<QImage>(),
                    palette);
@@ -163,7 +176,7 @@ void QueueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
 
     if (saved)
-        Symbols::paint(*painter, Symbol::CheckmarkCircleFill, parts.mark, Style::green(palette));
+        paintSavedMark(*painter, parts.mark, palette);
     if (flagged)
         paintFlag(*painter, parts.flag, palette);
     painter->restore();

@@ -7,6 +7,9 @@
 #include <QStyledItemDelegate>
 
 class QFontMetricsF;
+class QImage;
+class QPainter;
+class QPalette;
 
 // Paints a queue row: the thumbnail letterboxed in a faint rounded square,
 // the file name on one line shortened in the middle (see elidedName), an
@@ -40,6 +43,17 @@ public:
     // The name as it fits width: cut in the middle, more of its end kept
     // than of its start.
     static QString elidedName(const QString& name, const QFontMetricsF& metrics, qreal width);
+
+    // What the queue grid paints alike: the selected item's tint and the
+    // focused one's ring in highlight, the thumbnail letterboxed in its
+    // rounded frame, and the saved mark.
+    static void paintHighlight(QPainter& painter, const QRectF& highlight, qreal radius,
+                               const QStyleOptionViewItem& option);
+    static void paintThumbnail(QPainter& painter, const QRectF& frame, const QImage& image,
+                               const QPalette& palette);
+    static void paintSavedMark(QPainter& painter, const QRectF& rect, const QPalette& palette);
+    // The warning beside an item whose trim looks wrong.
+    static void paintFlag(QPainter& painter, const QRectF& rect, const QPalette& palette);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
