@@ -636,6 +636,17 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
             <numerusform>%n von %1 gespeichert</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Show All</source>
+        <translation>Alle zeigen</translation>
+    </message>
+</context>
+<context>
+    <name>QueueGrid</name>
+    <message>
+        <source>All Images</source>
+        <translation>Alle Bilder</translation>
+    </message>
 </context>
 <context>
     <name>QueueListModel</name>
@@ -935,6 +946,14 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
     <message>
         <source>Save All Over Originals</source>
         <translation>Alle über Originale speichern</translation>
+    </message>
+    <message>
+        <source>Show All</source>
+        <translation>Alle zeigen</translation>
+    </message>
+    <message>
+        <source>Show all images (Ctrl+G)</source>
+        <translation>Alle Bilder zeigen (Strg+G)</translation>
     </message>
 </context>
 </TS>

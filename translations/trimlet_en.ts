@@ -634,6 +634,17 @@ Free software under the GNU General Public License, version 3 or later.</source>
             <numerusform>%n saved of %1</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Show All</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QueueGrid</name>
+    <message>
+        <source>All Images</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QueueListModel</name>
@@ -932,6 +943,14 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message>
         <source>Save All Over Originals</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show all images (Ctrl+G)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

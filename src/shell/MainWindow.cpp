@@ -66,6 +66,7 @@ void MainWindow::build()
     m_editMenu->addAction(actions->undoSave());
 
     m_viewMenu = menuBar()->addMenu(tr("&View"));
+    m_viewMenu->addAction(actions->showAll());
     m_viewMenu->addAction(actions->actualPixels());
 
     CropModel* model = m_content->model();

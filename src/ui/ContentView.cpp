@@ -11,6 +11,7 @@
 #include "PreviewArea.h"
 #include "QtFileDialogs.h"
 #include "QueueDrawer.h"
+#include "QueueGrid.h"
 #include "SlideContainer.h"
 #include "ui/WindowActions.h"
 
@@ -99,12 +100,15 @@ void ContentView::build()
     m_dropZone = new DropZone(m_model);
     m_previewArea->setDropZone(m_dropZone);
     m_controls = new ControlsPanel(m_model, m_actions, this);
+    m_grid = new QueueGrid(m_model, this);
+    m_grid->hide();
 
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_headerSlide);
     column->addWidget(m_previewArea, 1);
+    column->addWidget(m_grid, 1);
     column->addWidget(new Divider(Qt::Horizontal, this));
     column->addWidget(m_controls);
 
@@ -117,6 +121,7 @@ void ContentView::build()
     connect(m_model, &CropModel::itemsChanged, this, &ContentView::updateRegions);
     connect(m_model, &CropModel::activeIDChanged, this, &ContentView::updateRegions);
     connectLoupe();
+    connectGrid();
     connect(this, &ContentView::targetedChanged, m_previewArea, &PreviewArea::setTargeted);
     connect(this, &ContentView::targetedChanged, m_dropZone, &DropZone::setTargeted);
     updateRegions();
@@ -135,6 +140,25 @@ void ContentView::connectLoupe()
         connect(action, &QAction::triggered, preview, [preview, edge] { preview->showEdge(edge); });
         addAction(action);
     }
+}
+
+// The grid stands in for the preview; the slider and the other controls
+// stay below it, so each change is seen on every tile. A pick closes it:
+// the image picked is the one to look at closely, and Ctrl+G brings the
+// grid back where it was.
+void ContentView::connectGrid()
+{
+    addAction(m_actions->showAll());
+    connect(m_actions->showAll(), &QAction::toggled, this, [this](bool shown) {
+        m_previewArea->setVisible(!shown);
+        m_grid->setVisible(shown);
+        if (!shown)
+            return;
+        m_grid->showActive();
+        m_grid->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_grid, &QueueGrid::picked, m_actions->showAll(),
+            [this] { m_actions->showAll()->setChecked(false); });
 }
 
 QSize ContentView::minimumSizeHint() const

@@ -63,6 +63,14 @@ QueueDrawer::QueueDrawer(CropModel* model, WindowActions* actions, QWidget* pare
     header->addWidget(m_title);
     header->addStretch(1);
     header->addWidget(m_savedCount);
+    // The grid's switch beside the counter; state and tooltip follow the
+    // action.
+    m_showAll = borderlessButton(this);
+    m_showAll->setDefaultAction(actions->showAll());
+    m_showAll->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_showAll->setAccessibleName(tr("Show All"));
+    header->addSpacing(4);
+    header->addWidget(m_showAll);
 
     m_list->setAccessibleName(tr("Queue"));
     m_list->setModel(m_rows);
@@ -183,15 +191,7 @@ void QueueDrawer::activeChanged()
 void QueueDrawer::syncSelection()
 {
     const QScopedValueRollback syncing(m_syncing, true);
-    QItemSelectionModel* selection = m_list->selectionModel();
-    const auto id = m_model->activeID();
-    const QModelIndex index = id ? m_rows->indexOf(*id) : QModelIndex();
-    if (!index.isValid()) {
-        selection->clear();
-        return;
-    }
-    if (selection->currentIndex() != index || !selection->isSelected(index))
-        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_rows->selectActive(m_list->selectionModel());
 }
 
 // A row the user picked becomes the active item. A pick of nothing (a click

@@ -38,6 +38,8 @@ public:
     QLabel* savedCount() const { return m_savedCount; }
     QToolButton* addButton() const { return m_add; }
     QToolButton* removeButton() const { return m_remove; }
+    // Shows the queue as a grid (WindowActions::showAll).
+    QToolButton* showAllButton() const { return m_showAll; }
     ResizeEdge* edge() const { return m_edge; }
     // Makes the drawer width wide (kept within its limits, and within half
     // the window), as a drag of the edge does; this and later drawers of
@@ -63,6 +65,7 @@ private:
     QLabel* m_savedCount;
     QToolButton* m_add;
     QToolButton* m_remove;
+    QToolButton* m_showAll = nullptr;
     QVariantAnimation* m_scroll;
     ResizeEdge* m_edge;
     int m_widthAtPress = kWidth;

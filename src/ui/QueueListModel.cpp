@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QItemSelectionModel>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QTextDocument>
@@ -81,6 +82,18 @@ QModelIndex QueueListModel::indexOf(const QUuid& id) const
             return index(int(i));
     }
     return {};
+}
+
+void QueueListModel::selectActive(QItemSelectionModel* selection) const
+{
+    const auto id = m_model->activeID();
+    const QModelIndex index = id ? indexOf(*id) : QModelIndex();
+    if (!index.isValid()) {
+        selection->clear();
+        return;
+    }
+    if (selection->currentIndex() != index || !selection->isSelected(index))
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
 // The model only appends, removes and replaces items in place, so the rows

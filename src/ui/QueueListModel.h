@@ -10,6 +10,8 @@
 #include <QString>
 #include <QUuid>
 
+class QItemSelectionModel;
+
 // The queue as rows for a list view. It follows CropModel::itemsChanged
 // with the row insertions, removals and changes that took place, never a
 // reset for those, so a view keeps its selection and scroll position while
@@ -39,6 +41,9 @@ public:
 
     // The row of the item with id; invalid when none holds it.
     QModelIndex indexOf(const QUuid& id) const;
+    // Makes the active item's row the current and only selected one of a
+    // view's selection over these rows; clears it without an active item.
+    void selectActive(QItemSelectionModel* selection) const;
     // True while the rows are brought in line with the model: the changes a
     // view makes to its own selection then are not the user's.
     bool isUpdating() const { return m_updating; }

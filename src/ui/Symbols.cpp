@@ -70,6 +70,9 @@ QString resourceOf(Symbol symbol)
     case Symbol::About:
         name = "about";
         break;
+    case Symbol::SquareGrid:
+        name = "square-grid";
+        break;
     }
     return QStringLiteral(":/symbols/%1.svg").arg(QLatin1String(name));
 }
@@ -107,6 +110,7 @@ const char* themeName(Symbol symbol)
     case Symbol::CircleDashed:
     case Symbol::CircleDashedInsetFilled:
     case Symbol::CheckmarkCircleFill:
+    case Symbol::SquareGrid:
         break;
     }
     return nullptr;

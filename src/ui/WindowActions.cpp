@@ -37,7 +37,8 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
       m_previousImage(new QAction(tr("Previous Image"), this)),
       m_keepJpegQuality(new QAction(tr("Keep JPEG Quality"), this)),
       m_actualPixels(new QAction(tr("Actual Pixels"), this)),
-      m_leaveActualPixels(new QAction(tr("Fitted View"), this))
+      m_leaveActualPixels(new QAction(tr("Fitted View"), this)),
+      m_showAll(new QAction(tr("Show All"), this))
 {
     m_open->setShortcut(QKeySequence::Open);
     m_open->setIcon(Symbols::icon(Symbol::DocumentOpen));
@@ -78,6 +79,11 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
     connect(m_leaveActualPixels, &QAction::triggered, m_actualPixels,
             [this] { m_actualPixels->setChecked(false); });
     connect(m_actualPixels, &QAction::toggled, this, &WindowActions::update);
+    m_showAll->setCheckable(true);
+    m_showAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    m_showAll->setIcon(Symbols::icon(Symbol::SquareGrid));
+    m_showAll->setToolTip(tr("Show all images (Ctrl+G)"));
+    connect(m_showAll, &QAction::toggled, this, &WindowActions::update);
     for (const auto& [edge, name, key] :
          {std::tuple{Qt::LeftEdge, tr("Left Edge"), Qt::Key_Left},
           std::tuple{Qt::TopEdge, tr("Top Edge"), Qt::Key_Up},
@@ -112,8 +118,14 @@ void WindowActions::update()
     const auto position = m_model->activePosition();
     m_nextImage->setEnabled(position && *position < m_model->items().size());
     m_previousImage->setEnabled(position && *position > 1);
-    m_actualPixels->setEnabled(hasActive);
-    if (!hasActive)
+    const bool queued = !m_model->items().isEmpty();
+    m_showAll->setEnabled(queued);
+    if (!queued)
+        m_showAll->setChecked(false);
+    // The grid takes the preview's place, so the loupe has nothing to show.
+    const bool grid = m_showAll->isChecked();
+    m_actualPixels->setEnabled(hasActive && !grid);
+    if (!hasActive || grid)
         m_actualPixels->setChecked(false);
     const bool loupe = m_actualPixels->isChecked();
     m_leaveActualPixels->setEnabled(loupe);

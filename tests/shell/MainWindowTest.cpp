@@ -502,7 +502,9 @@ private Q_SLOTS:
         QVERIFY(window->checkForUpdatesAction()->isEnabled());
         QCOMPARE(texts(window->editMenu()), (QStringList{"Undo Save"}));
         QCOMPARE(actions->undoSave()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-        QCOMPARE(texts(window->viewMenu()), (QStringList{"Actual Pixels"}));
+        QCOMPARE(texts(window->viewMenu()), (QStringList{"Show All", "Actual Pixels"}));
+        QCOMPARE(actions->showAll()->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+        QVERIFY(actions->showAll()->isCheckable());
         QCOMPARE(actions->actualPixels()->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
         QVERIFY(actions->actualPixels()->isCheckable());
         // Edit and View follow File, and More Apps sits before Help.

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr Symbol kLast = Symbol::About;
+constexpr Symbol kLast = Symbol::SquareGrid;
 
 // Pixels with any coverage, and whether every one of them is colour.
 struct Coverage

@@ -13,6 +13,7 @@ class HeaderView;
 class QMimeData;
 class PreviewArea;
 class QueueDrawer;
+class QueueGrid;
 class SlideContainer;
 class WindowActions;
 
@@ -41,6 +42,9 @@ public:
     DropZone* dropZone() const { return m_dropZone; }
     ControlsPanel* controls() const { return m_controls; }
     QueueDrawer* drawer() const { return m_drawer; }
+    // The queue as a grid, shown in the preview's place while the Show All
+    // action is on; a tile picked makes its image active and turns it off.
+    QueueGrid* grid() const { return m_grid; }
     SlideContainer* drawerSlide() const { return m_drawerSlide; }
     SlideContainer* headerSlide() const { return m_headerSlide; }
 
@@ -62,6 +66,7 @@ protected:
 private:
     void build();
     void connectLoupe();
+    void connectGrid();
     void setTargeted(bool targeted);
     // Shows what the queue calls for; animated unless the window is not
     // on screen yet.
@@ -75,6 +80,7 @@ private:
     DropZone* m_dropZone = nullptr;
     ControlsPanel* m_controls = nullptr;
     QueueDrawer* m_drawer = nullptr;
+    QueueGrid* m_grid = nullptr;
     SlideContainer* m_drawerSlide = nullptr;
     SlideContainer* m_headerSlide = nullptr;
     bool m_targeted = false;

@@ -30,6 +30,7 @@ enum class Symbol {
     Quit,
     Help,
     About,
+    SquareGrid, // the queue as a grid
 };
 
 namespace Symbols {

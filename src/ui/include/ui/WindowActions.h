@@ -43,6 +43,10 @@ public:
     // disabled, so the slider and the queue have their arrow keys.
     QAction* showEdge(Qt::Edge edge) const;
     QAction* leaveActualPixels() const { return m_leaveActualPixels; }
+    // Checkable: the whole queue as a grid in place of the preview; Ctrl+G.
+    // Off, and disabled, with an empty queue; the loupe is off while it is
+    // shown.
+    QAction* showAll() const { return m_showAll; }
 
     void update();
 
@@ -63,6 +67,7 @@ private:
     QAction* m_keepJpegQuality;
     QAction* m_actualPixels;
     QAction* m_leaveActualPixels;
+    QAction* m_showAll;
     // Left, top, right, bottom.
     std::array<QAction*, 4> m_showEdge{};
 };
