@@ -7,8 +7,8 @@
 #include "QueueRowDelegate.h"
 #include "ui/Style.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr qreal kPadding = 4;     // the parts' distance from the tint's edges
 constexpr qreal kSizeHeight = 18; // the kept size's line
 constexpr qreal kMarkSide = 18;
 constexpr qreal kHighlightRadius = 8;
-constexpr qreal kOutlineWidth = 1.5;
+constexpr int kOutlineWidth = 2;
 
 } // namespace
 
@@ -84,19 +84,34 @@ void QueueGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         if (plan->trims() && !thumbnail.isNull()) {
             const QRectF target = QueueRowDelegate::fitted(thumbnail.size(), parts.thumbnail);
             const QRectF kept = keptOnThumbnail(plan->kept, known->imageSize, target);
-            // The removed margins dimmed, as the preview does, and the kept
-            // rectangle outlined in the accent.
-            QPainterPath removed;
-            removed.addRect(target);
-            removed.addRect(kept);
-            removed.setFillRule(Qt::OddEvenFill);
+            // The removed margins dimmed, as the preview does, in four
+            // rectangles on whole pixels: a path with a hole in it would
+            // cost more than the rest of the tile.
             QColor dim = Style::isDark(palette) ? QColor(0, 0, 0) : QColor(255, 255, 255);
             dim.setAlphaF(0.55f);
-            painter->fillPath(removed, dim);
-            const qreal half = kOutlineWidth / 2;
-            painter->setPen(QPen(Style::accent(palette), kOutlineWidth));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(kept.adjusted(half, half, -half, -half));
+            const QRect image = target.toRect();
+            const QRect inside = kept.toRect();
+            painter->fillRect(
+                QRect(image.left(), image.top(), image.width(), inside.top() - image.top()), dim);
+            painter->fillRect(QRect(image.left(), inside.bottom() + 1, image.width(),
+                                    image.bottom() - inside.bottom()),
+                              dim);
+            painter->fillRect(
+                QRect(image.left(), inside.top(), inside.left() - image.left(), inside.height()),
+                dim);
+            painter->fillRect(QRect(inside.right() + 1, inside.top(),
+                                    image.right() - inside.right(), inside.height()),
+                              dim);
+            // The outline, two pixels inside the kept rectangle, filled
+            // the same way: a stroked line would cost more than the tile.
+            const QColor accent = Style::accent(palette);
+            const int line = kOutlineWidth;
+            painter->fillRect(QRect(inside.left(), inside.top(), inside.width(), line), accent);
+            painter->fillRect(
+                QRect(inside.left(), inside.bottom() + 1 - line, inside.width(), line), accent);
+            painter->fillRect(QRect(inside.left(), inside.top(), line, inside.height()), accent);
+            painter->fillRect(QRect(inside.right() + 1 - line, inside.top(), line, inside.height()),
+                              accent);
         }
     } else if (known) {
         // Not known yet, or nothing to keep: the image's own size, dimmed.
@@ -104,10 +119,15 @@ void QueueGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                                        std::int64_t(known->imageSize.height()));
         sizeColour = Style::tertiary(palette);
     }
-    painter->setFont(Style::withTabularDigits(Style::caption()));
+    // Placed by hand: a text laid out in a rectangle with alignment flags
+    // costs a layout on every paint.
+    const QFont font = Style::withTabularDigits(Style::caption());
+    const QFontMetricsF metrics(font);
+    painter->setFont(font);
     painter->setPen(sizeColour);
-    painter->drawText(parts.size, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                      sizeText);
+    const QPointF baseline(parts.size.center().x() - metrics.horizontalAdvance(sizeText) / 2,
+                           parts.size.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+    painter->drawText(baseline, sizeText);
 
     if (index.data(QueueListModel::SavedRole).toBool())
         QueueRowDelegate::paintSavedMark(*painter, parts.mark, palette);

@@ -46,6 +46,34 @@ QImage scaledThumbnail(const QImage& image, QSize pixels)
     });
 }
 
+// The rounded frame behind a thumbnail, filled once per size and colour:
+// filling the path on every paint costs more than all the rest of a grid's
+// tile.
+QImage frameOf(QSize pixels, const QColor& colour, qreal ratio)
+{
+    static ImageStore<std::tuple<int, int, QRgb, int>> frames(16);
+    return frames.get({pixels.width(), pixels.height(), colour.rgba(), qRound(ratio * 100)}, [&] {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        const qreal radius = kThumbnailRadius * ratio;
+        painter.drawRoundedRect(QRectF(image.rect()), radius, radius);
+        painter.end();
+        image.setDevicePixelRatio(ratio);
+        return image;
+    });
+}
+
+QPainterPath roundedFrame(const QRectF& frame)
+{
+    QPainterPath rounded;
+    rounded.addRoundedRect(frame, kThumbnailRadius, kThumbnailRadius);
+    return rounded;
+}
+
 } // namespace
 
 void QueueRowDelegate::paintHighlight(QPainter& painter, const QRectF& highlight, qreal radius,
@@ -69,20 +97,40 @@ void QueueRowDelegate::paintHighlight(QPainter& painter, const QRectF& highlight
     }
 }
 
+// The frame and the thumbnail are both drawn at their own pixel size, on
+// whole pixels: a copy, not a resampling. With the smoothing hints on, the
+// painter would take its slow path for them, which costs more than all the
+// rest of a grid's tile.
 void QueueRowDelegate::paintThumbnail(QPainter& painter, const QRectF& frame, const QImage& image,
                                       const QPalette& palette)
 {
-    QPainterPath rounded;
-    rounded.addRoundedRect(frame, kThumbnailRadius, kThumbnailRadius);
-    painter.fillPath(rounded, Style::quaternary(palette));
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const auto onPixels = [ratio](const QPointF& point) {
+        return QPointF(qRound(point.x() * ratio) / ratio, qRound(point.y() * ratio) / ratio);
+    };
+    const QPainter::RenderHints hints = painter.renderHints();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(onPixels(frame.topLeft()),
+                      frameOf((frame.size() * ratio).toSize().expandedTo(QSize(1, 1)),
+                              Style::quaternary(palette), ratio));
+    painter.setRenderHints(hints);
     if (image.isNull())
         return;
     const QRectF target = fitted(image.size(), frame);
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize pixels = (target.size() * ratio).toSize().expandedTo(QSize(1, 1));
+    QImage shown = image.size() == pixels ? image : scaledThumbnail(image, pixels);
+    shown.setDevicePixelRatio(ratio);
+    const QPointF at = onPixels(target.topLeft());
+    // The rounded corners only cut an image that comes within their radius
+    // of two sides; clipping to the path costs more than the drawing.
+    const bool cut = frame.width() - target.width() < 2 * kThumbnailRadius &&
+                     frame.height() - target.height() < 2 * kThumbnailRadius;
     painter.save();
-    painter.setClipPath(rounded);
-    painter.drawImage(target, image.size() == pixels ? image : scaledThumbnail(image, pixels));
+    if (cut)
+        painter.setClipPath(roundedFrame(frame));
+    else
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(at, shown);
     painter.restore();
 }
 
