@@ -9,7 +9,9 @@
 // the preview from their tile against stroking each line, and the shadow's
 // blur, made once per settled size. And the loupe: a frame at actual pixels
 // around an edge of the 24-megapixel image, which reads only the tile in
-// view, with the heap it takes at its peak (nothing image-sized).
+// view, with the heap it takes at its peak (nothing image-sized). And the
+// queue's grid: a screenful of tiles of a 1,000-image queue drawn from the
+// thumbnails the queue holds, scrolled on by each frame.
 
 #include "BenchSupport.h"
 #include "DiagonalStripes.h"
@@ -18,13 +20,16 @@
 #include "ImagePreview.h"
 #include "model/CropModel.h"
 #include "PreviewArea.h"
+#include "QueueGrid.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -207,8 +212,57 @@ void sliderStep(benchmark::State& state)
     s.model->setTolerance(25);
 }
 
+// A thousand copies of one framed photo: each its own file and item, with
+// its own thumbnail, plan and trim outline.
+void gridFrame(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("photo0.png"));
+    if (!framedPhoto(QSize(600, 400), 11).save(first)) {
+        state.SkipWithError("could not write the image");
+        return;
+    }
+    QStringList paths{first};
+    for (int i = 1; i < count; ++i) {
+        paths << dir.filePath(QStringLiteral("photo%1.png").arg(i));
+        if (!QFile::copy(first, paths.last())) {
+            state.SkipWithError("could not copy the image");
+            return;
+        }
+    }
+    BenchSupport::NoDialogs dialogs;
+    CropModel model(&dialogs);
+    BenchSupport::openAndWait(model, paths);
+    if (model.items().size() != count) {
+        state.SkipWithError("not every image was queued");
+        return;
+    }
+    QueueGrid grid(&model);
+    grid.resize(kView);
+    grid.show();
+    QCoreApplication::processEvents();
+    QImage frame(kView, QImage::Format_ARGB32_Premultiplied);
+    grid.render(&frame);
+    QScrollBar* bar = grid.verticalScrollBar();
+    HeapCount::start();
+    for (auto _ : state) {
+        // A step of a smooth scroll, through the whole queue and round.
+        bar->setValue(bar->value() + 97 > bar->maximum() ? 0 : bar->value() + 97);
+        grid.render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["heapPeakBytes"] = double(HeapCount::peak());
+    state.counters["scrollRange"] = double(bar->maximum());
+}
+
 } // namespace
 
+BENCHMARK(gridFrame)
+    ->Name("paint/grid1000")
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(previewFrame)
     ->Name("paint/preview24mp")
     ->Args({6000, 4000})
