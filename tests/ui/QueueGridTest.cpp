@@ -138,10 +138,21 @@ private Q_SLOTS:
         QVERIFY(!view->grid()->isVisible());
     }
 
-    // The kept rectangle outlined on the thumbnail, the margins dimmed, and
-    // the saved mark once the item is saved.
+    void tileShowsTheTrimAndTheSavedMark_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::newRow("light") << QColor(0xf0, 0xf0, 0xf0);
+        QTest::newRow("dark") << QColor(0x28, 0x28, 0x28);
+    }
+
+    // The kept rectangle outlined on the thumbnail, the margins dimmed on a
+    // dark window, and the saved mark once the item is saved.
     void tileShowsTheTrimAndTheSavedMark()
     {
+        QFETCH(QColor, window);
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, window);
         CropModel* model = view->model();
         QueueListModel rows(model);
         QueueGridDelegate delegate(model);
@@ -152,7 +163,7 @@ private Q_SLOTS:
             canvas.fill(Qt::white);
             QStyleOptionViewItem option;
             option.rect = canvas.rect();
-            option.palette = view->palette();
+            option.palette = palette;
             option.state = QStyle::State_Enabled;
             QPainter painter(&canvas);
             delegate.paint(&painter, option, index);
@@ -174,6 +185,15 @@ private Q_SLOTS:
         const QColor margin = before.pixel(QPoint(int(target.left()) + 4, int(target.top()) + 4));
         QVERIFY(margin != kAccent);
         QVERIFY(margin.lightness() > art.lightness());
+        // The white margin, dimmed towards a dark window.
+        if (window.lightness() < 128)
+            QVERIFY(margin.lightness() < 200);
+        // The kept size is written below the thumbnail.
+        const QRect sizeLine = parts.size.toRect();
+        bool written = false;
+        for (int x = sizeLine.left(); x <= sizeLine.right() && !written; ++x)
+            written = before.pixel(x, sizeLine.center().y()) != qRgb(255, 255, 255);
+        QVERIFY(written);
         const QPoint markCentre = parts.mark.center().toPoint();
         const QColor unsaved = before.pixel(markCentre);
 
