@@ -35,6 +35,8 @@ QueueGridDelegate::Layout QueueGridDelegate::layout(const QRectF& tile)
     parts.size = QRectF(content.left(), parts.thumbnail.bottom(), content.width(), kSizeHeight);
     parts.mark = QRectF(parts.thumbnail.right() - kMarkSide - 3, parts.thumbnail.top() + 3,
                         kMarkSide, kMarkSide);
+    parts.flag =
+        QRectF(parts.thumbnail.left() + 3, parts.thumbnail.top() + 3, kMarkSide, kMarkSide);
     return parts;
 }
 
@@ -131,6 +133,9 @@ void QueueGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     if (index.data(QueueListModel::SavedRole).toBool())
         QueueRowDelegate::paintSavedMark(*painter, parts.mark, palette);
+    // Why, is in the tile's tooltip.
+    if (!index.data(QueueListModel::FlagRole).toString().isEmpty())
+        QueueRowDelegate::paintFlag(*painter, parts.flag, palette);
     painter->restore();
 }
 

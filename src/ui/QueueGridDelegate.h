@@ -10,8 +10,9 @@
 class CropModel;
 
 // Paints a tile of the queue grid: the thumbnail, the kept rectangle
-// outlined on it with the removed margins dimmed, the kept size below and
-// the saved mark in the corner. The plan is the model's (CropModel::planOf):
+// outlined on it with the removed margins dimmed, the kept size below, the
+// saved mark in one top corner and the warning of a trim that looks wrong in
+// the other. The plan is the model's (CropModel::planOf):
 // where the model does not know it yet, the tile shows the image's own size,
 // dimmed, and no outline. Reads QueueListModel's roles; allocates nothing the
 // size of an image while painting (the thumbnails' scaled copies are kept).
@@ -27,6 +28,7 @@ public:
         QRectF thumbnail; // the square frame
         QRectF size;      // the line with the kept size
         QRectF mark;      // the saved mark
+        QRectF flag;      // the warning, when the trim looks wrong
     };
 
     static constexpr int kThumbnailSide = 128; // the thumbnails' own size

@@ -205,6 +205,39 @@ private Q_SLOTS:
         QVERIFY(QColor(paint().pixel(markCentre)) != unsaved);
     }
 
+    // An image without artwork is flagged in its tile as in its row.
+    void tileMarksAFlaggedItem()
+    {
+        const QString blank = dir->filePath(QStringLiteral("blank.png"));
+        QImage white(200, 100, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QVERIFY(white.save(blank));
+        CropModel* model = view->model();
+        QVERIFY(ModelFixtures::open(*model, {blank}));
+        QCOMPARE(model->items().size(), kCount + 1);
+        QueueListModel rows(model);
+        QueueGridDelegate delegate(model);
+        const auto flagAt = [&](int row) {
+            QImage canvas(QueueGridDelegate::kTileWidth, QueueGridDelegate::kTileHeight,
+                          QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::white);
+            QStyleOptionViewItem option;
+            option.rect = canvas.rect();
+            option.palette = view->palette();
+            QPainter painter(&canvas);
+            delegate.paint(&painter, option, rows.index(row));
+            painter.end();
+            const QRectF flag = QueueGridDelegate::layout(QRectF(canvas.rect())).flag;
+            return QColor(canvas.pixel(flag.center().toPoint() + QPoint(0, 3)));
+        };
+        QVERIFY(!rows.index(kCount).data(QueueListModel::FlagRole).toString().isEmpty());
+        QVERIFY(rows.index(0).data(QueueListModel::FlagRole).toString().isEmpty());
+        const QColor flagged = flagAt(kCount);
+        const QColor plain = flagAt(0);
+        QVERIFY2(flagged != plain, qPrintable(flagged.name()));
+        QVERIFY(flagged.red() > flagged.blue());
+    }
+
 private:
     std::optional<QTemporaryDir> dir;
     FakeDialogs dialogs;
