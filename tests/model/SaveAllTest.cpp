@@ -88,6 +88,51 @@ private Q_SLOTS:
             QVERIFY(model->items()[i].saved);
     }
 
+    // An item whose trim looks wrong (most of it cut away, or no artwork at
+    // all) is left for the user to check: not written, still unsaved, and
+    // counted; the plan is judged where it is made, which for a background
+    // chosen since the open is on the worker, from the pixels.
+    void skipsWhatLooksWrong_data()
+    {
+        QTest::addColumn<bool>("otherBackground");
+        QTest::newRow("plan known") << false;
+        QTest::newRow("plan made on the worker") << true;
+    }
+
+    void skipsWhatLooksWrong()
+    {
+        QFETCH(bool, otherBackground);
+        // A 4 × 3 artwork in 40 × 30 keeps 1 % of it.
+        QVERIFY(ModelFixtures::writeFramed(path("small.png"), kSize, {30, 20, 4, 3}));
+        QVERIFY(ImageFixtures::write(ImageFixtures::framed(kSize, {}), path("empty.png"), "png"));
+        QVERIFY(ModelFixtures::open(*model, {path("small.png"), path("empty.png")}));
+        const QByteArray small = readAll(path("small.png"));
+        const QByteArray empty = readAll(path("empty.png"));
+        if (otherBackground)
+            model->setBackground(CropEngine::Background::automatic());
+
+        model->saveAllOverOriginals();
+        QVERIFY(waitForSaveAll());
+
+        QCOMPARE(readAll(path("small.png")), small);
+        QCOMPARE(readAll(path("empty.png")), empty);
+        for (const char* name : {"1.png", "2.png", "3.png", "4.png"})
+            QCOMPARE(QImage(path(name)).size(), kArt.size());
+        for (int i : {0, 1, 2, 3})
+            QVERIFY(model->items()[i].saved);
+        for (int i : {4, 5})
+            QVERIFY(!model->items()[i].saved);
+        QVERIFY(!model->errorMessage());
+        QVERIFY(model->skippedFiles().isEmpty());
+        QCOMPARE(model->notice(),
+                 QStringLiteral("Saved 4 images; 2 looked wrong and were left for you to check."));
+        QCOMPARE(model->notice(), Sentences::savedAll({.saved = 4, .flagged = 2}));
+        // By hand it is saved all the same.
+        model->select(model->items()[4].id);
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
+        QCOMPARE(QImage(path("small.png")).size(), QSize(4, 3));
+    }
+
     // The options are those of the moment Save All was chosen: a margin
     // changed while it runs is for what follows it.
     void usesTheOptionsItWasChosenWith()

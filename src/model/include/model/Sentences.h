@@ -68,6 +68,7 @@ struct SaveAllCounts
     qsizetype reloaded = 0;
     qsizetype failed = 0;
     qsizetype cancelled = 0; // left as they were by a cancel
+    qsizetype flagged = 0;   // looked wrong to save unseen (TrimPlan::flag)
 };
 QString savedAll(const SaveAllCounts& counts);
 // Why a file of a Save All was not written, worded to follow a colon as a
