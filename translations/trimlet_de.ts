@@ -359,6 +359,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>%n looked wrong and were left for you to check</source>
+        <translation>
+            <numerusform>%n sah nicht richtig aus und wurde zum Prüfen ausgelassen</numerusform>
+            <numerusform>%n sahen nicht richtig aus und wurden zum Prüfen ausgelassen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n changed on disk and were reloaded</source>
         <translation>
             <numerusform>%n wurde auf dem Datenträger geändert und neu geladen</numerusform>

@@ -359,6 +359,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>%n looked wrong and were left for you to check</source>
+        <translation>
+            <numerusform>%n looked wrong and was left for you to check</numerusform>
+            <numerusform>%n looked wrong and were left for you to check</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n changed on disk and were reloaded</source>
         <translation>
             <numerusform>%n changed on disk and was reloaded</numerusform>

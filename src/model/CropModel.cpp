@@ -1113,6 +1113,10 @@ std::optional<SaveQueue::Job> CropModel::Private::prepareJob(const SaveQueue::Re
     std::optional<TrimPlan::Plan> plan;
     if (item.profileFor == trim.background) {
         plan = planOf(item, trim, output);
+        if (request.batch && TrimPlan::flag(*plan, QSize(int(item.width()), int(item.height())))) {
+            ++m_saveAll->counts.flagged;
+            return std::nullopt;
+        }
         if (plan->outcome == TrimPlan::Plan::Outcome::Refused) {
             saveFailed(request.batch, path, Sentences::writeFailure(path, plan->reason),
                        plan->reason);
@@ -1138,6 +1142,7 @@ std::optional<SaveQueue::Job> CropModel::Private::prepareJob(const SaveQueue::Re
                          .mode = mode,
                          .reread = reread,
                          .keepOriginal = request.keepOriginal && mode == WriteMode::OverExisting,
+                         .leaveFlagged = request.batch,
                          .beforeWriting = m_saves->beforeWriting()};
     return SaveQueue::Job{std::move(item), std::move(input)};
 }
@@ -1182,6 +1187,9 @@ void CropModel::Private::publishSaved(const SaveQueue::Running& running, SaveJob
         // which asks nothing, leaves it.
         if (batch)
             saveFailed(batch, running.path, {}, outcome.reason);
+        break;
+    case Kind::Flagged:
+        ++m_saveAll->counts.flagged;
         break;
     case Kind::Written:
         finishSave(item.id, running.path, outcome, running.reread, batch);

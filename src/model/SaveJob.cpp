@@ -207,6 +207,12 @@ Outcome run(const Input& input, MemoryBudget& budget)
             next.decodedFrames = outcome.decodedFrames;
             return next;
         };
+        if (input.leaveFlagged &&
+            TrimPlan::flag(plan, QSize(int(profile->width()), int(profile->height())))) {
+            Outcome flagged;
+            flagged.kind = Outcome::Kind::Flagged;
+            return carrying(std::move(flagged));
+        }
         if (whole(plan))
             return carrying(keepBytes(input, budget));
         if (!plan.keeps())

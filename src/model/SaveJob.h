@@ -52,6 +52,9 @@ struct Input
     // Whether the file replaced is kept in the trash first; when it cannot
     // be, nothing is written.
     bool keepOriginal = false;
+    // A Save All's: a plan that looks wrong (TrimPlan::flag) is left for the
+    // user to check, and nothing is written.
+    bool leaveFlagged = false;
     std::function<void()> beforeWriting;
 
     FileType written() const { return output.value_or(type); }
@@ -60,7 +63,8 @@ struct Input
 struct Outcome
 {
     // Kept: nothing to trim over the source, which was still the file
-    // expected and was left as it is. Failed: nothing was written, and
+    // expected and was left as it is. Flagged: the plan looked wrong and
+    // leaveFlagged asked to leave it. Failed: nothing was written, and
     // reason says why. An outcome not yet decided is a failure.
     enum class Kind {
         Failed,
@@ -71,6 +75,7 @@ struct Outcome
         ChangedOnDisk,
         WriteFailed,
         OriginalNotKept, // reason says why; nothing was written
+        Flagged,
     };
     Kind kind = Kind::Failed;
     // Decoded here because it was not held: for the model's cache.

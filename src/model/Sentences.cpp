@@ -159,12 +159,17 @@ QString savedAll(const SaveAllCounts& counts)
 {
     const auto n = [](qsizetype count) { return int(count); };
     QStringList parts;
-    if (counts.saved > 0 || counts.nothingToTrim + counts.reloaded + counts.failed == 0)
+    if (counts.saved > 0 ||
+        counts.nothingToTrim + counts.flagged + counts.reloaded + counts.failed == 0)
         parts << QCoreApplication::translate("CropModel", "Saved %n images", nullptr,
                                              n(counts.saved));
     if (counts.nothingToTrim > 0)
         parts << QCoreApplication::translate("CropModel", "%n had nothing to trim", nullptr,
                                              n(counts.nothingToTrim));
+    if (counts.flagged > 0)
+        parts << QCoreApplication::translate("CropModel",
+                                             "%n looked wrong and were left for you to check",
+                                             nullptr, n(counts.flagged));
     if (counts.reloaded > 0)
         parts << QCoreApplication::translate("CropModel", "%n changed on disk and were reloaded",
                                              nullptr, n(counts.reloaded));

@@ -17,8 +17,9 @@
 
 namespace {
 
+// Half of the image is art: a trim that does not look wrong.
 constexpr QSize kSize(40, 30);
-constexpr QRect kArt(5, 4, 20, 10);
+constexpr QRect kArt(5, 4, 30, 15);
 
 QByteArray readAll(const QString& path)
 {

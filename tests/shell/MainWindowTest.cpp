@@ -576,6 +576,9 @@ private Q_SLOTS:
         CropModel* model = view->model();
         const WindowActions* actions = view->actions();
         QVERIFY(!actions->saveAllOverOriginals()->isEnabled());
+        // Half of each is art: a trim that Save All does not leave for a look.
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            QVERIFY(ModelFixtures::writeFramed(dir->filePath(name), {40, 30}, {5, 5, 30, 20}));
         QVERIFY(ModelFixtures::open(*model, paths({"a.png", "b.png", "c.png"})));
         QVERIFY(actions->saveAllOverOriginals()->isEnabled());
         const QByteArray original = ImageFixtures::readAll(dir->filePath("b.png"));
@@ -605,7 +608,7 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::waitForSaves(*model));
         QTRY_VERIFY(!cancel->isVisible());
         QCOMPARE(text->text(), Sentences::savedAll({1, 0, 0, 0, 2}));
-        QCOMPARE(QImage(dir->filePath("a.png")).size(), QSize(20, 10));
+        QCOMPARE(QImage(dir->filePath("a.png")).size(), QSize(30, 20));
         for (const char* name : {"b.png", "c.png"})
             QCOMPARE(ImageFixtures::readAll(dir->filePath(name)), original);
         QCOMPARE(model->activePosition(), std::optional<qsizetype>(2));

@@ -198,7 +198,8 @@ public:
     bool saving() const;
     // Saves every unsaved item over its file, one after another on the
     // save worker, each as saveOverOriginal would with the options as they
-    // are now. Items with nothing to trim are left as they are. While it
+    // are now. Items with nothing to trim are left as they are, and so are
+    // those whose plan looks wrong (see flagOf), unsaved for a look. While it
     // runs the queue stays free to browse, errors are gathered rather than
     // shown, and no dialog asks anything: a file the trash cannot keep is
     // not replaced. At the end one notice (or, when some failed, an error
