@@ -54,6 +54,10 @@ public:
     }
     bool confirmReplaceWithoutTrash(const QString&, const QString&) override { return false; }
     std::optional<QString> chooseFolderToOpen() override { return std::nullopt; }
+    std::optional<NewFilesPlace> chooseNewFilesPlace(const QString&) override
+    {
+        return std::nullopt;
+    }
 };
 
 // open() publishes through the event loop; this waits for it.

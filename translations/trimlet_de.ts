@@ -401,6 +401,17 @@
         <source>changed on disk and couldn’t be opened again</source>
         <translation>auf dem Datenträger geändert und konnte nicht erneut geöffnet werden</translation>
     </message>
+    <message numerus="yes">
+        <source>%n names were taken already</source>
+        <translation>
+            <numerusform>%n Name war schon vergeben</numerusform>
+            <numerusform>%n Namen waren schon vergeben</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>a file of that name already exists</source>
+        <translation>eine Datei dieses Namens gibt es schon</translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>
@@ -426,6 +437,22 @@
     <message>
         <source>Replace</source>
         <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Where should the new files go?</source>
+        <translation>Wohin sollen die neuen Dateien?</translation>
+    </message>
+    <message>
+        <source>Next to each image, its copy is named after it with “%1” added; in a folder, it keeps the image’s own name. No file that is there already is replaced.</source>
+        <translation>Neben jedem Bild heißt seine Kopie wie das Bild mit angehängtem „%1“; in einem Ordner behält sie den Namen des Bildes. Keine Datei, die schon da ist, wird ersetzt.</translation>
+    </message>
+    <message>
+        <source>Next to each image</source>
+        <translation>Neben jedem Bild</translation>
+    </message>
+    <message>
+        <source>Into a folder…</source>
+        <translation>In einen Ordner…</translation>
     </message>
 </context>
 <context>

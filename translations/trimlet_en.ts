@@ -401,6 +401,17 @@
         <source>changed on disk and couldn’t be opened again</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>%n names were taken already</source>
+        <translation>
+            <numerusform>%n name was taken already</numerusform>
+            <numerusform>%n names were taken already</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>a file of that name already exists</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>
@@ -425,6 +436,22 @@
     </message>
     <message>
         <source>Replace</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Where should the new files go?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next to each image, its copy is named after it with “%1” added; in a folder, it keeps the image’s own name. No file that is there already is replaced.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next to each image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Into a folder…</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -14,6 +14,8 @@
 #include "SaveJob.h"
 #include "SaveQueue.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <utility>
 
@@ -111,6 +113,10 @@ struct CropModel::Private final : SaveQueue::Client
     void saveOverOriginal();
     void saveAsNewFile();
     void saveAllOverOriginals();
+    void saveAllAsNew();
+    // Queues a save of every unsaved item with the options in effect: over
+    // its file, or as a new file where place says.
+    void saveAll(const std::optional<NewFilesPlace>& place);
     void cancelSaveAll();
     std::optional<SaveQueue::Job> prepare(const SaveQueue::Request& request) override;
     std::optional<SaveQueue::Job> prepareJob(const SaveQueue::Request& request);
@@ -433,6 +439,11 @@ void CropModel::undoSave()
 void CropModel::saveAllOverOriginals()
 {
     d->saveAllOverOriginals();
+}
+
+void CropModel::saveAllAsNew()
+{
+    d->saveAllAsNew();
 }
 
 void CropModel::cancelSaveAll()
@@ -992,32 +1003,61 @@ void CropModel::Private::saveAsNewFile()
     }
 }
 
-// Each item becomes a save of its own, with the options of this moment, in
-// the one queue every save goes through: it is checked, trimmed and written
-// as Ctrl+S would, when its turn comes.
 void CropModel::Private::saveAllOverOriginals()
+{
+    saveAll(std::nullopt);
+}
+
+void CropModel::Private::saveAllAsNew()
 {
     if (m_saveAll)
         return;
-    QList<QUuid> unsaved;
-    for (const Item& item : std::as_const(m_items)) {
-        if (!item.saved)
-            unsaved << item.id;
-    }
-    if (unsaved.isEmpty()) {
+    if (m_items.isEmpty() || allSaved()) {
         setErrorMessage(Sentences::nothingToSave());
         return;
     }
-    m_saveAll = SaveAll{unsaved.size(), 0, {}, {}};
+    // Started from a launcher the working folder is /: a folder chooser
+    // starts beside the image in view instead.
+    const auto shown = active();
+    const auto place =
+        m_dialogs->chooseNewFilesPlace(shown ? QFileInfo(shown->path).absolutePath() : QString());
+    if (place)
+        saveAll(place);
+}
+
+// Each item becomes a save of its own, with the options of this moment, in
+// the one queue every save goes through: it is checked, trimmed and written
+// as Ctrl+S would, when its turn comes.
+void CropModel::Private::saveAll(const std::optional<NewFilesPlace>& place)
+{
+    if (m_saveAll)
+        return;
+    QList<SaveQueue::Request> requests;
+    const TrimPlan::Options trim = currentTrim();
+    for (const Item& item : std::as_const(m_items)) {
+        if (item.saved)
+            continue;
+        SaveQueue::Request request{item.id, trim, std::nullopt, true, std::nullopt};
+        request.batch = true;
+        // Named as it is in the file's own type, whatever its extension says,
+        // as the command line names its copies.
+        if (place && place->where == NewFilesPlace::Where::IntoFolder)
+            request.newFile = SaveTarget{
+                QDir(place->folder).filePath(QFileInfo(item.path).fileName()), item.type};
+        else if (place)
+            request.newFile = SaveTarget{suggestedSavePath(item.path, item.type), item.type};
+        requests << std::move(request);
+    }
+    if (requests.isEmpty()) {
+        setErrorMessage(Sentences::nothingToSave());
+        return;
+    }
+    m_saveAll = SaveAll{requests.size(), 0, {}, {}};
     setSaveConfirmation(std::nullopt);
     setErrorMessage(std::nullopt);
     Q_EMIT q.saveAllProgressChanged();
-    const TrimPlan::Options trim = currentTrim();
-    for (const QUuid& id : std::as_const(unsaved)) {
-        SaveQueue::Request request{id, trim, std::nullopt, true, std::nullopt};
-        request.batch = true;
+    for (SaveQueue::Request& request : requests)
         m_saves->push(std::move(request));
-    }
 }
 
 void CropModel::Private::cancelSaveAll()
@@ -1053,7 +1093,8 @@ void CropModel::Private::finishSaveAll()
     SaveAll batch = std::move(*m_saveAll);
     m_saveAll.reset();
     Q_EMIT q.saveAllProgressChanged();
-    batch.counts.failed = batch.failed.size();
+    // The names taken are in the list too, counted apart.
+    batch.counts.failed = batch.failed.size() - batch.counts.nameTaken;
     const QString sentence = Sentences::savedAll(batch.counts);
     if (batch.failed.isEmpty()) {
         setErrorMessage(std::nullopt);
@@ -1097,7 +1138,14 @@ std::optional<SaveQueue::Job> CropModel::Private::prepareJob(const SaveQueue::Re
     WriteMode mode = WriteMode::OverExisting;
     bool reread = true;
     std::optional<FileType> output;
-    if (request.newFile) {
+    if (request.newFile && request.batch) {
+        // Nobody was asked about any name: whatever stands there stays, the
+        // source itself too, and the check is in the write that makes the
+        // name, so a file that appears meanwhile is not replaced either.
+        path = request.newFile->path;
+        mode = WriteMode::CreateNew;
+        reread = false;
+    } else if (request.newFile) {
         // The source's own name chosen in the dialog is a save over it: the
         // item must then show, and expect, the file as written.
         const QString source = NativePath::canonical(item.path);
@@ -1143,6 +1191,7 @@ std::optional<SaveQueue::Job> CropModel::Private::prepareJob(const SaveQueue::Re
                          .reread = reread,
                          .keepOriginal = request.keepOriginal && mode == WriteMode::OverExisting,
                          .leaveFlagged = request.batch,
+                         .leaveWhole = request.batch,
                          .beforeWriting = m_saves->beforeWriting()};
     return SaveQueue::Job{std::move(item), std::move(input)};
 }
@@ -1190,6 +1239,12 @@ void CropModel::Private::publishSaved(const SaveQueue::Running& running, SaveJob
         break;
     case Kind::Flagged:
         ++m_saveAll->counts.flagged;
+        break;
+    case Kind::NameTaken:
+        if (batch)
+            ++m_saveAll->counts.nameTaken;
+        saveFailed(batch, running.path, Sentences::writeFailure(running.path, outcome.reason),
+                   Sentences::nameTakenReason());
         break;
     case Kind::Written:
         finishSave(item.id, running.path, outcome, running.reread, batch);

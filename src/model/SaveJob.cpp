@@ -36,6 +36,10 @@ void failedWrite(Outcome& outcome, const WriteResult& result, const Input& input
     case Failure::Kind::ChangedOnDisk:
         sourceChanged(outcome, input, budget);
         break;
+    case Failure::Kind::AlreadyExists:
+        outcome.kind = Outcome::Kind::NameTaken;
+        outcome.reason = result.error().reason();
+        break;
     default:
         outcome.kind = Outcome::Kind::WriteFailed;
         outcome.reason = result.error().reason();
@@ -54,7 +58,8 @@ std::optional<FileIdentity> stillTheSource(const Input& input)
 
 // Nothing to trim: encoding again would only lose more of a lossy coding and
 // change the file's size. The source stays as it is, or its bytes are
-// copied to the new name, as long as it is the file the item shows.
+// copied to the new name unless leaveWhole, as long as it is the file the
+// item shows.
 Outcome keepBytes(const Input& input, MemoryBudget& budget)
 {
     Outcome outcome;
@@ -65,7 +70,7 @@ Outcome keepBytes(const Input& input, MemoryBudget& budget)
         sourceChanged(outcome, input, budget);
         return outcome;
     }
-    if (input.reread) {
+    if (input.reread || input.leaveWhole) {
         outcome.kind = Outcome::Kind::Kept;
         return outcome;
     }

@@ -55,6 +55,9 @@ struct Input
     // A Save All's: a plan that looks wrong (TrimPlan::flag) is left for the
     // user to check, and nothing is written.
     bool leaveFlagged = false;
+    // Whether a new name is left unwritten when there is nothing to trim, as
+    // the command line leaves it, rather than given the source's bytes.
+    bool leaveWhole = false;
     std::function<void()> beforeWriting;
 
     FileType written() const { return output.value_or(type); }
@@ -62,8 +65,9 @@ struct Input
 
 struct Outcome
 {
-    // Kept: nothing to trim over the source, which was still the file
-    // expected and was left as it is. Flagged: the plan looked wrong and
+    // Kept: nothing to trim over the source, or to a new name leaveWhole
+    // leaves, and the source was still the file expected and was left as it
+    // is. Flagged: the plan looked wrong and
     // leaveFlagged asked to leave it. Failed: nothing was written, and
     // reason says why. An outcome not yet decided is a failure.
     enum class Kind {
@@ -76,6 +80,7 @@ struct Outcome
         WriteFailed,
         OriginalNotKept, // reason says why; nothing was written
         Flagged,
+        NameTaken, // a new name a file already had: nothing was written
     };
     Kind kind = Kind::Failed;
     // Decoded here because it was not held: for the model's cache.

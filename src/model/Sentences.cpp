@@ -159,8 +159,9 @@ QString savedAll(const SaveAllCounts& counts)
 {
     const auto n = [](qsizetype count) { return int(count); };
     QStringList parts;
-    if (counts.saved > 0 ||
-        counts.nothingToTrim + counts.flagged + counts.reloaded + counts.failed == 0)
+    if (counts.saved > 0 || counts.nothingToTrim + counts.flagged + counts.reloaded +
+                                    counts.nameTaken + counts.failed ==
+                                0)
         parts << QCoreApplication::translate("CropModel", "Saved %n images", nullptr,
                                              n(counts.saved));
     if (counts.nothingToTrim > 0)
@@ -173,6 +174,9 @@ QString savedAll(const SaveAllCounts& counts)
     if (counts.reloaded > 0)
         parts << QCoreApplication::translate("CropModel", "%n changed on disk and were reloaded",
                                              nullptr, n(counts.reloaded));
+    if (counts.nameTaken > 0)
+        parts << QCoreApplication::translate("CropModel", "%n names were taken already", nullptr,
+                                             n(counts.nameTaken));
     if (counts.failed > 0)
         parts << QCoreApplication::translate("CropModel", "%n couldn’t be saved", nullptr,
                                              n(counts.failed));
@@ -199,6 +203,11 @@ QString framesLostReason(int frameCount)
 QString changedAndUnreadableReason()
 {
     return QCoreApplication::translate("CropModel", "changed on disk and couldn’t be opened again");
+}
+
+QString nameTakenReason()
+{
+    return QCoreApplication::translate("CropModel", "a file of that name already exists");
 }
 
 } // namespace Sentences

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtFileDialogs.h"
 
+#include "model/SaveNaming.h"
 #include "model/Sentences.h"
 
 #include <QCoreApplication>
@@ -51,11 +52,47 @@ std::optional<QStringList> QtFileDialogs::chooseFilesToOpen(const QList<FileType
 
 std::optional<QString> QtFileDialogs::chooseFolderToOpen()
 {
+    return chooseFolder(QString());
+}
+
+std::optional<QString> QtFileDialogs::chooseFolder(const QString& startFolder)
+{
     QFileDialog dialog(m_parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!startFolder.isEmpty())
+        dialog.setDirectory(startFolder);
     return singleChoice(dialog);
+}
+
+std::optional<NewFilesPlace> QtFileDialogs::chooseNewFilesPlace(const QString& startFolder)
+{
+    QMessageBox box(m_parent);
+    box.setIcon(QMessageBox::Question);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QCoreApplication::translate("FileDialogs", "Where should the new files go?"));
+    box.setInformativeText(
+        QCoreApplication::translate("FileDialogs",
+                                    "Next to each image, its copy is named after it with “%1” "
+                                    "added; in a folder, it keeps the image’s own name. No file "
+                                    "that is there already is replaced.")
+            .arg(savedNameSuffix()));
+    QPushButton* nextToEach = box.addButton(
+        QCoreApplication::translate("FileDialogs", "Next to each image"), QMessageBox::AcceptRole);
+    QPushButton* intoFolder = box.addButton(
+        QCoreApplication::translate("FileDialogs", "Into a folder…"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(nextToEach);
+    box.exec();
+    if (box.clickedButton() == nextToEach)
+        return NewFilesPlace{NewFilesPlace::Where::NextToEach, {}};
+    if (box.clickedButton() != intoFolder)
+        return std::nullopt;
+    const auto folder = chooseFolder(startFolder);
+    if (!folder)
+        return std::nullopt;
+    return NewFilesPlace{NewFilesPlace::Where::IntoFolder, *folder};
 }
 
 std::optional<QString> QtFileDialogs::chooseSaveLocation(const QString& suggestedPath,

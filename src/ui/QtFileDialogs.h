@@ -15,6 +15,9 @@ public:
     std::optional<QString> chooseFolderToOpen() override;
     std::optional<QString> chooseSaveLocation(const QString& suggestedPath, const FileType& type,
                                               const QString& refusal) override;
+    // A question with "Next to each image", "Into a folder…" (then a folder
+    // chooser) and Cancel.
+    std::optional<NewFilesPlace> chooseNewFilesPlace(const QString& startFolder) override;
     bool confirmReplaceWithoutTrash(const QString& path, const QString& reason) override;
 
     // A QFileDialog name filter for the types: "label (*.png *.PNG …)", each
@@ -22,5 +25,8 @@ public:
     static QString nameFilter(const QString& label, const QList<FileType>& types);
 
 private:
+    // One existing folder, shown first at startFolder when given.
+    std::optional<QString> chooseFolder(const QString& startFolder);
+
     QWidget* m_parent;
 };

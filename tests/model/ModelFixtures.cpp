@@ -100,3 +100,14 @@ std::optional<QString> FakeDialogs::chooseFolderToOpen()
     folderReplies.pop_front();
     return reply;
 }
+
+std::optional<NewFilesPlace> FakeDialogs::chooseNewFilesPlace(const QString& startFolder)
+{
+    ++placeCalls;
+    lastPlaceStart = startFolder;
+    if (placeReplies.empty())
+        return std::nullopt;
+    const NewFilesPlace reply = placeReplies.front();
+    placeReplies.pop_front();
+    return reply;
+}

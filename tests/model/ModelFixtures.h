@@ -45,6 +45,7 @@ public:
                                               const QString& refusal) override;
     bool confirmReplaceWithoutTrash(const QString& path, const QString& reason) override;
     std::optional<QString> chooseFolderToOpen() override;
+    std::optional<NewFilesPlace> chooseNewFilesPlace(const QString& startFolder) override;
 
     std::deque<QStringList> openReplies;
     std::deque<QString> saveReplies;
@@ -56,6 +57,10 @@ public:
     std::deque<bool> replaceReplies;
     // What each such question named: the path and the reason.
     QList<std::pair<QString, QString>> replaceQuestions;
+    // Where a Save All as New writes; a cancel once used up.
+    std::deque<NewFilesPlace> placeReplies;
+    int placeCalls = 0;
+    QString lastPlaceStart;
     int openCalls = 0;
     int saveCalls = 0;
     int folderCalls = 0;

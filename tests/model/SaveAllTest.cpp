@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageFixtures.h"
 #include "model/CropModel.h"
+#include "model/FileDialogs.h"
 #include "model/Sentences.h"
 #include "ModelFixtures.h"
 #include "ProgramTexts.h"
@@ -8,7 +9,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -210,6 +214,136 @@ private Q_SLOTS:
                  (QList<SkippedFile>{{path("2.png"), Sentences::changedAndUnreadableReason()}}));
         for (const char* name : {"1.png", "3.png", "4.png"})
             QCOMPARE(QImage(path(name)).size(), kArt.size());
+    }
+
+    // Save All as New writes every unsaved item as a new file, beside its
+    // image under the name the command line gives it or into a folder under
+    // its own, and leaves the originals as they were. A name a file already
+    // has keeps that file byte for byte and is named; an item with nothing
+    // to trim writes nothing, as on the command line, and one that looks
+    // wrong is left; each is counted.
+    void savesEachAsNewFile_data()
+    {
+        QTest::addColumn<bool>("intoFolder");
+        QTest::newRow("next to each image") << false;
+        QTest::newRow("into a folder") << true;
+    }
+
+    void savesEachAsNewFile()
+    {
+        QFETCH(bool, intoFolder);
+        QVERIFY(ModelFixtures::writeFramed(path("whole.png"), kSize, QRect({0, 0}, kSize)));
+        QVERIFY(ModelFixtures::writeFramed(path("small.png"), kSize, {30, 20, 4, 3}));
+        QVERIFY(ModelFixtures::open(*model, {path("whole.png"), path("small.png")}));
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("out")));
+        const auto target = [&](const QString& name) {
+            return intoFolder ? path("out/") + name + QStringLiteral(".png")
+                              : dir->filePath(name + QStringLiteral("-cropped.png"));
+        };
+        QFile taken(target(QStringLiteral("3")));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.write("someone else's");
+        taken.close();
+        QHash<QString, QByteArray> originals;
+        for (const char* name : {"1.png", "2.png", "3.png", "4.png", "whole.png", "small.png"})
+            originals.insert(QString::fromLatin1(name), readAll(path(name)));
+        dialogs.placeReplies.push_back(
+            intoFolder ? NewFilesPlace{NewFilesPlace::Where::IntoFolder, path("out")}
+                       : NewFilesPlace{NewFilesPlace::Where::NextToEach, {}});
+
+        model->saveAllAsNew();
+        QCOMPARE(dialogs.placeCalls, 1);
+        QCOMPARE(dialogs.lastPlaceStart, QDir(dir->path()).absolutePath());
+        QCOMPARE(model->saveAllProgress(), (CropModel::SaveAllProgress{0, 6}));
+        QVERIFY(waitForSaveAll());
+
+        for (auto each = originals.cbegin(); each != originals.cend(); ++each)
+            QCOMPARE(readAll(path(qPrintable(each.key()))), each.value());
+        const QImage trimmed = pixels(ImageFixtures::framed(kSize, kArt).copy(kArt));
+        for (const char* name : {"1", "2", "4"})
+            QCOMPARE(pixels(QImage(target(QString::fromLatin1(name)))), trimmed);
+        QCOMPARE(readAll(target(QStringLiteral("3"))), QByteArray("someone else's"));
+        for (const char* name : {"whole", "small"})
+            QVERIFY(!QFileInfo::exists(target(QString::fromLatin1(name))));
+        QCOMPARE(model->errorMessage(),
+                 QStringLiteral("Saved 3 images; 1 had nothing to trim; 1 looked wrong and was "
+                                "left for you to check; 1 name was taken already."));
+        QCOMPARE(
+            model->errorMessage(),
+            Sentences::savedAll({.saved = 3, .nothingToTrim = 1, .flagged = 1, .nameTaken = 1}));
+        QCOMPARE(model->skippedFiles(),
+                 (QList<SkippedFile>{{target(QStringLiteral("3")), Sentences::nameTakenReason()}}));
+        // Saved as Save as New leaves them: the item still shows its
+        // original, which is still the file it expects.
+        for (int i : {0, 1, 3, 4})
+            QVERIFY(model->items()[i].saved);
+        for (int i : {2, 5})
+            QVERIFY(!model->items()[i].saved);
+        QCOMPARE(model->items()[0].width(), kSize.width());
+        model->select(model->items()[2].id);
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
+        QCOMPARE(QImage(path("3.png")).size(), kArt.size());
+    }
+
+    // Into one folder two images of one name give one file: the first
+    // saved, the second finding the name taken. Into the images' own folder
+    // every name is taken, and no original is replaced.
+    void neverReplacesAName_data()
+    {
+        QTest::addColumn<bool>("ownFolder");
+        QTest::newRow("two of one name") << false;
+        QTest::newRow("the images' own folder") << true;
+    }
+
+    void neverReplacesAName()
+    {
+        QFETCH(bool, ownFolder);
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("out")));
+        QVERIFY(ModelFixtures::writeFramed(path("sub/1.png"), kSize, {2, 2, 20, 20}));
+        QVERIFY(ModelFixtures::open(*model, {path("sub/1.png")}));
+        QHash<QString, QByteArray> originals;
+        for (const char* name : {"1.png", "2.png", "3.png", "4.png", "sub/1.png"})
+            originals.insert(QString::fromLatin1(name), readAll(path(name)));
+        const QString folder = ownFolder ? dir->path() : path("out");
+        dialogs.placeReplies.push_back({NewFilesPlace::Where::IntoFolder, folder});
+
+        model->saveAllAsNew();
+        QVERIFY(waitForSaveAll());
+
+        for (auto each = originals.cbegin(); each != originals.cend(); ++each)
+            QCOMPARE(readAll(path(qPrintable(each.key()))), each.value());
+        const QString first = QDir(folder).filePath(QStringLiteral("1.png"));
+        if (ownFolder) {
+            QCOMPARE(model->errorMessage(), QStringLiteral("5 names were taken already."));
+            QCOMPARE(model->skippedFiles().size(), 5);
+            QVERIFY(!model->items()[0].saved);
+        } else {
+            QCOMPARE(pixels(QImage(first)), pixels(ImageFixtures::framed(kSize, kArt).copy(kArt)));
+            QCOMPARE(model->errorMessage(),
+                     QStringLiteral("Saved 4 images; 1 name was taken already."));
+            QCOMPARE(model->skippedFiles(),
+                     (QList<SkippedFile>{{first, Sentences::nameTakenReason()}}));
+            QVERIFY(model->items()[0].saved);
+        }
+        QVERIFY(!model->items()[4].saved);
+    }
+
+    // A cancel of the question writes nothing and starts nothing; with
+    // nothing unsaved it is not asked.
+    void cancelledQuestionDoesNothing()
+    {
+        model->saveAllAsNew();
+        QCOMPARE(dialogs.placeCalls, 1);
+        QVERIFY(!model->saveAllProgress());
+        QVERIFY(!model->saving());
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 4);
+
+        model.emplace(&dialogs);
+        model->saveAllAsNew();
+        QCOMPARE(dialogs.placeCalls, 1);
+        QCOMPARE(model->errorMessage(), Sentences::nothingToSave());
     }
 
     void nothingUnsaved()

@@ -133,6 +133,71 @@ private Q_SLOTS:
         QCOMPARE(chosen, std::optional<QString>(folder));
     }
 
+    // Save All as New asks once: beside each image, or into a folder chosen
+    // next, which starts where it is told; a cancel of either chooses
+    // nothing.
+    void newFilesPlace_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("acceptFolder");
+        QTest::addColumn<QStringList>("seen");
+        QTest::addColumn<std::optional<NewFilesPlace::Where>>("expected");
+        const QStringList question{"question"};
+        const QStringList both{"question", "folder"};
+        QTest::newRow("next to each image") << "Next to each image" << false << question
+                                            << std::optional(NewFilesPlace::Where::NextToEach);
+        QTest::newRow("into a folder")
+            << "Into a folder…" << true << both << std::optional(NewFilesPlace::Where::IntoFolder);
+        QTest::newRow("folder chooser cancelled")
+            << "Into a folder…" << false << both << std::optional<NewFilesPlace::Where>();
+        QTest::newRow("cancelled")
+            << "Cancel" << false << question << std::optional<NewFilesPlace::Where>();
+    }
+
+    void newFilesPlace()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, acceptFolder);
+        QFETCH(QStringList, seen);
+        QFETCH(std::optional<NewFilesPlace::Where>, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = QDir(dir.path()).canonicalPath();
+        QStringList asked;
+        QString startedIn;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                asked << QStringLiteral("question");
+                QCOMPARE(box->textFormat(), Qt::PlainText);
+                for (QAbstractButton* candidate : box->buttons()) {
+                    if (candidate->text().remove(QLatin1Char('&')) == button)
+                        candidate->click();
+                }
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                asked << QStringLiteral("folder");
+                startedIn = dialog->directory().absolutePath();
+                if (acceptFolder)
+                    static_cast<QDialog*>(dialog)->accept();
+                else
+                    dialog->reject();
+            }
+        });
+        timer.start(10);
+        QtFileDialogs dialogs;
+        const auto chosen = dialogs.chooseNewFilesPlace(folder);
+        QCOMPARE(asked, seen);
+        QCOMPARE(chosen.has_value(), expected.has_value());
+        if (seen.contains(QStringLiteral("folder")))
+            QCOMPARE(startedIn, folder);
+        if (!chosen)
+            return;
+        QCOMPARE(chosen->where, *expected);
+        QCOMPARE(chosen->folder,
+                 *expected == NewFilesPlace::Where::IntoFolder ? folder : QString());
+    }
+
     void saveFilterHoldsOneType()
     {
         QCOMPARE(QtFileDialogs::nameFilter("JPEG", {FileType::jpeg()}),

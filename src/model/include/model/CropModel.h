@@ -206,6 +206,14 @@ public:
     // message with them as its skipped files) says what was done. Ignored
     // while one runs.
     void saveAllOverOriginals();
+    // Asks once where (FileDialogs::chooseNewFilesPlace), then saves every
+    // unsaved item as a new file there, as saveAllOverOriginals saves over
+    // them: beside each image under the name the command line gives its copy,
+    // or into the folder under the image's own name. A name a file already
+    // has is never replaced: that item is named with why at the end and stays
+    // unsaved. Items with nothing to trim write nothing, as on the command
+    // line, and are counted. A cancel of the question does nothing.
+    void saveAllAsNew();
     // Leaves the items of the Save All that have not started as they are;
     // the one being written finishes or rolls back.
     void cancelSaveAll();

@@ -8,6 +8,16 @@
 #include <QString>
 #include <QStringList>
 
+// Where a Save All as New writes its files: beside each image under the name
+// the command line gives its copy (suggestedSavePath), or into one folder
+// under each image's own file name.
+struct NewFilesPlace
+{
+    enum class Where { NextToEach, IntoFolder };
+    Where where = Where::NextToEach;
+    QString folder; // IntoFolder: the one chosen
+};
+
 // The open and save dialogs the model asks. The window gives it real ones;
 // tests answer with fixed paths or a cancel.
 class FileDialogs
@@ -29,6 +39,11 @@ public:
     virtual std::optional<QString> chooseSaveLocation(const QString& suggestedPath,
                                                       const FileType& type,
                                                       const QString& refusal) = 0;
+
+    // Where a Save All as New writes, asked once for the whole queue; a
+    // folder chooser, when one is asked for, starts in startFolder. None
+    // when cancelled.
+    virtual std::optional<NewFilesPlace> chooseNewFilesPlace(const QString& startFolder) = 0;
 
     // Whether to replace the file at path although it could not be kept in
     // the trash (reason says why, worded to follow a colon); no when

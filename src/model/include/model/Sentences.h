@@ -69,6 +69,7 @@ struct SaveAllCounts
     qsizetype failed = 0;
     qsizetype cancelled = 0; // left as they were by a cancel
     qsizetype flagged = 0;   // looked wrong to save unseen (TrimPlan::flag)
+    qsizetype nameTaken = 0; // new names a file already had, left as it was
 };
 QString savedAll(const SaveAllCounts& counts);
 // Why a file of a Save All was not written, worded to follow a colon as a
@@ -76,5 +77,6 @@ QString savedAll(const SaveAllCounts& counts);
 QString nothingToKeepReason();
 QString framesLostReason(int frameCount);
 QString changedAndUnreadableReason();
+QString nameTakenReason();
 
 } // namespace Sentences
