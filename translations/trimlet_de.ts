@@ -989,5 +989,9 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
         <source>Show all images (Ctrl+G)</source>
         <translation>Alle Bilder zeigen (Strg+G)</translation>
     </message>
+    <message>
+        <source>Save All as &amp;New…</source>
+        <translation>Alle als &amp;neue Dateien speichern…</translation>
+    </message>
 </context>
 </TS>

@@ -987,5 +987,9 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <source>Show all images (Ctrl+G)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Save All as &amp;New…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -45,6 +45,7 @@ void MainWindow::build()
     m_fileMenu->addAction(actions->saveOverOriginal());
     m_fileMenu->addAction(actions->saveAsNew());
     m_fileMenu->addAction(actions->saveAllOverOriginals());
+    m_fileMenu->addAction(actions->saveAllAsNew());
     m_fileMenu->addAction(actions->keepJpegQuality());
     m_fileMenu->addSeparator();
     m_quit = m_fileMenu->addAction(Symbols::icon(Symbol::Quit), tr("&Quit"));

@@ -32,6 +32,7 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
       m_saveOverOriginal(new QAction(tr("Save Over Original"), this)),
       m_saveAsNew(new QAction(tr("Save as New…"), this)),
       m_saveAllOverOriginals(new QAction(tr("Save All Over Originals"), this)),
+      m_saveAllAsNew(new QAction(tr("Save All as &New…"), this)),
       m_undoSave(new QAction(tr("Undo Save"), this)), m_remove(new QAction(tr("Remove"), this)),
       m_nextImage(new QAction(tr("Next Image"), this)),
       m_previousImage(new QAction(tr("Previous Image"), this)),
@@ -49,6 +50,7 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
     m_saveAsNew->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     m_saveAsNew->setIcon(Symbols::icon(Symbol::DocumentSaveAs));
     m_saveAllOverOriginals->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    m_saveAllAsNew->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_S));
     m_undoSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     // Delete is Linux's key for it; Backspace is where the other key sits.
     m_remove->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
@@ -63,6 +65,7 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
     connect(m_saveOverOriginal, &QAction::triggered, m_model, &CropModel::saveOverOriginal);
     connect(m_saveAsNew, &QAction::triggered, m_model, &CropModel::saveAsNewFile);
     connect(m_saveAllOverOriginals, &QAction::triggered, m_model, &CropModel::saveAllOverOriginals);
+    connect(m_saveAllAsNew, &QAction::triggered, m_model, &CropModel::saveAllAsNew);
     connect(m_undoSave, &QAction::triggered, m_model, &CropModel::undoSave);
     connect(m_remove, &QAction::triggered, this, [this] {
         if (const auto id = m_model->activeID())
@@ -110,8 +113,10 @@ void WindowActions::update()
     m_openFolder->setEnabled(true);
     m_saveOverOriginal->setEnabled(hasActive);
     m_saveAsNew->setEnabled(hasActive);
-    m_saveAllOverOriginals->setEnabled(!m_model->allSaved() && !m_model->items().isEmpty() &&
-                                       !m_model->saveAllProgress());
+    const bool canSaveAll =
+        !m_model->allSaved() && !m_model->items().isEmpty() && !m_model->saveAllProgress();
+    m_saveAllOverOriginals->setEnabled(canSaveAll);
+    m_saveAllAsNew->setEnabled(canSaveAll);
     m_undoSave->setEnabled(m_model->canUndoSave());
     m_remove->setEnabled(hasActive);
     // Positions count from 1.

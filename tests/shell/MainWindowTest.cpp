@@ -487,7 +487,8 @@ private Q_SLOTS:
     {
         const QStringList file = texts(window->fileMenu());
         QCOMPARE(file, (QStringList{"Open…", "Open Folder…", "Save Over Original", "Save as New…",
-                                    "Save All Over Originals", "Keep JPEG Quality", "&Quit"}));
+                                    "Save All Over Originals", "Save All as &New…",
+                                    "Keep JPEG Quality", "&Quit"}));
         const WindowActions* actions = window->contentView()->actions();
         QCOMPARE(actions->open()->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QCOMPARE(actions->openFolder()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
@@ -495,6 +496,8 @@ private Q_SLOTS:
         QCOMPARE(actions->saveAsNew()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
         QCOMPARE(actions->saveAllOverOriginals()->shortcut(),
                  QKeySequence(QStringLiteral("Ctrl+Alt+S")));
+        QCOMPARE(actions->saveAllAsNew()->shortcut(),
+                 QKeySequence(QStringLiteral("Ctrl+Alt+Shift+S")));
         QCOMPARE(window->quitAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
         QCOMPARE(texts(window->helpMenu()),
                  (QStringList{"Trimlet Help", "Check for Updates…", "About Trimlet"}));
@@ -576,11 +579,13 @@ private Q_SLOTS:
         CropModel* model = view->model();
         const WindowActions* actions = view->actions();
         QVERIFY(!actions->saveAllOverOriginals()->isEnabled());
+        QVERIFY(!actions->saveAllAsNew()->isEnabled());
         // Half of each is art: a trim that Save All does not leave for a look.
         for (const char* name : {"a.png", "b.png", "c.png"})
             QVERIFY(ModelFixtures::writeFramed(dir->filePath(name), {40, 30}, {5, 5, 30, 20}));
         QVERIFY(ModelFixtures::open(*model, paths({"a.png", "b.png", "c.png"})));
         QVERIFY(actions->saveAllOverOriginals()->isEnabled());
+        QVERIFY(actions->saveAllAsNew()->isEnabled());
         const QByteArray original = ImageFixtures::readAll(dir->filePath("b.png"));
         QSemaphore entered, go;
         const auto release = qScopeGuard([&] { go.release(4); });
@@ -600,6 +605,7 @@ private Q_SLOTS:
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->accessibleName(), QStringLiteral("Saving progress"));
         QVERIFY(!actions->saveAllOverOriginals()->isEnabled());
+        QVERIFY(!actions->saveAllAsNew()->isEnabled());
         QTest::keyClick(window.operator->(), Qt::Key_Right, Qt::AltModifier);
         QCOMPARE(model->activePosition(), std::optional<qsizetype>(2));
 
@@ -613,6 +619,39 @@ private Q_SLOTS:
             QCOMPARE(ImageFixtures::readAll(dir->filePath(name)), original);
         QCOMPARE(model->activePosition(), std::optional<qsizetype>(2));
         QVERIFY(actions->saveAllOverOriginals()->isEnabled());
+        QVERIFY(actions->saveAllAsNew()->isEnabled());
+    }
+
+    // Ctrl+Alt+Shift+S asks where once, then saves every unsaved image as
+    // a new file beside it and leaves the originals; with all saved, both
+    // Save All commands are off.
+    void ctrlAltShiftSSavesTheQueueAsNew()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.operator->()));
+        ContentView* view = window->contentView();
+        CropModel* model = view->model();
+        const WindowActions* actions = view->actions();
+        for (const char* name : {"a.png", "b.png"})
+            QVERIFY(ModelFixtures::writeFramed(dir->filePath(name), {40, 30}, {5, 5, 30, 20}));
+        QVERIFY(ModelFixtures::open(*model, paths({"a.png", "b.png"})));
+        const QByteArray original = ImageFixtures::readAll(dir->filePath("a.png"));
+        dialogs.placeReplies.push_back({NewFilesPlace::Where::NextToEach, {}});
+
+        QTest::keyClick(window.operator->(), Qt::Key_S,
+                        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(dialogs.placeCalls, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->saveAllProgress() && !model->saving(), 60000);
+
+        auto* text = window->findChild<QLabel*>(QStringLiteral("statusText"));
+        QVERIFY(text);
+        QTRY_COMPARE(text->text(), QStringLiteral("Saved 2 images."));
+        for (const char* name : {"a-cropped.png", "b-cropped.png"})
+            QCOMPARE(QImage(dir->filePath(name)).size(), QSize(30, 20));
+        QCOMPARE(ImageFixtures::readAll(dir->filePath("a.png")), original);
+        QVERIFY(model->allSaved());
+        QVERIFY(!actions->saveAllAsNew()->isEnabled());
+        QVERIFY(!actions->saveAllOverOriginals()->isEnabled());
     }
 
     void stepsThroughTheQueueFromAnywhere_data()

@@ -23,6 +23,9 @@ public:
     QAction* saveAsNew() const { return m_saveAsNew; }               // Ctrl+Shift+S
     // Saves every unsaved image over its file; Ctrl+Alt+S. Off while one runs.
     QAction* saveAllOverOriginals() const { return m_saveAllOverOriginals; }
+    // Asks where, then saves every unsaved image as a new file;
+    // Ctrl+Alt+Shift+S. Enabled as Save All Over Originals is.
+    QAction* saveAllAsNew() const { return m_saveAllAsNew; }
     // Puts back the original of the last save over a file; Ctrl+Z.
     QAction* undoSave() const { return m_undoSave; }
     // Removes the active image; Delete or Backspace. Its shortcut only works where the
@@ -60,6 +63,7 @@ private:
     QAction* m_saveOverOriginal;
     QAction* m_saveAsNew;
     QAction* m_saveAllOverOriginals;
+    QAction* m_saveAllAsNew;
     QAction* m_undoSave;
     QAction* m_remove;
     QAction* m_nextImage;
