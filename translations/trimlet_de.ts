@@ -412,6 +412,28 @@
         <source>a file of that name already exists</source>
         <translation>eine Datei dieses Namens gibt es schon</translation>
     </message>
+    <message numerus="yes">
+        <source>Put back %n originals</source>
+        <translation>
+            <numerusform>%n Original wiederhergestellt</numerusform>
+            <numerusform>%n Originale wiederhergestellt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n couldn’t be put back</source>
+        <translation>
+            <numerusform>%n konnte nicht wiederhergestellt werden</numerusform>
+            <numerusform>%n konnten nicht wiederhergestellt werden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the original is no longer in the trash</source>
+        <translation>das Original ist nicht mehr im Papierkorb</translation>
+    </message>
+    <message>
+        <source>changed since it was saved, so its original stays in the trash</source>
+        <translation>seit dem Speichern geändert, daher bleibt das Original im Papierkorb</translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>

@@ -412,6 +412,28 @@
         <source>a file of that name already exists</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>Put back %n originals</source>
+        <translation>
+            <numerusform>Put back %n original</numerusform>
+            <numerusform>Put back %n originals</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n couldn’t be put back</source>
+        <translation>
+            <numerusform>%n couldn’t be put back</numerusform>
+            <numerusform>%n couldn’t be put back</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the original is no longer in the trash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>changed since it was saved, so its original stays in the trash</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DropZone</name>

@@ -129,7 +129,17 @@ struct CropModel::Private final : SaveQueue::Client
     // One item of the Save All is done; the last one says what it did.
     void saveAllStep();
     void finishSaveAll();
-    void restored(const SaveQueue::SavedOriginal& saved, SaveJob::Restore& restore) override;
+    // The one sentence at the end of a Save All or of its undo: a notice,
+    // or an error message naming the files that failed, with why.
+    void sayWhatABatchDid(const QString& sentence, QList<SkippedFile> failed);
+    void restored(const SaveQueue::UndoStep& step, QList<SaveJob::Restore>& restores) override;
+    void restoredOne(const SaveQueue::SavedOriginal& saved, SaveJob::Restore& restore);
+    // An undo of a Save All: one sentence, with the files not put back
+    // named, as a Save All names those it could not save.
+    void restoredAll(const QList<SaveQueue::SavedOriginal>& saves,
+                     QList<SaveJob::Restore>& restores);
+    // The item as it was before the save, unsaved, showing its original.
+    void putBack(Item& item, const SaveQueue::SavedOriginal& saved, SaveJob::Restore& restore);
     // Whether the item's file was found changed by another program, and so
     // read again (and said so); a file that is gone or unchanged is not.
     // In a Save All it is counted rather than said.
@@ -429,6 +439,11 @@ bool CropModel::saving() const
 bool CropModel::canUndoSave() const
 {
     return d->m_saves->canUndo();
+}
+
+bool CropModel::undoIsSaveAll() const
+{
+    return d->m_saves->undoIsBatch();
 }
 
 void CropModel::undoSave()
@@ -1088,20 +1103,27 @@ void CropModel::Private::saveAllStep()
         finishSaveAll();
 }
 
+void CropModel::Private::sayWhatABatchDid(const QString& sentence, QList<SkippedFile> failed)
+{
+    if (failed.isEmpty()) {
+        setErrorMessage(std::nullopt);
+        setNotice(sentence);
+    } else {
+        // What was said before it is not what was done last.
+        setSaveConfirmation(std::nullopt);
+        setErrorMessage(sentence, std::move(failed));
+    }
+}
+
 void CropModel::Private::finishSaveAll()
 {
     SaveAll batch = std::move(*m_saveAll);
     m_saveAll.reset();
     Q_EMIT q.saveAllProgressChanged();
+    m_saves->closeBatch();
     // The names taken are in the list too, counted apart.
     batch.counts.failed = batch.failed.size() - batch.counts.nameTaken;
-    const QString sentence = Sentences::savedAll(batch.counts);
-    if (batch.failed.isEmpty()) {
-        setErrorMessage(std::nullopt);
-        setNotice(sentence);
-    } else {
-        setErrorMessage(sentence, batch.failed);
-    }
+    sayWhatABatchDid(Sentences::savedAll(batch.counts), std::move(batch.failed));
     // As after a single save, a saved active item gives way to the next.
     if (const auto item = active(); item && item->saved)
         advanceToNextUnsaved(item->id);
@@ -1258,26 +1280,43 @@ void CropModel::Private::publishSaved(const SaveQueue::Running& running, SaveJob
     }
 }
 
-void CropModel::Private::restored(const SaveQueue::SavedOriginal& saved, SaveJob::Restore& restore)
+void CropModel::Private::restored(const SaveQueue::UndoStep& step,
+                                  QList<SaveJob::Restore>& restores)
+{
+    if (step.batch)
+        restoredAll(step.saves, restores);
+    else
+        restoredOne(step.saves.front(), restores.front());
+}
+
+void CropModel::Private::putBack(Item& item, const SaveQueue::SavedOriginal& saved,
+                                 SaveJob::Restore& restore)
+{
+    item = saved.before;
+    item.saved = false;
+    if (restore.read) {
+        item.type = restore.read->type;
+        item.source = restore.read->source;
+        item.profile = std::move(restore.read->profile);
+        item.profileFor = {};
+        item.thumbnail = std::move(restore.read->thumbnail);
+        item.identity = restore.read->identity;
+    } else if (restore.identity) {
+        item.identity = restore.identity;
+    }
+    // The trimmed image held is not the file's any more.
+    m_loader->cache().remove(item.id);
+}
+
+void CropModel::Private::restoredOne(const SaveQueue::SavedOriginal& saved,
+                                     SaveJob::Restore& restore)
 {
     using Kind = Trash::Restored::Kind;
     switch (restore.restored.kind) {
     case Kind::Done:
         if (const qsizetype index = indexOf(saved.before.id); index >= 0) {
             QList<Item> items = m_items;
-            Item& item = items[index];
-            item = saved.before;
-            item.saved = false;
-            if (restore.read) {
-                item.type = restore.read->type;
-                item.source = restore.read->source;
-                item.profile = std::move(restore.read->profile);
-                item.profileFor = {};
-                item.thumbnail = std::move(restore.read->thumbnail);
-                item.identity = restore.read->identity;
-            }
-            // The trimmed image held is not the file's any more.
-            m_loader->cache().remove(item.id);
+            putBack(items[index], saved, restore);
             setItems(std::move(items));
             setActiveID(saved.before.id);
         }
@@ -1295,6 +1334,48 @@ void CropModel::Private::restored(const SaveQueue::SavedOriginal& saved, SaveJob
         setErrorMessage(Sentences::restoreFailure(saved.path, restore.restored.reason));
         break;
     }
+}
+
+// The active item stays the one the user looks at; if it is put back, it
+// shows its original.
+void CropModel::Private::restoredAll(const QList<SaveQueue::SavedOriginal>& saves,
+                                     QList<SaveJob::Restore>& restores)
+{
+    QHash<QUuid, qsizetype> indexes;
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        indexes.insert(m_items[i].id, i);
+    QList<Item> items = m_items;
+    qsizetype putBackCount = 0;
+    bool activePutBack = false;
+    QList<SkippedFile> notPutBack;
+    using Kind = Trash::Restored::Kind;
+    for (qsizetype i = 0; i < saves.size(); ++i) {
+        const SaveQueue::SavedOriginal& saved = saves[i];
+        SaveJob::Restore& restore = restores[i];
+        switch (restore.restored.kind) {
+        case Kind::Done:
+            ++putBackCount;
+            if (const auto index = indexes.constFind(saved.before.id); index != indexes.cend()) {
+                putBack(items[*index], saved, restore);
+                activePutBack = activePutBack || saved.before.id == m_activeID;
+            }
+            break;
+        case Kind::Gone:
+            notPutBack.append({saved.path, Sentences::originalGoneFromTrashReason()});
+            break;
+        case Kind::Changed:
+            notPutBack.append({saved.path, Sentences::changedSinceSavedReason()});
+            break;
+        case Kind::Failed:
+            notPutBack.append({saved.path, restore.restored.reason});
+            break;
+        }
+    }
+    setItems(std::move(items));
+    const QString sentence = Sentences::putBackAll(putBackCount, notPutBack.size());
+    sayWhatABatchDid(sentence, std::move(notPutBack));
+    if (activePutBack)
+        recomputeNewActive();
 }
 
 // The rectangle and the pixels a save would write come from the file as it

@@ -240,12 +240,15 @@ Outcome run(const Input& input, MemoryBudget& budget)
 }
 
 Restore restore(const Trash::Entry& entry, const FileIdentity& written, const QString& path,
-                MemoryBudget& budget)
+                MemoryBudget& budget, bool readBack)
 {
-    Restore result{Trash::restore(entry, written), std::nullopt};
-    if (result.restored.kind == Trash::Restored::Kind::Done)
-        if (auto read = ItemReading::read(path, budget, false, kUserWaits))
-            result.read = std::move(*read);
+    Restore result{Trash::restore(entry, written), std::nullopt, std::nullopt};
+    if (result.restored.kind != Trash::Restored::Kind::Done)
+        return result;
+    if (!readBack)
+        result.identity = FileIdentity::withDigest(path);
+    else if (auto read = ItemReading::read(path, budget, false, kUserWaits))
+        result.read = std::move(*read);
     return result;
 }
 

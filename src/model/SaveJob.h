@@ -105,14 +105,18 @@ struct Outcome
 Outcome run(const Input& input, MemoryBudget& budget);
 
 // Puts back the original of a save (see Trash::restore), if the file at
-// its path is still written, and reads it for the item.
+// its path is still written, and reads it for the item when readBack; else
+// only takes its identity, the item as it was before the save showing it
+// already (an undo of a Save All decodes nothing).
 struct Restore
 {
     Trash::Restored restored;
     // Done: the original as it is back, when it could be read.
     std::optional<ItemReading::ItemFile> read;
+    // Done without readBack: the file as it is back, when it is there.
+    std::optional<FileIdentity> identity;
 };
 Restore restore(const Trash::Entry& entry, const FileIdentity& written, const QString& path,
-                MemoryBudget& budget);
+                MemoryBudget& budget, bool readBack = true);
 
 } // namespace SaveJob

@@ -76,18 +76,35 @@ void SaveQueue::publishSave(SaveJob::Outcome outcome)
             m_requests.insert(m_requests.begin() + 1, std::move(again));
         }
     } else if (outcome.kind == Kind::Written && outcome.trashed && outcome.written) {
-        m_undo.push_front({running.item, running.path, *outcome.written, *outcome.trashed});
-        Q_EMIT undoChanged();
+        SavedOriginal saved{running.item, running.path, *outcome.written, *outcome.trashed};
+        if (running.batch) {
+            m_batchUndo.push_back(std::move(saved));
+        } else {
+            m_undo.push_front({{std::move(saved)}, false});
+            Q_EMIT undoChanged();
+        }
     }
     m_client.saved(running, outcome);
     finishRequest();
 }
 
+void SaveQueue::closeBatch()
+{
+    if (m_batchUndo.isEmpty())
+        return;
+    m_undo.push_front({std::exchange(m_batchUndo, {}), true});
+    Q_EMIT undoChanged();
+}
+
 void SaveQueue::forgetUndoOf(const QUuid& id)
 {
-    const auto before = m_undo.size();
-    std::erase_if(m_undo, [&](const SavedOriginal& saved) { return saved.before.id == id; });
-    if (m_undo.size() != before)
+    const auto ofItem = [&](const SavedOriginal& saved) { return saved.before.id == id; };
+    m_batchUndo.removeIf(ofItem);
+    bool forgot = false;
+    for (UndoStep& step : m_undo)
+        forgot = step.saves.removeIf(ofItem) > 0 || forgot;
+    std::erase_if(m_undo, [](const UndoStep& step) { return step.saves.isEmpty(); });
+    if (forgot)
         Q_EMIT undoChanged();
 }
 
@@ -105,28 +122,38 @@ void SaveQueue::undoLast(const TrimPlan::Options& trim)
 {
     if (!canUndo())
         return;
-    SavedOriginal saved = std::move(m_undo.front());
+    UndoStep step = std::move(m_undo.front());
     m_undo.pop_front();
-    const QUuid id = saved.before.id;
-    push({id, trim, std::nullopt, true, std::move(saved)});
+    const QUuid id = step.saves.front().before.id;
+    push({id, trim, std::nullopt, true, std::move(step)});
 }
 
-void SaveQueue::startRestore(const SavedOriginal& saved)
+// A Save All's originals are put back on the worker one after another, in
+// one task: the window hears of them once, at the end.
+void SaveQueue::startRestore(const UndoStep& step)
 {
-    m_pool.start([this, saved, budget = m_budget] {
-        SaveJob::Restore restore =
-            SaveJob::restore(saved.entry, saved.written, saved.path, *budget);
+    m_pool.start([this, step, budget = m_budget] {
+        QList<SaveJob::Restore> restores;
+        restores.reserve(step.saves.size());
+        for (const SavedOriginal& saved : step.saves)
+            restores.push_back(
+                SaveJob::restore(saved.entry, saved.written, saved.path, *budget, !step.batch));
         QMetaObject::invokeMethod(
-            this, [this, saved, restore = std::move(restore)] { publishRestore(saved, restore); },
+            this, [this, step, restores = std::move(restores)] { publishRestore(step, restores); },
             Qt::QueuedConnection);
     });
 }
 
-void SaveQueue::publishRestore(const SavedOriginal& saved, SaveJob::Restore restore)
+void SaveQueue::publishRestore(const UndoStep& step, QList<SaveJob::Restore> restores)
 {
-    // Perhaps for a moment only (a full disk): it may be tried again.
-    if (restore.restored.kind == Trash::Restored::Kind::Failed)
-        m_undo.push_front(saved);
-    m_client.restored(saved, restore);
+    // Perhaps for a moment only (a full disk): those may be tried again, as
+    // a step of their own.
+    UndoStep again{{}, step.batch};
+    for (qsizetype i = 0; i < step.saves.size(); ++i)
+        if (restores[i].restored.kind == Trash::Restored::Kind::Failed)
+            again.saves.push_back(step.saves[i]);
+    if (!again.saves.isEmpty())
+        m_undo.push_front(std::move(again));
+    m_client.restored(step, restores);
     finishRequest();
 }

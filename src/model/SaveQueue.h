@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -37,6 +38,13 @@ public:
         FileIdentity written;
         Trash::Entry entry;
     };
+    // What one undo takes back: one save, or every save of one Save All
+    // whose original the trash kept, in the order they were written.
+    struct UndoStep
+    {
+        QList<SavedOriginal> saves;
+        bool batch = false;
+    };
     // One press of a save, as decided when it was pressed, or of an undo.
     struct Request
     {
@@ -48,8 +56,8 @@ public:
         std::optional<SaveTarget> newFile;
         // False once the user agreed to replace a file the trash can't keep.
         bool keepOriginal = true;
-        // An undo: the save to take back.
-        std::optional<SavedOriginal> undo;
+        // An undo: the saves to take back.
+        std::optional<UndoStep> undo;
         // One of a Save All: a cancel drops it while it waits, and it never
         // stops to ask (its client says why it was not written).
         bool batch = false;
@@ -79,8 +87,9 @@ public:
         virtual std::optional<Job> prepare(const Request& request) = 0;
         // A save ended; the queue has kept what an undo needs.
         virtual void saved(const Running& save, SaveJob::Outcome& outcome) = 0;
-        // An undo ended; one that failed stays on the undo list.
-        virtual void restored(const SavedOriginal& saved, SaveJob::Restore& restore) = 0;
+        // An undo ended, with one restore for each of the step's saves, in
+        // their order; those that failed stay on the undo list.
+        virtual void restored(const UndoStep& step, QList<SaveJob::Restore>& restores) = 0;
 
     protected:
         ~Client() = default;
@@ -99,8 +108,14 @@ public:
     bool saving() const { return !m_requests.empty(); }
     // Whether a save can be undone: one kept its original, and no save runs.
     bool canUndo() const { return !m_undo.empty() && m_requests.empty(); }
-    // Queues an undo of the last save that kept its original.
+    // Whether the next undo takes back a Save All rather than one save.
+    bool undoIsBatch() const { return !m_undo.empty() && m_undo.front().batch; }
+    // Queues an undo of the last step: a save that kept its original, or
+    // every save of a Save All that did.
     void undoLast(const TrimPlan::Options& trim);
+    // The saves of the Save All that ended become one undo step, above
+    // those before it.
+    void closeBatch();
     // Forgets what an undo would put back for the item.
     void forgetUndoOf(const QUuid& id);
     // Drops the saves of a Save All that wait to run; the one that runs
@@ -120,8 +135,8 @@ private:
     void startNext();
     void run(Job job);
     void publishSave(SaveJob::Outcome outcome);
-    void startRestore(const SavedOriginal& saved);
-    void publishRestore(const SavedOriginal& saved, SaveJob::Restore restore);
+    void startRestore(const UndoStep& step);
+    void publishRestore(const UndoStep& step, QList<SaveJob::Restore> restores);
     void finishRequest();
 
     Client& m_client;
@@ -133,6 +148,8 @@ private:
     std::deque<Request> m_requests;
     std::optional<Running> m_running;
     // Newest first.
-    std::deque<SavedOriginal> m_undo;
+    std::deque<UndoStep> m_undo;
+    // What the Save All under way has kept so far, until closeBatch.
+    QList<SavedOriginal> m_batchUndo;
     QThreadPool m_pool;
 };

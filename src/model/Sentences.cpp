@@ -58,6 +58,15 @@ QString withReason(const QString& sentence, const QString& reason)
     return sentence + QLatin1Char(' ') + second;
 }
 
+// Counts' parts joined into one sentence: "Saved 2 images; 1 had nothing
+// to trim."
+QString countsSentence(const QStringList& parts)
+{
+    QString sentence = parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    sentence[0] = sentence[0].toUpper();
+    return sentence;
+}
+
 } // namespace
 
 QString writeFailure(const QString& path, const QString& reason)
@@ -143,6 +152,29 @@ QString restoreFailure(const QString& path, const QString& reason)
         reason);
 }
 
+QString putBackAll(qsizetype putBack, qsizetype notPutBack)
+{
+    QStringList parts;
+    if (putBack > 0 || notPutBack == 0)
+        parts << QCoreApplication::translate("CropModel", "Put back %n originals", nullptr,
+                                             int(putBack));
+    if (notPutBack > 0)
+        parts << QCoreApplication::translate("CropModel", "%n couldn’t be put back", nullptr,
+                                             int(notPutBack));
+    return countsSentence(parts);
+}
+
+QString originalGoneFromTrashReason()
+{
+    return QCoreApplication::translate("CropModel", "the original is no longer in the trash");
+}
+
+QString changedSinceSavedReason()
+{
+    return QCoreApplication::translate(
+        "CropModel", "changed since it was saved, so its original stays in the trash");
+}
+
 QString flagged(const TrimPlan::Flag& flag)
 {
     switch (flag.reason) {
@@ -183,9 +215,7 @@ QString savedAll(const SaveAllCounts& counts)
     if (counts.cancelled > 0)
         parts << QCoreApplication::translate("CropModel", "cancelled with %n left as they were",
                                              nullptr, n(counts.cancelled));
-    QString sentence = parts.join(QStringLiteral("; ")) + QLatin1Char('.');
-    sentence[0] = sentence[0].toUpper();
-    return sentence;
+    return countsSentence(parts);
 }
 
 QString nothingToKeepReason()

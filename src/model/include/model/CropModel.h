@@ -228,7 +228,15 @@ public:
     // the item is unsaved again and active, with its original image. The
     // status line says why when the saved file has changed since or the
     // original is no longer in the trash; that save is then forgotten.
+    // After a Save All it puts back, in one step, every original that Save
+    // All replaced and the trash kept, under the same rules: those put back
+    // are unsaved and show their original, the active item stays, and one
+    // sentence says what was done, naming the files that could not be put
+    // back with why. Those that failed for a passing reason (not gone, not
+    // changed) stay to be undone again, as one step.
     void undoSave();
+    // Whether the next undo is of a Save All; changes with undoChanged.
+    bool undoIsSaveAll() const;
 
     // How many files are decoded at once, at most; 1 decodes one after
     // another. The budget may allow fewer.

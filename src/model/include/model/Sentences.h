@@ -55,6 +55,12 @@ QString restored(const QString& path);
 QString originalGoneFromTrash(const QString& path);
 QString changedSinceSaved(const QString& path);
 QString restoreFailure(const QString& path, const QString& reason);
+// What one undo of a Save All did: "Put back 287 originals; 3 couldn’t be
+// put back." A count of 0 is left out, as in savedAll.
+QString putBackAll(qsizetype putBack, qsizetype notPutBack);
+// Why an original of that undo was not put back, worded to follow a colon.
+QString originalGoneFromTrashReason();
+QString changedSinceSavedReason();
 // Why an image looks wrong to save as it would be trimmed: "Trims away 93 %
 // of the image", or "No artwork found".
 QString flagged(const TrimPlan::Flag& flag);
