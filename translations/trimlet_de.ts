@@ -1015,5 +1015,9 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
         <source>Save All as &amp;New…</source>
         <translation>Alle als &amp;neue Dateien speichern…</translation>
     </message>
+    <message>
+        <source>Undo Save All</source>
+        <translation>Alle speichern rückgängig machen</translation>
+    </message>
 </context>
 </TS>

@@ -1013,5 +1013,9 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <source>Save All as &amp;New…</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Undo Save All</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -118,6 +118,7 @@ void WindowActions::update()
     m_saveAllOverOriginals->setEnabled(canSaveAll);
     m_saveAllAsNew->setEnabled(canSaveAll);
     m_undoSave->setEnabled(m_model->canUndoSave());
+    m_undoSave->setText(m_model->undoIsSaveAll() ? tr("Undo Save All") : tr("Undo Save"));
     m_remove->setEnabled(hasActive);
     // Positions count from 1.
     const auto position = m_model->activePosition();

@@ -17,6 +17,7 @@
 #include "ui/WindowActions.h"
 #include "UrlCatcher.h"
 
+#include <cstdio>
 #include <optional>
 #include <QAction>
 #include <QApplication>
@@ -25,8 +26,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -652,6 +655,84 @@ private Q_SLOTS:
         QVERIFY(model->allSaved());
         QVERIFY(!actions->saveAllAsNew()->isEnabled());
         QVERIFY(!actions->saveAllOverOriginals()->isEnabled());
+    }
+
+    void ctrlZUndoesTheSaveAll_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("whole queue") << false;
+        QTest::newRow("cancelled midway") << true;
+    }
+
+    // Ctrl+Z after Ctrl+Alt+S puts back, in one step, every original the
+    // Save All replaced, byte for byte; what it left alone (nothing to trim,
+    // a trim that looks wrong, a file changed on disk, those a cancel left)
+    // stays as it is.
+    void ctrlZUndoesTheSaveAll()
+    {
+        QFETCH(bool, cancel);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.operator->()));
+        ContentView* view = window->contentView();
+        CropModel* model = view->model();
+        QAction* undo = view->actions()->undoSave();
+        auto* text = window->findChild<QLabel*>(QStringLiteral("statusText"));
+        auto* cancelButton = window->findChild<QToolButton*>(QStringLiteral("cancelSaveAll"));
+        QVERIFY(text && cancelButton);
+        // Half of each is art; whole.png is all art, and a.png (from init)
+        // would lose 83 %, which looks wrong.
+        const QStringList names{"p.png", "q.png", "whole.png", "a.png", "changed.png"};
+        for (const char* name : {"p.png", "q.png", "changed.png"})
+            QVERIFY(ModelFixtures::writeFramed(dir->filePath(name), {40, 30}, {5, 5, 30, 20}));
+        QVERIFY(ModelFixtures::writeFramed(dir->filePath("whole.png"), {40, 30}, {0, 0, 40, 30}));
+        QVERIFY(ModelFixtures::open(*model, paths(names)));
+        // Another program saves changed.png after it was opened.
+        QVERIFY(ModelFixtures::writeFramed(dir->filePath(".new.png"), {50, 40}, {2, 3, 30, 20}));
+        QCOMPARE(std::rename(QFile::encodeName(dir->filePath(".new.png")).constData(),
+                             QFile::encodeName(dir->filePath("changed.png")).constData()),
+                 0);
+        QMap<QString, QByteArray> before;
+        for (const QString& name : names)
+            before.insert(name, ImageFixtures::readAll(dir->filePath(name)));
+        QSemaphore entered, go;
+        const auto release = qScopeGuard([&] { go.release(8); });
+        if (cancel)
+            model->setBeforeWriting([&] {
+                entered.release();
+                go.acquire();
+            });
+
+        QTest::keyClick(window.operator->(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        if (cancel) {
+            QVERIFY(entered.tryAcquire(1, 60000));
+            QTest::mouseClick(cancelButton, Qt::LeftButton);
+            go.release(8);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!model->saveAllProgress() && !model->saving(), 60000);
+        const Sentences::SaveAllCounts counts =
+            cancel ? Sentences::SaveAllCounts{.saved = 1, .cancelled = 4}
+                   : Sentences::SaveAllCounts{
+                         .saved = 2, .nothingToTrim = 1, .reloaded = 1, .flagged = 1};
+        QCOMPARE(text->text(), Sentences::savedAll(counts));
+        const QStringList written = cancel ? QStringList{"p.png"} : QStringList{"p.png", "q.png"};
+        for (const QString& name : written)
+            QCOMPARE(QImage(dir->filePath(name)).size(), QSize(30, 20));
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("Undo Save All"));
+        QCOMPARE(window->editMenu()->actions().first(), undo);
+
+        QTest::keyClick(window.operator->(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(ModelFixtures::waitForSaves(*model));
+        for (const QString& name : names)
+            QCOMPARE(ImageFixtures::readAll(dir->filePath(name)), before[name]);
+        QCOMPARE(text->text(), Sentences::putBackAll(written.size(), 0));
+        // Those put back are unsaved again; one with nothing to trim stays
+        // saved, as the Save All left it.
+        for (const CropModel::Item& item : model->items())
+            if (written.contains(QFileInfo(item.path).fileName()))
+                QVERIFY(!item.saved);
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("Undo Save"));
     }
 
     void stepsThroughTheQueueFromAnywhere_data()

@@ -26,7 +26,8 @@ public:
     // Asks where, then saves every unsaved image as a new file;
     // Ctrl+Alt+Shift+S. Enabled as Save All Over Originals is.
     QAction* saveAllAsNew() const { return m_saveAllAsNew; }
-    // Puts back the original of the last save over a file; Ctrl+Z.
+    // Puts back the original of the last save over a file, or every one a
+    // Save All replaced ("Undo Save All"); Ctrl+Z.
     QAction* undoSave() const { return m_undoSave; }
     // Removes the active image; Delete or Backspace. Its shortcut only works where the
     // action is added to a visible widget (the queue drawer).
