@@ -1211,6 +1211,9 @@ std::optional<SaveQueue::Job> CropModel::Private::prepareJob(const SaveQueue::Re
                          .output = output,
                          .mode = mode,
                          .reread = reread,
+                         // In a Save All only the image on screen is read
+                         // back: the others are made from their pixels.
+                         .fromPixels = request.batch && m_activeID != item.id,
                          .keepOriginal = request.keepOriginal && mode == WriteMode::OverExisting,
                          .leaveFlagged = request.batch,
                          .leaveWhole = request.batch,
@@ -1220,6 +1223,13 @@ std::optional<SaveQueue::Job> CropModel::Private::prepareJob(const SaveQueue::Re
 
 void CropModel::Private::saved(const SaveQueue::Running& running, SaveJob::Outcome& outcome)
 {
+    if (outcome.kind == SaveJob::Outcome::Kind::Cancelled) {
+        // Dropped by a cancel while it waited for memory: left as it was.
+        ++m_saveAll->counts.cancelled;
+        if (m_saveAll->done + m_saveAll->counts.cancelled == m_saveAll->total)
+            finishSaveAll();
+        return;
+    }
     publishSaved(running, outcome);
     if (running.batch)
         saveAllStep();
@@ -1267,6 +1277,8 @@ void CropModel::Private::publishSaved(const SaveQueue::Running& running, SaveJob
             ++m_saveAll->counts.nameTaken;
         saveFailed(batch, running.path, Sentences::writeFailure(running.path, outcome.reason),
                    Sentences::nameTakenReason());
+        break;
+    case Kind::Cancelled:
         break;
     case Kind::Written:
         finishSave(item.id, running.path, outcome, running.reread, batch);
@@ -1452,7 +1464,11 @@ void CropModel::Private::takePixels(Item& item, ItemReading::ItemFile file)
     item.profileFor = {};
     item.thumbnail = std::move(file.thumbnail);
     item.identity = file.identity;
-    m_loader->cache().insert(item.id, file.image, file.frames);
+    // A reading made from the pixels a save wrote holds no full image.
+    if (file.image.isNull())
+        m_loader->cache().remove(item.id);
+    else
+        m_loader->cache().insert(item.id, file.image, file.frames);
 }
 
 void CropModel::Private::finishSave(const QUuid& id, const QString& writtenPath,

@@ -25,6 +25,11 @@ Result<FullImage> decode(const QString& path, MemoryBudget& budget, MemoryBudget
     const MemoryBudget::Lease lease(budget, ImageFile::decodeCost(path), priority);
     if (!lease.held())
         return cancelled();
+    return decodeHeld(path);
+}
+
+Result<FullImage> decodeHeld(const QString& path)
+{
     auto identity = FileIdentity::of(path);
     auto loaded = ImageFile::load(path);
     if (!loaded)
@@ -56,6 +61,15 @@ Result<ItemFile> read(const QString& path, MemoryBudget& budget, bool keepImage,
                     std::move(image.source),
                     keepImage ? std::move(image.image) : QImage(),
                     keepImage ? std::move(image.frames) : QList<QImage>()};
+}
+
+std::optional<ItemFile> fromPixels(const QString& path, const FileType& type, const QImage& image,
+                                   const QList<QImage>& frames)
+{
+    auto profile = profileOf(image, frames, CropEngine::Background());
+    if (!profile)
+        return std::nullopt;
+    return ItemFile{path, type, std::move(*profile), thumbnail(image), std::nullopt, {}, {}, {}};
 }
 
 namespace {

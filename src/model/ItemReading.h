@@ -54,12 +54,24 @@ struct ItemFile
 Result<FullImage> decode(const QString& path, MemoryBudget& budget,
                          MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
 
+// The same for a caller whose lease in the budget covers the decode
+// already: asking again while holding it could wait for itself.
+Result<FullImage> decodeHeld(const QString& path);
+
 // The item's reading of the file at path, or why there is none: the name is
 // no accepted image, the file does not decode, or the image yields no
 // profile (the caller counts it as skipped). A budget cancelled before the
 // file was read gives "unreadable: operation canceled".
 Result<ItemFile> read(const QString& path, MemoryBudget& budget, bool keepImage,
                       MemoryBudget::Priority priority = MemoryBudget::Priority::Background);
+
+// What an item holds of the file at path, of type, made from pixels it was
+// given rather than read: the profile (for white, as read makes it) and the
+// thumbnail of image and, for an animation, its frames (image first); none
+// where the image yields no profile. The identity and the source are the
+// caller's to fill; the image is not kept.
+std::optional<ItemFile> fromPixels(const QString& path, const FileType& type, const QImage& image,
+                                   const QList<QImage>& frames);
 
 // image scaled to fit kThumbnailSide, in a format that the drawer's smooth
 // scaling blends.

@@ -3,30 +3,30 @@
 
 #include "engine/CropEngine.h"
 #include "filesystem/TrashKeeper.h"
+#include "imagefile/DecodeCost.h"
 #include "imagefile/ImageFile.h"
 #include "imagefile/JpegCrop.h"
 #include "model/ImageOpening.h"
 #include "model/MemoryBudget.h"
 
+#include <cerrno>
 #include <QCoreApplication>
 
 namespace SaveJob {
 
 namespace {
 
-// The user waits for a save: its reads go ahead of decoding ahead.
+// An undo the user waits for: its read goes ahead of decoding ahead.
 constexpr auto kUserWaits = MemoryBudget::Priority::Foreground;
 
-// Another program changed the source: the item is to show its version.
-void sourceChanged(Outcome& outcome, const Input& input, MemoryBudget& budget)
+// Another program changed the source: the item is to show its version, read
+// once the save's memory is given back (see readForItem).
+void sourceChanged(Outcome& outcome)
 {
     outcome.kind = Outcome::Kind::ChangedOnDisk;
-    if (auto read = ItemReading::read(input.sourcePath, budget, true, kUserWaits))
-        outcome.read = std::move(*read);
 }
 
-void failedWrite(Outcome& outcome, const WriteResult& result, const Input& input,
-                 MemoryBudget& budget)
+void failedWrite(Outcome& outcome, const WriteResult& result)
 {
     switch (result.error().kind()) {
     case Failure::Kind::OriginalNotKept:
@@ -34,7 +34,7 @@ void failedWrite(Outcome& outcome, const WriteResult& result, const Input& input
         outcome.reason = result.error().reason();
         break;
     case Failure::Kind::ChangedOnDisk:
-        sourceChanged(outcome, input, budget);
+        sourceChanged(outcome);
         break;
     case Failure::Kind::AlreadyExists:
         outcome.kind = Outcome::Kind::NameTaken;
@@ -60,14 +60,14 @@ std::optional<FileIdentity> stillTheSource(const Input& input)
 // change the file's size. The source stays as it is, or its bytes are
 // copied to the new name unless leaveWhole, as long as it is the file the
 // item shows.
-Outcome keepBytes(const Input& input, MemoryBudget& budget)
+Outcome keepBytes(const Input& input)
 {
     Outcome outcome;
     if (input.beforeWriting)
         input.beforeWriting();
     const auto source = stillTheSource(input);
     if (!source) {
-        sourceChanged(outcome, input, budget);
+        sourceChanged(outcome);
         return outcome;
     }
     if (input.reread || input.leaveWhole) {
@@ -76,7 +76,7 @@ Outcome keepBytes(const Input& input, MemoryBudget& budget)
     }
     const WriteResult result = copyAtomically(input.sourcePath, input.path, input.mode, source);
     if (!result)
-        failedWrite(outcome, result, input, budget);
+        failedWrite(outcome, result);
     else
         outcome.kind = Outcome::Kind::Written;
     return outcome;
@@ -125,10 +125,12 @@ Outcome refused(const TrimPlan::Plan& plan)
     return outcome;
 }
 
-// Writes the cut (trimmed frames, or the blocks of plan.kept when none)
-// and reads the file back when asked; outcome says how it went.
+// Writes the cut (trimmed frames, or the blocks of plan.kept when none);
+// outcome says how it went. What the item is to show of the written file is
+// made here from the trimmed pixels where fromPixels asks for it, and read
+// later otherwise (see readForItem).
 void writeCut(Outcome& outcome, const Input& input, const TrimPlan::Plan& plan,
-              const std::optional<QList<QImage>>& trimmed, MemoryBudget& budget)
+              const std::optional<QList<QImage>>& trimmed, const QList<QImage>& frames)
 {
     // Over the source, the file is checked once more at the moment it is
     // replaced: another program's save during ours is kept, not undone.
@@ -139,29 +141,21 @@ void writeCut(Outcome& outcome, const Input& input, const TrimPlan::Plan& plan,
     const WriteResult result = trimmed ? writeEncoded(input, *trimmed, plan.kept, expected, keeping)
                                        : writeJpegCrop(input, plan.kept, expected, keeping);
     if (!result) {
-        failedWrite(outcome, result, input, budget);
+        failedWrite(outcome, result);
         return;
     }
     outcome.kind = Outcome::Kind::Written;
     if (input.written() != input.type && TrimPlan::needsJpegHeader(input.type, input.trim))
         outcome.encodedAgainAs = input.written();
-    if (input.reread) {
-        if (auto read = ItemReading::read(input.path, budget, true, kUserWaits))
-            outcome.read = std::move(*read);
-        if (!outcome.read)
-            outcome.writtenIdentity = FileIdentity::withDigest(input.path);
-    }
+    if (input.reread && input.fromPixels && trimmed)
+        outcome.read = ItemReading::fromPixels(input.path, input.written(), trimmed->first(),
+                                               frames.isEmpty() ? QList<QImage>() : *trimmed);
     outcome.trashed = keeper.entry();
-    if (outcome.trashed) {
-        outcome.written = outcome.read ? outcome.read->identity : outcome.writtenIdentity;
-        if (!outcome.written)
-            outcome.written = FileIdentity::withDigest(input.path);
-    }
 }
 
-} // namespace
-
-Outcome run(const Input& input, MemoryBudget& budget)
+// The pixels' work of a save, within the lease run holds for it: nothing
+// here asks the budget again.
+Outcome work(const Input& input)
 {
     // A source that is gone is written again from the pixels, if held; so
     // is one written as another format.
@@ -170,7 +164,7 @@ Outcome run(const Input& input, MemoryBudget& budget)
                FileIdentity::of(input.sourcePath);
     };
     if (input.plan && whole(*input.plan))
-        return keepBytes(input, budget);
+        return keepBytes(input);
     if (input.plan && !input.plan->keeps())
         return refused(*input.plan);
     Outcome outcome;
@@ -180,7 +174,7 @@ Outcome run(const Input& input, MemoryBudget& budget)
     // needed only for a profile made again.
     const bool needsPixels = !input.plan || !input.plan->lossless;
     if (full.isNull() && needsPixels) {
-        auto decoded = ItemReading::decode(input.sourcePath, budget, kUserWaits);
+        auto decoded = ItemReading::decodeHeld(input.sourcePath);
         if (!decoded) {
             outcome.reason = decoded.error().reason();
             return outcome;
@@ -188,7 +182,7 @@ Outcome run(const Input& input, MemoryBudget& budget)
         if (decoded->identity != input.identity) {
             // Changed after the window looked: what it would write is not
             // what the file now holds.
-            sourceChanged(outcome, input, budget);
+            sourceChanged(outcome);
             return outcome;
         }
         full = outcome.decoded = std::move(decoded->image);
@@ -219,7 +213,7 @@ Outcome run(const Input& input, MemoryBudget& budget)
             return carrying(std::move(flagged));
         }
         if (whole(plan))
-            return carrying(keepBytes(input, budget));
+            return carrying(keepBytes(input));
         if (!plan.keeps())
             return carrying(refused(plan));
     }
@@ -235,7 +229,78 @@ Outcome run(const Input& input, MemoryBudget& budget)
             return outcome;
         }
     }
-    writeCut(outcome, input, plan, trimmed, budget);
+    writeCut(outcome, input, plan, trimmed, frames);
+    return outcome;
+}
+
+// The bytes the save's work holds at its peak: none when the plan, known
+// already, leaves no pixels to touch.
+std::int64_t workCost(const Input& input)
+{
+    if (input.plan &&
+        (input.plan->outcome == TrimPlan::Plan::Outcome::Whole || !input.plan->keeps()))
+        return 0;
+    const bool lossless = input.plan && input.plan->lossless;
+    return ImageFile::trimCost(input.sourcePath,
+                               lossless ? ImageFile::Crop::Lossless : ImageFile::Crop::Encoded);
+}
+
+// What the item is to show of the file after the save, read once the
+// work's lease is given back, each read with a lease of its own; and the
+// file as written, which the next save and an undo expect.
+void readForItem(Outcome& outcome, const Input& input, MemoryBudget& budget)
+{
+    if (outcome.kind == Outcome::Kind::ChangedOnDisk) {
+        if (auto read = ItemReading::read(input.sourcePath, budget, true, input.priority))
+            outcome.read = std::move(*read);
+        return;
+    }
+    if (outcome.kind != Outcome::Kind::Written)
+        return;
+    if (input.reread) {
+        // The pixels decoded before are no longer the file's.
+        outcome.decoded = {};
+        outcome.decodedFrames = {};
+        if (outcome.read) {
+            outcome.read->identity = FileIdentity::withDigest(input.path);
+            outcome.read->source = input.source;
+        } else if (auto read = ItemReading::read(input.path, budget, true, input.priority)) {
+            outcome.read = std::move(*read);
+        }
+        if (!outcome.read)
+            outcome.writtenIdentity = FileIdentity::withDigest(input.path);
+    }
+    if (outcome.trashed) {
+        outcome.written = outcome.read ? outcome.read->identity : outcome.writtenIdentity;
+        if (!outcome.written)
+            outcome.written = FileIdentity::withDigest(input.path);
+    }
+}
+
+} // namespace
+
+Outcome run(const Input& input, MemoryBudget& budget)
+{
+    Outcome outcome;
+    {
+        std::optional<MemoryBudget::Lease> lease;
+        if (const std::int64_t bytes = workCost(input); bytes > 0) {
+            lease.emplace(budget, bytes, input.priority);
+            if (!lease->held()) {
+                outcome.reason =
+                    ImageFile::loadFailure(Failure::Kind::Unreadable, ECANCELED).reason();
+                return outcome;
+            }
+        }
+        // Waiting for memory is not yet writing: a cancel meanwhile leaves
+        // the file as it is.
+        if (input.dropped && input.dropped->load()) {
+            outcome.kind = Outcome::Kind::Cancelled;
+            return outcome;
+        }
+        outcome = work(input);
+    }
+    readForItem(outcome, input, budget);
     return outcome;
 }
 

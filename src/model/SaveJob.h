@@ -10,7 +10,9 @@
 #include "ItemReading.h"
 #include "trim/TrimPlan.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QImage>
 #include <QList>
@@ -21,7 +23,10 @@ class MemoryBudget;
 
 // One save on a worker: crop, encode, write, and read the file back. It
 // works on the values it is given and returns what the model publishes on
-// the main thread; it never reaches the model.
+// the main thread; it never reaches the model. Several may run at once:
+// each holds the bytes of its whole work in the budget in one lease, and
+// asks for no more while it holds them, so that saves waiting for each
+// other's memory always leave one that can go on.
 namespace SaveJob {
 
 struct Input
@@ -47,8 +52,13 @@ struct Input
     // source's (see saveTarget).
     std::optional<FileType> output;
     WriteMode mode = WriteMode::OverExisting;
-    // Whether the written file is read back for the item: it is the source.
+    // Whether the item follows the written file: it is the source.
     bool reread = false;
+    // With reread: the item's new profile and thumbnail are made from the
+    // trimmed pixels held here, and its identity from the file as written,
+    // instead of reading the file back (a Save All's items but the one on
+    // screen). A cut in coded blocks, which holds no pixels, is read back.
+    bool fromPixels = false;
     // Whether the file replaced is kept in the trash first; when it cannot
     // be, nothing is written.
     bool keepOriginal = false;
@@ -59,6 +69,11 @@ struct Input
     // the command line leaves it, rather than given the source's bytes.
     bool leaveWhole = false;
     std::function<void()> beforeWriting;
+    // Who waits for the save's memory: the user, or a Save All.
+    MemoryBudget::Priority priority = MemoryBudget::Priority::Foreground;
+    // Set once the save is no longer wanted (a Save All cancelled): if it
+    // has not begun by then, it does nothing and says Cancelled.
+    std::shared_ptr<const std::atomic<bool>> dropped = nullptr;
 
     FileType written() const { return output.value_or(type); }
 };
@@ -67,8 +82,8 @@ struct Outcome
 {
     // Kept: nothing to trim over the source, or to a new name leaveWhole
     // leaves, and the source was still the file expected and was left as it
-    // is. Flagged: the plan looked wrong and
-    // leaveFlagged asked to leave it. Failed: nothing was written, and
+    // is. Flagged: the plan looked wrong and leaveFlagged asked to leave it.
+    // Cancelled: dropped before it began. Failed: nothing was written, and
     // reason says why. An outcome not yet decided is a failure.
     enum class Kind {
         Failed,
@@ -81,13 +96,16 @@ struct Outcome
         OriginalNotKept, // reason says why; nothing was written
         Flagged,
         NameTaken, // a new name a file already had: nothing was written
+        Cancelled,
     };
     Kind kind = Kind::Failed;
     // Decoded here because it was not held: for the model's cache.
     QImage decoded;
     QList<QImage> decodedFrames;
-    // Written: the file read back when asked; ChangedOnDisk: the source as
-    // another program left it. None when it could not be read.
+    // Written: the file read back when asked, or the item's reading made
+    // from the trimmed pixels (fromPixels; its image then null);
+    // ChangedOnDisk: the source as another program left it. None when it
+    // could not be read.
     std::optional<ItemReading::ItemFile> read;
     // Written and read back without success: the file as written.
     std::optional<FileIdentity> writtenIdentity;

@@ -8,6 +8,8 @@
 #include "SaveJob.h"
 #include "trim/TrimPlan.h"
 
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -21,10 +23,15 @@
 class FileDialogs;
 class MemoryBudget;
 
-// The saves the user pressed, run one at a time on a worker of their own,
-// and the list of saves an undo can take back. It decides the order and
-// what is kept for an undo; what a save writes and what its outcome does to
-// the queue of images are its client's, on the main thread.
+// The saves the user pressed, run on workers of their own, and the list of
+// saves an undo can take back. It decides the order and what is kept for an
+// undo; what a save writes and what its outcome does to the queue of images
+// are its client's, on the main thread.
+//
+// Saves start in the order they were pushed. The saves of a Save All run
+// several at once, one per core, each as its memory fits the budget (see
+// SaveJob); any other save, and an undo, runs alone, once everything pushed
+// before it is done.
 class SaveQueue : public QObject
 {
     Q_OBJECT
@@ -98,16 +105,16 @@ public:
     // The dialogs ask whether to replace a file the trash cannot keep.
     SaveQueue(Client& client, FileDialogs* dialogs, std::shared_ptr<MemoryBudget> budget,
               QObject* parent = nullptr);
-    // Lets a save under way finish, so that quitting never leaves its file
-    // half done; saves still queued never start.
+    // Lets the saves being written finish, so that quitting never leaves a
+    // file half done; saves still queued, or waiting for memory, never start.
     ~SaveQueue() override;
 
     // Runs the save once those before it are done.
     void push(Request request);
     // Whether a save runs or waits to run.
-    bool saving() const { return !m_requests.empty(); }
+    bool saving() const { return !m_requests.empty() || !m_running.empty(); }
     // Whether a save can be undone: one kept its original, and no save runs.
-    bool canUndo() const { return !m_undo.empty() && m_requests.empty(); }
+    bool canUndo() const { return !m_undo.empty() && !saving(); }
     // Whether the next undo takes back a Save All rather than one save.
     bool undoIsBatch() const { return !m_undo.empty() && m_undo.front().batch; }
     // Queues an undo of the last step: a save that kept its original, or
@@ -118,8 +125,9 @@ public:
     void closeBatch();
     // Forgets what an undo would put back for the item.
     void forgetUndoOf(const QUuid& id);
-    // Drops the saves of a Save All that wait to run; the one that runs
-    // finishes. Returns how many were dropped.
+    // Drops the saves of a Save All that wait to run, and returns how many;
+    // those being written finish. Those started that still wait for memory
+    // end as SaveJob::Outcome::Kind::Cancelled.
     qsizetype cancelBatch();
 
     void setBeforeWriting(std::function<void()> step) { m_beforeWriting = std::move(step); }
@@ -131,22 +139,44 @@ Q_SIGNALS:
     void undoChanged();
 
 private:
-    // Starts the first queued save, or says that none is under way.
+    // A save or an undo started: what its end is published for.
+    struct Started
+    {
+        std::uint64_t serial = 0;
+        Request request;
+        std::optional<Running> running; // none for an undo
+        // A Save All's: set when it is cancelled (see SaveJob::Input).
+        std::shared_ptr<std::atomic<bool>> dropped;
+    };
+
+    // Starts the queued saves that may run now, or says that none is under
+    // way.
     void startNext();
-    void run(Job job);
-    void publishSave(SaveJob::Outcome outcome);
-    void startRestore(const UndoStep& step);
-    void publishRestore(const UndoStep& step, QList<SaveJob::Restore> restores);
-    void finishRequest();
+    // Whether the first queued request may start beside those running.
+    bool mayStartNext() const;
+    void run(Request request, Job job);
+    void publishSave(std::uint64_t serial, SaveJob::Outcome outcome);
+    void startRestore(Request request);
+    void publishRestore(std::uint64_t serial, QList<SaveJob::Restore> restores);
+    Started& started(Request request, std::optional<Running> running);
+    std::deque<Started>::iterator find(std::uint64_t serial);
+    // Publishing is done: the save leaves those running, and the next start.
+    void finish(std::uint64_t serial);
+    // The saves of a Save All that have started but wait for memory end
+    // without writing.
+    void dropWaiting();
 
     Client& m_client;
     FileDialogs* m_dialogs;
     std::shared_ptr<MemoryBudget> m_budget;
     std::function<void()> m_beforeWriting;
-    // Saves run one at a time, the first of these; none waits for the
-    // window but the one it runs.
+    // Waiting to start, in order; none waits for the window.
     std::deque<Request> m_requests;
-    std::optional<Running> m_running;
+    // Started and not yet published, in the order they started.
+    std::deque<Started> m_running;
+    std::uint64_t m_serial = 0;
+    const int m_parallel;
+    bool m_starting = false;
     // Newest first.
     std::deque<UndoStep> m_undo;
     // What the Save All under way has kept so far, until closeBatch.

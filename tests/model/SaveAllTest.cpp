@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "imagefile/DecodeCost.h"
 #include "ImageFixtures.h"
+#include "model/CoreCount.h"
 #include "model/CropModel.h"
 #include "model/FileDialogs.h"
 #include "model/Sentences.h"
@@ -71,7 +73,8 @@ private Q_SLOTS:
         const QByteArray changed = readAll(path("3.png"));
 
         model->saveAllOverOriginals();
-        QCOMPARE(model->saveAllProgress(), (CropModel::SaveAllProgress{0, 4}));
+        QVERIFY(model->saveAllProgress());
+        QCOMPARE(model->saveAllProgress()->total, 4);
         QVERIFY(waitForSaveAll());
 
         QCOMPARE(readAll(path("1.png")), savedBefore);
@@ -165,13 +168,34 @@ private Q_SLOTS:
         QCOMPARE(model->notice(), QStringLiteral("Saved 4 images."));
     }
 
-    // A cancel lets the file being written finish and leaves the rest as
-    // they were, unsaved.
+    // A cancel lets every file being written finish and leaves the rest as
+    // they were, unsaved: those still queued, and those that wait for the
+    // memory of the ones written. One file is written at a time where the
+    // budget holds one file's work, one per core where it holds them all.
+    void cancelLeavesTheRest_data()
+    {
+        QTest::addColumn<bool>("oneFileFits");
+        QTest::newRow("one per core") << false;
+        QTest::newRow("one file's work fits") << true;
+    }
+
     void cancelLeavesTheRest()
     {
+        QFETCH(bool, oneFileFits);
+        const int writing = oneFileFits ? 1 : coreCount();
+        QStringList names = paths();
+        for (qsizetype i = names.size(); i < writing + 2; ++i) {
+            names << dir->filePath(QStringLiteral("%1.png").arg(i + 1));
+            QVERIFY(ModelFixtures::writeFramed(names.back(), kSize, kArt));
+        }
+        if (oneFileFits)
+            model.emplace(&dialogs, ImageFile::trimCost(path("1.png")));
+        else
+            model.emplace(&dialogs);
+        QVERIFY(ModelFixtures::open(*model, names));
         const QByteArray original = readAll(path("2.png"));
         QSemaphore entered, go;
-        const auto release = qScopeGuard([&] { go.release(8); });
+        const auto release = qScopeGuard([&] { go.release(int(names.size())); });
         std::atomic<int> writes{0};
         model->setBeforeWriting([&] {
             ++writes;
@@ -179,22 +203,94 @@ private Q_SLOTS:
             go.acquire();
         });
         model->saveAllOverOriginals();
-        QVERIFY(entered.tryAcquire(1, 60000));
+        QVERIFY(entered.tryAcquire(writing, 60000));
         model->cancelSaveAll();
-        QVERIFY(model->saveAllProgress()); // until the file being written is done
-        go.release(8);
+        QVERIFY(model->saveAllProgress()); // until the files being written are done
+        go.release(int(names.size()));
         QVERIFY(waitForSaveAll());
 
-        QCOMPARE(writes.load(), 1);
-        QCOMPARE(QImage(path("1.png")).size(), kArt.size());
-        for (const char* name : {"2.png", "3.png", "4.png"})
-            QCOMPARE(readAll(path(name)), original);
-        QVERIFY(model->items()[0].saved);
-        for (int i : {1, 2, 3})
-            QVERIFY(!model->items()[i].saved);
-        QCOMPARE(model->notice(), QStringLiteral("Saved 1 image; cancelled with 3 left as "
-                                                 "they were."));
+        QCOMPARE(writes.load(), writing);
+        qsizetype saved = 0;
+        for (const CropModel::Item& item : model->items()) {
+            if (item.saved) {
+                ++saved;
+                QCOMPARE(QImage(item.path).size(), kArt.size());
+            } else {
+                QCOMPARE(readAll(item.path), original);
+            }
+        }
+        QCOMPARE(saved, writing);
+        const qsizetype left = names.size() - writing;
+        QCOMPARE(model->notice(), Sentences::savedAll({.saved = writing, .cancelled = left}));
+        if (oneFileFits)
+            QCOMPARE(model->notice(), QStringLiteral("Saved 1 image; cancelled with 3 left as "
+                                                     "they were."));
         QVERIFY(!model->saving());
+    }
+
+    // However small the budget, a Save All ends: each save holds the
+    // memory of its whole work at once and asks for no more meanwhile, so
+    // that saves waiting for each other always leave one that goes on. The
+    // plan made on the worker decodes there, within that memory.
+    void finishesWithinASmallBudget_data()
+    {
+        QTest::addColumn<bool>("oneFileFits");
+        QTest::addColumn<bool>("otherBackground");
+        QTest::newRow("one file's work fits") << true << false;
+        QTest::newRow("less than one file's") << false << false;
+        QTest::newRow("less than one file's, plan made on the worker") << false << true;
+    }
+
+    void finishesWithinASmallBudget()
+    {
+        QFETCH(bool, oneFileFits);
+        QFETCH(bool, otherBackground);
+        model.emplace(&dialogs, oneFileFits ? ImageFile::trimCost(path("1.png")) : 1);
+        QVERIFY(ModelFixtures::open(*model, paths()));
+        if (otherBackground)
+            model->setBackground(CropEngine::Background::automatic());
+
+        model->saveAllOverOriginals();
+        QVERIFY(waitForSaveAll());
+
+        for (const QString& name : paths())
+            QCOMPARE(QImage(name).size(), kArt.size());
+        QVERIFY(model->allSaved());
+        QCOMPARE(model->notice(), QStringLiteral("Saved 4 images."));
+    }
+
+    // An item that is not on screen is not read back: what it shows of the
+    // file it was saved to is made from the trimmed pixels, and the file as
+    // written is the one a later save of it expects and its undo puts back.
+    void itemsOffScreenFollowTheirFiles()
+    {
+        model->setMargin(2);
+        const QSize withMargin = kArt.adjusted(-2, -2, 2, 2).size();
+        model->saveAllOverOriginals();
+        QVERIFY(waitForSaveAll());
+        QCOMPARE(model->activeID(), model->items()[0].id);
+        for (const CropModel::Item& item : model->items()) {
+            QCOMPARE(QImage(item.path).size(), withMargin);
+            QCOMPARE(QSize(int(item.width()), int(item.height())), withMargin);
+            QCOMPARE(item.thumbnail.size(), withMargin);
+            QCOMPARE(item.identity, FileIdentity::of(item.path));
+        }
+        const QByteArray batchWritten = readAll(path("2.png"));
+
+        model->setMargin(0);
+        model->select(model->items()[1].id);
+        QCOMPARE(model->activeKeptRect(), QRectF(QRect({2, 2}, kArt.size())));
+        QVERIFY(ModelFixtures::saveOverOriginal(*model));
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(QImage(path("2.png")).size(), kArt.size());
+
+        QVERIFY(model->canUndoSave());
+        model->undoSave();
+        QVERIFY(ModelFixtures::waitForSaves(*model));
+        QCOMPARE(model->notice(), Sentences::restored(path("2.png")));
+        QCOMPARE(readAll(path("2.png")), batchWritten);
+        QCOMPARE(model->items()[1].width(), withMargin.width());
+        QVERIFY(!model->items()[1].saved);
     }
 
     // A file that could not be saved is named with why, as an open names
@@ -254,7 +350,8 @@ private Q_SLOTS:
         model->saveAllAsNew();
         QCOMPARE(dialogs.placeCalls, 1);
         QCOMPARE(dialogs.lastPlaceStart, QDir(dir->path()).absolutePath());
-        QCOMPARE(model->saveAllProgress(), (CropModel::SaveAllProgress{0, 6}));
+        QVERIFY(model->saveAllProgress());
+        QCOMPARE(model->saveAllProgress()->total, 6);
         QVERIFY(waitForSaveAll());
 
         for (auto each = originals.cbegin(); each != originals.cend(); ++each)

@@ -6,6 +6,7 @@
 #include "imagefile/JpegCrop.h"
 #include "ImageFixtures.h"
 #include "ImagePreview.h"
+#include "model/CoreCount.h"
 #include "model/CropModel.h"
 #include "model/Sentences.h"
 #include "ModelFixtures.h"
@@ -584,25 +585,31 @@ private Q_SLOTS:
         QVERIFY(!actions->saveAllOverOriginals()->isEnabled());
         QVERIFY(!actions->saveAllAsNew()->isEnabled());
         // Half of each is art: a trim that Save All does not leave for a look.
-        for (const char* name : {"a.png", "b.png", "c.png"})
+        // One file is written on each core at once: two more wait their turn.
+        const int writing = coreCount();
+        QStringList names{"a.png", "b.png", "c.png"};
+        while (names.size() < writing + 2)
+            names << QStringLiteral("x%1.png").arg(names.size());
+        for (const QString& name : std::as_const(names))
             QVERIFY(ModelFixtures::writeFramed(dir->filePath(name), {40, 30}, {5, 5, 30, 20}));
-        QVERIFY(ModelFixtures::open(*model, paths({"a.png", "b.png", "c.png"})));
+        QVERIFY(ModelFixtures::open(*model, paths(names)));
         QVERIFY(actions->saveAllOverOriginals()->isEnabled());
         QVERIFY(actions->saveAllAsNew()->isEnabled());
         const QByteArray original = ImageFixtures::readAll(dir->filePath("b.png"));
         QSemaphore entered, go;
-        const auto release = qScopeGuard([&] { go.release(4); });
+        const int total = int(names.size());
+        const auto release = qScopeGuard([&] { go.release(total); });
         model->setBeforeWriting([&] {
             entered.release();
             go.acquire();
         });
 
         QTest::keyClick(window.operator->(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
-        QVERIFY(entered.tryAcquire(1, 60000));
+        QVERIFY(entered.tryAcquire(writing, 60000));
         auto* text = window->findChild<QLabel*>(QStringLiteral("statusText"));
         auto* cancel = window->findChild<QToolButton*>(QStringLiteral("cancelSaveAll"));
         QVERIFY(text && cancel);
-        QCOMPARE(text->text(), QStringLiteral("Saving 1 of 3…"));
+        QCOMPARE(text->text(), QStringLiteral("Saving 1 of %1…").arg(total));
         QVERIFY(cancel->isVisible());
         auto* bar = window->findChild<QProgressBar*>(QStringLiteral("openProgress"));
         QVERIFY(bar && bar->isVisible());
@@ -613,14 +620,15 @@ private Q_SLOTS:
         QCOMPARE(model->activePosition(), std::optional<qsizetype>(2));
 
         QTest::mouseClick(cancel, Qt::LeftButton);
-        go.release(4);
+        go.release(total);
         QVERIFY(ModelFixtures::waitForSaves(*model));
         QTRY_VERIFY(!cancel->isVisible());
-        QCOMPARE(text->text(), Sentences::savedAll({1, 0, 0, 0, 2}));
+        QCOMPARE(text->text(), Sentences::savedAll({writing, 0, 0, 0, 2}));
         QCOMPARE(QImage(dir->filePath("a.png")).size(), QSize(30, 20));
-        for (const char* name : {"b.png", "c.png"})
+        for (const QString& name : names.sliced(writing))
             QCOMPARE(ImageFixtures::readAll(dir->filePath(name)), original);
-        QCOMPARE(model->activePosition(), std::optional<qsizetype>(2));
+        // The image looked at, once saved, gives way to the first left unsaved.
+        QCOMPARE(model->activePosition(), std::optional<qsizetype>(std::max(2, writing + 1)));
         QVERIFY(actions->saveAllOverOriginals()->isEnabled());
         QVERIFY(actions->saveAllAsNew()->isEnabled());
     }

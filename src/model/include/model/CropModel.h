@@ -34,8 +34,8 @@ class FileDialogs;
 // Full images live in the loader's cache under the memory budget: the
 // active one and the one a save moves on to are decoded ahead. Opening runs
 // on the loader's workers too and publishes its items as they are read, in
-// order; the messages follow when the call is done. Saves run one at a
-// time on a worker of their own.
+// order; the messages follow when the call is done. Saves run on workers
+// of their own: one at a time, but for those of a Save All, several at once.
 class CropModel : public QObject
 {
     Q_OBJECT
