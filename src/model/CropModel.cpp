@@ -124,9 +124,10 @@ struct CropModel::Private final : SaveQueue::Client
     void publishSaved(const SaveQueue::Running& running, SaveJob::Outcome& outcome);
     // A save that wrote nothing: the error message says so, or, in a Save
     // All, the file joins those it names at the end.
-    void saveFailed(bool batch, const QString& path, const QString& sentence,
+    void saveFailed(const QUuid& id, bool batch, const QString& path, const QString& sentence,
                     const QString& reason);
     // One item of the Save All is done; the last one says what it did.
+    QList<SkippedFile> inQueueOrder(QList<std::pair<QUuid, SkippedFile>> files) const;
     void saveAllStep();
     void finishSaveAll();
     // The one sentence at the end of a Save All or of its undo: a notice,
@@ -188,7 +189,8 @@ struct CropModel::Private final : SaveQueue::Client
         qsizetype total = 0;
         qsizetype done = 0;
         Sentences::SaveAllCounts counts;
-        QList<SkippedFile> failed;
+        // In the order the saves ended, which runs beside each other change.
+        QList<std::pair<QUuid, SkippedFile>> failed;
     };
     std::optional<SaveAll> m_saveAll;
 };
@@ -1086,13 +1088,32 @@ void CropModel::Private::cancelSaveAll()
         finishSaveAll();
 }
 
-void CropModel::Private::saveFailed(bool batch, const QString& path, const QString& sentence,
-                                    const QString& reason)
+void CropModel::Private::saveFailed(const QUuid& id, bool batch, const QString& path,
+                                    const QString& sentence, const QString& reason)
 {
     if (batch)
-        m_saveAll->failed.append({path, reason});
+        m_saveAll->failed.append({id, SkippedFile{path, reason}});
     else
         setErrorMessage(sentence);
+}
+
+// Files named in the order of their items in the queue, those removed
+// since last.
+QList<SkippedFile>
+CropModel::Private::inQueueOrder(QList<std::pair<QUuid, SkippedFile>> files) const
+{
+    QHash<QUuid, qsizetype> indexes;
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        indexes.insert(m_items[i].id, i);
+    const auto position = [&](const QUuid& id) { return indexes.value(id, m_items.size()); };
+    std::stable_sort(files.begin(), files.end(), [&](const auto& a, const auto& b) {
+        return position(a.first) < position(b.first);
+    });
+    QList<SkippedFile> ordered;
+    ordered.reserve(files.size());
+    for (auto& file : files)
+        ordered.append(std::move(file.second));
+    return ordered;
 }
 
 void CropModel::Private::saveAllStep()
@@ -1123,7 +1144,7 @@ void CropModel::Private::finishSaveAll()
     m_saves->closeBatch();
     // The names taken are in the list too, counted apart.
     batch.counts.failed = batch.failed.size() - batch.counts.nameTaken;
-    sayWhatABatchDid(Sentences::savedAll(batch.counts), std::move(batch.failed));
+    sayWhatABatchDid(Sentences::savedAll(batch.counts), inQueueOrder(std::move(batch.failed)));
     // As after a single save, a saved active item gives way to the next.
     if (const auto item = active(); item && item->saved)
         advanceToNextUnsaved(item->id);
@@ -1188,12 +1209,12 @@ std::optional<SaveQueue::Job> CropModel::Private::prepareJob(const SaveQueue::Re
             return std::nullopt;
         }
         if (plan->outcome == TrimPlan::Plan::Outcome::Refused) {
-            saveFailed(request.batch, path, Sentences::writeFailure(path, plan->reason),
+            saveFailed(item.id, request.batch, path, Sentences::writeFailure(path, plan->reason),
                        plan->reason);
             return std::nullopt;
         }
         if (!plan->keeps()) {
-            saveFailed(request.batch, path, Sentences::nothingToSave(),
+            saveFailed(item.id, request.batch, path, Sentences::nothingToSave(),
                        Sentences::nothingToKeepReason());
             return std::nullopt;
         }
@@ -1249,15 +1270,15 @@ void CropModel::Private::publishSaved(const SaveQueue::Running& running, SaveJob
     switch (outcome.kind) {
     case Kind::Failed:
     case Kind::WriteFailed:
-        saveFailed(batch, running.path, Sentences::writeFailure(running.path, outcome.reason),
-                   outcome.reason);
+        saveFailed(item.id, batch, running.path,
+                   Sentences::writeFailure(running.path, outcome.reason), outcome.reason);
         break;
     case Kind::NothingToSave:
-        saveFailed(batch, running.path, Sentences::nothingToSave(),
+        saveFailed(item.id, batch, running.path, Sentences::nothingToSave(),
                    Sentences::nothingToKeepReason());
         break;
     case Kind::FramesLost:
-        saveFailed(batch, item.path, Sentences::framesLost(item.path, frames),
+        saveFailed(item.id, batch, item.path, Sentences::framesLost(item.path, frames),
                    Sentences::framesLostReason(frames));
         break;
     case Kind::ChangedOnDisk:
@@ -1267,7 +1288,7 @@ void CropModel::Private::publishSaved(const SaveQueue::Running& running, SaveJob
         // A single save asks whether to replace it anyway; a Save All,
         // which asks nothing, leaves it.
         if (batch)
-            saveFailed(batch, running.path, {}, outcome.reason);
+            saveFailed(item.id, batch, running.path, {}, outcome.reason);
         break;
     case Kind::Flagged:
         ++m_saveAll->counts.flagged;
@@ -1275,7 +1296,8 @@ void CropModel::Private::publishSaved(const SaveQueue::Running& running, SaveJob
     case Kind::NameTaken:
         if (batch)
             ++m_saveAll->counts.nameTaken;
-        saveFailed(batch, running.path, Sentences::writeFailure(running.path, outcome.reason),
+        saveFailed(item.id, batch, running.path,
+                   Sentences::writeFailure(running.path, outcome.reason),
                    Sentences::nameTakenReason());
         break;
     case Kind::Cancelled:
@@ -1359,7 +1381,7 @@ void CropModel::Private::restoredAll(const QList<SaveQueue::SavedOriginal>& save
     QList<Item> items = m_items;
     qsizetype putBackCount = 0;
     bool activePutBack = false;
-    QList<SkippedFile> notPutBack;
+    QList<std::pair<QUuid, SkippedFile>> notPutBack;
     using Kind = Trash::Restored::Kind;
     for (qsizetype i = 0; i < saves.size(); ++i) {
         const SaveQueue::SavedOriginal& saved = saves[i];
@@ -1373,19 +1395,21 @@ void CropModel::Private::restoredAll(const QList<SaveQueue::SavedOriginal>& save
             }
             break;
         case Kind::Gone:
-            notPutBack.append({saved.path, Sentences::originalGoneFromTrashReason()});
+            notPutBack.append({saved.before.id,
+                               SkippedFile{saved.path, Sentences::originalGoneFromTrashReason()}});
             break;
         case Kind::Changed:
-            notPutBack.append({saved.path, Sentences::changedSinceSavedReason()});
+            notPutBack.append(
+                {saved.before.id, SkippedFile{saved.path, Sentences::changedSinceSavedReason()}});
             break;
         case Kind::Failed:
-            notPutBack.append({saved.path, restore.restored.reason});
+            notPutBack.append({saved.before.id, SkippedFile{saved.path, restore.restored.reason}});
             break;
         }
     }
     setItems(std::move(items));
     const QString sentence = Sentences::putBackAll(putBackCount, notPutBack.size());
-    sayWhatABatchDid(sentence, std::move(notPutBack));
+    sayWhatABatchDid(sentence, inQueueOrder(std::move(notPutBack)));
     if (activePutBack)
         recomputeNewActive();
 }
@@ -1437,7 +1461,7 @@ void CropModel::Private::publishReload(const Item& item, std::optional<ItemReadi
 {
     const qsizetype index = indexOf(item.id);
     if (!file || index < 0) {
-        saveFailed(batch, item.path, Sentences::changedAndUnreadable(item.path),
+        saveFailed(item.id, batch, item.path, Sentences::changedAndUnreadable(item.path),
                    Sentences::changedAndUnreadableReason());
         return;
     }

@@ -688,10 +688,18 @@ private Q_SLOTS:
         auto* cancelButton = window->findChild<QToolButton*>(QStringLiteral("cancelSaveAll"));
         QVERIFY(text && cancelButton);
         // Half of each is art; whole.png is all art, and a.png (from init)
-        // would lose 83 %, which looks wrong.
-        const QStringList names{"p.png", "q.png", "whole.png", "a.png", "changed.png"};
-        for (const char* name : {"p.png", "q.png", "changed.png"})
-            QVERIFY(ModelFixtures::writeFramed(dir->filePath(name), {40, 30}, {5, 5, 30, 20}));
+        // would lose 83 %, which looks wrong. For a cancel, one file is
+        // written on each core at once and those behind them are left: the
+        // cores' worth of plain trims come first.
+        const int writing = coreCount();
+        QStringList names{"p.png", "q.png"};
+        if (cancel)
+            while (names.size() < writing + 2)
+                names << QStringLiteral("x%1.png").arg(names.size());
+        names << QStringList{"whole.png", "a.png", "changed.png"};
+        for (const QString& name : std::as_const(names))
+            if (name != QStringLiteral("whole.png") && name != QStringLiteral("a.png"))
+                QVERIFY(ModelFixtures::writeFramed(dir->filePath(name), {40, 30}, {5, 5, 30, 20}));
         QVERIFY(ModelFixtures::writeFramed(dir->filePath("whole.png"), {40, 30}, {0, 0, 40, 30}));
         QVERIFY(ModelFixtures::open(*model, paths(names)));
         // Another program saves changed.png after it was opened.
@@ -700,10 +708,11 @@ private Q_SLOTS:
                              QFile::encodeName(dir->filePath("changed.png")).constData()),
                  0);
         QMap<QString, QByteArray> before;
-        for (const QString& name : names)
+        for (const QString& name : std::as_const(names))
             before.insert(name, ImageFixtures::readAll(dir->filePath(name)));
         QSemaphore entered, go;
-        const auto release = qScopeGuard([&] { go.release(8); });
+        const int total = int(names.size());
+        const auto release = qScopeGuard([&] { go.release(total); });
         if (cancel)
             model->setBeforeWriting([&] {
                 entered.release();
@@ -712,19 +721,21 @@ private Q_SLOTS:
 
         QTest::keyClick(window.operator->(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
         if (cancel) {
-            QVERIFY(entered.tryAcquire(1, 60000));
+            QVERIFY(entered.tryAcquire(writing, 60000));
             QTest::mouseClick(cancelButton, Qt::LeftButton);
-            go.release(8);
+            go.release(total);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!model->saveAllProgress() && !model->saving(), 60000);
         const Sentences::SaveAllCounts counts =
-            cancel ? Sentences::SaveAllCounts{.saved = 1, .cancelled = 4}
+            cancel ? Sentences::SaveAllCounts{.saved = writing, .cancelled = 5}
                    : Sentences::SaveAllCounts{
                          .saved = 2, .nothingToTrim = 1, .reloaded = 1, .flagged = 1};
         QCOMPARE(text->text(), Sentences::savedAll(counts));
-        const QStringList written = cancel ? QStringList{"p.png"} : QStringList{"p.png", "q.png"};
+        const QStringList written = names.sliced(0, cancel ? writing : 2);
         for (const QString& name : written)
             QCOMPARE(QImage(dir->filePath(name)).size(), QSize(30, 20));
+        for (const QString& name : names.sliced(written.size()))
+            QCOMPARE(ImageFixtures::readAll(dir->filePath(name)), before[name]);
         QVERIFY(undo->isEnabled());
         QCOMPARE(undo->text(), QStringLiteral("Undo Save All"));
         QCOMPARE(window->editMenu()->actions().first(), undo);
