@@ -7,6 +7,7 @@
 #include "model/Sentences.h"
 #include "ModelFixtures.h"
 #include "ProgramTexts.h"
+#include "ReadHold.h"
 #include "TestRunner.h"
 
 #include <atomic>
@@ -94,6 +95,27 @@ private Q_SLOTS:
         QVERIFY(!model->items()[2].saved);
         for (int i : {0, 1, 3})
             QVERIFY(model->items()[i].saved);
+    }
+
+    // A file another program changed is read again for its item on a
+    // worker, beside the others' saves: the window waits for none of it.
+    void changedFileIsReadAgainOnAWorker()
+    {
+        replace("3.png", {50, 40}, {2, 3, 30, 20});
+        const QByteArray changed = readAll(path("3.png"));
+        ReadHold hold(path("3.png"));
+        model->setBeforeReading(hold.step());
+
+        model->saveAllOverOriginals();
+        QTRY_VERIFY(hold.entered());
+        QVERIFY(model->saveAllProgress());
+        hold.release();
+        QVERIFY(waitForSaveAll());
+
+        QCOMPARE(readAll(path("3.png")), changed);
+        QCOMPARE(model->items()[2].width(), 50);
+        QVERIFY(!model->items()[2].saved);
+        QCOMPARE(model->notice(), Sentences::savedAll({.saved = 3, .reloaded = 1}));
     }
 
     // An item whose trim looks wrong (most of it cut away, or no artwork at
