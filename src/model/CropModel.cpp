@@ -144,9 +144,10 @@ struct CropModel::Private final : SaveQueue::Client
     // Whether the item's file was found changed by another program, and so
     // read again (and said so); a file that is gone or unchanged is not.
     // In a Save All it is counted rather than said.
-    bool reloadIfChanged(Item& item, bool batch = false);
+    bool reloadIfChanged(Item& item);
+    bool changedOnDisk(Item& item);
     // Reads the item's file again, changed by another program, and says so.
-    void reload(const Item& item, bool batch);
+    void reload(const Item& item);
     void publishReload(const Item& item, std::optional<ItemReading::ItemFile> file, bool batch);
     // What a file read again gives the item: its profile, thumbnail and
     // identity, and its full image to the cache.
@@ -1171,7 +1172,18 @@ std::optional<SaveQueue::Job> CropModel::Private::prepareJob(const SaveQueue::Re
         return std::nullopt;
     }
     Item item = m_items[index];
-    if (reloadIfChanged(item, request.batch))
+    if (request.batch && changedOnDisk(item)) {
+        // Read again on a worker, beside the others' saves.
+        SaveJob::Input input;
+        input.sourcePath = input.path = item.path;
+        input.type = item.type;
+        input.source = item.source;
+        input.identity = item.identity;
+        input.changed = true;
+        input.beforeReading = m_loader->beforeReading();
+        return SaveQueue::Job{std::move(item), std::move(input)};
+    }
+    if (!request.batch && reloadIfChanged(item))
         return std::nullopt;
     ImageCache& cache = m_loader->cache();
     const QImage full = cache.find(item.id);
@@ -1418,7 +1430,17 @@ void CropModel::Private::restoredAll(const QList<SaveQueue::SavedOriginal>& save
 // was read. If another program has changed or replaced it since, writing
 // them would undo its work: the item is read again instead, nothing is
 // written, and this says true.
-bool CropModel::Private::reloadIfChanged(Item& item, bool batch)
+bool CropModel::Private::reloadIfChanged(Item& item)
+{
+    if (!changedOnDisk(item))
+        return false;
+    reload(item);
+    return true;
+}
+
+// Whether another program changed or replaced the item's file since it was
+// read; a file that is only touched is taken as it now is.
+bool CropModel::Private::changedOnDisk(Item& item)
 {
     // A file that is gone holds nothing to lose: writing it again is what
     // the user asked for. One without an identity is taken as changed.
@@ -1446,14 +1468,13 @@ bool CropModel::Private::reloadIfChanged(Item& item, bool batch)
     case FileCheck::State::Changed:
         break;
     }
-    reload(item, batch);
     return true;
 }
 
-void CropModel::Private::reload(const Item& item, bool batch)
+void CropModel::Private::reload(const Item& item)
 {
     auto read = ItemReading::read(item.path, *m_loader->budget(), true, kUserWaits);
-    publishReload(item, read ? std::optional(std::move(*read)) : std::nullopt, batch);
+    publishReload(item, read ? std::optional(std::move(*read)) : std::nullopt, false);
 }
 
 void CropModel::Private::publishReload(const Item& item, std::optional<ItemReading::ItemFile> file,

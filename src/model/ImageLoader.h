@@ -113,6 +113,10 @@ public:
     {
         m_beforeReading = std::move(step);
     }
+    const std::function<void(const QString& path)>& beforeReading() const
+    {
+        return m_beforeReading;
+    }
 
 Q_SIGNALS:
     void openProgressChanged();

@@ -251,6 +251,8 @@ std::int64_t workCost(const Input& input)
 void readForItem(Outcome& outcome, const Input& input, MemoryBudget& budget)
 {
     if (outcome.kind == Outcome::Kind::ChangedOnDisk) {
+        if (input.beforeReading)
+            input.beforeReading(input.sourcePath);
         if (auto read = ItemReading::read(input.sourcePath, budget, true, input.priority))
             outcome.read = std::move(*read);
         return;
@@ -282,7 +284,9 @@ void readForItem(Outcome& outcome, const Input& input, MemoryBudget& budget)
 Outcome run(const Input& input, MemoryBudget& budget)
 {
     Outcome outcome;
-    {
+    if (input.changed) {
+        sourceChanged(outcome);
+    } else {
         std::optional<MemoryBudget::Lease> lease;
         if (const std::int64_t bytes = workCost(input); bytes > 0) {
             lease.emplace(budget, bytes, input.priority);

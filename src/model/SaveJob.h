@@ -69,6 +69,11 @@ struct Input
     // the command line leaves it, rather than given the source's bytes.
     bool leaveWhole = false;
     std::function<void()> beforeWriting;
+    // A Save All's item whose file another program changed before its turn:
+    // nothing is written, and the file is only read for the item, here
+    // rather than in the window. beforeReading runs just before.
+    bool changed = false;
+    std::function<void(const QString& path)> beforeReading = nullptr;
     // Who waits for the save's memory: the user, or a Save All.
     MemoryBudget::Priority priority = MemoryBudget::Priority::Foreground;
     // Set once the save is no longer wanted (a Save All cancelled): if it
