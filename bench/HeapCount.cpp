@@ -23,12 +23,12 @@ void* __libc_pvalloc(std::size_t size);
 namespace {
 
 std::atomic<bool> counting{false};
-std::atomic<std::int64_t> held{0};
+std::atomic<std::int64_t> holding{0};
 std::atomic<std::int64_t> most{0};
 
 void add(std::int64_t bytes)
 {
-    const std::int64_t now = held.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    const std::int64_t now = holding.fetch_add(bytes, std::memory_order_relaxed) + bytes;
     std::int64_t seen = most.load(std::memory_order_relaxed);
     while (now > seen && !most.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
     }
@@ -98,7 +98,7 @@ void start()
         for (Mapping& slot : mappings)
             slot = {};
     }
-    held.store(0);
+    holding.store(0);
     most.store(0);
     counting.store(true);
 }
@@ -106,6 +106,11 @@ void start()
 std::int64_t peak()
 {
     return most.load();
+}
+
+std::int64_t held()
+{
+    return holding.load();
 }
 
 } // namespace HeapCount

@@ -15,5 +15,7 @@ namespace HeapCount {
 void start();
 // The most held at once since start(), above what was held at start().
 std::int64_t peak();
+// What is held now, above what was held at start().
+std::int64_t held();
 
 } // namespace HeapCount
