@@ -55,8 +55,8 @@ void finishInto(std::vector<LevelScan>& scans, std::vector<ProfileSegment>& segm
 {
     for (std::size_t k = 0; k < segments.size(); ++k) {
         LevelScan::Levels levels = std::move(scans[k]).finish();
-        segments[k].rows = std::move(levels.rows);
-        segments[k].columns = std::move(levels.columns);
+        segments[k].rows = PackedLevels(levels.rows);
+        segments[k].columns = PackedLevels(levels.columns);
     }
 }
 
@@ -110,20 +110,22 @@ std::optional<Profile> Profile::united(std::span<const Profile> profiles)
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
 
-    const auto raise = [](std::vector<std::uint16_t>& levels, std::span<const std::uint16_t> by) {
-        std::transform(levels.begin(), levels.end(), by.begin(), levels.begin(),
+    const auto raise = [](std::vector<std::uint16_t>& levels, const PackedLevels& by) {
+        const std::vector<std::uint16_t> other = by.unpacked();
+        std::transform(levels.begin(), levels.end(), other.begin(), levels.begin(),
                        [](std::uint16_t a, std::uint16_t b) { return std::max(a, b); });
     };
     std::vector<Segment> segments;
     for (const std::size_t start : starts) {
-        Segment segment = segmentAt(first.m_data->segments, start);
-        segment.fromLevel = start;
+        const Segment& firstSegment = segmentAt(first.m_data->segments, start);
+        std::vector<std::uint16_t> rows = firstSegment.rows.unpacked();
+        std::vector<std::uint16_t> columns = firstSegment.columns.unpacked();
         for (const Profile& profile : profiles.subspan(1)) {
             const Segment& other = segmentAt(profile.m_data->segments, start);
-            raise(segment.rows, other.rows);
-            raise(segment.columns, other.columns);
+            raise(rows, other.rows);
+            raise(columns, other.columns);
         }
-        segments.push_back(std::move(segment));
+        segments.push_back({start, firstSegment.colour, PackedLevels(rows), PackedLevels(columns)});
     }
     return Profile(
         std::make_shared<const Data>(Data{first.width(), first.height(), std::move(segments)}));
@@ -139,13 +141,13 @@ Profile Profile::transformed(QImageIOHandler::Transformations turn) const
     Data data = *m_data;
     for (Segment& segment : data.segments) {
         if (turn & QImageIOHandler::TransformationMirror)
-            std::reverse(segment.columns.begin(), segment.columns.end());
+            segment.columns.reverse();
         if (turn & QImageIOHandler::TransformationFlip)
-            std::reverse(segment.rows.begin(), segment.rows.end());
+            segment.rows.reverse();
         if (turn & QImageIOHandler::TransformationRotate90) {
             // A quarter turn clockwise: the columns become the rows, top
             // first, and the rows the columns, the bottom one leftmost.
-            std::reverse(segment.rows.begin(), segment.rows.end());
+            segment.rows.reverse();
             std::swap(segment.rows, segment.columns);
         }
     }
@@ -164,14 +166,14 @@ std::int64_t Profile::height() const
     return m_data->height;
 }
 
-std::span<const std::uint16_t> Profile::rowLevels() const
+std::vector<std::uint16_t> Profile::rowLevels() const
 {
-    return m_data->segments.front().rows;
+    return m_data->segments.front().rows.unpacked();
 }
 
-std::span<const std::uint16_t> Profile::columnLevels() const
+std::vector<std::uint16_t> Profile::columnLevels() const
 {
-    return m_data->segments.front().columns;
+    return m_data->segments.front().columns.unpacked();
 }
 
 QRgb Profile::borderColour(double tolerance) const
@@ -192,19 +194,13 @@ std::optional<QRectF> contentRect(const Profile& profile, double tolerance)
         return QRectF(0, 0, double(profile.width()), double(profile.height()));
     const std::size_t level = ToleranceLevels::levelFor(tolerance);
     const Segment& segment = segmentAt(profile.m_data->segments, level);
-    const auto holds = [level](std::uint16_t highest) { return highest > level; };
-    const std::span<const std::uint16_t> rows = segment.rows;
-    const auto top = std::find_if(rows.begin(), rows.end(), holds);
-    if (top == rows.end())
+    const auto rows = segment.rows.above(level);
+    if (!rows)
         return std::nullopt;
-    const auto bottom = std::find_if(rows.rbegin(), rows.rend(), holds);
-    const std::span<const std::uint16_t> columns = segment.columns;
-    const auto left = std::find_if(columns.begin(), columns.end(), holds);
-    const auto right = std::find_if(columns.rbegin(), columns.rend(), holds);
-    const auto minY = top - rows.begin();
-    const auto maxY = rows.rend() - bottom - 1;
-    const auto minX = left - columns.begin();
-    const auto maxX = columns.rend() - right - 1;
+    // A row above the level holds a pixel whose column is above it too.
+    const auto columns = segment.columns.above(level);
+    const auto [minY, maxY] = *rows;
+    const auto [minX, maxX] = columns.value_or(std::pair<std::size_t, std::size_t>{0, 0});
     return QRectF(double(minX), double(minY), double(maxX - minX + 1), double(maxY - minY + 1));
 }
 

@@ -4,6 +4,7 @@
 #include "BorderColour.h"
 #include "engine/CropEngine.h"
 #include "LevelScan.h"
+#include "PackedLevels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +19,8 @@ struct ProfileSegment
 {
     std::size_t fromLevel = 0;
     QRgb colour = 0xFFFFFFFF;
-    std::vector<std::uint16_t> rows;
-    std::vector<std::uint16_t> columns;
+    PackedLevels rows;
+    PackedLevels columns;
 
     bool operator==(const ProfileSegment& other) const = default;
 };

@@ -667,10 +667,8 @@ private Q_SLOTS:
         const auto stripped = Profile::fromImage(image);
         QVERIFY(stripped);
         const Profile whole = Profile::fromBuffer(buffer);
-        QVERIFY(std::equal(stripped->rowLevels().begin(), stripped->rowLevels().end(),
-                           whole.rowLevels().begin(), whole.rowLevels().end()));
-        QVERIFY(std::equal(stripped->columnLevels().begin(), stripped->columnLevels().end(),
-                           whole.columnLevels().begin(), whole.columnLevels().end()));
+        QVERIFY(stripped->rowLevels() == whole.rowLevels());
+        QVERIFY(stripped->columnLevels() == whole.columnLevels());
         // And the rectangles the pixels give, so a profile that lost levels shows.
         const auto& starts = Levels::table().starts;
         for (const double tolerance : starts) {

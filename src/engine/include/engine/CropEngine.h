@@ -145,9 +145,10 @@ public:
     std::int64_t width() const;
     std::int64_t height() const;
     // One entry per row (top first) and per column (left first), for the
-    // border colour of the lowest tolerances.
-    std::span<const std::uint16_t> rowLevels() const;
-    std::span<const std::uint16_t> columnLevels() const;
+    // border colour of the lowest tolerances: unpacked from the compact form
+    // the profile keeps them in.
+    std::vector<std::uint16_t> rowLevels() const;
+    std::vector<std::uint16_t> columnLevels() const;
     // What borderColour gives for the image at this tolerance; for a united
     // profile, the first frame's.
     QRgb borderColour(double tolerance) const;
