@@ -55,7 +55,7 @@ void paintRows(benchmark::State& state, QSize imageSize)
         }
     }
     benchmark::DoNotOptimize(canvas.constBits());
-    state.counters["thumbnail_px"] = double(model.items().first().thumbnail.width());
+    state.counters["thumbnail_px"] = double(model.items().first().thumbnail.size().width());
 }
 
 } // namespace

@@ -184,6 +184,10 @@ struct CropModel::Private final : SaveQueue::Client
         Result<ImageFile::JpegCrop::Header> header;
     };
     QHash<QUuid, JpegHeader> m_jpegHeaders;
+    // The active item's thumbnail unpacked, which stands in for its full
+    // image: the same image at every paint until the thumbnail changes.
+    mutable QImage m_standIn;
+    mutable std::uint64_t m_standInKey = 0;
     // The Save All under way: what its end sentence counts.
     struct SaveAll
     {
@@ -625,7 +629,13 @@ QImage CropModel::Private::activeImage() const
     if (!item)
         return {};
     const QImage full = m_loader->cache().peek(item->id);
-    return full.isNull() ? item->thumbnail : full;
+    if (!full.isNull())
+        return full;
+    if (m_standInKey != item->thumbnail.key()) {
+        m_standIn = item->thumbnail.unpack();
+        m_standInKey = item->thumbnail.key();
+    }
+    return m_standIn;
 }
 
 bool CropModel::Private::activeImageIsFull() const

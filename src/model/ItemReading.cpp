@@ -56,7 +56,7 @@ Result<ItemFile> read(const QString& path, MemoryBudget& budget, bool keepImage,
     return ItemFile{path,
                     image.type,
                     std::move(image.profile),
-                    thumbnail(image.image),
+                    PackedThumbnail::pack(thumbnail(image.image)),
                     std::move(identity),
                     std::move(image.source),
                     keepImage ? std::move(image.image) : QImage(),
@@ -69,7 +69,8 @@ std::optional<ItemFile> fromPixels(const QString& path, const FileType& type, co
     auto profile = profileOf(image, frames, CropEngine::Background());
     if (!profile)
         return std::nullopt;
-    return ItemFile{path, type, std::move(*profile), thumbnail(image), std::nullopt, {}, {}, {}};
+    PackedThumbnail packed = PackedThumbnail::pack(thumbnail(image));
+    return ItemFile{path, type, std::move(*profile), std::move(packed), std::nullopt, {}, {}, {}};
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "filesystem/FileIdentity.h"
 #include "imagefile/FileType.h"
 #include "imagefile/ImageFile.h"
+#include "imagefile/PackedThumbnail.h"
 #include "imagefile/SourceTraits.h"
 #include "model/MemoryBudget.h"
 
@@ -39,7 +40,7 @@ struct ItemFile
     QString path;
     FileType type;
     CropEngine::Profile profile;
-    QImage thumbnail;
+    PackedThumbnail thumbnail; // of thumbnail(image)
     // The file as it was just before it was read; a save checks it.
     std::optional<FileIdentity> identity;
     ImageFile::SourceTraits source;

@@ -4,6 +4,7 @@
 #include "filesystem/NativePath.h"
 #include "model/CropModel.h"
 #include "model/Sentences.h"
+#include "ThumbnailCache.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -37,7 +38,7 @@ QVariant QueueListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return row.name;
     case Qt::DecorationRole:
-        return row.thumbnail;
+        return ThumbnailCache::shared().image(row.thumbnail);
     case IdRole:
         return row.id;
     case SavedRole:
@@ -198,7 +199,7 @@ QList<int> QueueListModel::changedRoles(const Row& was, const CropModel::Item& n
     if (was.path != now.path)
         roles << Qt::DisplayRole << Qt::AccessibleTextRole << Qt::ToolTipRole;
     // A thumbnail made again from a rewritten file is another image.
-    if (was.thumbnail.cacheKey() != now.thumbnail.cacheKey())
+    if (!(was.thumbnail == now.thumbnail))
         roles << Qt::DecorationRole;
     if (was.saved != now.saved)
         roles << SavedRole << Qt::AccessibleTextRole << Qt::AccessibleDescriptionRole;

@@ -32,7 +32,8 @@ public:
     explicit QueueListModel(CropModel* model, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    // Display: the file name; decoration: the thumbnail (QImage); tooltip:
+    // Display: the file name; decoration: the thumbnail (QImage), unpacked
+    // once and kept (ThumbnailCache) while it is shown; tooltip:
     // the full path, as rich text, and why the image is flagged, when it is;
     // the accessible text and description say whether the image is saved,
     // and the description why it is flagged.
@@ -54,7 +55,7 @@ private:
         QUuid id;
         QString path;
         QString name;
-        QImage thumbnail;
+        PackedThumbnail thumbnail;
         bool saved = false;
         // The flag last handed to a view, so that only a change to what a
         // view has read is told; none before it was read.

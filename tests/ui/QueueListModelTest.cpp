@@ -53,8 +53,11 @@ private Q_SLOTS:
         const QModelIndex first = rows.index(0);
         QCOMPARE(first.data(Qt::DisplayRole).toString(), QStringLiteral("beach1.png"));
         QCOMPARE(first.data(QueueListModel::SavedRole).toBool(), false);
+        // The item's thumbnail, unpacked once: a repaint is handed the same image.
         const QImage thumbnail = first.data(Qt::DecorationRole).value<QImage>();
-        QCOMPARE(thumbnail.cacheKey(), queue.model.items().first().thumbnail.cacheKey());
+        QVERIFY(!thumbnail.isNull());
+        QCOMPARE(thumbnail, queue.model.items().first().thumbnail.unpack());
+        QCOMPARE(first.data(Qt::DecorationRole).value<QImage>().cacheKey(), thumbnail.cacheKey());
     }
 
     // The row's tooltip gives the folder too, in full, and a name that looks
@@ -138,8 +141,8 @@ private Q_SLOTS:
         QVERIFY(roles.contains(Qt::DecorationRole));
         QVERIFY(!roles.contains(Qt::DisplayRole));
         QCOMPARE(rows.index(0).data(QueueListModel::SavedRole).toBool(), true);
-        QCOMPARE(rows.index(0).data(Qt::DecorationRole).value<QImage>().cacheKey(),
-                 queue.model.items().first().thumbnail.cacheKey());
+        QCOMPARE(rows.index(0).data(Qt::DecorationRole).value<QImage>(),
+                 queue.model.items().first().thumbnail.unpack());
         QCOMPARE(rows.index(1).data(QueueListModel::SavedRole).toBool(), false);
         QCOMPARE(watched.layout.size(), 0);
         QCOMPARE(watched.reset.size(), 0);

@@ -4,6 +4,7 @@
 #include "engine/CropEngine.h"
 #include "filesystem/FileIdentity.h"
 #include "imagefile/FileType.h"
+#include "imagefile/PackedThumbnail.h"
 #include "imagefile/SourceTraits.h"
 #include "model/OpenProgress.h"
 #include "model/SkippedFile.h"
@@ -68,7 +69,8 @@ public:
         QString path;
         FileType type;
         CropEngine::Profile profile;
-        QImage thumbnail;
+        // Kept encoded: a view unpacks the ones it shows, and keeps them.
+        PackedThumbnail thumbnail;
         // The file as it was read or last written by us; a save checks it.
         std::optional<FileIdentity> identity;
         bool saved = false;
