@@ -2,7 +2,11 @@
 #include "PackedLevels.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace CropEngine {
 
@@ -20,6 +24,50 @@ std::optional<std::pair<std::size_t, std::size_t>> firstAndLast(const std::vecto
         return std::nullopt;
     const auto last = std::find_if(values.rbegin(), values.rend(), holds);
     return std::pair{std::size_t(first - values.begin()), std::size_t(values.rend() - last - 1)};
+}
+
+#if defined(__SSE2__)
+// Which of 16 ranks are at least from, as the bits of a mask.
+int atLeast(const std::uint8_t* ranks, __m128i from)
+{
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ranks));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, from), block));
+}
+#endif
+
+// The ranks are searched 16 at a time, from either end: a slider step reads
+// them, and a byte each makes that twice as many as the wide levels did.
+std::optional<std::pair<std::size_t, std::size_t>>
+firstAndLastAtLeast(const std::vector<std::uint8_t>& ranks, std::uint8_t from)
+{
+    const std::uint8_t* data = ranks.data();
+    const std::size_t size = ranks.size();
+    std::size_t first = 0;
+    std::size_t end = size;
+#if defined(__SSE2__)
+    const __m128i threshold = _mm_set1_epi8(char(from));
+    for (; first + 16 <= size; first += 16) {
+        if (const int mask = atLeast(data + first, threshold); mask != 0) {
+            first += std::size_t(std::countr_zero(unsigned(mask)));
+            break;
+        }
+    }
+#endif
+    while (first < size && data[first] < from)
+        ++first;
+    if (first == size)
+        return std::nullopt;
+#if defined(__SSE2__)
+    for (; end >= first + 16; end -= 16) {
+        if (const int mask = atLeast(data + end - 16, threshold); mask != 0) {
+            end -= std::size_t(std::countl_zero(unsigned(mask)) - 16);
+            break;
+        }
+    }
+#endif
+    while (data[end - 1] < from)
+        --end;
+    return std::pair{first, end - 1};
 }
 
 } // namespace
@@ -70,7 +118,7 @@ std::optional<std::pair<std::size_t, std::size_t>> PackedLevels::above(std::size
         std::upper_bound(m_rankLevels.begin(), m_rankLevels.end(), level) - m_rankLevels.begin());
     if (from == m_rankLevels.size())
         return std::nullopt;
-    return firstAndLast(m_ranks, [from](std::uint8_t rank) { return rank >= from; });
+    return firstAndLastAtLeast(m_ranks, std::uint8_t(from));
 }
 
 void PackedLevels::reverse()
