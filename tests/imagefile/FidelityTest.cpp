@@ -3,11 +3,10 @@
 #include "imagefile/FileType.h"
 #include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"
+#include "MetadataFixtures.h"
 #include "TestRunner.h"
 
 #include <exiv2/exiv2.hpp>
-#include <libheif/heif.h>
-#include <memory>
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
@@ -151,46 +150,6 @@ bool addMetadataWithExiv2(const QString& path)
     }
 }
 
-// HEIF through libheif itself, with Exif and XMP blocks beside the image.
-bool writeHeifWithMetadata(const QImage& image, const QString& path)
-{
-    const bool alpha = image.hasAlphaChannel();
-    const QImage pixels =
-        image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
-                                                                   heif_context_free);
-    heif_image* raw = nullptr;
-    if (heif_image_create(pixels.width(), pixels.height(), heif_colorspace_RGB,
-                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &raw)
-            .code != heif_error_Ok)
-        return false;
-    std::unique_ptr<heif_image, void (*)(const heif_image*)> owned(raw, heif_image_release);
-    heif_image_add_plane(raw, heif_channel_interleaved, pixels.width(), pixels.height(), 8);
-    int stride = 0;
-    uint8_t* plane = heif_image_get_plane(raw, heif_channel_interleaved, &stride);
-    for (int y = 0; y < pixels.height(); ++y)
-        std::memcpy(plane + y * stride, pixels.constScanLine(y),
-                    size_t(pixels.width() * (alpha ? 4 : 3)));
-    const QByteArray icc = image.colorSpace().iccProfile();
-    if (!icc.isEmpty())
-        heif_image_set_raw_color_profile(raw, "prof", icc.constData(), size_t(icc.size()));
-    heif_encoder* encoder = nullptr;
-    heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &encoder);
-    heif_image_handle* handle = nullptr;
-    const heif_error encoded =
-        heif_context_encode_image(context.get(), raw, encoder, nullptr, &handle);
-    heif_encoder_release(encoder);
-    if (encoded.code != heif_error_Ok)
-        return false;
-    const QByteArray exif = exifBlob();
-    const QByteArray xmp = xmpPacket();
-    heif_context_add_exif_metadata(context.get(), handle, exif.constData(), int(exif.size()));
-    heif_context_add_XMP_metadata(context.get(), handle, xmp.constData(), int(xmp.size()));
-    heif_image_handle_release(handle);
-    return heif_context_write_to_file(context.get(), QFile::encodeName(path).constData()).code ==
-           heif_error_Ok;
-}
-
 // A 32-bit BMP with alpha as other programs write it: BITMAPV4HEADER with
 // bit-field masks, rows top-down.
 QByteArray bmpWithAlpha(const QImage& image)
@@ -219,7 +178,8 @@ QByteArray bmpWithAlpha(const QImage& image)
 bool writeSource(const QImage& image, const QString& format, const QString& path)
 {
     if (format == "heic")
-        return writeHeifWithMetadata(image, path);
+        return MetadataFixtures::writeHeif(path, image, image.colorSpace().iccProfile(), exifBlob(),
+                                           xmpPacket());
     if (format == "bmp" && image.hasAlphaChannel())
         return ImageFixtures::writeAll(path, bmpWithAlpha(image));
     QImageWriter writer(path, format.toLatin1());
@@ -261,33 +221,6 @@ QByteArray formatOfFile(const QString& path)
 {
     QImageReader reader(path);
     return reader.format();
-}
-
-// The Exif (from its TIFF header on) and XMP blocks of a HEIF file's primary
-// image, read straight through libheif.
-std::pair<QByteArray, QByteArray> heifMetadata(const QString& path)
-{
-    std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
-                                                                   heif_context_free);
-    heif_image_handle* handle = nullptr;
-    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr)
-                .code != heif_error_Ok ||
-        heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok)
-        return {};
-    std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> owned(
-        handle, heif_image_handle_release);
-    const auto block = [&](const char* type) {
-        heif_item_id id = 0;
-        if (heif_image_handle_get_list_of_metadata_block_IDs(handle, type, &id, 1) != 1)
-            return QByteArray();
-        QByteArray data(qsizetype(heif_image_handle_get_metadata_size(handle, id)), '\0');
-        heif_image_handle_get_metadata(handle, id, data.data());
-        return data;
-    };
-    QByteArray exif = block("Exif");
-    if (exif.size() >= 4)
-        exif = exif.sliced(4 + qsizetype(qFromBigEndian<quint32>(exif.constData())));
-    return {exif, block("mime")};
 }
 
 QImage comparable(const QImage& image, Kind kind)
@@ -549,10 +482,11 @@ private:
         Exiv2::ExifData exif;
         Exiv2::XmpData xmp;
         if (formatOfFile(path) == "heic") {
-            const auto [exifBytes, xmpBytes] = heifMetadata(path);
-            Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(exifBytes.data()),
-                                      uint32_t(exifBytes.size()));
-            Exiv2::XmpParser::decode(xmp, xmpBytes.toStdString());
+            const auto blocks = MetadataFixtures::heifBlocks(path);
+            Exiv2::ExifParser::decode(exif,
+                                      reinterpret_cast<const Exiv2::byte*>(blocks.exif.data()),
+                                      uint32_t(blocks.exif.size()));
+            Exiv2::XmpParser::decode(xmp, blocks.xmp.toStdString());
         } else {
             try {
                 auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
