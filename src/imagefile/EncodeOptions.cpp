@@ -86,7 +86,11 @@ void configureWriter(QImageWriter& writer, const FileType& output, const SourceT
     if (const int quality = source.lossy ? can.lossyQuality : can.losslessQuality; quality >= 0)
         writer.setQuality(quality);
     if (can.exifAndXmp == FileType::ExifXmp::HandlerText) {
-        const EmbeddedMetadata metadata = Metadata::upright(source.metadata, size);
+        // The pixels are as the file stored them unless its own boxes turned
+        // them; its Exif orientation, which did not, stays with them.
+        const EmbeddedMetadata metadata = source.turnedByDecoder
+                                              ? Metadata::upright(source.metadata, size)
+                                              : Metadata::cropped(source.metadata, size);
         if (!metadata.exif.isEmpty())
             writer.setText(QString::fromLatin1(HeifHandler::kExifKey),
                            QString::fromLatin1(metadata.exif.toBase64()));

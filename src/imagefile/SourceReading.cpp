@@ -117,6 +117,8 @@ SourceTraits inspectSource(const QString& path, const FileType& type, QImageRead
             reader.text(QString::fromLatin1(HeifHandler::kExifKey)).toLatin1());
         traits.metadata.xmp = QByteArray::fromBase64(
             reader.text(QString::fromLatin1(HeifHandler::kXmpKey)).toLatin1());
+        traits.turnedByDecoder =
+            reader.text(QString::fromLatin1(HeifHandler::kTurnedKey)) == QLatin1String("1");
     } else if (mayHoldMetadata &&
                (can.exifAndXmp == ExifXmp::Exiv2 || can.exifAndXmp == ExifXmp::Encoder)) {
         traits.metadata = Metadata::read(path);

@@ -481,7 +481,11 @@ private:
     {
         Exiv2::ExifData exif;
         Exiv2::XmpData xmp;
-        if (formatOfFile(path) == "heic") {
+        // A HEIF's pixels are not turned by its Exif orientation, which so
+        // stays as the fixture gave it.
+        const bool heif = formatOfFile(path) == "heic";
+        const std::string orientationWritten = heif ? "6" : "1";
+        if (heif) {
             const auto blocks = MetadataFixtures::heifBlocks(path);
             Exiv2::ExifParser::decode(exif,
                                       reinterpret_cast<const Exiv2::byte*>(blocks.exif.data()),
@@ -503,7 +507,7 @@ private:
         QCOMPARE(exifValue(exif, "Exif.Photo.DateTimeOriginal"),
                  std::string("2021:06:05 14:03:09"));
         QCOMPARE(exifValue(exif, "Exif.GPSInfo.GPSLatitude"), std::string("48/1 51/1 2400/100"));
-        QCOMPARE(exifValue(exif, "Exif.Image.Orientation"), std::string("1"));
+        QCOMPARE(exifValue(exif, "Exif.Image.Orientation"), orientationWritten);
         QCOMPARE(exifValue(exif, "Exif.Photo.PixelXDimension"), std::to_string(size.width()));
         QCOMPARE(exifValue(exif, "Exif.Photo.PixelYDimension"), std::to_string(size.height()));
         const auto tool = xmp.findKey(Exiv2::XmpKey("Xmp.xmp.CreatorTool"));
@@ -511,7 +515,7 @@ private:
         QCOMPARE(tool->toString(), std::string("Trimlet fixture"));
         const auto orientation = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
         QVERIFY(orientation != xmp.end());
-        QCOMPARE(orientation->toString(), std::string("1"));
+        QCOMPARE(orientation->toString(), orientationWritten);
     }
 
     QTemporaryDir dir;

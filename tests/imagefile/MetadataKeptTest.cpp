@@ -90,9 +90,11 @@ private Q_SLOTS:
         row("webp turned 6", {.format = "webp", .orientation = 6});
         row("webp animated", {.format = "webp", .animated = true});
         // HEIF turns its pixels by its own boxes; the Exif orientation is
-        // not applied.
+        // not applied, and stays where they do not turn them.
         row("heic", {.format = "heic"});
         row("heic exif 6", {.format = "heic", .orientation = 6});
+        row("heic turned 6", {.format = "heic", .orientation = 6, .boxes = true});
+        row("heic turned 3", {.format = "heic", .orientation = 3, .boxes = true});
         // BMP holds a profile but neither Exif nor XMP; GIF none of them.
         row("bmp", {.format = "bmp"}, false, {.profile = false, .exif = false, .xmp = false});
         row("gif", {.format = "gif"}, false, {.profile = false, .exif = false, .xmp = false});
@@ -129,7 +131,7 @@ private Q_SLOTS:
             ImageFile::SourceTraits traits = loaded->source;
             traits.cut = art;
             QVERIFY(ImageFile::saveFrames(*frames, out, loaded->type, traits));
-            turned = source.orientation != 1 && source.format != "heic";
+            turned = source.orientation != 1 && (source.format != "heic" || source.boxes);
         }
         const Held after = MetadataFixtures::read(out);
         const MetadataFixtures::Allowed allowed{storedSizeOf(out), turned, source.format == "tiff"};

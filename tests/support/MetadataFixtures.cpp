@@ -477,7 +477,7 @@ QByteArray rgbProfile()
 }
 
 bool writeHeif(const QString& path, const QImage& image, const QByteArray& icc,
-               const QByteArray& exif, const QByteArray& xmp)
+               const QByteArray& exif, const QByteArray& xmp, int turn)
 {
     const bool alpha = image.hasAlphaChannel();
     const QImage pixels =
@@ -501,8 +501,11 @@ bool writeHeif(const QString& path, const QImage& image, const QByteArray& icc,
     heif_encoder* encoder = nullptr;
     heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &encoder);
     heif_image_handle* handle = nullptr;
+    std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options*)> options(
+        heif_encoding_options_alloc(), heif_encoding_options_free);
+    options->image_orientation = heif_orientation(turn);
     const heif_error encoded =
-        heif_context_encode_image(context.get(), raw, encoder, nullptr, &handle);
+        heif_context_encode_image(context.get(), raw, encoder, options.get(), &handle);
     heif_encoder_release(encoder);
     if (encoded.code != heif_error_Ok)
         return false;
@@ -561,7 +564,7 @@ bool write(const QString& path, const Source& source)
         return ImageFixtures::writeAll(path, bmpWithProfile(image));
     if (format == QLatin1String("heic"))
         return writeHeif(path, image, rgbProfile(), exifBlob(source.orientation),
-                         xmpPacket(source.orientation));
+                         xmpPacket(source.orientation), source.boxes ? source.orientation : 1);
     if (format == QLatin1String("webp")) {
         if (source.animated) {
             if (!AnimationFixtures::writeWebP(path, AnimationFixtures::sample()))

@@ -29,9 +29,10 @@ QByteArray rgbProfile();
 
 // A HEIF file of image, coded by libheif, with the profile, and the Exif
 // (from its TIFF header on) and XMP blocks beside it, any of them empty for
-// none; false when that fails.
+// none, and image stored as an Exif orientation of turn (1 to 8) says, its
+// rotation and mirror boxes turning it upright; false when that fails.
 bool writeHeif(const QString& path, const QImage& image, const QByteArray& icc,
-               const QByteArray& exif, const QByteArray& xmp);
+               const QByteArray& exif, const QByteArray& xmp, int turn = 1);
 
 // The same read back through libheif, of the file's primary image.
 struct HeifBlocks
@@ -49,6 +50,7 @@ struct Source
     bool animated = false; // gif and webp: the animation fixture's frames
     int pages = 1;         // tiff: every page the same picture and profile
     bool cmyk = false;     // tiff: the CMYK pages of TiffFixtures
+    bool boxes = false;    // heic: the orientation in its boxes too, as cameras write it
 };
 
 // Writes source at path with the profile, the Exif and the XMP the format

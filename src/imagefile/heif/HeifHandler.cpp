@@ -279,9 +279,11 @@ QByteArray tiffExifOf(const QByteArray& block)
     return block.sliced(4 + qsizetype(offset));
 }
 
-QString descriptionOf(const heif_image_handle* handle)
+QString descriptionOf(const heif_image_handle* handle, bool turned)
 {
     QStringList pairs;
+    if (turned)
+        pairs << QString::fromLatin1(HeifHandler::kTurnedKey) + QStringLiteral(": 1");
     const QByteArray exif = tiffExifOf(metadataBlock(handle, "Exif"));
     if (!exif.isEmpty())
         pairs << QString::fromLatin1(HeifHandler::kExifKey) + QStringLiteral(": ") +
@@ -324,6 +326,7 @@ struct HeifHandler::Source
     ContextPtr context;
     HandlePtr primary;
     QByteArray format;
+    bool turned = false; // see HeifItems::turnsPrimary
 };
 
 HeifHandler::HeifHandler() = default;
@@ -398,6 +401,7 @@ const HeifHandler::Source* HeifHandler::source() const
     QBuffer items(&source->data);
     if (!items.open(QIODevice::ReadOnly) || !ImageFile::HeifItems::besidePixels(items, maxPixels))
         return nullptr;
+    source->turned = ImageFile::HeifItems::turnsPrimary(items);
     source->context.reset(heif_context_alloc());
     if (source->context)
         heif_context_set_maximum_image_size_limit(source->context.get(), kMaxSide);
@@ -481,7 +485,7 @@ QVariant HeifHandler::option(ImageOption option) const
         return m_quality;
     if (option == Description) {
         if (const Source* source = this->source())
-            return descriptionOf(source->primary.get());
+            return descriptionOf(source->primary.get(), source->turned);
         return {};
     }
     return {};

@@ -16,6 +16,9 @@ class HeifHandler : public QImageIOHandler
 public:
     static constexpr const char* kExifKey = "ExifBase64";
     static constexpr const char* kXmpKey = "XmpBase64";
+    // "1" when the pixels read were turned upright by the file's own
+    // rotation or mirror (see HeifItems::turnsPrimary).
+    static constexpr const char* kTurnedKey = "TurnedOnDecode";
 
     HeifHandler();
     ~HeifHandler() override;

@@ -770,4 +770,17 @@ std::optional<std::int64_t> besidePixels(QIODevice& device, std::int64_t maxPixe
     return beside;
 }
 
+bool turnsPrimary(QIODevice& device)
+{
+    const auto meta = metaPayload(device);
+    const auto layout = meta ? layoutOf(*meta) : std::nullopt;
+    if (!layout)
+        return false;
+    if (property(*layout, layout->primary, "imir"))
+        return true;
+    // The angle, in its low two bits, in steps of 90° anticlockwise.
+    const auto rotation = property(*layout, layout->primary, "irot");
+    return rotation && !rotation->isEmpty() && (quint8(rotation->at(0)) & 3) != 0;
+}
+
 } // namespace ImageFile::HeifItems

@@ -32,4 +32,9 @@ inline constexpr int kTilesAtOnce = 4;
 // deep; more pixels at once than maxPixels.
 std::optional<std::int64_t> besidePixels(QIODevice& device, std::int64_t maxPixels);
 
+// Whether the primary image of the HEIF file open on device is turned or
+// mirrored by its own properties (irot, imir), as libheif applies them when
+// it decodes. Read from the device's start; its position is left anywhere.
+bool turnsPrimary(QIODevice& device);
+
 } // namespace ImageFile::HeifItems

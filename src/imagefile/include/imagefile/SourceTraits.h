@@ -47,6 +47,11 @@ struct SourceTraits
     // lossless source is written back without loss where the format can.
     bool lossy = false;
     EmbeddedMetadata metadata;
+    // Where the decoder turns the pixels by the file's own boxes rather than
+    // by the Exif orientation (HEIF): whether it turned them. A save sets the
+    // orientation in the metadata to 1 only when it did; the Exif
+    // orientation of such a file did not turn the pixels and stays.
+    bool turnedByDecoder = false;
     // The file the image was read from, for a writer that copies from it
     // what a trim leaves alone (a TIFF's later pages); empty for none.
     QString path;
