@@ -21,16 +21,9 @@
 // no place for one of them, the row says it is missing from the result.
 
 using MetadataFixtures::Held;
+using MetadataFixtures::Keeps;
 
 namespace {
-
-// What the format written keeps; false where it has no place for it.
-struct Keeps
-{
-    bool profile = true;
-    bool exif = true;
-    bool xmp = true;
-};
 
 // The bounds of what is not white: the artwork.
 QRect artOf(const QImage& image)
@@ -66,11 +59,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<MetadataFixtures::Source>("source");
         QTest::addColumn<bool>("lossless");
-        QTest::addColumn<int>("keeps"); // Keeps as bits: profile 1, Exif 2, XMP 4
+        QTest::addColumn<Keeps>("keeps");
         const auto row = [](const char* name, MetadataFixtures::Source source,
                             bool lossless = false, Keeps keeps = {}) {
-            QTest::newRow(name) << source << lossless
-                                << int(keeps.profile) + 2 * int(keeps.exif) + 4 * int(keeps.xmp);
+            QTest::newRow(name) << source << lossless << keeps;
         };
         row("png", {.format = "png"});
         row("png turned 6", {.format = "png", .orientation = 6});
@@ -106,7 +98,7 @@ private Q_SLOTS:
     {
         QFETCH(MetadataFixtures::Source, source);
         QFETCH(bool, lossless);
-        QFETCH(int, keeps);
+        QFETCH(Keeps, keeps);
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
         const QString path = dir.filePath(tag + "." + source.format);
         const QString out = dir.filePath(tag + "-out." + source.format);
@@ -136,27 +128,11 @@ private Q_SLOTS:
         const Held after = MetadataFixtures::read(out);
         const MetadataFixtures::Allowed allowed{storedSizeOf(out), turned, source.format == "tiff"};
 
-        if (keeps & 1) {
+        if (keeps.profile)
             QCOMPARE(before.profiles.value(0),
                      source.cmyk ? TiffFixtures::cmykProfile() : MetadataFixtures::rgbProfile());
-            QCOMPARE(after.profiles, before.profiles);
-        } else {
-            QVERIFY(after.profiles.value(0).isEmpty());
-        }
-        if (keeps & 2) {
-            QVERIFY(!before.exif.isEmpty());
-            const QString difference = MetadataFixtures::exifDifference(before, after, allowed);
-            QVERIFY2(difference.isEmpty(), qPrintable(difference));
-        } else {
-            QVERIFY(after.exif.isEmpty());
-        }
-        if (keeps & 4) {
-            QVERIFY(!before.xmp.isEmpty());
-            const QString difference = MetadataFixtures::xmpDifference(before, after, allowed);
-            QVERIFY2(difference.isEmpty(), qPrintable(difference));
-        } else {
-            QVERIFY(after.xmp.isEmpty());
-        }
+        const QString difference = MetadataFixtures::difference(before, after, allowed, keeps);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
 private:

@@ -400,6 +400,59 @@ QString differences(const QMap<QString, QString>& before, const QMap<QString, QS
     return lines.join(QLatin1Char('\n'));
 }
 
+QString exifDifference(const MetadataFixtures::Held& before, const MetadataFixtures::Held& after,
+                       const MetadataFixtures::Allowed& allowed)
+{
+    const QString width = QString::number(allowed.storedSize.width());
+    const QString height = QString::number(allowed.storedSize.height());
+    QMap<QString, QString> expected{
+        {"Exif.Photo.PixelXDimension", "Long " + width},
+        {"Exif.Photo.PixelYDimension", "Long " + height},
+    };
+    if (allowed.turned)
+        expected.insert("Exif.Image.Orientation", "Short 1");
+    QSet<QString> ignored;
+    for (const QString& key : before.exif.keys() + after.exif.keys()) {
+        if (isPointer(key) || (allowed.tiffLayout && isLayout(key)))
+            ignored.insert(key);
+    }
+    if (allowed.tiffLayout) {
+        // A TIFF's own size; its type (SHORT or LONG) is the encoder's.
+        for (const char* key : {"Exif.Image.ImageWidth", "Exif.Image.ImageLength"})
+            ignored.insert(QString::fromLatin1(key));
+        const auto size = [](const MetadataFixtures::Held& held, const char* key) {
+            return held.exif.value(QString::fromLatin1(key)).section(QLatin1Char(' '), 1);
+        };
+        QStringList lines;
+        if (size(after, "Exif.Image.ImageWidth") != width ||
+            size(after, "Exif.Image.ImageLength") != height)
+            lines << QStringLiteral("the TIFF's size is %1 x %2")
+                         .arg(size(after, "Exif.Image.ImageWidth"),
+                              size(after, "Exif.Image.ImageLength"));
+        const QString rest = differences(before.exif, after.exif, expected, ignored);
+        if (!rest.isEmpty())
+            lines << rest;
+        return lines.join(QLatin1Char('\n'));
+    }
+    return differences(before.exif, after.exif, expected, ignored);
+}
+
+QString xmpDifference(const MetadataFixtures::Held& before, const MetadataFixtures::Held& after,
+                      const MetadataFixtures::Allowed& allowed)
+{
+    const QString width = QString::number(allowed.storedSize.width());
+    const QString height = QString::number(allowed.storedSize.height());
+    QMap<QString, QString> expected{
+        {"Xmp.tiff.ImageWidth", width},
+        {"Xmp.tiff.ImageLength", height},
+        {"Xmp.exif.PixelXDimension", width},
+        {"Xmp.exif.PixelYDimension", height},
+    };
+    if (allowed.turned)
+        expected.insert("Xmp.tiff.Orientation", "1");
+    return differences(before.xmp, after.xmp, expected, {});
+}
+
 } // namespace
 
 namespace MetadataFixtures {
@@ -627,55 +680,30 @@ Held read(const QString& path)
     return held;
 }
 
-QString exifDifference(const Held& before, const Held& after, const Allowed& allowed)
+QString difference(const Held& before, const Held& after, const Allowed& allowed,
+                   const Keeps& keeps)
 {
-    const QString width = QString::number(allowed.storedSize.width());
-    const QString height = QString::number(allowed.storedSize.height());
-    QMap<QString, QString> expected{
-        {"Exif.Photo.PixelXDimension", "Long " + width},
-        {"Exif.Photo.PixelYDimension", "Long " + height},
-    };
-    if (allowed.turned)
-        expected.insert("Exif.Image.Orientation", "Short 1");
-    QSet<QString> ignored;
-    for (const QString& key : before.exif.keys() + after.exif.keys()) {
-        if (isPointer(key) || (allowed.tiffLayout && isLayout(key)))
-            ignored.insert(key);
-    }
-    if (allowed.tiffLayout) {
-        // A TIFF's own size; its type (SHORT or LONG) is the encoder's.
-        for (const char* key : {"Exif.Image.ImageWidth", "Exif.Image.ImageLength"})
-            ignored.insert(QString::fromLatin1(key));
-        const auto size = [](const Held& held, const char* key) {
-            return held.exif.value(QString::fromLatin1(key)).section(QLatin1Char(' '), 1);
-        };
-        QStringList lines;
-        if (size(after, "Exif.Image.ImageWidth") != width ||
-            size(after, "Exif.Image.ImageLength") != height)
-            lines << QStringLiteral("the TIFF's size is %1 x %2")
-                         .arg(size(after, "Exif.Image.ImageWidth"),
-                              size(after, "Exif.Image.ImageLength"));
-        const QString rest = differences(before.exif, after.exif, expected, ignored);
-        if (!rest.isEmpty())
-            lines << rest;
-        return lines.join(QLatin1Char('\n'));
-    }
-    return differences(before.exif, after.exif, expected, ignored);
-}
-
-QString xmpDifference(const Held& before, const Held& after, const Allowed& allowed)
-{
-    const QString width = QString::number(allowed.storedSize.width());
-    const QString height = QString::number(allowed.storedSize.height());
-    QMap<QString, QString> expected{
-        {"Xmp.tiff.ImageWidth", width},
-        {"Xmp.tiff.ImageLength", height},
-        {"Xmp.exif.PixelXDimension", width},
-        {"Xmp.exif.PixelYDimension", height},
-    };
-    if (allowed.turned)
-        expected.insert("Xmp.tiff.Orientation", "1");
-    return differences(before.xmp, after.xmp, expected, {});
+    QStringList lines;
+    if (!keeps.profile && !after.profiles.value(0).isEmpty())
+        lines << QStringLiteral("a profile where the format holds none");
+    else if (keeps.profile && before.profiles.value(0).isEmpty())
+        lines << QStringLiteral("no profile in the source");
+    else if (keeps.profile && after.profiles != before.profiles)
+        lines << QStringLiteral("the profiles differ");
+    if (!keeps.exif && !after.exif.isEmpty())
+        lines << QStringLiteral("Exif where the format holds none");
+    else if (keeps.exif && before.exif.isEmpty())
+        lines << QStringLiteral("no Exif in the source");
+    else if (keeps.exif)
+        lines << exifDifference(before, after, allowed);
+    if (!keeps.xmp && !after.xmp.isEmpty())
+        lines << QStringLiteral("XMP where the format holds none");
+    else if (keeps.xmp && before.xmp.isEmpty())
+        lines << QStringLiteral("no XMP in the source");
+    else if (keeps.xmp)
+        lines << xmpDifference(before, after, allowed);
+    lines.removeAll(QString());
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace MetadataFixtures

@@ -77,11 +77,21 @@ struct Allowed
     bool tiffLayout = false;
 };
 
+// What the format written keeps; false where it has no place for it, and
+// the file written must then hold none.
+struct Keeps
+{
+    bool profile = true;
+    bool exif = true;
+    bool xmp = true;
+};
+
 // Where after differs from before beyond what allowed lets it, one line
-// each; empty when it does not.
-QString exifDifference(const Held& before, const Held& after, const Allowed& allowed);
-QString xmpDifference(const Held& before, const Held& after, const Allowed& allowed);
+// each, or where it holds what keeps says it cannot; empty when neither.
+QString difference(const Held& before, const Held& after, const Allowed& allowed,
+                   const Keeps& keeps);
 
 } // namespace MetadataFixtures
 
 Q_DECLARE_METATYPE(MetadataFixtures::Source)
+Q_DECLARE_METATYPE(MetadataFixtures::Keeps)
