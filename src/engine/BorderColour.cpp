@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BorderColour.h"
 
+#include "PremultipliedSrgb.h"
 #include "ToleranceLevels.h"
 
 #include <algorithm>
@@ -50,6 +51,21 @@ Border borderFor(Background background, const std::array<const std::uint8_t*, 4>
     if (from >= table.starts.size() || mean == kWhite)
         return {};
     return {mean, from};
+}
+
+std::optional<Border> borderOfRows(Background background, std::int64_t width, const QImage& topRow,
+                                   const QImage& bottomRow)
+{
+    if (background.kind() != Background::Kind::Auto)
+        return borderFor(background, {});
+    if (topRow.isNull() || bottomRow.isNull() || topRow.width() != width ||
+        bottomRow.width() != width)
+        return std::nullopt;
+    const QImage top = PremultipliedSrgb::converted(PremultipliedSrgb::rowsOf(topRow, 0, 1));
+    const QImage bottom = PremultipliedSrgb::converted(PremultipliedSrgb::rowsOf(bottomRow, 0, 1));
+    if (top.isNull() || bottom.isNull())
+        return std::nullopt;
+    return borderFor(background, cornersOf(top.constBits(), bottom.constBits(), width));
 }
 
 Rgb colourAt(const Border& border, double tolerance)

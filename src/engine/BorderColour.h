@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <QImage>
 #include <QRgb>
 
 // Which colour counts as empty at each tolerance, as a background decides it
@@ -34,6 +36,12 @@ std::array<const std::uint8_t*, 4> cornersOf(const std::uint8_t* top, const std:
 
 // The four corner pixels, premultiplied RGBA, are read only for Auto.
 Border borderFor(Background background, const std::array<const std::uint8_t*, 4>& corners);
+
+// The border the background gives an image width pixels wide, for Auto by
+// its corners as the conversion makes them, whatever the rows' layout; none
+// when they do not convert or do not fit the image.
+std::optional<Border> borderOfRows(Background background, std::int64_t width, const QImage& topRow,
+                                   const QImage& bottomRow);
 
 // The colour that counts at a tolerance; at 0 or less the lowest level's.
 Rgb colourAt(const Border& border, double tolerance);

@@ -25,25 +25,6 @@ bool readReversed(const QImage& rows)
            PremultipliedSrgb::colourBytesReversed(rows);
 }
 
-// The border the background gives, for Auto by the corners as the
-// conversion makes them, whatever the rows' layout; none when they do not
-// convert or do not fit the image.
-std::optional<BorderColour::Border> borderOf(Background background, std::int64_t width,
-                                             const QImage& topRow, const QImage& bottomRow)
-{
-    if (background.kind() != Background::Kind::Auto)
-        return BorderColour::borderFor(background, {});
-    if (topRow.isNull() || bottomRow.isNull() || topRow.width() != width ||
-        bottomRow.width() != width)
-        return std::nullopt;
-    const QImage top = PremultipliedSrgb::converted(PremultipliedSrgb::rowsOf(topRow, 0, 1));
-    const QImage bottom = PremultipliedSrgb::converted(PremultipliedSrgb::rowsOf(bottomRow, 0, 1));
-    if (top.isNull() || bottom.isNull())
-        return std::nullopt;
-    return BorderColour::borderFor(
-        background, BorderColour::cornersOf(top.constBits(), bottom.constBits(), width));
-}
-
 } // namespace
 
 struct ProfileBuilder::State
@@ -66,7 +47,7 @@ ProfileBuilder::ProfileBuilder(QSize size, Background background, const QImage& 
     s.height = size.height();
     constexpr std::int64_t kMaxBytes = std::numeric_limits<qsizetype>::max() / 4;
     const auto border = size.width() >= 1 && size.height() >= 1 && s.width <= kMaxBytes / s.height
-                            ? borderOf(background, s.width, topRow, bottomRow)
+                            ? BorderColour::borderOfRows(background, s.width, topRow, bottomRow)
                             : std::nullopt;
     if (!border) {
         s.failed = true;

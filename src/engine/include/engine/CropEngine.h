@@ -199,6 +199,55 @@ std::optional<QRectF> contentRect(const Profile& profile, double tolerance);
 // with margin (see keptRect above).
 std::optional<QRectF> keptRect(const Profile& profile, double tolerance, int margin);
 
+// The largest speck ignoreSpecks may name, in pixels.
+inline constexpr int kMaxSpeck = 8;
+
+// Every pixel's tolerance level (the levels a Profile keeps per row and
+// column), for one background: what finding the artwork's box while
+// ignoring specks needs at any tolerance, since which pixels make up a
+// speck changes with it. Two bytes a pixel, twice that for Auto when the
+// corners agree only above the lowest levels. Made once per image and
+// background; a slider step then reads only the bands near the box.
+// Immutable; copies share the storage.
+class LevelMap
+{
+public:
+    // An empty map, 0 × 0, with no artwork at any tolerance.
+    LevelMap();
+
+    // The levels of the pixels as Profile::fromImage judges them, border
+    // colours included; none where it gives none. Thread-safe.
+    static std::optional<LevelMap> fromImage(const QImage& image, Background background = {});
+    // The map of an animation's frames as one, each pixel at the highest
+    // level any frame gives it (see Profile::united). None without maps, or
+    // for maps of different sizes.
+    static std::optional<LevelMap> united(std::span<const LevelMap> maps);
+
+    std::int64_t width() const;
+    std::int64_t height() const;
+
+private:
+    struct Data;
+    explicit LevelMap(std::shared_ptr<const Data> data);
+    friend std::optional<QRectF> contentRect(const LevelMap& map, double tolerance,
+                                             int ignoreSpecks);
+
+    std::shared_ptr<const Data> m_data;
+};
+
+// The bounding box of the artwork at the tolerance when every speck counts
+// as background: a group of artwork pixels, joined side to side or corner
+// to corner, whose box is at most ignoreSpecks pixels wide and high and
+// around which no other artwork lies within ignoreSpecks pixels of that
+// box (beyond the image's edges is background). The pixels stay as they
+// are. An ignoreSpecks of 0 or less ignores nothing: the rectangle
+// contentRect gives over the pixels; above kMaxSpeck it counts as
+// kMaxSpeck.
+std::optional<QRectF> contentRect(const LevelMap& map, double tolerance, int ignoreSpecks);
+// What is kept of the image at the tolerance, specks ignored, with margin
+// (see keptRect above).
+std::optional<QRectF> keptRect(const LevelMap& map, double tolerance, int margin, int ignoreSpecks);
+
 // The part of image inside rect, in the image's own format, depth and colour
 // space; the image itself when rect has the full size. The part reads the
 // image's own pixels (it keeps them alive) rather than a copy of them.
