@@ -102,6 +102,7 @@ TrimPlan::Plan planOf(const ProfiledFile& image, const QString& path, const Trim
 {
     TrimPlan::Subject subject{image.profile, image.type, image.source.animation.frameCount,
                               std::nullopt};
+    subject.levels = image.levels;
     if (TrimPlan::needsJpegHeader(image.type, trim))
         subject.jpegHeader = image.jpegBlocks ? ImageFile::JpegCrop::headerOf(*image.jpegBlocks)
                                               : ImageFile::JpegCrop::readHeader(path);
@@ -156,6 +157,23 @@ Result<QByteArray> cutBytes(const std::shared_ptr<ImageFile::JpegCrop::Decoded>&
     return Failure(Failure::Kind::EncodeFailed, CommandLine::tr("couldn’t crop the image"));
 }
 
+// What trimming the file holds at its peak. Ignoring specks adds the
+// per-pixel levels, two bytes a pixel for each border colour, at most half
+// the decoded pixels' four each (twice for auto's two colours), and needs
+// the whole picture, so a lossless cut also decodes it whole.
+std::int64_t trimBytes(const QString& path, const TrimOptions& options)
+{
+    const ImageFile::Crop crop =
+        options.lossless ? ImageFile::Crop::Lossless : ImageFile::Crop::Encoded;
+    const std::int64_t cost = ImageFile::trimCost(path, crop);
+    if (!options.ignoreSpecks)
+        return cost;
+    const std::int64_t decoded = ImageFile::decodeCost(path);
+    const bool automatic =
+        options.background && options.background->kind() == CropEngine::Background::Kind::Auto;
+    return cost + (options.lossless ? decoded : 0) + (automatic ? decoded : decoded / 2);
+}
+
 Pending trimOne(const QString& path, const TrimOptions& options)
 {
     Pending pending;
@@ -173,8 +191,9 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         // pixels until it is encoded; nothing else opened outlives this.
         const TrimPlan::Options trim{options.tolerance, options.margin.value_or(0),
                                      options.background.value_or(CropEngine::Background::white()),
-                                     options.lossless};
-        const auto opened = openImage(path, {trim.background, options.lossless});
+                                     options.lossless, options.ignoreSpecks.value_or(0)};
+        const auto opened =
+            openImage(path, {trim.background, options.lossless, TrimPlan::needsLevelMap(trim)});
         if (!opened) {
             outcome.reason = opened.error().reason();
             return pending;
@@ -183,6 +202,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         outcome.size = image.size();
         outcome.frames = image.source.animation.frameCount;
         outcome.margin = options.margin;
+        outcome.ignoreSpecks = options.ignoreSpecks;
         if (options.background)
             outcome.background =
                 backgroundName(*options.background, image.profile, options.tolerance);
@@ -396,8 +416,7 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     writes.setBeforeWriting(beforeWriting);
     OrderedParallel::map(
         paths, coreCount(), budget,
-        [crop = options.lossless ? ImageFile::Crop::Lossless : ImageFile::Crop::Encoded](
-            const QString& path) { return ImageFile::trimCost(path, crop); },
+        [&options](const QString& path) { return trimBytes(path, options); },
         [&options, &budget](const QString& path) {
             Pending pending = trimOne(path, options);
             // The bytes wait for their turn to be written: they count against

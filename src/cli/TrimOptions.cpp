@@ -70,6 +70,15 @@ std::optional<CropEngine::Background> backgroundFrom(const QString& text)
     return CropEngine::Background::fromHex(text);
 }
 
+std::optional<int> speckFrom(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 1 || value > CropEngine::kMaxSpeck)
+        return std::nullopt;
+    return value;
+}
+
 CommandLine usageError(CommandLine line, const QString& error)
 {
     line.action = CommandLine::Action::UsageError;
@@ -139,6 +148,17 @@ const Option kOptions[] = {
                const QString& value) { return assign(options.background, backgroundFrom(value)); },
      .refusal = QT_TRANSLATE_NOOP(
          "CommandLine", "The background must be white, auto or a colour as #RRGGBB, not “%1”.")},
+    {.name = "ignore-specks",
+     .valueName = "N",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "Count specks as background when finding the artwork: groups of "
+                               "artwork pixels at most N pixels wide and high, 1 to 8, with no "
+                               "other artwork within N pixels. The pixels are not changed."),
+     .set = [](TrimOptions& options,
+               const QString& value) { return assign(options.ignoreSpecks, speckFrom(value)); },
+     .refusal = QT_TRANSLATE_NOOP("CommandLine",
+                                  "The speck size must be a whole number of pixels from 1 to 8, "
+                                  "not “%1”.")},
     {.name = "lossless",
      .help = QT_TRANSLATE_NOOP("CommandLine",
                                "Crop JPEG files without coding them again, so no kept pixel "

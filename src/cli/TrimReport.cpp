@@ -57,6 +57,8 @@ QString notes(const TrimOutcome& outcome, bool withFrames)
         notes << QStringLiteral("margin %1").arg(*outcome.margin);
     if (!outcome.background.isEmpty())
         notes << QStringLiteral("background ") + outcome.background;
+    if (outcome.ignoreSpecks)
+        notes << QStringLiteral("ignore-specks %1").arg(*outcome.ignoreSpecks);
     if (outcome.lossless.value_or(false))
         notes << QStringLiteral("lossless");
     return notes.isEmpty() ? QString()
@@ -174,6 +176,8 @@ QByteArray jsonLine(const QString& path, const TrimOutcome& outcome)
         object.insert(QStringLiteral("margin"), *outcome.margin);
     if (!outcome.background.isEmpty())
         object.insert(QStringLiteral("background"), outcome.background);
+    if (outcome.ignoreSpecks)
+        object.insert(QStringLiteral("ignore_specks"), *outcome.ignoreSpecks);
     if (outcome.lossless)
         object.insert(QStringLiteral("lossless"), *outcome.lossless);
     if (!outcome.target.isEmpty())

@@ -29,7 +29,8 @@ struct TrimOutcome
     // What the options that shaped kept were, once decoded; each unset when
     // its option was not given.
     std::optional<int> margin;
-    QString background;           // "white", or the colour used as #rrggbb
+    QString background; // "white", or the colour used as #rrggbb
+    std::optional<int> ignoreSpecks;
     std::optional<bool> lossless; // whether the coded blocks were cropped
 };
 
@@ -47,7 +48,7 @@ QString escaped(const QString& path);
 //   PATH: no artwork
 //   PATH: unchanged
 // each followed by what the options given made of it, as in
-// " (4 frames, margin 8, background #000000, lossless)".
+// " (4 frames, margin 8, background #000000, ignore-specks 3, lossless)".
 // Empty for a skip or a failed write, which errorLine words.
 QString textLine(const QString& path, const TrimOutcome& outcome);
 
@@ -63,7 +64,7 @@ QString errorLine(const QString& path, const TrimOutcome& outcome);
 // "unchanged", "no-artwork", "skipped" or "failed"), size and kept
 // rectangle once known, frames for an animation, output when a file was
 // written or tried (or would be, in a dry run), reason for a skip or
-// failure, and margin, background and lossless when their options were
+// failure, and margin, background, ignore_specks and lossless when their options were
 // given. A path or output that is not UTF-8 is given escaped (as escaped()
 // writes it), with its bytes in base64 as path_base64 or output_base64.
 QByteArray jsonLine(const QString& path, const TrimOutcome& outcome);

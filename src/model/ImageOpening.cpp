@@ -39,6 +39,22 @@ std::optional<CropEngine::Profile> profileOf(const QImage& image, const QList<QI
     return CropEngine::Profile::united(profiles);
 }
 
+std::optional<CropEngine::LevelMap> levelMapOf(const QImage& image, const QList<QImage>& frames,
+                                               CropEngine::Background background)
+{
+    if (frames.isEmpty())
+        return CropEngine::LevelMap::fromImage(image, background);
+    std::vector<CropEngine::LevelMap> maps;
+    maps.reserve(std::size_t(frames.size()));
+    for (const QImage& frame : frames) {
+        auto map = CropEngine::LevelMap::fromImage(frame, background);
+        if (!map)
+            return std::nullopt;
+        maps.push_back(std::move(*map));
+    }
+    return CropEngine::LevelMap::united(maps);
+}
+
 Result<ProfiledFile> openImage(const QString& path, const OpenOptions& options)
 {
     using Kind = Failure::Kind;
@@ -46,9 +62,11 @@ Result<ProfiledFile> openImage(const QString& path, const OpenOptions& options)
     if (!FolderExpansion::hasAcceptedImageName(path))
         return ImageFile::loadFailure(isMissing(path) ? Kind::Missing : Kind::NotAnImage);
     ProfileSink strips(options.background);
-    auto loaded = options.keepJpegBlocks
-                      ? ImageFile::load(path, ImageFile::Keep::JpegBlocks, &strips)
-                      : ImageFile::load(path);
+    // The levels need the whole picture, so a JPEG whose blocks are kept
+    // is then decoded whole rather than into the profile's strips.
+    auto loaded = options.keepJpegBlocks ? ImageFile::load(path, ImageFile::Keep::JpegBlocks,
+                                                           options.levelMap ? nullptr : &strips)
+                                         : ImageFile::load(path);
     if (!loaded)
         return loaded.error();
     auto profile = loaded->image.isNull()
@@ -58,5 +76,11 @@ Result<ProfiledFile> openImage(const QString& path, const OpenOptions& options)
     // address is left to refuse it.
     if (!profile)
         return ImageFile::loadFailure(Kind::TooLarge);
-    return ProfiledFile{std::move(*loaded), std::move(*profile)};
+    std::optional<CropEngine::LevelMap> levels;
+    if (options.levelMap) {
+        levels = levelMapOf(loaded->image, loaded->frames, options.background);
+        if (!levels)
+            return ImageFile::loadFailure(Kind::TooLarge);
+    }
+    return ProfiledFile{std::move(*loaded), std::move(*profile), std::move(levels)};
 }

@@ -13,11 +13,26 @@ bool needsJpegHeader(const FileType& type, const Options& options,
     return options.keepJpegQuality && type.traits().losslessCrop && output.value_or(type) == type;
 }
 
+bool needsLevelMap(const Options& options)
+{
+    return options.ignoreSpecks > 0;
+}
+
 Plan plan(const Subject& subject, const Options& options)
 {
     Plan result;
     const QSize size(int(subject.profile.width()), int(subject.profile.height()));
-    const auto kept = CropEngine::keptRect(subject.profile, options.tolerance, options.margin);
+    if (needsLevelMap(options) && !subject.levels) {
+        // As with a JPEG header: no plan promises a box it was not shown.
+        result.outcome = Plan::Outcome::Refused;
+        result.reason = QCoreApplication::translate("TrimPlan", "the image’s pixels weren’t read");
+        return result;
+    }
+    const auto kept =
+        needsLevelMap(options)
+            ? CropEngine::keptRect(*subject.levels, options.tolerance, options.margin,
+                                   options.ignoreSpecks)
+            : CropEngine::keptRect(subject.profile, options.tolerance, options.margin);
     if (!kept)
         return result;
     result.kept = kept->toRect();

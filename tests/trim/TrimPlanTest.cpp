@@ -2,6 +2,7 @@
 #include "trim/TrimPlan.h"
 
 #include "ImageFixtures.h"
+#include "SpeckFixtures.h"
 #include "TestRunner.h"
 
 #include <QTest>
@@ -123,6 +124,51 @@ private Q_SLOTS:
         QCOMPARE(plan.lossless, lossless);
         QCOMPARE(plan.reason, reason);
         QCOMPARE(plan.trims(), outcome == Outcome::Trim);
+    }
+
+    // Ignoring specks, the box is the level map's, grown by the margin and
+    // moved to the block grid as any; without the map the plan refuses.
+    void specksIgnored_data()
+    {
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<bool>("withMap");
+        QTest::addColumn<bool>("keepJpegQuality");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QRect>("kept");
+        const QRect art = SpeckFixtures::expected(3, SpeckFixtures::Extra::None);
+        QTest::newRow("specks") << 0 << true << false << Outcome::Trim << art;
+        QTest::newRow("margin") << 4 << true << false << Outcome::Trim
+                                << art.adjusted(-4, -4, 4, 4);
+        QTest::newRow("JPEG grid") << 0 << true << true << Outcome::Trim << QRect(80, 64, 80, 66);
+        QTest::newRow("margin to every edge")
+            << 200 << true << false << Outcome::Whole << QRect(0, 0, 240, 200);
+        QTest::newRow("no map") << 0 << false << false << Outcome::Refused << QRect();
+    }
+
+    void specksIgnored()
+    {
+        QFETCH(int, margin);
+        QFETCH(bool, withMap);
+        QFETCH(bool, keepJpegQuality);
+        QFETCH(Outcome, outcome);
+        QFETCH(QRect, kept);
+        const QImage image = SpeckFixtures::image(3, SpeckFixtures::Extra::None);
+        TrimPlan::Subject subject{*CropEngine::Profile::fromImage(image), FileType::jpeg(), 1,
+                                  grid({240, 200}, {8, 8})};
+        if (withMap)
+            subject.levels = CropEngine::LevelMap::fromImage(image);
+        TrimPlan::Options options{25, margin, CropEngine::Background::white(), keepJpegQuality};
+        options.ignoreSpecks = 3;
+        QVERIFY(TrimPlan::needsLevelMap(options));
+        const TrimPlan::Plan plan = TrimPlan::plan(subject, options);
+        QCOMPARE(plan.outcome, outcome);
+        QCOMPARE(plan.kept, kept);
+        QCOMPARE(plan.reason.isEmpty(), outcome != Outcome::Refused);
+        // Without the option the map is not read: every speck counts.
+        options.ignoreSpecks = 0;
+        if (withMap && margin == 0 && !keepJpegQuality)
+            QCOMPARE(TrimPlan::plan(subject, options).kept,
+                     SpeckFixtures::plain(3, SpeckFixtures::Extra::None));
     }
 
     // A cut in coded blocks makes a JPEG: written as another format, a JPEG

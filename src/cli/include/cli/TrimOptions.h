@@ -24,6 +24,9 @@ struct TrimOptions
     std::optional<int> margin;
     // What counts as empty besides transparency; white when unset.
     std::optional<CropEngine::Background> background;
+    // Specks of artwork up to this many pixels wide and high, apart from
+    // the rest, count as background (1 to CropEngine::kMaxSpeck).
+    std::optional<int> ignoreSpecks;
     // Crop a JPEG's coded blocks instead of coding its pixels again.
     bool lossless = false;
     Destination destination = Destination::NextToSource;

@@ -21,6 +21,9 @@ struct OpenOptions
 {
     CropEngine::Background background;
     bool keepJpegBlocks = false;
+    // Also the per-pixel levels, for a trim that ignores specks; a JPEG
+    // whose blocks are kept is then decoded whole as well.
+    bool levelMap = false;
 };
 
 // A path on its way into the queue or through the command line: the file
@@ -30,6 +33,8 @@ struct OpenOptions
 struct ProfiledFile : ImageFile::DecodedFile
 {
     CropEngine::Profile profile;
+    // Where OpenOptions asked for them, made like the profile.
+    std::optional<CropEngine::LevelMap> levels;
 
     // The upright image's, also without the image.
     QSize size() const { return QSize(int(profile.width()), int(profile.height())); }
@@ -40,6 +45,10 @@ struct ProfiledFile : ImageFile::DecodedFile
 // CropEngine::Profile::fromImage gives none.
 std::optional<CropEngine::Profile> profileOf(const QImage& image, const QList<QImage>& frames,
                                              CropEngine::Background background);
+
+// The same for the per-pixel levels (see CropEngine::LevelMap).
+std::optional<CropEngine::LevelMap> levelMapOf(const QImage& image, const QList<QImage>& frames,
+                                               CropEngine::Background background);
 
 // Fails when the name is no accepted image (NotAnImage), the file does not
 // decode (see ImageFile::load), or the image yields no profile (TooLarge);

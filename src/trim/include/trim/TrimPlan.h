@@ -16,14 +16,16 @@
 namespace TrimPlan {
 
 // What the user chose: the "Trim tolerance" (0 to 100), the margin kept
-// around the artwork, what counts as empty, and whether a JPEG is cut in
-// its coded blocks rather than encoded again.
+// around the artwork, what counts as empty, whether a JPEG is cut in its
+// coded blocks rather than encoded again, and the size of the specks that
+// count as background (0: none; see CropEngine::contentRect(LevelMap, …)).
 struct Options
 {
     double tolerance = 25.0;
     int margin = 0;
     CropEngine::Background background;
     bool keepJpegQuality = false;
+    int ignoreSpecks = 0;
     friend bool operator==(const Options&, const Options&) = default;
 };
 
@@ -43,6 +45,9 @@ struct Subject
     // save under a name of another format): a cut in coded blocks makes a
     // JPEG, so only a JPEG written as one is cut so.
     std::optional<FileType> output = std::nullopt;
+    // Where specks are ignored (see needsLevelMap), the per-pixel levels of
+    // the same pixels, made for the same background.
+    std::optional<CropEngine::LevelMap> levels = std::nullopt;
 };
 
 struct Plan
@@ -73,6 +78,10 @@ struct Plan
 // coded blocks does.
 bool needsJpegHeader(const FileType& type, const Options& options,
                      const std::optional<FileType>& output = std::nullopt);
+
+// Whether a plan under options reads the pixels' levels, not only the
+// profile: where specks are ignored.
+bool needsLevelMap(const Options& options);
 
 // The margin grows the artwork's box within the image; a cut in coded
 // blocks then moves the box's left and top edges out to the block grid.
