@@ -98,11 +98,13 @@ const std::vector<Photo>& photos()
 }
 
 // Trims paths into a fresh folder per iteration, as the command line does.
-void trimIntoFolders(benchmark::State& state, const QStringList& paths, bool lossless = false)
+void trimIntoFolders(benchmark::State& state, const QStringList& paths, bool lossless = false,
+                     std::optional<int> ignoreSpecks = std::nullopt)
 {
     TrimOptions options;
     options.destination = TrimOptions::Destination::Folder;
     options.lossless = lossless;
+    options.ignoreSpecks = ignoreSpecks;
     options.paths = paths;
     BenchSupport::timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
         options.outputFolder = output.path();
@@ -115,7 +117,8 @@ void trimIntoFolders(benchmark::State& state, const QStringList& paths, bool los
     });
 }
 
-void trimPhotos(benchmark::State& state, bool lossless)
+void trimPhotos(benchmark::State& state, bool lossless,
+                std::optional<int> ignoreSpecks = std::nullopt)
 {
     if (photos().empty()) {
         state.SkipWithError("fixtures failed");
@@ -124,12 +127,19 @@ void trimPhotos(benchmark::State& state, bool lossless)
     QStringList paths;
     for (const Photo& photo : photos())
         paths.append(photo.path);
-    trimIntoFolders(state, paths, lossless);
+    trimIntoFolders(state, paths, lossless, ignoreSpecks);
 }
 
 void batchPhotos(benchmark::State& state)
 {
     trimPhotos(state, false);
+}
+
+// The same with specks of up to 3 pixels ignored: the level map made
+// beside the profile, and the box found in it.
+void batchPhotosSpecks(benchmark::State& state)
+{
+    trimPhotos(state, false, 3);
 }
 
 // The same files cut in their coded blocks: one decode for the artwork's
@@ -446,6 +456,11 @@ BENCHMARK_CAPTURE(costPass, iconsProbed, true)
     ->MeasureProcessCPUTime();
 BENCHMARK(batchPhotos)
     ->Name("batch/photos")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(batchPhotosSpecks)
+    ->Name("batch/photos-specks3")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

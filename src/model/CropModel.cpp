@@ -13,6 +13,7 @@
 #include "ProfileRemaker.h"
 #include "SaveJob.h"
 #include "SaveQueue.h"
+#include "SpeckPlanner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +40,7 @@ struct CropModel::Private final : SaveQueue::Client
     void setMargin(int margin);
     void setBackground(CropEngine::Background background);
     void setKeepJpegQuality(bool keep);
+    void setIgnoreSpecks(int size);
     void setItems(QList<Item> items);
     void setActiveID(std::optional<QUuid> id);
     void setActivePlan(std::optional<TrimPlan::Plan> plan);
@@ -79,6 +81,11 @@ struct CropModel::Private final : SaveQueue::Client
                         CropEngine::Background background,
                         const std::optional<CropEngine::Profile>& profile);
     void recomputeActive();
+    // Asks the speck planner for the active item's plan under the options in
+    // effect, from its full image when held.
+    void planSpecks(const Item& item);
+    void publishSpeckPlan(const QUuid& id, const std::optional<FileIdentity>& identity,
+                          const TrimPlan::Options& trim, const TrimPlan::Plan& plan);
     // For a new active item (or new pixels of it): its rectangle, the images
     // to decode ahead, and the news that the active image changed.
     void recomputeNewActive();
@@ -161,6 +168,7 @@ struct CropModel::Private final : SaveQueue::Client
     FileDialogs* m_dialogs;
     ImageLoader* m_loader;
     std::unique_ptr<ProfileRemaker> m_profiles;
+    std::unique_ptr<SpeckPlanner> m_specks;
     std::unique_ptr<SaveQueue> m_saves;
     // Whether the open under way has put items in the queue yet.
     bool m_openShowsItems = false;
@@ -178,6 +186,7 @@ struct CropModel::Private final : SaveQueue::Client
     int m_margin = 0;
     CropEngine::Background m_background;
     bool m_keepJpegQuality = false;
+    int m_ignoreSpecks = 0;
     struct JpegHeader
     {
         std::optional<FileIdentity> identity; // of the file it was read from
@@ -202,7 +211,7 @@ struct CropModel::Private final : SaveQueue::Client
 
 CropModel::Private::Private(CropModel& model, FileDialogs* dialogs, std::int64_t memoryBudget)
     : q(model), m_dialogs(dialogs), m_loader(new ImageLoader(memoryBudget, &model)),
-      m_profiles(std::make_unique<ProfileRemaker>()),
+      m_profiles(std::make_unique<ProfileRemaker>()), m_specks(std::make_unique<SpeckPlanner>()),
       m_saves(std::make_unique<SaveQueue>(*this, dialogs, m_loader->budget()))
 {}
 
@@ -224,6 +233,10 @@ CropModel::CropModel(FileDialogs* dialogs, std::int64_t memoryBudget, QObject* p
                    const std::optional<CropEngine::Profile>& profile) {
                 d->publishProfile(id, identity, background, profile);
             });
+    connect(d->m_specks.get(), &SpeckPlanner::planned, this,
+            [this](const QUuid& id, const std::optional<FileIdentity>& identity,
+                   const TrimPlan::Options& trim,
+                   const TrimPlan::Plan& plan) { d->publishSpeckPlan(id, identity, trim, plan); });
     loader->setQueuedFiles([this] { return d->queuedFiles(); });
     connect(loader, &ImageLoader::openProgressChanged, this, &CropModel::openProgressChanged);
     connect(loader, &ImageLoader::openRead, this,
@@ -242,6 +255,7 @@ CropModel::~CropModel()
     d->m_loader->stop();
     d->m_saves.reset();
     d->m_profiles.reset();
+    d->m_specks.reset();
     delete d->m_loader;
 }
 
@@ -341,6 +355,16 @@ bool CropModel::keepJpegQuality() const
 void CropModel::setKeepJpegQuality(bool keep)
 {
     d->setKeepJpegQuality(keep);
+}
+
+int CropModel::ignoreSpecks() const
+{
+    return d->m_ignoreSpecks;
+}
+
+void CropModel::setIgnoreSpecks(int size)
+{
+    d->setIgnoreSpecks(size);
 }
 
 std::optional<QRgb> CropModel::activeBorderColour() const
@@ -516,12 +540,23 @@ void CropModel::Private::setBackground(CropEngine::Background background)
     m_background = background;
     Q_EMIT q.backgroundChanged();
     refreshProfile();
+    // The level map is made for the background from the pixels, whatever
+    // the profile is for.
+    if (TrimPlan::needsLevelMap(currentTrim()))
+        recomputeActive();
 }
 
 void CropModel::Private::setKeepJpegQuality(bool keep)
 {
     m_keepJpegQuality = keep;
     Q_EMIT q.keepJpegQualityChanged();
+    recomputeActive();
+}
+
+void CropModel::Private::setIgnoreSpecks(int size)
+{
+    m_ignoreSpecks = std::clamp(size, 0, CropEngine::kMaxSpeck);
+    Q_EMIT q.ignoreSpecksChanged();
     recomputeActive();
 }
 
@@ -648,7 +683,7 @@ bool CropModel::Private::activeImageIsFull() const
 
 TrimPlan::Options CropModel::Private::currentTrim() const
 {
-    return {m_tolerance, m_margin, m_background, m_keepJpegQuality};
+    return {m_tolerance, m_margin, m_background, m_keepJpegQuality, m_ignoreSpecks};
 }
 
 namespace {
@@ -674,9 +709,10 @@ std::optional<TrimPlan::Plan> CropModel::Private::knownPlanOf(const Item& item) 
 {
     if (m_activeID == item.id)
         return m_activePlan;
-    if (item.profileFor != m_background)
-        return std::nullopt;
     const TrimPlan::Options trim = currentTrim();
+    // The level map is made for the active item alone.
+    if (item.profileFor != m_background || TrimPlan::needsLevelMap(trim))
+        return std::nullopt;
     if (!TrimPlan::needsJpegHeader(item.type, trim))
         return planWith(item, trim, std::nullopt);
     // A header is read on the main thread for the active item only: a
@@ -739,11 +775,42 @@ void CropModel::Private::publishProfile(const QUuid& id,
 void CropModel::Private::recomputeActive()
 {
     const auto item = active();
+    if (item && TrimPlan::needsLevelMap(currentTrim())) {
+        // The plan shown stays until the new one is planned.
+        planSpecks(*item);
+        return;
+    }
     setActivePlan(item ? std::optional(planOf(*item, currentTrim())) : std::nullopt);
+}
+
+void CropModel::Private::planSpecks(const Item& item)
+{
+    const QImage full = m_loader->cache().peek(item.id);
+    if (full.isNull())
+        return; // planned once the image is decoded
+    const TrimPlan::Options trim = currentTrim();
+    m_specks->plan({item.id, item.identity, full, m_loader->cache().frames(item.id),
+                    TrimPlan::Subject{item.profile, item.type, item.source.animation.frameCount,
+                                      jpegHeaderFor(item, trim)},
+                    trim});
+}
+
+void CropModel::Private::publishSpeckPlan(const QUuid& id,
+                                          const std::optional<FileIdentity>& identity,
+                                          const TrimPlan::Options& trim, const TrimPlan::Plan& plan)
+{
+    // A step the user has moved on from, or another item's, is dropped.
+    const auto item = active();
+    if (!item || item->id != id || item->identity != identity || trim != currentTrim())
+        return;
+    setActivePlan(plan);
 }
 
 void CropModel::Private::recomputeNewActive()
 {
+    // The last item's plan is not shown while this one's is planned.
+    if (TrimPlan::needsLevelMap(currentTrim()))
+        setActivePlan(std::nullopt);
     recomputeActive();
     prefetch();
     refreshProfile();
@@ -798,6 +865,8 @@ void CropModel::Private::imageDecoded(const QUuid& id, const std::optional<FileI
     cache.insert(id, decoded.image, decoded.frames);
     if (m_activeID == id) {
         refreshProfile();
+        if (TrimPlan::needsLevelMap(currentTrim()))
+            recomputeActive();
         Q_EMIT q.activeImageChanged();
     }
 }
@@ -1224,7 +1293,8 @@ std::optional<SaveQueue::Job> CropModel::Private::prepareJob(const SaveQueue::Re
     // from the pixels, and gives the plan there.
     const TrimPlan::Options& trim = request.trim;
     std::optional<TrimPlan::Plan> plan;
-    if (item.profileFor == trim.background) {
+    // So is one that ignores specks, from the level map made there.
+    if (item.profileFor == trim.background && !TrimPlan::needsLevelMap(trim)) {
         plan = planOf(item, trim, output);
         if (request.batch && TrimPlan::flag(*plan, QSize(int(item.width()), int(item.height())))) {
             ++m_saveAll->counts.flagged;

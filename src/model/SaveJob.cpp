@@ -197,8 +197,16 @@ Outcome work(const Input& input)
             outcome.reason = ImageFile::loadFailure(Failure::Kind::TooLarge).reason();
             return outcome;
         }
+        std::optional<CropEngine::LevelMap> levels;
+        if (TrimPlan::needsLevelMap(input.trim)) {
+            levels = levelMapOf(full, frames, input.trim.background);
+            if (!levels) {
+                outcome.reason = ImageFile::loadFailure(Failure::Kind::TooLarge).reason();
+                return outcome;
+            }
+        }
         plan = TrimPlan::plan({*profile, input.type, input.source.animation.frameCount,
-                               input.jpegHeader, input.output},
+                               input.jpegHeader, input.output, std::move(levels)},
                               input.trim);
         // The pixels decoded here go to the cache whatever comes of it.
         const auto carrying = [&outcome](Outcome next) {

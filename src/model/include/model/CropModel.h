@@ -54,6 +54,7 @@ class CropModel : public QObject
                    backgroundChanged)
     Q_PROPERTY(bool keepJpegQuality READ keepJpegQuality WRITE setKeepJpegQuality NOTIFY
                    keepJpegQualityChanged)
+    Q_PROPERTY(int ignoreSpecks READ ignoreSpecks WRITE setIgnoreSpecks NOTIFY ignoreSpecksChanged)
     Q_PROPERTY(std::optional<CropModel::OpenProgress> openProgress READ openProgress NOTIFY
                    openProgressChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
@@ -151,6 +152,14 @@ public:
     // keeps, its edges on the file's block grid. Off by default.
     bool keepJpegQuality() const;
     void setKeepJpegQuality(bool keep);
+    // The size of the specks that count as background, 0 (none, the
+    // default) to CropEngine::kMaxSpeck; other values are clamped. With
+    // specks ignored the active rectangle is planned on a worker from the
+    // full image, and follows each change as soon as it is planned (none
+    // until the first is, or without the full image); another item's plan
+    // is not known, and a save plans from the pixels itself.
+    int ignoreSpecks() const;
+    void setIgnoreSpecks(int size);
     // The colour that counts as empty in the active image at this
     // tolerance: for Auto, the one its corners agree on. None without an
     // active item, or while its profile is being made for the background.
@@ -262,6 +271,7 @@ Q_SIGNALS:
     void marginChanged();
     void backgroundChanged();
     void keepJpegQualityChanged();
+    void ignoreSpecksChanged();
     void openProgressChanged();
     void savingChanged();
     void noticeChanged();
