@@ -245,6 +245,14 @@
         <source>Standard output’s reader went away, as a pipe’s reader that has read enough does; the run stopped.</source>
         <translation>Der Leser der Standardausgabe ist fort, wie es der Leser einer Pipe tut, der genug gelesen hat; der Lauf wurde beendet.</translation>
     </message>
+    <message>
+        <source>Count specks as background when finding the artwork: groups of artwork pixels at most N pixels wide and high, 1 to 8, with no other artwork within N pixels. The pixels are not changed.</source>
+        <translation>Staubkörner beim Finden des Motivs als Hintergrund zählen: Gruppen von Motivpixeln, höchstens N Pixel breit und hoch, 1 bis 8, ohne anderes Motiv im Abstand von N Pixeln. Die Pixel selbst bleiben unverändert.</translation>
+    </message>
+    <message>
+        <source>The speck size must be a whole number of pixels from 1 to 8, not “%1”.</source>
+        <translation>Die Größe der Staubkörner muss eine ganze Zahl von Pixeln von 1 bis 8 sein, nicht „%1“.</translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>
@@ -259,6 +267,18 @@
     <message>
         <source> px</source>
         <translation> px</translation>
+    </message>
+    <message>
+        <source>Ignore specks</source>
+        <translation>Staub ignorieren</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>%1 px</source>
+        <translation>%1 px</translation>
     </message>
 </context>
 <context>
@@ -842,6 +862,10 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
     <message>
         <source>the file’s coded blocks weren’t read</source>
         <translation>die kodierten Blöcke der Datei wurden nicht gelesen</translation>
+    </message>
+    <message>
+        <source>the image’s pixels weren’t read</source>
+        <translation>die Pixel des Bildes wurden nicht gelesen</translation>
     </message>
 </context>
 <context>

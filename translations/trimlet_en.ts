@@ -245,6 +245,14 @@
         <source>Standard output’s reader went away, as a pipe’s reader that has read enough does; the run stopped.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Count specks as background when finding the artwork: groups of artwork pixels at most N pixels wide and high, 1 to 8, with no other artwork within N pixels. The pixels are not changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The speck size must be a whole number of pixels from 1 to 8, not “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>
@@ -258,6 +266,18 @@
     </message>
     <message>
         <source> px</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ignore specks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 px</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -839,6 +859,10 @@ Free software under the GNU General Public License, version 3 or later.</source>
     <name>TrimPlan</name>
     <message>
         <source>the file’s coded blocks weren’t read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image’s pixels weren’t read</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

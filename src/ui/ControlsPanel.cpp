@@ -189,6 +189,24 @@ QWidget* ControlsPanel::makeSliderRow()
     m_marginCaption->setBuddy(m_margin);
     connect(m_margin, &QSpinBox::valueChanged, m_model, &CropModel::setMargin);
     m_background = new BackgroundChooser(m_model, m_sliderRow);
+    // Dust the size of a few pixels, apart from the art, left out of the
+    // box; off unless chosen, and not kept between runs.
+    m_specksCaption = new QLabel(tr("Ignore specks"), m_sliderRow);
+    m_specksCaption->setTextFormat(Qt::PlainText);
+    m_specks = new QComboBox(m_sliderRow);
+    m_specks->setObjectName(QStringLiteral("ignoreSpecks"));
+    m_specks->addItem(tr("Off"));
+    for (int size = 1; size <= CropEngine::kMaxSpeck; ++size)
+        m_specks->addItem(tr("%1 px").arg(size));
+    m_specks->setCurrentIndex(m_model->ignoreSpecks());
+    m_specks->setAccessibleName(tr("Ignore specks"));
+    m_specks->setFocusPolicy(Qt::StrongFocus);
+    m_specksCaption->setBuddy(m_specks);
+    connect(m_specks, &QComboBox::currentIndexChanged, m_model, &CropModel::setIgnoreSpecks);
+    connect(m_model, &CropModel::ignoreSpecksChanged, m_specks, [this] {
+        const QSignalBlocker blocker(m_specks);
+        m_specks->setCurrentIndex(m_model->ignoreSpecks());
+    });
     // Under the tolerance, on a line of their own: the slider keeps the
     // width of the row.
     auto* options = new QHBoxLayout;
@@ -197,6 +215,9 @@ QWidget* ControlsPanel::makeSliderRow()
     options->addWidget(m_margin);
     options->addSpacing(12);
     options->addWidget(m_background);
+    options->addSpacing(12);
+    options->addWidget(m_specksCaption);
+    options->addWidget(m_specks);
     options->addStretch(1);
     rows->addLayout(options);
     return m_sliderRow;
@@ -240,7 +261,8 @@ QWidget* ControlsPanel::makeButtonRow(WindowActions* actions)
     setTabOrder(open, m_slider);
     setTabOrder(m_slider, m_margin);
     setTabOrder(m_margin, m_background->comboBox());
-    setTabOrder(m_background->comboBox(), m_keepJpegQuality);
+    setTabOrder(m_background->comboBox(), m_specks);
+    setTabOrder(m_specks, m_keepJpegQuality);
     setTabOrder(m_keepJpegQuality, saveAsNew);
     setTabOrder(saveAsNew, saveOver);
     return buttons;
@@ -282,6 +304,7 @@ void ControlsPanel::applyLook()
     setForeground(m_caption, Style::secondary(colours));
     setForeground(m_value, Style::secondary(colours));
     setForeground(m_marginCaption, Style::secondary(colours));
+    setForeground(m_specksCaption, Style::secondary(colours));
     m_background->applyLook();
     const int size = qRound(m_caption->fontMetrics().height() * 0.85);
     const QColor tertiary = Style::tertiary(colours);

@@ -8,6 +8,7 @@
 class BackgroundChooser;
 class CropModel;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -21,7 +22,8 @@ class WindowActions;
 // the window's actions and are enabled with them. Children, for tests:
 // "status" (a StatusRow), "sliderRow", "tolerance" (the QSlider),
 // "toleranceValue" (the number beside it), "margin" (a QSpinBox), the
-// BackgroundChooser's, "sliderRowAnimation", the buttons "open", "saveAsNew",
+// BackgroundChooser's, "ignoreSpecks" (a QComboBox: off, then 1 to 8
+// pixels), "sliderRowAnimation", the buttons "open", "saveAsNew",
 // "saveOverOriginal", and "keepJpegQuality" (a QCheckBox beside them while a
 // JPEG is active).
 class ControlsPanel : public BarPanel
@@ -48,6 +50,8 @@ private:
     QLabel* m_marginCaption = nullptr;
     QSpinBox* m_margin = nullptr;
     BackgroundChooser* m_background = nullptr;
+    QLabel* m_specksCaption = nullptr;
+    QComboBox* m_specks = nullptr;
     QCheckBox* m_keepJpegQuality = nullptr;
     QLabel* m_lowSymbol = nullptr;
     QLabel* m_highSymbol = nullptr;
