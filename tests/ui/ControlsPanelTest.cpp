@@ -4,6 +4,7 @@
 #include "ImageFixtures.h"
 #include "model/CropModel.h"
 #include "ModelFixtures.h"
+#include "SpeckFixtures.h"
 #include "StatusRow.h"
 #include "TestRunner.h"
 #include "ui/WindowActions.h"
@@ -432,10 +433,12 @@ private Q_SLOTS:
         w.finishSliderAnimation();
         auto* margin = w.child<QSpinBox>("margin");
         auto* background = w.child<QComboBox>("background");
+        auto* specks = w.child<QComboBox>("ignoreSpecks");
         const QList<QWidget*> controls{w.button("open"),
                                        w.slider(),
                                        margin,
                                        background,
+                                       specks,
                                        w.button("saveAsNew"),
                                        w.button("saveOverOriginal")};
         // The spin box's focus lands in its field, next in the chain.
@@ -454,6 +457,31 @@ private Q_SLOTS:
         QCOMPARE(w.slider()->accessibleName(), QStringLiteral("Trim tolerance"));
         QCOMPARE(margin->accessibleName(), QStringLiteral("Margin"));
         QCOMPARE(background->accessibleName(), QStringLiteral("Background"));
+        QCOMPARE(specks->accessibleName(), QStringLiteral("Ignore specks"));
+    }
+
+    // Off, then 1 to 8 px; a choice reaches the model and the outline
+    // follows once planned, and the model's value shows.
+    void specksChoiceSetsTheModel()
+    {
+        const QString path = dir.filePath("specks.png");
+        QVERIFY(SpeckFixtures::image(2, SpeckFixtures::Extra::None).save(path));
+        Window w;
+        w.panel.show();
+        QVERIFY(ModelFixtures::open(w.model, {path}));
+        QVERIFY(ModelFixtures::waitForFullImage(w.model, *w.model.activeID()));
+        w.finishSliderAnimation();
+        auto* specks = w.child<QComboBox>("ignoreSpecks");
+        QCOMPARE(specks->count(), 9);
+        QCOMPARE(specks->currentText(), QStringLiteral("Off"));
+        specks->setFocus();
+        QTest::keyClick(specks, Qt::Key_Down);
+        QTest::keyClick(specks, Qt::Key_Down);
+        QCOMPARE(w.model.ignoreSpecks(), 2);
+        QTRY_COMPARE(w.model.activeKeptRect(),
+                     QRectF(SpeckFixtures::expected(2, SpeckFixtures::Extra::None)));
+        w.model.setIgnoreSpecks(0);
+        QCOMPARE(specks->currentText(), QStringLiteral("Off"));
     }
 
     // The keys reach the model: the margin grows the rectangle by a pixel
