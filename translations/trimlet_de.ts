@@ -107,10 +107,6 @@
         <translation>Jedes Bild wurde zugeschnitten und geschrieben oder musste nicht zugeschnitten werden.</translation>
     </message>
     <message>
-        <source>A file was skipped, a write failed or no image was found.</source>
-        <translation>Eine Datei wurde übersprungen, ein Schreiben schlug fehl oder es wurde kein Bild gefunden.</translation>
-    </message>
-    <message>
         <source>Report bugs at %1</source>
         <translation>Fehler melden unter %1</translation>
     </message>
@@ -252,6 +248,26 @@
     <message>
         <source>The speck size must be a whole number of pixels from 1 to 8, not “%1”.</source>
         <translation>Die Größe der Staubkörner muss eine ganze Zahl von Pixeln von 1 bis 8 sein, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>no artwork; left as it is</source>
+        <translation>kein Motiv; unverändert gelassen</translation>
+    </message>
+    <message>
+        <source>would remove %1 %; left as it is</source>
+        <translation>würde %1 % entfernen; unverändert gelassen</translation>
+    </message>
+    <message>
+        <source>A file was skipped, a write failed, an image was left as it is by --max-remove, or no image was found.</source>
+        <translation>Eine Datei wurde übersprungen, ein Schreiben schlug fehl, ein Bild wurde wegen --max-remove unverändert gelassen oder es wurde kein Bild gefunden.</translation>
+    </message>
+    <message>
+        <source>Leave an image as it is when its trim would remove more than P % of its area, or when it has no artwork; the run then ends with status 1.</source>
+        <translation>Ein Bild unverändert lassen, wenn der Zuschnitt mehr als P % seiner Fläche entfernen würde oder es kein Motiv hat; der Lauf endet dann mit Status 1.</translation>
+    </message>
+    <message>
+        <source>The removal limit must be a whole number from 0 to 100, not “%1”.</source>
+        <translation>Die Grenze fürs Entfernen muss eine ganze Zahl von 0 bis 100 sein, nicht „%1“.</translation>
     </message>
 </context>
 <context>

@@ -179,10 +179,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>A file was skipped, a write failed or no image was found.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Report bugs at %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -251,6 +247,26 @@
     </message>
     <message>
         <source>The speck size must be a whole number of pixels from 1 to 8, not “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no artwork; left as it is</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>would remove %1 %; left as it is</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A file was skipped, a write failed, an image was left as it is by --max-remove, or no image was found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave an image as it is when its trim would remove more than P % of its area, or when it has no artwork; the run then ends with status 1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The removal limit must be a whole number from 0 to 100, not “%1”.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -109,11 +109,31 @@ TrimPlan::Plan planOf(const ProfiledFile& image, const QString& path, const Trim
     return TrimPlan::plan(subject, trim);
 }
 
+// Why an image is left as it is by the removal limit, worded to follow a
+// colon; none when the limit allows its plan or none was given.
+std::optional<QString> overTheLimit(const TrimPlan::Plan& plan, QSize size,
+                                    const TrimOptions& options)
+{
+    if (!options.maxRemove)
+        return std::nullopt;
+    const auto flag = TrimPlan::flag(plan, size, *options.maxRemove);
+    if (!flag)
+        return std::nullopt;
+    if (flag->reason == TrimPlan::Flag::Reason::NoArtwork)
+        return CommandLine::tr("no artwork; left as it is");
+    return CommandLine::tr("would remove %1 %; left as it is").arg(flag->removedPercent);
+}
+
 // What the report says of the plan; false when there is a cut to make.
 bool toldWithoutCut(TrimOutcome& outcome, const TrimPlan::Plan& plan, const QString& target,
                     const TrimOptions& options)
 {
     using Outcome = TrimPlan::Plan::Outcome;
+    if (const auto left = overTheLimit(plan, outcome.size, options)) {
+        outcome.kind = TrimOutcome::Kind::Left;
+        outcome.reason = *left;
+        return true;
+    }
     if (plan.outcome == Outcome::NoArtwork) {
         outcome.kind = TrimOutcome::Kind::NoArtwork;
         return true;
@@ -203,6 +223,7 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         outcome.frames = image.source.animation.frameCount;
         outcome.margin = options.margin;
         outcome.ignoreSpecks = options.ignoreSpecks;
+        outcome.maxRemove = options.maxRemove;
         if (options.background)
             outcome.background =
                 backgroundName(*options.background, image.profile, options.tolerance);
@@ -403,7 +424,8 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
         if (outcome.kind == TrimOutcome::Kind::Skipped)
             ++skipped;
         else if (outcome.kind == TrimOutcome::Kind::WriteFailed ||
-                 outcome.kind == TrimOutcome::Kind::AlreadyWritten)
+                 outcome.kind == TrimOutcome::Kind::AlreadyWritten ||
+                 outcome.kind == TrimOutcome::Kind::Left)
             ++failed;
         if (const QString line = TrimReport::errorLine(path, outcome); !line.isEmpty())
             err << line << Qt::endl;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,7 +28,9 @@ QString helpTextNamed(const QCommandLineParser& parser)
     text += QStringLiteral("  0  ") +
             CommandLine::tr("Every image was trimmed and written, or needed no trim.") + u'\n';
     text += QStringLiteral("  1  ") +
-            CommandLine::tr("A file was skipped, a write failed or no image was found.") + u'\n';
+            CommandLine::tr("A file was skipped, a write failed, an image was left as it is "
+                            "by --max-remove, or no image was found.") +
+            u'\n';
     text += QStringLiteral("  2  ") +
             CommandLine::tr("The command line was not understood, or its output folder or list "
                             "is unusable.") +
@@ -52,11 +55,13 @@ std::optional<double> toleranceFrom(const QString& text)
     return value;
 }
 
-std::optional<int> marginFrom(const QString& text)
+// None for anything but a whole number from least to most.
+std::optional<int> wholeFrom(const QString& text, int least,
+                             int most = std::numeric_limits<int>::max())
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
-    if (!ok || value < 0)
+    if (!ok || value < least || value > most)
         return std::nullopt;
     return value;
 }
@@ -135,7 +140,7 @@ const Option kOptions[] = {
                                "Keep N pixels around the artwork on every side, as far as the "
                                "image reaches (default 0)."),
      .set = [](TrimOptions& options,
-               const QString& value) { return assign(options.margin, marginFrom(value)); },
+               const QString& value) { return assign(options.margin, wholeFrom(value, 0)); },
      .refusal = QT_TRANSLATE_NOOP(
          "CommandLine", "The margin must be a whole number of pixels, 0 or more, not “%1”.")},
     {.name = "background",
@@ -165,6 +170,18 @@ const Option kOptions[] = {
                                "changes; their left and top edges then stay on the file’s 8- or "
                                "16-pixel grid."),
      .set = turnOn<&TrimOptions::lossless>},
+    {.name = "max-remove",
+     .valueName = "P",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "Leave an image as it is when its trim would remove more than P % "
+                               "of its area, or when it has no artwork; the run then ends with "
+                               "status 1."),
+     .set =
+         [](TrimOptions& options, const QString& value) {
+             return assign(options.maxRemove, wholeFrom(value, 0, 100));
+         },
+     .refusal = QT_TRANSLATE_NOOP(
+         "CommandLine", "The removal limit must be a whole number from 0 to 100, not “%1”.")},
     {.name = "in-place",
      .help = QT_TRANSLATE_NOOP("CommandLine", "Write each trimmed image over its source."),
      .set =

@@ -39,6 +39,8 @@ QString outcomeName(Kind kind)
         return QStringLiteral("unchanged");
     case Kind::Trimmed:
         return QStringLiteral("trimmed");
+    case Kind::Left:
+        return QStringLiteral("left");
     case Kind::WriteFailed:
     case Kind::AlreadyWritten:
         break;
@@ -61,6 +63,8 @@ QString notes(const TrimOutcome& outcome, bool withFrames)
         notes << QStringLiteral("ignore-specks %1").arg(*outcome.ignoreSpecks);
     if (outcome.lossless.value_or(false))
         notes << QStringLiteral("lossless");
+    if (outcome.maxRemove)
+        notes << QStringLiteral("max remove %1 %").arg(*outcome.maxRemove);
     return notes.isEmpty() ? QString()
                            : QStringLiteral(" (%1)").arg(notes.join(QStringLiteral(", ")));
 }
@@ -111,6 +115,7 @@ QString textLine(const QString& path, const TrimOutcome& outcome)
     case Kind::Skipped:
     case Kind::WriteFailed:
     case Kind::AlreadyWritten:
+    case Kind::Left:
         break;
     }
     return {};
@@ -125,6 +130,7 @@ QString errorLine(const QString& path, const TrimOutcome& outcome)
 {
     switch (outcome.kind) {
     case Kind::Skipped:
+    case Kind::Left:
         return fromProgram(escaped(path) + QStringLiteral(": ") + outcome.reason);
     case Kind::WriteFailed:
         return fromProgram(escaped(outcome.target) + QStringLiteral(": ") + outcome.reason);
@@ -180,6 +186,8 @@ QByteArray jsonLine(const QString& path, const TrimOutcome& outcome)
         object.insert(QStringLiteral("ignore_specks"), *outcome.ignoreSpecks);
     if (outcome.lossless)
         object.insert(QStringLiteral("lossless"), *outcome.lossless);
+    if (outcome.maxRemove)
+        object.insert(QStringLiteral("max_remove"), *outcome.maxRemove);
     if (!outcome.target.isEmpty())
         insertName(object, QStringLiteral("output"), outcome.target);
     if (!outcome.reason.isEmpty())

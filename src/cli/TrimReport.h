@@ -18,6 +18,7 @@ struct TrimOutcome
         Trimmed,        // written to target, or would be in a dry run
         WriteFailed,    // target not written; reason says why
         AlreadyWritten, // target was written from an earlier path of this run
+        Left,           // over the removal limit; left as it is, reason says why
     };
 
     Kind kind = Kind::Skipped;
@@ -32,6 +33,7 @@ struct TrimOutcome
     QString background; // "white", or the colour used as #rrggbb
     std::optional<int> ignoreSpecks;
     std::optional<bool> lossless; // whether the coded blocks were cropped
+    std::optional<int> maxRemove; // the removal limit, in percent
 };
 
 // How outcomes are worded for people and for scripts. Pure.
@@ -48,24 +50,27 @@ QString escaped(const QString& path);
 //   PATH: no artwork
 //   PATH: unchanged
 // each followed by what the options given made of it, as in
-// " (4 frames, margin 8, background #000000, ignore-specks 3, lossless)".
-// Empty for a skip or a failed write, which errorLine words.
+// " (4 frames, margin 8, background #000000, ignore-specks 3, lossless, max remove 60 %)".
+// Empty for a skip, a failed write or an image left by the removal limit,
+// which errorLine words.
 QString textLine(const QString& path, const TrimOutcome& outcome);
 
 // A line for standard error, named by the program as GNU tools name theirs:
 // "trimlet: text".
 QString fromProgram(const QString& text);
 
-// The line for standard error, "trimlet: PATH: reason" for a skip and
-// "trimlet: TARGET: reason" for a failed write; empty for the others.
+// The line for standard error, "trimlet: PATH: reason" for a skip or an
+// image left by the removal limit, and "trimlet: TARGET: reason" for a
+// failed write; empty for the others.
 QString errorLine(const QString& path, const TrimOutcome& outcome);
 
 // One compact JSON object, without the newline: path, outcome ("trimmed",
-// "unchanged", "no-artwork", "skipped" or "failed"), size and kept
+// "unchanged", "no-artwork", "left", "skipped" or "failed"), size and kept
 // rectangle once known, frames for an animation, output when a file was
-// written or tried (or would be, in a dry run), reason for a skip or
-// failure, and margin, background, ignore_specks and lossless when their options were
-// given. A path or output that is not UTF-8 is given escaped (as escaped()
+// written or tried (or would be, in a dry run), reason for a skip, an image
+// left or a failure, and margin, background, ignore_specks, lossless and
+// max_remove when their options were given. A path or output that is not
+// UTF-8 is given escaped (as escaped()
 // writes it), with its bytes in base64 as path_base64 or output_base64.
 QByteArray jsonLine(const QString& path, const TrimOutcome& outcome);
 

@@ -230,7 +230,8 @@ private Q_SLOTS:
     {
         const Run run = trimlet({"--help"}, dir->path());
         QCOMPARE(run.exitCode, 0);
-        for (const char* option : {"--margin <N>", "--background <COLOUR>", "--lossless"})
+        for (const char* option :
+             {"--margin <N>", "--background <COLOUR>", "--lossless", "--max-remove <P>"})
             QVERIFY2(run.out.contains(QLatin1String(option)), option);
     }
 

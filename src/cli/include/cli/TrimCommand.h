@@ -35,8 +35,10 @@ using TrimStep = std::function<void(const QString& target)>;
 // When out writes to a DescriptorOutput whose reader goes away, no image
 // starts after that, the writes under way finish, nothing more is said on
 // either stream, and the status is kReaderGoneStatus.
-// Returns the exit status: 0 when every path became an image and every
-// write succeeded, 1 otherwise, 2 when the output folder is no folder or
-// the list of paths (options.filesFrom) cannot be read.
+// With options.maxRemove, an image whose trim would remove more of its area
+// than that, or that has no artwork, is not written, and told on err.
+// Returns the exit status: 0 when every path became an image, none was left
+// by options.maxRemove and every write succeeded, 1 otherwise, 2 when the output folder is no
+// folder or the list of paths (options.filesFrom) cannot be read.
 int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
             const TrimStep& beforeWriting = {});

@@ -29,6 +29,9 @@ struct TrimOptions
     std::optional<int> ignoreSpecks;
     // Crop a JPEG's coded blocks instead of coding its pixels again.
     bool lossless = false;
+    // The most of an image's area, in percent, a trim may remove: an image
+    // whose trim would remove more, or that has no artwork, is left as it is.
+    std::optional<int> maxRemove;
     Destination destination = Destination::NextToSource;
     QString outputFolder;
     bool dryRun = false;
