@@ -269,6 +269,10 @@
         <source>The removal limit must be a whole number from 0 to 100, not “%1”.</source>
         <translation>Die Grenze fürs Entfernen muss eine ganze Zahl von 0 bis 100 sein, nicht „%1“.</translation>
     </message>
+    <message>
+        <source>Cut every image of one size to one rectangle, the union of what each would keep, so that a set&apos;s results line up; each file is read twice.</source>
+        <translation>Jedes Bild einer Größe auf ein Rechteck zuschneiden, die Vereinigung dessen, was jedes behalten würde, sodass die Ergebnisse einer Reihe zueinander passen; jede Datei wird zweimal gelesen.</translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>

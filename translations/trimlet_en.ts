@@ -269,6 +269,10 @@
         <source>The removal limit must be a whole number from 0 to 100, not “%1”.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Cut every image of one size to one rectangle, the union of what each would keep, so that a set&apos;s results line up; each file is read twice.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>

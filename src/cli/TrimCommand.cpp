@@ -177,6 +177,20 @@ Result<QByteArray> cutBytes(const std::shared_ptr<ImageFile::JpegCrop::Decoded>&
     return Failure(Failure::Kind::EncodeFailed, CommandLine::tr("couldn’t crop the image"));
 }
 
+// What the plan is asked with, of what the command line was given.
+TrimPlan::Options planOptions(const TrimOptions& options)
+{
+    return {options.tolerance, options.margin.value_or(0),
+            options.background.value_or(CropEngine::Background::white()), options.lossless,
+            options.ignoreSpecks.value_or(0)};
+}
+
+OpenOptions openOptions(const TrimOptions& options)
+{
+    const TrimPlan::Options trim = planOptions(options);
+    return {trim.background, options.lossless, TrimPlan::needsLevelMap(trim)};
+}
+
 // What trimming the file holds at its peak. Ignoring specks adds the
 // per-pixel levels, two bytes a pixel for each border colour, at most half
 // the decoded pixels' four each (twice for auto's two colours), and needs
@@ -194,7 +208,41 @@ std::int64_t trimBytes(const QString& path, const TrimOptions& options)
     return cost + (options.lossless ? decoded : 0) + (automatic ? decoded : decoded / 2);
 }
 
-Pending trimOne(const QString& path, const TrimOptions& options)
+// The bytes a file needs while it is trimmed, as the budget counts them.
+std::function<std::int64_t(const QString&)> trimCostFor(const TrimOptions& options)
+{
+    return [&options](const QString& path) { return trimBytes(path, options); };
+}
+
+// For --same-rect, the first reading of every file: the rectangle each
+// size's images share. A file that does not open adds nothing; the second
+// reading reports it.
+TrimPlan::SharedRects sharedRects(const QStringList& paths, const TrimOptions& options,
+                                  MemoryBudget& budget)
+{
+    using Found = std::optional<std::pair<QSize, std::optional<QRect>>>;
+    TrimPlan::SharedRects shared;
+    const TrimPlan::Options trim = planOptions(options);
+    OrderedParallel::map(
+        paths, coreCount(), budget, trimCostFor(options),
+        [&options, &trim](const QString& path) -> Found {
+            const auto opened = openImage(path, openOptions(options));
+            if (!opened)
+                return std::nullopt;
+            TrimPlan::Subject subject;
+            subject.profile = opened->profile;
+            subject.levels = opened->levels;
+            return std::pair(opened->size(), TrimPlan::ownKept(subject, trim));
+        },
+        [&shared](const Found& found) {
+            if (found)
+                shared.add(found->first, found->second);
+        });
+    return shared;
+}
+
+Pending trimOne(const QString& path, const TrimOptions& options,
+                const std::optional<TrimPlan::SharedRects>& shared)
 {
     Pending pending;
     TrimOutcome& outcome = pending.outcome;
@@ -209,11 +257,8 @@ Pending trimOne(const QString& path, const TrimOptions& options)
     {
         // The trimmed image is a view into the decoded one and keeps its
         // pixels until it is encoded; nothing else opened outlives this.
-        const TrimPlan::Options trim{options.tolerance, options.margin.value_or(0),
-                                     options.background.value_or(CropEngine::Background::white()),
-                                     options.lossless, options.ignoreSpecks.value_or(0)};
-        const auto opened =
-            openImage(path, {trim.background, options.lossless, TrimPlan::needsLevelMap(trim)});
+        TrimPlan::Options trim = planOptions(options);
+        const auto opened = openImage(path, openOptions(options));
         if (!opened) {
             outcome.reason = opened.error().reason();
             return pending;
@@ -224,6 +269,11 @@ Pending trimOne(const QString& path, const TrimOptions& options)
         outcome.margin = options.margin;
         outcome.ignoreSpecks = options.ignoreSpecks;
         outcome.maxRemove = options.maxRemove;
+        if (shared) {
+            trim.shared = shared->rectOf(image.size());
+            outcome.shared = trim.shared.value_or(QRect());
+            outcome.sharedBy = shared->imagesOf(image.size());
+        }
         if (options.background)
             outcome.background =
                 backgroundName(*options.background, image.profile, options.tolerance);
@@ -418,6 +468,10 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     qsizetype failed = 0;
     bool unheard = false;
     MemoryBudget budget(MemoryBudget::defaultCapacity());
+    // Read once to find what each size's images share, then again to cut.
+    std::optional<TrimPlan::SharedRects> shared;
+    if (options.sameRect)
+        shared = sharedRects(paths, options, budget);
     Writes writes(options, budget, [&](const QString& path, const TrimOutcome& outcome) {
         if (unheard)
             return;
@@ -437,10 +491,9 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     });
     writes.setBeforeWriting(beforeWriting);
     OrderedParallel::map(
-        paths, coreCount(), budget,
-        [&options](const QString& path) { return trimBytes(path, options); },
-        [&options, &budget](const QString& path) {
-            Pending pending = trimOne(path, options);
+        paths, coreCount(), budget, trimCostFor(options),
+        [&options, &budget, &shared](const QString& path) {
+            Pending pending = trimOne(path, options, shared);
             // The bytes wait for their turn to be written: they count against
             // the decodes until then.
             budget.hold(pending.encoded.size());

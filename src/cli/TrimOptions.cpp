@@ -182,6 +182,12 @@ const Option kOptions[] = {
          },
      .refusal = QT_TRANSLATE_NOOP(
          "CommandLine", "The removal limit must be a whole number from 0 to 100, not “%1”.")},
+    {.name = "same-rect",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "Cut every image of one size to one rectangle, the union of what "
+                               "each would keep, so that a set's results line up; each file is "
+                               "read twice."),
+     .set = turnOn<&TrimOptions::sameRect>},
     {.name = "in-place",
      .help = QT_TRANSLATE_NOOP("CommandLine", "Write each trimmed image over its source."),
      .set =

@@ -28,6 +28,14 @@ QJsonObject sizeObject(QSize size)
     return {{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}};
 }
 
+QJsonObject rectObject(const QRect& rect)
+{
+    QJsonObject object = sizeObject(rect.size());
+    object.insert(QStringLiteral("x"), rect.x());
+    object.insert(QStringLiteral("y"), rect.y());
+    return object;
+}
+
 QString outcomeName(Kind kind)
 {
     switch (kind) {
@@ -65,6 +73,10 @@ QString notes(const TrimOutcome& outcome, bool withFrames)
         notes << QStringLiteral("lossless");
     if (outcome.maxRemove)
         notes << QStringLiteral("max remove %1 %").arg(*outcome.maxRemove);
+    if (outcome.sharedBy)
+        notes << QStringLiteral("shared by %1 image%2")
+                     .arg(*outcome.sharedBy)
+                     .arg(*outcome.sharedBy == 1 ? "" : "s");
     return notes.isEmpty() ? QString()
                            : QStringLiteral(" (%1)").arg(notes.join(QStringLiteral(", ")));
 }
@@ -170,12 +182,8 @@ QByteArray jsonLine(const QString& path, const TrimOutcome& outcome)
     insertName(object, QStringLiteral("path"), path);
     if (outcome.size.isValid())
         object.insert(QStringLiteral("size"), sizeObject(outcome.size));
-    if (outcome.kept.isValid()) {
-        QJsonObject kept = sizeObject(outcome.kept.size());
-        kept.insert(QStringLiteral("x"), outcome.kept.x());
-        kept.insert(QStringLiteral("y"), outcome.kept.y());
-        object.insert(QStringLiteral("kept"), kept);
-    }
+    if (outcome.kept.isValid())
+        object.insert(QStringLiteral("kept"), rectObject(outcome.kept));
     if (outcome.frames > 1)
         object.insert(QStringLiteral("frames"), outcome.frames);
     if (outcome.margin)
@@ -188,6 +196,11 @@ QByteArray jsonLine(const QString& path, const TrimOutcome& outcome)
         object.insert(QStringLiteral("lossless"), *outcome.lossless);
     if (outcome.maxRemove)
         object.insert(QStringLiteral("max_remove"), *outcome.maxRemove);
+    if (outcome.sharedBy) {
+        QJsonObject shared = outcome.shared.isValid() ? rectObject(outcome.shared) : QJsonObject();
+        shared.insert(QStringLiteral("images"), *outcome.sharedBy);
+        object.insert(QStringLiteral("same_rect"), shared);
+    }
     if (!outcome.target.isEmpty())
         insertName(object, QStringLiteral("output"), outcome.target);
     if (!outcome.reason.isEmpty())

@@ -34,6 +34,10 @@ struct TrimOutcome
     std::optional<int> ignoreSpecks;
     std::optional<bool> lossless; // whether the coded blocks were cropped
     std::optional<int> maxRemove; // the removal limit, in percent
+    // With --same-rect: how many images of this size share a rectangle, and
+    // which (null when none of them has artwork).
+    std::optional<int> sharedBy;
+    QRect shared;
 };
 
 // How outcomes are worded for people and for scripts. Pure.
@@ -50,7 +54,8 @@ QString escaped(const QString& path);
 //   PATH: no artwork
 //   PATH: unchanged
 // each followed by what the options given made of it, as in
-// " (4 frames, margin 8, background #000000, ignore-specks 3, lossless, max remove 60 %)".
+// " (4 frames, margin 8, background #000000, ignore-specks 3, lossless, max remove 60 %,
+// shared by 12 images)".
 // Empty for a skip, a failed write or an image left by the removal limit,
 // which errorLine words.
 QString textLine(const QString& path, const TrimOutcome& outcome);
@@ -68,8 +73,9 @@ QString errorLine(const QString& path, const TrimOutcome& outcome);
 // "unchanged", "no-artwork", "left", "skipped" or "failed"), size and kept
 // rectangle once known, frames for an animation, output when a file was
 // written or tried (or would be, in a dry run), reason for a skip, an image
-// left or a failure, and margin, background, ignore_specks, lossless and
-// max_remove when their options were given. A path or output that is not
+// left or a failure, and margin, background, ignore_specks, lossless,
+// max_remove and same_rect (the images sharing it, and the rectangle when
+// there is one) when their options were given. A path or output that is not
 // UTF-8 is given escaped (as escaped()
 // writes it), with its bytes in base64 as path_base64 or output_base64.
 QByteArray jsonLine(const QString& path, const TrimOutcome& outcome);

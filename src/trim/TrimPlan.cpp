@@ -28,14 +28,15 @@ Plan plan(const Subject& subject, const Options& options)
         result.reason = QCoreApplication::translate("TrimPlan", "the image’s pixels weren’t read");
         return result;
     }
-    const auto kept =
-        needsLevelMap(options)
-            ? CropEngine::keptRect(*subject.levels, options.tolerance, options.margin,
-                                   options.ignoreSpecks)
-            : CropEngine::keptRect(subject.profile, options.tolerance, options.margin);
-    if (!kept)
+    std::optional<QRect> kept = ownKept(subject, options);
+    if (options.shared) {
+        // Within the image whatever it was made from.
+        const QRect shared = kept ? kept->united(*options.shared) : *options.shared;
+        kept = shared & QRect(QPoint(), size);
+    }
+    if (!kept || kept->isEmpty())
         return result;
-    result.kept = kept->toRect();
+    result.kept = *kept;
     if (result.kept.size() == size) {
         result.outcome = Plan::Outcome::Whole;
         return result;
@@ -65,6 +66,42 @@ Plan plan(const Subject& subject, const Options& options)
     }
     result.outcome = Plan::Outcome::Trim;
     return result;
+}
+
+std::optional<QRect> ownKept(const Subject& subject, const Options& options)
+{
+    if (needsLevelMap(options) && !subject.levels)
+        return std::nullopt;
+    const auto kept =
+        needsLevelMap(options)
+            ? CropEngine::keptRect(*subject.levels, options.tolerance, options.margin,
+                                   options.ignoreSpecks)
+            : CropEngine::keptRect(subject.profile, options.tolerance, options.margin);
+    if (!kept)
+        return std::nullopt;
+    return kept->toRect();
+}
+
+void SharedRects::add(QSize size, const std::optional<QRect>& own)
+{
+    Set& set = m_sets[{size.width(), size.height()}];
+    ++set.images;
+    if (own)
+        set.united |= *own;
+}
+
+std::optional<QRect> SharedRects::rectOf(QSize size) const
+{
+    const auto found = m_sets.find({size.width(), size.height()});
+    if (found == m_sets.end() || found->second.united.isNull())
+        return std::nullopt;
+    return found->second.united;
+}
+
+int SharedRects::imagesOf(QSize size) const
+{
+    const auto found = m_sets.find({size.width(), size.height()});
+    return found == m_sets.end() ? 0 : found->second.images;
 }
 
 std::optional<int> removedShare(const Plan& plan, QSize imageSize)

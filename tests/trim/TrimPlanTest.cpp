@@ -207,6 +207,77 @@ private Q_SLOTS:
         QCOMPARE(plan.kept, lossless ? QRect(16, 32, 45, 25) : art);
     }
 
+    // The shared rectangle stands in for the image's own, grown where the
+    // own one reaches out of it and held within the image; the block grid
+    // then applies to it.
+    void sharedRect_data()
+    {
+        QTest::addColumn<QRect>("art");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<QRect>("shared");
+        QTest::addColumn<bool>("inBlocks");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QRect>("kept");
+
+        const QRect art(21, 37, 40, 20);
+        QTest::newRow("holds the artwork")
+            << art << 0 << QRect(10, 10, 60, 60) << false << Outcome::Trim << QRect(10, 10, 60, 60);
+        QTest::newRow("grown to the artwork")
+            << art << 0 << QRect(30, 10, 10, 10) << false << Outcome::Trim << QRect(21, 10, 40, 47);
+        QTest::newRow("grown to the margin")
+            << art << 5 << QRect(30, 40, 10, 10) << false << Outcome::Trim << QRect(16, 32, 50, 30);
+        QTest::newRow("kept with no artwork") << QRect() << 0 << QRect(10, 10, 60, 60) << false
+                                              << Outcome::Trim << QRect(10, 10, 60, 60);
+        QTest::newRow("held within the image") << art << 0 << QRect(-5, 30, 200, 20) << false
+                                               << Outcome::Trim << QRect(0, 30, 100, 27);
+        QTest::newRow("the whole image") << art << 0 << QRect(QPoint(), kSize) << false
+                                         << Outcome::Whole << QRect(QPoint(), kSize);
+        QTest::newRow("outside the image, no artwork")
+            << QRect() << 0 << QRect(200, 200, 5, 5) << false << Outcome::NoArtwork << QRect();
+        QTest::newRow("on the block grid")
+            << art << 0 << QRect(19, 33, 50, 30) << true << Outcome::Trim << QRect(16, 32, 53, 31);
+    }
+
+    void sharedRect()
+    {
+        QFETCH(QRect, art);
+        QFETCH(int, margin);
+        QFETCH(QRect, shared);
+        QFETCH(bool, inBlocks);
+        QFETCH(Outcome, outcome);
+        QFETCH(QRect, kept);
+
+        const auto profile = CropEngine::Profile::fromImage(ImageFixtures::framed(kSize, art));
+        QVERIFY(profile);
+        TrimPlan::Options options{25, margin, CropEngine::Background::white(), inBlocks};
+        options.shared = shared;
+        const auto type = inBlocks ? FileType::jpeg() : FileType::png();
+        const TrimPlan::Plan plan =
+            TrimPlan::plan({*profile, type, 1, grid(kSize, {16, 16})}, options);
+        QCOMPARE(plan.outcome, outcome);
+        QCOMPARE(plan.kept, kept);
+        QCOMPARE(plan.lossless, inBlocks);
+    }
+
+    // Images of a size unite their own rectangles; one without artwork
+    // counts, adding none.
+    void sharedRectsBySize()
+    {
+        TrimPlan::SharedRects rects;
+        rects.add(kSize, QRect(10, 10, 20, 20));
+        rects.add({50, 50}, QRect(1, 1, 2, 2));
+        rects.add(kSize, std::nullopt);
+        rects.add(kSize, QRect(40, 5, 10, 10));
+        rects.add({60, 60}, std::nullopt);
+        QCOMPARE(rects.rectOf(kSize), std::optional(QRect(10, 5, 40, 25)));
+        QCOMPARE(rects.imagesOf(kSize), 3);
+        QCOMPARE(rects.rectOf({50, 50}), std::optional(QRect(1, 1, 2, 2)));
+        QCOMPARE(rects.rectOf({60, 60}), std::nullopt);
+        QCOMPARE(rects.imagesOf({60, 60}), 1);
+        QCOMPARE(rects.rectOf({70, 70}), std::nullopt);
+        QCOMPARE(rects.imagesOf({70, 70}), 0);
+    }
+
     // Through plan(), on a 100 × 100 image whose art is 50 rows high: each
     // column of art kept is half a percent of the image.
     void flag_data()

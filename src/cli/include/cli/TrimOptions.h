@@ -32,6 +32,9 @@ struct TrimOptions
     // The most of an image's area, in percent, a trim may remove: an image
     // whose trim would remove more, or that has no artwork, is left as it is.
     std::optional<int> maxRemove;
+    // The images of one size are all cut to one rectangle, the union of
+    // what each would keep; every file is read twice for it.
+    bool sameRect = false;
     Destination destination = Destination::NextToSource;
     QString outputFolder;
     bool dryRun = false;

@@ -6,9 +6,11 @@
 #include "imagefile/FileType.h"
 #include "imagefile/JpegCrop.h"
 
+#include <map>
 #include <optional>
 #include <QRect>
 #include <QString>
+#include <utility>
 
 // What a trim does to one image, decided in one place: the window's
 // preview and header, its saves and the command line all ask plan(), so
@@ -26,6 +28,12 @@ struct Options
     CropEngine::Background background;
     bool keepJpegQuality = false;
     int ignoreSpecks = 0;
+    // A rectangle a set of images of one size share (see SharedRects), kept
+    // in place of the image's own: grown where the image's own reaches out
+    // of it, so that no artwork is cut, and kept also by an image without
+    // artwork, so that every image of the set lines up. Whatever follows
+    // the margin applies to it.
+    std::optional<QRect> shared = std::nullopt;
     friend bool operator==(const Options&, const Options&) = default;
 };
 
@@ -83,10 +91,39 @@ bool needsJpegHeader(const FileType& type, const Options& options,
 // profile: where specks are ignored.
 bool needsLevelMap(const Options& options);
 
-// The margin grows the artwork's box within the image; a cut in coded
-// blocks then moves the box's left and top edges out to the block grid.
+// The margin grows the artwork's box within the image (or the shared
+// rectangle stands in for it); a cut in coded blocks then moves the box's
+// left and top edges out to the block grid.
 // A box that would keep the whole image is Whole before any grid is asked.
 Plan plan(const Subject& subject, const Options& options);
+
+// The image's own kept rectangle: its artwork's box, grown by the margin
+// within the image; none when nothing counts as artwork. What a set of
+// images unite into the rectangle they share.
+// Where specks are ignored, from the subject's levels (none without them).
+std::optional<QRect> ownKept(const Subject& subject, const Options& options);
+
+// The rectangles sets of images share, one a size: the union of the own
+// kept rectangles of the images of that size, as added.
+class SharedRects
+{
+public:
+    // An image of size, whose own kept rectangle is own.
+    void add(QSize size, const std::optional<QRect>& own);
+    // The rectangle the images of size share; none when none of them has
+    // artwork, or none is of that size.
+    std::optional<QRect> rectOf(QSize size) const;
+    // How many images of size were added.
+    int imagesOf(QSize size) const;
+
+private:
+    struct Set
+    {
+        QRect united;
+        int images = 0;
+    };
+    std::map<std::pair<int, int>, Set> m_sets;
+};
 
 // Above this share of its area cut away, in percent, a trim looks like a
 // mistake (a tolerance too high, a background taken for art) rather than
