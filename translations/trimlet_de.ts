@@ -542,6 +542,13 @@
         <source>can’t keep JPEG quality: %1</source>
         <translation>JPEG-Qualität kann nicht erhalten werden: %1</translation>
     </message>
+    <message numerus="yes">
+        <source>, shared by %n images</source>
+        <translation>
+            <numerusform>, geteilt von %n Bild</numerusform>
+            <numerusform>, geteilt von %n Bildern</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ImageFile</name>
@@ -1062,6 +1069,14 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
     <message>
         <source>Undo Save All</source>
         <translation>Alle speichern rückgängig machen</translation>
+    </message>
+    <message>
+        <source>Same Crop for All</source>
+        <translation>Gleicher Zuschnitt für alle</translation>
+    </message>
+    <message>
+        <source>Crop every image of one size to one rectangle that holds the artwork of them all</source>
+        <translation>Jedes Bild einer Größe auf ein Rechteck zuschneiden, das das Motiv aller enthält</translation>
     </message>
 </context>
 </TS>

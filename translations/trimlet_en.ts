@@ -542,6 +542,13 @@
         <source>can’t keep JPEG quality: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source>, shared by %n images</source>
+        <translation>
+            <numerusform>, shared by %n image</numerusform>
+            <numerusform>, shared by %n images</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ImageFile</name>
@@ -1059,6 +1066,14 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message>
         <source>Undo Save All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Same Crop for All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Crop every image of one size to one rectangle that holds the artwork of them all</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -41,6 +41,7 @@ struct CropModel::Private final : SaveQueue::Client
     void setBackground(CropEngine::Background background);
     void setKeepJpegQuality(bool keep);
     void setIgnoreSpecks(int size);
+    void setSameCrop(bool same);
     void setItems(QList<Item> items);
     void setActiveID(std::optional<QUuid> id);
     void setActivePlan(std::optional<TrimPlan::Plan> plan);
@@ -60,6 +61,15 @@ struct CropModel::Private final : SaveQueue::Client
 
     // --- Active item
     TrimPlan::Options currentTrim() const;
+    // The options in effect for the item: with Same Crop for All, the
+    // rectangle its size's items share.
+    TrimPlan::Options trimFor(const Item& item) const;
+    // Whether the item takes part in the rectangles shared: what is known
+    // of its plan without reading.
+    bool sharesRect(const Item& item) const;
+    // The rectangles the items share by size, made once after each change
+    // of the items or the options: a grid of a long queue asks for each.
+    const TrimPlan::SharedRects& sharedRects() const;
     // What a save of the item does under trim, by its profile, written as
     // output (none: as its own type).
     TrimPlan::Plan planOf(const Item& item, const TrimPlan::Options& trim,
@@ -187,6 +197,9 @@ struct CropModel::Private final : SaveQueue::Client
     CropEngine::Background m_background;
     bool m_keepJpegQuality = false;
     int m_ignoreSpecks = 0;
+    bool m_sameCrop = false;
+    // Of the items and options as they are; none once either changes.
+    mutable std::optional<TrimPlan::SharedRects> m_sharedRects;
     struct JpegHeader
     {
         std::optional<FileIdentity> identity; // of the file it was read from
@@ -367,6 +380,23 @@ void CropModel::setIgnoreSpecks(int size)
     d->setIgnoreSpecks(size);
 }
 
+bool CropModel::sameCrop() const
+{
+    return d->m_sameCrop;
+}
+
+void CropModel::setSameCrop(bool same)
+{
+    d->setSameCrop(same);
+}
+
+std::optional<int> CropModel::sharedBy(const Item& item) const
+{
+    if (!d->m_sameCrop || !d->sharesRect(item))
+        return std::nullopt;
+    return d->sharedRects().imagesOf(QSize(int(item.width()), int(item.height())));
+}
+
 std::optional<QRgb> CropModel::activeBorderColour() const
 {
     return d->activeBorderColour();
@@ -523,6 +553,7 @@ void CropModel::setBeforeReading(std::function<void(const QString& path)> step)
 
 void CropModel::Private::setTolerance(double tolerance)
 {
+    m_sharedRects.reset();
     m_tolerance = tolerance;
     Q_EMIT q.toleranceChanged();
     recomputeActive();
@@ -530,6 +561,7 @@ void CropModel::Private::setTolerance(double tolerance)
 
 void CropModel::Private::setMargin(int margin)
 {
+    m_sharedRects.reset();
     m_margin = std::max(margin, 0);
     Q_EMIT q.marginChanged();
     recomputeActive();
@@ -537,6 +569,7 @@ void CropModel::Private::setMargin(int margin)
 
 void CropModel::Private::setBackground(CropEngine::Background background)
 {
+    m_sharedRects.reset();
     m_background = background;
     Q_EMIT q.backgroundChanged();
     refreshProfile();
@@ -548,6 +581,7 @@ void CropModel::Private::setBackground(CropEngine::Background background)
 
 void CropModel::Private::setKeepJpegQuality(bool keep)
 {
+    m_sharedRects.reset();
     m_keepJpegQuality = keep;
     Q_EMIT q.keepJpegQualityChanged();
     recomputeActive();
@@ -560,14 +594,27 @@ void CropModel::Private::setIgnoreSpecks(int size)
     recomputeActive();
 }
 
+void CropModel::Private::setSameCrop(bool same)
+{
+    m_sharedRects.reset();
+    m_sameCrop = same;
+    Q_EMIT q.sameCropChanged();
+    recomputeActive();
+}
+
 void CropModel::Private::setItems(QList<Item> items)
 {
+    m_sharedRects.reset();
     m_items = std::move(items);
     Q_EMIT q.itemsChanged();
+    // Another item of the active one's size may share its rectangle now.
+    if (m_sameCrop)
+        recomputeActive();
 }
 
 void CropModel::Private::setActiveID(std::optional<QUuid> id)
 {
+    m_sharedRects.reset(); // the active item always takes part
     m_activeID = id;
     Q_EMIT q.activeIDChanged();
 }
@@ -686,6 +733,42 @@ TrimPlan::Options CropModel::Private::currentTrim() const
     return {m_tolerance, m_margin, m_background, m_keepJpegQuality, m_ignoreSpecks};
 }
 
+TrimPlan::Options CropModel::Private::trimFor(const Item& item) const
+{
+    TrimPlan::Options trim = currentTrim();
+    if (m_sameCrop && !item.replaced)
+        trim.shared = sharedRects().rectOf(QSize(int(item.width()), int(item.height())));
+    return trim;
+}
+
+bool CropModel::Private::sharesRect(const Item& item) const
+{
+    return !item.replaced && (m_activeID == item.id || item.profileFor == m_background);
+}
+
+const TrimPlan::SharedRects& CropModel::Private::sharedRects() const
+{
+    if (!m_sharedRects) {
+        const TrimPlan::Options trim = currentTrim();
+        TrimPlan::SharedRects rects;
+        const auto add = [&](const CropEngine::Profile& profile) {
+            // Without the level map specks need, an item takes no part.
+            TrimPlan::Subject subject;
+            subject.profile = profile;
+            rects.add(QSize(int(profile.width()), int(profile.height())),
+                      TrimPlan::ownKept(subject, trim));
+        };
+        for (const Item& item : m_items) {
+            if (item.replaced && item.replaced->profileFor == m_background)
+                add(item.replaced->profile);
+            else if (sharesRect(item))
+                add(item.profile);
+        }
+        m_sharedRects = std::move(rects);
+    }
+    return *m_sharedRects;
+}
+
 namespace {
 
 TrimPlan::Plan planWith(const CropModel::Item& item, const TrimPlan::Options& trim,
@@ -709,9 +792,11 @@ std::optional<TrimPlan::Plan> CropModel::Private::knownPlanOf(const Item& item) 
 {
     if (m_activeID == item.id)
         return m_activePlan;
-    const TrimPlan::Options trim = currentTrim();
+    if (item.profileFor != m_background)
+        return std::nullopt;
+    const TrimPlan::Options trim = trimFor(item);
     // The level map is made for the active item alone.
-    if (item.profileFor != m_background || TrimPlan::needsLevelMap(trim))
+    if (TrimPlan::needsLevelMap(trim))
         return std::nullopt;
     if (!TrimPlan::needsJpegHeader(item.type, trim))
         return planWith(item, trim, std::nullopt);
@@ -780,7 +865,7 @@ void CropModel::Private::recomputeActive()
         planSpecks(*item);
         return;
     }
-    setActivePlan(item ? std::optional(planOf(*item, currentTrim())) : std::nullopt);
+    setActivePlan(item ? std::optional(planOf(*item, trimFor(*item))) : std::nullopt);
 }
 
 void CropModel::Private::planSpecks(const Item& item)
@@ -788,7 +873,7 @@ void CropModel::Private::planSpecks(const Item& item)
     const QImage full = m_loader->cache().peek(item.id);
     if (full.isNull())
         return; // planned once the image is decoded
-    const TrimPlan::Options trim = currentTrim();
+    const TrimPlan::Options trim = trimFor(item);
     m_specks->plan({item.id, item.identity, full, m_loader->cache().frames(item.id),
                     TrimPlan::Subject{item.profile, item.type, item.source.animation.frameCount,
                                       jpegHeaderFor(item, trim)},
@@ -801,7 +886,7 @@ void CropModel::Private::publishSpeckPlan(const QUuid& id,
 {
     // A step the user has moved on from, or another item's, is dropped.
     const auto item = active();
-    if (!item || item->id != id || item->identity != identity || trim != currentTrim())
+    if (!item || item->id != id || item->identity != identity || trim != trimFor(*item))
         return;
     setActivePlan(plan);
 }
@@ -1064,7 +1149,7 @@ void CropModel::Private::saveOverOriginal()
     }
     if (activeSaveRefused(item->path))
         return;
-    m_saves->push({item->id, currentTrim(), std::nullopt, true, std::nullopt});
+    m_saves->push({item->id, trimFor(*item), std::nullopt, true, std::nullopt});
 }
 
 void CropModel::Private::saveAsNewFile()
@@ -1092,7 +1177,7 @@ void CropModel::Private::saveAsNewFile()
         if (target) {
             // The dialog asked before replacing the name, so whatever stands
             // there is replaced, a link itself rather than the file it names.
-            m_saves->push({item->id, currentTrim(), std::move(*target), true, std::nullopt});
+            m_saves->push({item->id, trimFor(*item), std::move(*target), true, std::nullopt});
             return;
         }
         refusal = target.error().reason();
@@ -1130,11 +1215,10 @@ void CropModel::Private::saveAll(const std::optional<NewFilesPlace>& place)
     if (m_saveAll)
         return;
     QList<SaveQueue::Request> requests;
-    const TrimPlan::Options trim = currentTrim();
     for (const Item& item : std::as_const(m_items)) {
         if (item.saved)
             continue;
-        SaveQueue::Request request{item.id, trim, std::nullopt, true, std::nullopt};
+        SaveQueue::Request request{item.id, trimFor(item), std::nullopt, true, std::nullopt};
         request.batch = true;
         // Named as it is in the file's own type, whatever its extension says,
         // as the command line names its copies.
@@ -1630,6 +1714,8 @@ void CropModel::Private::markSaved(const QUuid& id, SaveJob::Outcome& outcome, b
             // back, the old profile stays and the save still counts. Either
             // way the file we wrote is the one the next save expects.
             if (outcome.read) {
+                if (!item.replaced)
+                    item.replaced = Item::Replaced{item.profile, item.profileFor};
                 takePixels(item, std::move(*outcome.read));
             } else {
                 m_loader->cache().remove(id);

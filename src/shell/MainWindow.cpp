@@ -65,6 +65,8 @@ void MainWindow::build()
 
     m_editMenu = menuBar()->addMenu(tr("&Edit"));
     m_editMenu->addAction(actions->undoSave());
+    m_editMenu->addSeparator();
+    m_editMenu->addAction(actions->sameCrop());
 
     m_viewMenu = menuBar()->addMenu(tr("&View"));
     m_viewMenu->addAction(actions->showAll());

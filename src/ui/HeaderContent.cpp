@@ -38,7 +38,11 @@ HeaderContent HeaderContent::of(const CropModel& model)
             refused,
             frames > 1 ? QCoreApplication::translate("HeaderView", ", %n frames", nullptr, frames)
                        : QString(),
+            {},
         };
+        if (const auto shared = model.sharedBy(*active); shared && *shared >= 2)
+            content.dimensions->shared = QCoreApplication::translate(
+                "HeaderView", ", shared by %n images", nullptr, *shared);
     }
     return content;
 }

@@ -22,6 +22,11 @@ struct HeaderContent
         bool refused = false;
         // ", 4 frames" after the sizes of an animation; empty for a still.
         QString frames;
+        // ", shared by 12 images" after those while Same Crop for All gives
+        // two or more images this rectangle; else empty.
+        QString shared;
+        // What follows the sizes.
+        QString notes() const { return frames + shared; }
         friend bool operator==(const Dimensions&, const Dimensions&) = default;
     };
 

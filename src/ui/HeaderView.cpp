@@ -75,8 +75,9 @@ private:
 };
 
 // "1200×800 → 1000×640": the untrimmed size, an arrow, the trimmed size in
-// the accent colour when trimming changes it, and for an animation how many
-// frames it has. Always its full size.
+// the accent colour when trimming changes it, for an animation how many
+// frames it has, and how many images share the rectangle. Always its full
+// size.
 class HeaderView::DimensionsRow : public QWidget
 {
 public:
@@ -92,7 +93,7 @@ public:
         m_dimensions = dimensions;
         setAccessibleName(QCoreApplication::translate("HeaderView", "%1, trimmed to %2")
                               .arg(dimensions.untrimmed, dimensions.trimmed) +
-                          dimensions.frames);
+                          dimensions.notes());
         updateGeometry();
         update();
     }
@@ -101,7 +102,7 @@ public:
     {
         const int height = std::max(fontMetrics().height(), QFontMetrics(trimmedFont()).height());
         return {untrimmedWidth() + kSpacing + arrowSize() + kSpacing + trimmedWidth() +
-                    framesWidth(),
+                    notesWidth(),
                 height};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -127,7 +128,7 @@ protected:
         part.setLeft(part.left() + trimmedWidth());
         painter.setFont(font());
         painter.setPen(Style::secondary(colours));
-        painter.drawText(part, flags, m_dimensions.frames);
+        painter.drawText(part, flags, m_dimensions.notes());
     }
 
 private:
@@ -144,7 +145,7 @@ private:
     {
         return QFontMetrics(trimmedFont()).horizontalAdvance(m_dimensions.trimmed);
     }
-    int framesWidth() const { return fontMetrics().horizontalAdvance(m_dimensions.frames); }
+    int notesWidth() const { return fontMetrics().horizontalAdvance(m_dimensions.notes()); }
     // The arrow at the size of caption 2 text.
     static int arrowSize() { return qRound(QFontMetricsF(Style::caption2()).height() * 0.8); }
 

@@ -37,6 +37,7 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
       m_nextImage(new QAction(tr("Next Image"), this)),
       m_previousImage(new QAction(tr("Previous Image"), this)),
       m_keepJpegQuality(new QAction(tr("Keep JPEG Quality"), this)),
+      m_sameCrop(new QAction(tr("Same Crop for All"), this)),
       m_actualPixels(new QAction(tr("Actual Pixels"), this)),
       m_leaveActualPixels(new QAction(tr("Fitted View"), this)),
       m_showAll(new QAction(tr("Show All"), this))
@@ -76,6 +77,11 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
     connect(m_keepJpegQuality, &QAction::toggled, m_model, &CropModel::setKeepJpegQuality);
     connect(m_model, &CropModel::keepJpegQualityChanged, this,
             [this] { m_keepJpegQuality->setChecked(m_model->keepJpegQuality()); });
+    m_sameCrop->setCheckable(true);
+    m_sameCrop->setToolTip(tr("Crop every image of one size to one rectangle that holds the "
+                              "artwork of them all"));
+    connect(m_sameCrop, &QAction::toggled, m_model, &CropModel::setSameCrop);
+    connect(m_model, &CropModel::sameCropChanged, this, &WindowActions::update);
     m_actualPixels->setCheckable(true);
     m_actualPixels->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
     m_leaveActualPixels->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -120,6 +126,7 @@ void WindowActions::update()
     m_undoSave->setEnabled(m_model->canUndoSave());
     m_undoSave->setText(m_model->undoIsSaveAll() ? tr("Undo Save All") : tr("Undo Save"));
     m_remove->setEnabled(hasActive);
+    m_sameCrop->setChecked(m_model->sameCrop());
     // Positions count from 1.
     const auto position = m_model->activePosition();
     m_nextImage->setEnabled(position && *position < m_model->items().size());

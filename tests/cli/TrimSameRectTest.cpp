@@ -27,21 +27,6 @@ struct Picture
     QRect art;
 };
 
-// Where the opaque pixels of the image at path lie; null for none.
-QRect opaqueIn(const QString& path)
-{
-    QImageReader reader(path);
-    const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
-    QRect box;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) > 0)
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
-}
-
 QJsonObject jsonOf(const QString& line)
 {
     return QJsonDocument::fromJson(line.toUtf8()).object();
@@ -150,7 +135,7 @@ private Q_SLOTS:
             QCOMPARE(sizeOf(path(output)), shared.size());
             const QRect art =
                 picture.art.isNull() ? QRect() : picture.art.translated(-shared.topLeft());
-            QCOMPARE(opaqueIn(path(output)), art);
+            QCOMPARE(ImageFixtures::opaqueBox(QImage(path(output))), art);
         }
     }
 

@@ -507,8 +507,16 @@ private Q_SLOTS:
                  (QStringList{"Trimlet Help", "Check for Updates…", "About Trimlet"}));
         QCOMPARE(window->helpAction()->shortcut(), QKeySequence(QStringLiteral("F1")));
         QVERIFY(window->checkForUpdatesAction()->isEnabled());
-        QCOMPARE(texts(window->editMenu()), (QStringList{"Undo Save"}));
+        QCOMPARE(texts(window->editMenu()), (QStringList{"Undo Save", "Same Crop for All"}));
         QCOMPARE(actions->undoSave()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+        // A check action, the model's state in both ways.
+        QAction* same = actions->sameCrop();
+        QVERIFY(same->isCheckable() && same->isEnabled() && !same->isChecked());
+        CropModel* model = window->contentView()->model();
+        same->trigger();
+        QVERIFY(model->sameCrop());
+        model->setSameCrop(false);
+        QVERIFY(!same->isChecked());
         QCOMPARE(texts(window->viewMenu()), (QStringList{"Show All", "Actual Pixels"}));
         QCOMPARE(actions->showAll()->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
         QVERIFY(actions->showAll()->isCheckable());

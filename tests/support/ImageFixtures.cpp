@@ -158,6 +158,19 @@ QImage framed(QSize size, QRect art, QColor margin)
     return image;
 }
 
+QRect opaqueBox(const QImage& image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    QRect box;
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (qAlpha(pixels.pixel(x, y)) > 0)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
 QImage filling(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);

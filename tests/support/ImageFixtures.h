@@ -25,6 +25,10 @@ QImage framed(QSize size, QRect art, QColor margin = Qt::transparent);
 // every edge: artwork filling it, with no margin to trim at any tolerance.
 QImage filling(QSize size);
 
+// Where the pixels of image that are not wholly transparent lie; null for
+// none.
+QRect opaqueBox(const QImage& image);
+
 // Writes image at path as a JPEG of that quality; false when that fails.
 bool writeJpeg(const QImage& image, const QString& path, int quality);
 

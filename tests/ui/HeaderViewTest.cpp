@@ -179,6 +179,33 @@ private Q_SLOTS:
         QVERIFY(dimensionsRow(header)->accessibleName().endsWith(", 4 frames"));
     }
 
+    // Same Crop for All names how many images share the rectangle, after
+    // the sizes; a rectangle of one image alone is not called shared.
+    void sameCropSaysHowManyShare()
+    {
+        FakeDialogs dialogs;
+        CropModel model(&dialogs);
+        HeaderView header(&model);
+        QStringList paths;
+        for (int i = 0; i < 12; ++i) {
+            paths << path(QStringLiteral("set-%1.png").arg(i));
+            QVERIFY(ModelFixtures::writeFramed(paths.last(), {80, 60}, {i, 10, 20, 20}));
+        }
+        QVERIFY(ModelFixtures::open(model, paths + QStringList{path("framed.png")}));
+        QCOMPARE(header.content().dimensions->shared, QString());
+        model.setSameCrop(true);
+        const auto dims = header.content().dimensions;
+        QVERIFY(dims);
+        QCOMPARE(dims->untrimmed + " → " + dims->trimmed + dims->notes(),
+                 QStringLiteral("80×60 → 31×20, shared by 12 images"));
+        QVERIFY(dimensionsRow(header)->accessibleName().endsWith(", shared by 12 images"));
+        model.select(model.items().last().id);
+        QCOMPARE(header.content().dimensions->shared, QString());
+        model.select(model.items().first().id);
+        model.setSameCrop(false);
+        QCOMPARE(header.content().dimensions->shared, QString());
+    }
+
     void noDimensionsWithoutArtwork()
     {
         FakeDialogs dialogs;

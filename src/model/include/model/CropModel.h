@@ -55,6 +55,7 @@ class CropModel : public QObject
     Q_PROPERTY(bool keepJpegQuality READ keepJpegQuality WRITE setKeepJpegQuality NOTIFY
                    keepJpegQualityChanged)
     Q_PROPERTY(int ignoreSpecks READ ignoreSpecks WRITE setIgnoreSpecks NOTIFY ignoreSpecksChanged)
+    Q_PROPERTY(bool sameCrop READ sameCrop WRITE setSameCrop NOTIFY sameCropChanged)
     Q_PROPERTY(std::optional<CropModel::OpenProgress> openProgress READ openProgress NOTIFY
                    openProgressChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
@@ -79,6 +80,16 @@ public:
         ImageFile::SourceTraits source;
         // The background the profile was made for: read from a file, white.
         CropEngine::Background profileFor;
+        // Once saved over its file and read back, the image it replaced, by
+        // which Same Crop for All still counts the item in the set it was
+        // cut with: the others' rectangle does not shrink as they are saved
+        // one by one.
+        struct Replaced
+        {
+            CropEngine::Profile profile;
+            CropEngine::Background profileFor;
+        };
+        std::optional<Replaced> replaced = std::nullopt;
 
         std::int64_t width() const { return profile.width(); }
         std::int64_t height() const { return profile.height(); }
@@ -160,6 +171,20 @@ public:
     // is not known, and a save plans from the pixels itself.
     int ignoreSpecks() const;
     void setIgnoreSpecks(int size);
+    // Same Crop for All: the items of one size share one rectangle, the
+    // union of their own kept rectangles (TrimPlan::SharedRects), in their
+    // plans, the active one's and every save's. Only items whose profile is
+    // made for the background in effect, and the active one, take part: the
+    // plan of another is not known (planOf), and a save of it makes its
+    // profile and is cut to the shared rectangle grown to hold its own, so
+    // no artwork is lost. An item saved over its file takes part by the
+    // image it replaced, and is itself planned on its own again. Off by
+    // default; the active rectangle follows it, and it as items come and go.
+    bool sameCrop() const;
+    void setSameCrop(bool same);
+    // How many items share the item's rectangle (itself among them); none
+    // while Same Crop for All is off or the item takes no part.
+    std::optional<int> sharedBy(const Item& item) const;
     // The colour that counts as empty in the active image at this
     // tolerance: for Auto, the one its corners agree on. None without an
     // active item, or while its profile is being made for the background.
@@ -272,6 +297,7 @@ Q_SIGNALS:
     void backgroundChanged();
     void keepJpegQualityChanged();
     void ignoreSpecksChanged();
+    void sameCropChanged();
     void openProgressChanged();
     void savingChanged();
     void noticeChanged();

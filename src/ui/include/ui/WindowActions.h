@@ -39,6 +39,9 @@ public:
     // Checkable, with the model's keepJpegQuality: a JPEG is cut in its
     // coded blocks rather than encoded again.
     QAction* keepJpegQuality() const { return m_keepJpegQuality; }
+    // Checkable, with the model's sameCrop: the images of one size share
+    // one rectangle.
+    QAction* sameCrop() const { return m_sameCrop; }
     // Checkable: the preview at actual pixels around an edge of the kept
     // rectangle; Ctrl+1. Off, and disabled, without an active image.
     QAction* actualPixels() const { return m_actualPixels; }
@@ -70,6 +73,7 @@ private:
     QAction* m_nextImage;
     QAction* m_previousImage;
     QAction* m_keepJpegQuality;
+    QAction* m_sameCrop;
     QAction* m_actualPixels;
     QAction* m_leaveActualPixels;
     QAction* m_showAll;
