@@ -44,7 +44,10 @@ private Q_SLOTS:
             << Source{.format = "heic", .orientation = 6} << false << false << Keeps{};
         QTest::newRow("heic turned 6") << Source{.format = "heic", .orientation = 6, .boxes = true}
                                        << false << true << Keeps{};
-        QTest::newRow("bmp") << Source{.format = "bmp"} << false << false << none;
+        const Keeps profileOnly{.exif = false, .xmp = false};
+        QTest::newRow("bmp") << Source{.format = "bmp"} << false << false << profileOnly;
+        QTest::newRow("bmp alpha")
+            << Source{.format = "bmp", .bits = 32} << false << false << profileOnly;
         QTest::newRow("gif animated")
             << Source{.format = "gif", .animated = true} << false << false << none;
     }

@@ -20,6 +20,10 @@ struct Layout
     std::uint32_t compression = kRgb;
     std::uint32_t colours = 0;
     std::uint32_t offset = 0; // 0: right after the headers and palette
+    // An embedded profile's place, counted from the information header (a
+    // version 5 one), and its size; 0 for none.
+    std::uint32_t profileAt = 0;
+    std::uint32_t profileSize = 0;
 };
 
 void put(QByteArray& bytes, qsizetype at, std::uint32_t value, int size)
@@ -56,6 +60,11 @@ QByteArray bmpOf(const Layout& layout, const QByteArray& pixels)
     }
     if (layout.compression == kBitFields)
         put(bytes, 54, 0xf800, 4);
+    if (layout.profileSize) {
+        put(bytes, 14 + 56, 0x4d424544, 4); // 'MBED'
+        put(bytes, 14 + 112, layout.profileAt, 4);
+        put(bytes, 14 + 116, layout.profileSize, 4);
+    }
     return bytes + pixels;
 }
 
@@ -118,6 +127,39 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QVERIFY(!parse(bytes));
         QVERIFY(!isShortBytes(bytes));
+    }
+
+    // A version 5 header's profile lies after the pixels; one the file does
+    // not hold all of is damage, as rows it lacks are.
+    void profileOutsideTheFileIsSeen_data()
+    {
+        QTest::addColumn<Layout>("layout");
+        QTest::addColumn<qsizetype>("fileBytes");
+        QTest::addColumn<bool>("isShort");
+        const std::uint32_t afterPixels = 124 + 4 * 32;
+        const qsizetype whole = 14 + afterPixels + 16;
+        const Layout v5{.infoSize = 124, .profileAt = afterPixels, .profileSize = 16};
+        QTest::newRow("whole") << v5 << whole << false;
+        QTest::newRow("its last byte lost") << v5 << whole - 1 << true;
+        Layout beyond = v5;
+        beyond.profileAt = 100000;
+        QTest::newRow("beyond the end") << beyond << whole << true;
+        Layout huge = v5;
+        huge.profileSize = 0xffffffff;
+        QTest::newRow("a size no file holds") << huge << whole << true;
+        Layout within = v5;
+        within.profileAt = 124;
+        QTest::newRow("inside the pixels") << within << whole - 16 << false;
+    }
+
+    void profileOutsideTheFileIsSeen()
+    {
+        QFETCH(Layout, layout);
+        QFETCH(qsizetype, fileBytes);
+        QFETCH(bool, isShort);
+        const QByteArray headers = bmpOf(layout, {});
+        const QByteArray bytes = headers + QByteArray(fileBytes - headers.size(), '\x7f');
+        QCOMPARE(isShortBytes(bytes), isShort);
     }
 
     // Rows are padded to four bytes: 10 pixels of 24 bits take 32, of 1 bit 4.

@@ -88,7 +88,10 @@ private Q_SLOTS:
         row("heic turned 6", {.format = "heic", .orientation = 6, .boxes = true});
         row("heic turned 3", {.format = "heic", .orientation = 3, .boxes = true});
         // BMP holds a profile but neither Exif nor XMP; GIF none of them.
-        row("bmp", {.format = "bmp"}, false, {.profile = false, .exif = false, .xmp = false});
+        const Keeps profileOnly{.exif = false, .xmp = false};
+        row("bmp", {.format = "bmp"}, false, profileOnly);
+        row("bmp 8 bits", {.format = "bmp", .bits = 8}, false, profileOnly);
+        row("bmp alpha", {.format = "bmp", .bits = 32}, false, profileOnly);
         row("gif", {.format = "gif"}, false, {.profile = false, .exif = false, .xmp = false});
         row("gif animated", {.format = "gif", .animated = true}, false,
             {.profile = false, .exif = false, .xmp = false});

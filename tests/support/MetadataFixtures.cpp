@@ -202,35 +202,54 @@ bool writeTiff(const QString& path, const QImage& image, int pages, int orientat
     return ok;
 }
 
-// A Windows BMP of 24 bits with a version 5 header and the profile
-// embedded after the pixels, as the format lays it out.
-QByteArray bmpWithProfile(const QImage& image)
+// A Windows BMP with a version 5 header and the profile embedded after the
+// pixels, as the format lays it out: of 8 bits (a palette), 24, or 32 with
+// an alpha mask and the white margin transparent.
+QByteArray bmpWithProfile(const QImage& picture, int bits)
 {
     constexpr quint32 kFileHeader = 14;
     constexpr quint32 kInfoHeader = 124;
+    const QImage image = bits == 8 ? picture.convertToFormat(QImage::Format_Indexed8)
+                                   : picture.convertToFormat(QImage::Format_ARGB32);
     const QByteArray icc = MetadataFixtures::rgbProfile();
-    const quint32 stride = quint32((image.width() * 3 + 3) / 4 * 4);
+    const quint32 palette = bits == 8 ? quint32(image.colorCount()) : 0;
+    const quint32 stride = quint32((image.width() * bits + 31) / 32 * 4);
     const quint32 pixelBytes = stride * quint32(image.height());
+    const quint32 pixelsAt = kFileHeader + kInfoHeader + palette * 4;
     QByteArray out;
     QDataStream s(&out, QIODevice::WriteOnly);
     s.setByteOrder(QDataStream::LittleEndian);
     s.writeRawData("BM", 2);
-    s << quint32(kFileHeader + kInfoHeader + pixelBytes + quint32(icc.size())) << quint32(0)
-      << quint32(kFileHeader + kInfoHeader);
+    s << quint32(pixelsAt + pixelBytes + quint32(icc.size())) << quint32(0) << pixelsAt;
     s << kInfoHeader << qint32(image.width()) << qint32(-image.height()) << quint16(1)
-      << quint16(24) << quint32(0) << pixelBytes << qint32(2835) << qint32(2835) << quint32(0)
-      << quint32(0);
-    s << quint32(0) << quint32(0) << quint32(0) << quint32(0); // masks, unused for 24 bits
-    s << quint32(0x4d424544);                                  // 'MBED': embedded profile
+      << quint16(bits) << quint32(bits == 32 ? 3 : 0) << pixelBytes << qint32(2835) << qint32(2835)
+      << palette << quint32(0);
+    if (bits == 32)
+        s << quint32(0x00ff0000) << quint32(0x0000ff00) << quint32(0x000000ff)
+          << quint32(0xff000000);
+    else
+        s << quint32(0) << quint32(0) << quint32(0) << quint32(0); // masks, unused
+    s << quint32(0x4d424544);                                      // 'MBED': embedded profile
     for (int i = 0; i < 12; ++i)
         s << quint32(0); // end points and gamma
-    s << quint32(4) << kInfoHeader + pixelBytes << quint32(icc.size()) << quint32(0);
+    s << quint32(4) << pixelsAt - kFileHeader + pixelBytes << quint32(icc.size()) << quint32(0);
+    for (quint32 i = 0; i < palette; ++i)
+        s << quint32(image.color(int(i)) & 0xffffff);
     for (int y = 0; y < image.height(); ++y) {
+        const int start = int(out.size());
         for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
+            if (bits == 8) {
+                s << quint8(image.pixelIndex(x, y));
+                continue;
+            }
+            QRgb p = image.pixel(x, y);
+            if (bits == 32 && (p & 0xffffff) == 0xffffff)
+                p = qRgba(255, 255, 255, 0);
             s << quint8(qBlue(p)) << quint8(qGreen(p)) << quint8(qRed(p));
+            if (bits == 32)
+                s << quint8(qAlpha(p));
         }
-        for (quint32 i = quint32(image.width()) * 3; i < stride; ++i)
+        while (quint32(out.size() - start) < stride)
             s << quint8(0);
     }
     s.writeRawData(icc.constData(), int(icc.size()));
@@ -614,7 +633,7 @@ bool write(const QString& path, const Source& source)
                                : image.save(path, "gif");
     }
     if (format == QLatin1String("bmp"))
-        return ImageFixtures::writeAll(path, bmpWithProfile(image));
+        return ImageFixtures::writeAll(path, bmpWithProfile(image, source.bits));
     if (format == QLatin1String("heic"))
         return writeHeif(path, image, rgbProfile(), exifBlob(source.orientation),
                          xmpPacket(source.orientation), source.boxes ? source.orientation : 1);

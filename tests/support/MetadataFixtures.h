@@ -51,6 +51,7 @@ struct Source
     int pages = 1;         // tiff: every page the same picture and profile
     bool cmyk = false;     // tiff: the CMYK pages of TiffFixtures
     bool boxes = false;    // heic: the orientation in its boxes too, as cameras write it
+    int bits = 24;         // bmp: 8 (a palette), 24, or 32 (alpha, the margin transparent)
 };
 
 // Writes source at path with the profile, the Exif and the XMP the format
