@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EncodeOptions.h"
 
+#include "bmp/BmpProfile.h"
 #include "gif/GifEncoder.h"
 #include "heif/HeifHandler.h"
 #include "Metadata.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <QBuffer>
+#include <QColorSpace>
 #include <QCoreApplication>
 
 namespace {
@@ -124,6 +126,10 @@ Result<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
         if (!written)
             return Failure(Failure::Kind::EncodeFailed, writer.errorString());
     }
+    // Qt's BMP writer has only the short header, with no place for a
+    // profile; the alpha writer embeds its own.
+    if (can.codec == Codec::Bmp && image.colorSpace().isValid())
+        bytes = BmpProfile::embed(bytes, image.colorSpace().iccProfile());
     // A writer of its own (TiffWriter) adds the metadata itself, before the
     // pages it copies.
     if (can.exifAndXmp == FileType::ExifXmp::Exiv2)

@@ -2,6 +2,7 @@
 #include "imagefile/ImageFile.h"
 
 #include "bmp/BmpHeader.h"
+#include "bmp/BmpProfile.h"
 #include "CodecAccess.h"
 #include "EncodeOptions.h"
 #include "filesystem/NativePath.h"
@@ -292,6 +293,12 @@ Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
         image = std::move(*direct);
     else if (!stripped && (!reader.read(&image) || image.isNull()))
         return diagnose(path, format, size);
+    // Qt's reader leaves a BMP's embedded profile unread.
+    if (codecIs(FileType::Codec::Bmp)) {
+        if (const QColorSpace embedded = QColorSpace::fromIccProfile(BmpProfile::read(*file));
+            embedded.isValid())
+            image.setColorSpace(embedded);
+    }
     // Qt's reader decodes a TIFF's first page only.
     if (codecIs(FileType::Codec::Tiff)) {
         if (auto whole = TiffCheck::wholePages(path, kDecodeLimitBytes); !whole)

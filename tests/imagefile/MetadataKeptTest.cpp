@@ -8,8 +8,12 @@
 #include "TestRunner.h"
 #include "TiffFixtures.h"
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 
 // A crop changes the pixels, not what the file says about them: the
@@ -136,6 +140,71 @@ private Q_SLOTS:
                      source.cmyk ? TiffFixtures::cmykProfile() : MetadataFixtures::rgbProfile());
         const QString difference = MetadataFixtures::difference(before, after, allowed, keeps);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // The profile goes into the headers alone: the pixels read back are the
+    // ones cut, and a BMP without a profile is written as it always was,
+    // with Qt's short header or the alpha writer's sRGB one.
+    void bmpKeepsItsPixels_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("profile");
+        for (const int bits : {8, 24, 32}) {
+            QTest::addRow("%d bits", bits) << bits << true;
+            QTest::addRow("%d bits, no profile", bits) << bits << false;
+        }
+    }
+
+    void bmpKeepsItsPixels()
+    {
+        QFETCH(int, bits);
+        QFETCH(bool, profile);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        const QString path = dir.filePath(tag + ".bmp");
+        const QString out = dir.filePath(tag + "-out.bmp");
+        QVERIFY(MetadataFixtures::write(path, {.format = "bmp", .bits = bits}));
+        if (!profile) {
+            auto image = ImageFile::load(path);
+            QVERIFY(image);
+            image->image.setColorSpace(QColorSpace());
+            QVERIFY(ImageFile::save(image->image, path, FileType::bmp()));
+        }
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->image.colorSpace().isValid(), profile);
+        const auto frames =
+            CropEngine::cropFrames(loaded->image, loaded->frames, artOf(loaded->image));
+        QVERIFY(frames);
+        QVERIFY(ImageFile::saveFrames(*frames, out, loaded->type, loaded->source));
+
+        const QByteArray written = ImageFixtures::readAll(out);
+        const quint32 header = qFromLittleEndian<quint32>(written.constData() + 14);
+        QCOMPARE(header, bits == 32 || profile ? 124u : 40u);
+        if (bits != 32 && !profile) {
+            QByteArray qts;
+            QBuffer buffer(&qts);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(QImageWriter(&buffer, "bmp").write(frames->first().copy()));
+            QCOMPARE(written, qts);
+        }
+        const auto reread = ImageFile::load(out);
+        QVERIFY(reread);
+        QCOMPARE(reread->image.convertToFormat(QImage::Format_ARGB32),
+                 frames->first().convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(reread->image.colorSpace().iccProfile(),
+                 profile ? MetadataFixtures::rgbProfile() : QByteArray());
+    }
+
+    // The profile is the last thing in the file: one that lost its end is a
+    // file cut short, though every row of pixels is there.
+    void bmpWithItsProfileCutIsDamaged()
+    {
+        const QString path = dir.filePath("profile-cut.bmp");
+        QVERIFY(MetadataFixtures::write(path, {.format = "bmp"}));
+        QVERIFY(ImageFixtures::writeAll(path, ImageFixtures::readAll(path).chopped(1)));
+        const auto loaded = ImageFile::load(path);
+        QVERIFY(!loaded);
+        QCOMPARE(loaded.error().kind(), Failure::Kind::Damaged);
     }
 
 private:

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BmpAlphaWriteHandler.h"
 
+#include "BmpHeader.h"
+#include "BmpProfile.h"
+
 #include <QColorSpace>
 #include <QImage>
 #include <QIODevice>
@@ -9,11 +12,8 @@
 namespace {
 
 constexpr quint32 kFileHeaderSize = 14;
-constexpr quint32 kInfoHeaderSize = 124;             // BITMAPV5HEADER
-constexpr quint32 kBitFields = 3;                    // BI_BITFIELDS
-constexpr quint32 kColourSpaceSrgb = 0x73524742;     // 'sRGB'
-constexpr quint32 kColourSpaceEmbedded = 0x4d424544; // 'MBED'
-constexpr quint32 kIntentImages = 4;                 // LCS_GM_IMAGES
+constexpr quint32 kInfoHeaderSize = ImageFile::BmpHeader::kVersion5InfoSize;
+constexpr quint32 kBitFields = ImageFile::BmpHeader::kBitFields;
 
 class LittleEndianWriter
 {
@@ -21,7 +21,6 @@ public:
     explicit LittleEndianWriter(QByteArray& out) : m_out(out) {}
     void u16(quint16 value) { put(value); }
     void u32(quint32 value) { put(value); }
-    void zeros(int count) { m_out.append(count, '\0'); }
 
 private:
     template <typename T> void put(T value)
@@ -54,17 +53,10 @@ QByteArray headers(const QImage& pixels, quint32 pixelBytes, const QByteArray& i
     w.u32(quint32(qMax(0, pixels.dotsPerMeterY())));
     w.u32(0); // colours used
     w.u32(0); // important colours
-    w.u32(0x00ff0000);
-    w.u32(0x0000ff00);
-    w.u32(0x000000ff);
-    w.u32(0xff000000);
-    w.u32(icc.isEmpty() ? kColourSpaceSrgb : kColourSpaceEmbedded);
-    w.zeros(36 + 12); // end points and gamma, unused for these colour spaces
-    w.u32(kIntentImages);
     // The profile follows the pixels; its offset counts from the info header.
-    w.u32(icc.isEmpty() ? 0 : kInfoHeaderSize + pixelBytes);
-    w.u32(quint32(icc.size()));
-    w.u32(0);
+    out.append(ImageFile::BmpProfile::versionFiveFields(
+        {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000}, kInfoHeaderSize + pixelBytes,
+        quint32(icc.size())));
     return out;
 }
 

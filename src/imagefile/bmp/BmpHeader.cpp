@@ -8,12 +8,16 @@ namespace {
 
 constexpr qsizetype kInfoAt = 14;
 constexpr qsizetype kPixelsOffsetAt = 10;
-constexpr std::uint32_t kWindows3 = 40;
+constexpr std::uint32_t kWindows3 = ImageFile::BmpHeader::kWindows3InfoSize;
 constexpr std::uint32_t kVersion4 = 108;
-constexpr std::uint32_t kVersion5 = 124;
+constexpr std::uint32_t kVersion5 = ImageFile::BmpHeader::kVersion5InfoSize;
 // The colour masks follow a Windows 3 header, and are in the later ones.
 constexpr qsizetype kMasksAt = kInfoAt + kWindows3;
 constexpr qsizetype kMaskBytes = 12;
+// A version 5 header's colour space type, and where it places a profile.
+constexpr qsizetype kColourSpaceAt = kInfoAt + 56;
+constexpr qsizetype kProfileDataAt = kInfoAt + 112;
+constexpr qsizetype kProfileSizeAt = kInfoAt + 116;
 
 } // namespace
 
@@ -50,6 +54,11 @@ std::optional<Header> parse(QByteArrayView start)
         header.colours = le32(46);
         if (header.infoSize >= kVersion4)
             header.alphaMask = le32(66);
+        // The profile's offset counts from the information header.
+        if (header.infoSize == kVersion5 && le32(kColourSpaceAt) == kProfileEmbedded) {
+            header.profileAt = kInfoAt + std::int64_t(le32(kProfileDataAt));
+            header.profileSize = le32(kProfileSizeAt);
+        }
     }
     const bool masksFollow = header.compression == kBitFields && header.infoSize < kVersion4;
     if (header.compression == kBitFields && start.size() >= kMasksAt + kMaskBytes)
@@ -92,6 +101,8 @@ bool isShort(QIODevice& device)
     if (!header || header->width <= 0 || header->bits <= 0)
         return false;
     const std::int64_t fileSize = device.size();
+    if (header->profileSize > 0 && header->profileAt + header->profileSize > fileSize)
+        return true;
     if (header->compression == kRgb || header->compression == kBitFields) {
         const std::int64_t stride = (header->width * header->bits + 31) / 32 * 4;
         const std::int64_t rows = header->height < 0 ? -header->height : header->height;

@@ -18,6 +18,12 @@ inline constexpr std::uint32_t kBitFields = 3;
 
 // The core (OS/2 1.x) information header's size.
 inline constexpr std::uint32_t kCoreInfoSize = 12;
+// The Windows 3 and the version 5 information headers' sizes.
+inline constexpr std::uint32_t kWindows3InfoSize = 40;
+inline constexpr std::uint32_t kVersion5InfoSize = 124;
+// A version 5 header's colour space types: sRGB, and a profile embedded.
+inline constexpr std::uint32_t kColourSpaceSrgb = 0x73524742; // 'sRGB'
+inline constexpr std::uint32_t kProfileEmbedded = 0x4d424544; // 'MBED'
 
 // How far into a file parse() may look.
 inline constexpr qsizetype kHeaderBytes = 256;
@@ -38,6 +44,10 @@ struct Header
     // Where the pixels start: the file header's offset, or the end of the
     // palette when the offset points into the headers (readers start there).
     std::int64_t pixelsAt = 0;
+    // Where a version 5 header's embedded colour profile starts in the
+    // file, and its size; 0 for none.
+    std::int64_t profileAt = 0;
+    std::uint32_t profileSize = 0;
 };
 
 // The headers at the start of a BMP file; none when start does not hold a
@@ -49,9 +59,10 @@ std::optional<Header> parse(QByteArrayView start);
 bool rleReachesItsEnd(QByteArrayView data, bool fourBits);
 
 // Whether the BMP open on device ends before the pixels its header
-// declares: rows of stride × height bytes from where they start, or coded
-// runs up to their end-of-bitmap code. A file whose header is not read
-// here is not judged. The device is left where it stood.
+// declares (rows of stride × height bytes from where they start, or coded
+// runs up to their end-of-bitmap code) or before the end of the profile it
+// embeds. A file whose header is not read here is not judged. The device is
+// left where it stood.
 bool isShort(QIODevice& device);
 
 } // namespace ImageFile::BmpHeader
