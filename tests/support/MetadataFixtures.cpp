@@ -73,6 +73,9 @@ Exiv2::ExifData fixtureExif(int orientation)
     Exiv2::ExifData exif;
     exif["Exif.Image.ImageDescription"] = "A test card on a white sheet";
     exif["Exif.Image.Orientation"] = uint16_t(orientation);
+    // Some cameras state the size in IFD0 too, as a TIFF does.
+    exif["Exif.Image.ImageWidth"] = uint16_t(kStored.width());
+    exif["Exif.Image.ImageLength"] = uint16_t(kStored.height());
     exif["Exif.Image.XResolution"] = Exiv2::URational(300, 1);
     exif["Exif.Image.YResolution"] = Exiv2::URational(300, 1);
     exif["Exif.Image.ResolutionUnit"] = uint16_t(2);
@@ -129,9 +132,12 @@ bool addWithExiv2(const QString& path, int orientation)
     try {
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         image->readMetadata();
-        // Added to what the encoder wrote: a TIFF's own tags lay out its pixels.
-        for (const Exiv2::Exifdatum& datum : fixtureExif(orientation))
-            image->exifData()[datum.key()] = datum.value();
+        // Added to what the encoder wrote: a TIFF's own tags lay out its
+        // pixels, and give its size.
+        for (const Exiv2::Exifdatum& datum : fixtureExif(orientation)) {
+            if (image->exifData().findKey(Exiv2::ExifKey(datum.key())) == image->exifData().end())
+                image->exifData()[datum.key()] = datum.value();
+        }
         image->setXmpData(fixtureXmp(orientation));
         image->writeMetadata();
         return true;
@@ -425,6 +431,8 @@ QString exifDifference(const MetadataFixtures::Held& before, const MetadataFixtu
     const QString width = QString::number(allowed.storedSize.width());
     const QString height = QString::number(allowed.storedSize.height());
     QMap<QString, QString> expected{
+        {"Exif.Image.ImageWidth", "Short " + width},
+        {"Exif.Image.ImageLength", "Short " + height},
         {"Exif.Photo.PixelXDimension", "Long " + width},
         {"Exif.Photo.PixelYDimension", "Long " + height},
     };
