@@ -38,11 +38,9 @@ void prepareExiv2()
 
 // IFD0 tags that describe how the old file laid out its pixels, or its
 // colour profile: the new file has its own, written by its encoder.
-constexpr std::array<uint16_t, 25> kLayoutTags{
+constexpr std::array<uint16_t, 23> kLayoutTags{
     0x00fe, // NewSubfileType
     0x00ff, // SubfileType
-    0x0100, // ImageWidth
-    0x0101, // ImageLength
     0x0102, // BitsPerSample
     0x0103, // Compression
     0x0106, // PhotometricInterpretation
@@ -95,6 +93,30 @@ bool hasKey(const Exiv2::ExifData& exif, const char* key)
     return exif.findKey(Exiv2::ExifKey(key)) != exif.end();
 }
 
+// The tags that state the pixels' size, width first, each pair set where
+// the source had either of it. IFD0's are a TIFF's own layout too, which
+// its encoder writes for the new pixels.
+constexpr std::array<std::array<const char*, 2>, 2> kSizeTags{{
+    {"Exif.Image.ImageWidth", "Exif.Image.ImageLength"},
+    {"Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension"},
+}};
+
+bool isIfd0SizeTag(const std::string& key)
+{
+    return key == kSizeTags[0][0] || key == kSizeTags[0][1];
+}
+
+// value in the type the tag had, a SHORT where it was one and still holds
+// the value, else a LONG, as the format allows both.
+void setSize(Exiv2::ExifData& exif, const char* key, int value)
+{
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it != exif.end() && it->typeId() == Exiv2::unsignedShort && value <= 0xffff)
+        exif[key] = uint16_t(value);
+    else
+        exif[key] = uint32_t(value);
+}
+
 // keepOrientation: the pixels stay as the file stored them, so the
 // orientation still applies to them.
 QByteArray uprightExif(const QByteArray& bytes, QSize size, bool keepOrientation)
@@ -111,9 +133,11 @@ QByteArray uprightExif(const QByteArray& bytes, QSize size, bool keepOrientation
         return {};
     if (!keepOrientation && hasKey(exif, "Exif.Image.Orientation"))
         exif["Exif.Image.Orientation"] = uint16_t(1);
-    if (hasKey(exif, "Exif.Photo.PixelXDimension") || hasKey(exif, "Exif.Photo.PixelYDimension")) {
-        exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
-        exif["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
+    for (const auto& [width, height] : kSizeTags) {
+        if (hasKey(exif, width) || hasKey(exif, height)) {
+            setSize(exif, width, size.width());
+            setSize(exif, height, size.height());
+        }
     }
     Exiv2::Blob blob;
     Exiv2::ExifParser::encode(blob, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian : order,
@@ -244,13 +268,22 @@ QByteArray insert(const QByteArray& encoded, const EmbeddedMetadata& metadata)
             return encoded;
         // What the encoder wrote (a TIFF's layout, a colour profile) stays.
         image->readMetadata();
+        // Any other file holds Exif only where a writer copied the source's
+        // texts (a PNG's raw profile chunk): the old Exif, which would
+        // bring back what was left out and the old size.
+        if (image->imageType() != Exiv2::ImageType::tiff)
+            image->clearExifData();
         if (!metadata.exif.isEmpty()) {
             Exiv2::ExifData exif;
             Exiv2::ExifParser::decode(
                 exif, reinterpret_cast<const Exiv2::byte*>(metadata.exif.constData()),
                 uint32_t(metadata.exif.size()));
-            for (const Exiv2::Exifdatum& datum : exif)
+            for (const Exiv2::Exifdatum& datum : exif) {
+                // A TIFF's own size is its encoder's, in the type it chose.
+                if (isIfd0SizeTag(datum.key()) && hasKey(image->exifData(), datum.key().c_str()))
+                    continue;
                 image->exifData()[datum.key()] = datum.value();
+            }
         }
         if (!metadata.xmp.isEmpty()) {
             Exiv2::XmpData xmp;

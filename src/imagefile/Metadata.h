@@ -27,7 +27,8 @@ int orientation(const QByteArray& exif);
 // The metadata as it belongs with upright pixels of the given size: the
 // orientation set to 1 (in XMP too when the Exif orientation turned the
 // pixels; an XMP orientation alone, which no reader applies, is kept with
-// the pixels as they are), the pixel dimensions updated, and the thumbnail and
+// the pixels as they are), the pixel dimensions (the Exif directory's, and
+// IFD0's where it states them) updated, and the thumbnail and
 // the tags that describe the old file's pixel layout or colour profile
 // (the encoder writes its own) dropped.
 EmbeddedMetadata upright(const EmbeddedMetadata& metadata, QSize size);
@@ -36,9 +37,10 @@ EmbeddedMetadata upright(const EmbeddedMetadata& metadata, QSize size);
 // XMP, kept, since it still applies; storedSize is the size as stored.
 EmbeddedMetadata cropped(const EmbeddedMetadata& metadata, QSize storedSize);
 
-// encoded, a complete JPEG, PNG, TIFF or WebP file, with metadata added to
-// what it already holds. encoded unchanged when metadata is empty or
-// exiv2 cannot insert it.
+// encoded, a complete JPEG, PNG, TIFF or WebP file, with metadata in it:
+// added to what a TIFF's encoder wrote (its layout and size stay its own),
+// in place of any Exif another file holds. encoded unchanged when metadata
+// is empty or exiv2 cannot insert it.
 QByteArray insert(const QByteArray& encoded, const EmbeddedMetadata& metadata);
 
 } // namespace ImageFile::Metadata
