@@ -2,6 +2,8 @@
 #include "engine/CropEngine.h"
 
 #include <cmath>
+#include <cstring>
+#include <QColor>
 #include <QColorSpace>
 
 namespace CropEngine {
@@ -32,6 +34,17 @@ bool convertsPastTheRowEnd(QImage::Format format)
     }
 }
 
+// What copy() carries over besides the pixels, and a view must too.
+void copyDescription(const QImage& from, QImage& to)
+{
+    to.setColorSpace(from.colorSpace());
+    to.setDotsPerMeterX(from.dotsPerMeterX());
+    to.setDotsPerMeterY(from.dotsPerMeterY());
+    to.setOffset(from.offset());
+    for (const QString& key : from.textKeys())
+        to.setText(key, from.text(key));
+}
+
 // area of image over the image's own pixels, nothing copied: the encoders
 // read rows through bytesPerLine, so the source's stride serves them. The
 // view holds a reference to the source, so it outlives whoever dropped the
@@ -51,15 +64,63 @@ QImage viewOf(const QImage& image, const QRect& area)
         delete source;
         return image.copy(area);
     }
-    // What copy() carries over besides the pixels.
     view.setColorTable(image.colorTable());
-    view.setColorSpace(image.colorSpace());
-    view.setDotsPerMeterX(image.dotsPerMeterX());
-    view.setDotsPerMeterY(image.dotsPerMeterY());
-    view.setOffset(image.offset());
-    for (const QString& key : image.textKeys())
-        view.setText(key, image.text(key));
+    copyDescription(image, view);
     return view;
+}
+
+// The cut in a format whose pixels can be the colour exactly and be copied
+// byte by byte: its own, unless it is indexed, narrower than a byte, or
+// grey and the colour is not.
+QImage holdingColour(const QImage& part, QRgb colour)
+{
+    const bool grey = qRed(colour) == qGreen(colour) && qGreen(colour) == qBlue(colour);
+    switch (part.format()) {
+    case QImage::Format_Grayscale8:
+        return grey ? part : part.convertToFormat(QImage::Format_RGB32);
+    case QImage::Format_Grayscale16:
+        return grey ? part : part.convertToFormat(QImage::Format_RGBX64);
+    default:
+        break;
+    }
+    if (part.depth() >= 8 && part.format() != QImage::Format_Indexed8)
+        return part;
+    return part.convertToFormat(part.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                       : QImage::Format_RGB32);
+}
+
+// part on a new image of canvas's size, the rest padColour. Every byte is
+// written once: the padding from one row filled in the format, the cut's
+// rows copied beside it.
+std::optional<QImage> placed(const QImage& part, const Canvas& canvas)
+{
+    const QImage cut = holdingColour(part, padColour(part, canvas.fill));
+    if (cut.isNull())
+        return std::nullopt;
+    QImage result(canvas.size, cut.format());
+    QImage padRow(canvas.size.width(), 1, cut.format());
+    if (result.isNull() || padRow.isNull())
+        return std::nullopt;
+    copyDescription(cut, result);
+    padRow.fill(QColor::fromRgba(padColour(cut, canvas.fill)));
+    const uchar* pad = padRow.constScanLine(0);
+    const std::size_t pixelBytes = std::size_t(cut.depth() / 8);
+    const std::size_t canvasRow = std::size_t(canvas.size.width()) * pixelBytes;
+    const std::size_t left = std::size_t(canvas.at.x()) * pixelBytes;
+    const std::size_t cutRow = std::size_t(cut.width()) * pixelBytes;
+    const std::size_t right = canvasRow - left - cutRow;
+    for (int y = 0; y < canvas.size.height(); ++y) {
+        uchar* row = result.scanLine(y);
+        const int cutY = y - canvas.at.y();
+        if (cutY < 0 || cutY >= cut.height()) {
+            std::memcpy(row, pad, canvasRow);
+            continue;
+        }
+        std::memcpy(row, pad, left);
+        std::memcpy(row + left, cut.constScanLine(cutY), cutRow);
+        std::memcpy(row + left + cutRow, pad, right);
+    }
+    return result;
 }
 
 } // namespace
@@ -112,6 +173,31 @@ std::optional<QList<QImage>> cropFrames(const QImage& image, const QList<QImage>
         cropped << std::move(*part);
     }
     return cropped;
+}
+
+QRgb padColour(const QImage& image, QRgb fill)
+{
+    return image.hasAlphaChannel() ? QRgb(0) : (fill | 0xFF000000u);
+}
+
+std::optional<QList<QImage>> cropFrames(const QImage& image, const QList<QImage>& frames,
+                                        const QRect& rect, const Canvas& canvas)
+{
+    if (canvas.size == rect.size() && canvas.at.isNull())
+        return cropFrames(image, frames, QRectF(rect));
+    if (!QRect(QPoint(), canvas.size).contains(QRect(canvas.at, rect.size())))
+        return std::nullopt;
+    QList<QImage> padded;
+    for (const QImage& frame : frames.isEmpty() ? QList<QImage>{image} : frames) {
+        const auto part = crop(frame, QRectF(rect));
+        if (!part)
+            return std::nullopt;
+        auto onCanvas = placed(*part, canvas);
+        if (!onCanvas)
+            return std::nullopt;
+        padded << std::move(*onCanvas);
+    }
+    return padded;
 }
 
 } // namespace CropEngine

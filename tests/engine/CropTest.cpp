@@ -201,6 +201,92 @@ private Q_SLOTS:
         QVERIFY(!CropEngine::crop(QImage(), QRectF(0, 0, 0, 0)));
     }
 
+    // A cut placed on a larger canvas: the cut's pixels where the canvas
+    // puts them, every other pixel exactly the pad's colour, transparent
+    // where the format has alpha; the format kept where it can hold that
+    // colour.
+    void placesTheCutOnTheCanvas_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<QRgb>("fill");
+        QTest::addColumn<QImage::Format>("written");
+        QTest::addColumn<QRgb>("padded");
+        const QRgb colour = 0xFF336699;
+        QTest::newRow("alpha") << QImage::Format_ARGB32 << colour << QImage::Format_ARGB32
+                               << QRgb(0);
+        QTest::newRow("premultiplied alpha") << QImage::Format_RGBA8888_Premultiplied << colour
+                                             << QImage::Format_RGBA8888_Premultiplied << QRgb(0);
+        QTest::newRow("opaque 32-bit")
+            << QImage::Format_RGB32 << colour << QImage::Format_RGB32 << colour;
+        QTest::newRow("24-bit") << QImage::Format_RGB888 << colour << QImage::Format_RGB888
+                                << colour;
+        QTest::newRow("16 bits a channel")
+            << QImage::Format_RGBX64 << colour << QImage::Format_RGBX64 << colour;
+        QTest::newRow("grey on white") << QImage::Format_Grayscale8 << QRgb(0xFFFFFFFF)
+                                       << QImage::Format_Grayscale8 << QRgb(0xFFFFFFFF);
+        QTest::newRow("grey on a colour")
+            << QImage::Format_Grayscale8 << colour << QImage::Format_RGB32 << colour;
+        QTest::newRow("indexed") << QImage::Format_Indexed8 << colour << QImage::Format_ARGB32
+                                 << QRgb(0);
+        QTest::newRow("mono") << QImage::Format_Mono << colour << QImage::Format_RGB32 << colour;
+    }
+
+    void placesTheCutOnTheCanvas()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(QRgb, fill);
+        QFETCH(QImage::Format, written);
+        QFETCH(QRgb, padded);
+        const QImage source = format == QImage::Format_Mono
+                                  ? pattern(QImage::Format_RGB32).convertToFormat(format)
+                                  : pattern(format);
+        const QRect cut(2, 1, 4, 3);
+        const CropEngine::Canvas canvas{QSize(9, 6), QPoint(3, 1), fill};
+        QCOMPARE(CropEngine::padColour(source, fill), padded);
+        const auto frames = CropEngine::cropFrames(source, {}, cut, canvas);
+        QVERIFY(frames);
+        QCOMPARE(frames->size(), 1);
+        const QImage& image = frames->front();
+        QCOMPARE(image.size(), canvas.size);
+        QCOMPARE(image.format(), written);
+        QCOMPARE(image.colorSpace(), source.colorSpace());
+        const QRect placed(canvas.at, cut.size());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QPoint at(x, y);
+                if (placed.contains(at))
+                    QCOMPARE(image.pixelColor(at).rgba64(),
+                             source.pixelColor(at - canvas.at + cut.topLeft()).rgba64());
+                else
+                    QCOMPARE(image.pixel(at), padded);
+            }
+        }
+    }
+
+    // Every frame of an animation is cut and placed alike; a canvas that
+    // adds nothing is the plain cut, and one the cut does not fit is none.
+    void placesEveryFrame()
+    {
+        QImage first = pattern(QImage::Format_ARGB32);
+        QImage second = first.mirrored(true, false);
+        const QRect cut(1, 1, 5, 3);
+        const CropEngine::Canvas canvas{QSize(5, 5), QPoint(0, 1), 0xFFFFFFFF};
+        const auto frames = CropEngine::cropFrames(first, {first, second}, cut, canvas);
+        QVERIFY(frames);
+        QCOMPARE(frames->size(), 2);
+        QCOMPARE(frames->at(1).copy(QRect(canvas.at, cut.size())), second.copy(cut));
+        QCOMPARE(frames->at(1).pixel(0, 0), 0u);
+        QCOMPARE(frames->at(1).pixel(4, 4), 0u);
+
+        const auto plain =
+            CropEngine::cropFrames(first, {}, cut, CropEngine::Canvas{cut.size(), QPoint()});
+        QVERIFY(plain);
+        QCOMPARE(plain->front(), first.copy(cut));
+        QVERIFY(
+            !CropEngine::cropFrames(first, {}, cut, CropEngine::Canvas{QSize(5, 5), QPoint(1, 0)}));
+        QVERIFY(!CropEngine::cropFrames(first, {}, QRect(4, 0, 5, 3), canvas));
+    }
+
     // The two operations together, as trimming runs them.
     void cropsToTheContent_data()
     {

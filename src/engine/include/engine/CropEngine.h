@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageIOHandler>
 #include <QList>
+#include <QPoint>
 #include <QRectF>
 #include <QRgb>
 #include <QSize>
@@ -259,5 +260,30 @@ std::optional<QImage> crop(const Buffer& buffer, const QRectF& rect);
 // all frames are trimmed alike. None when a crop fails.
 std::optional<QList<QImage>> cropFrames(const QImage& image, const QList<QImage>& frames,
                                         const QRectF& rect);
+
+// The picture a cut is placed on: its size, where the cut's top-left pixel
+// sits in it, and the opaque colour of the rest (see padColour). A canvas
+// of the cut's own size at (0, 0) adds nothing.
+struct Canvas
+{
+    QSize size;
+    QPoint at;
+    QRgb fill = 0xFFFFFFFF;
+    friend bool operator==(const Canvas&, const Canvas&) = default;
+};
+
+// What the pixels a canvas adds to image are: transparent (0) where the
+// image has an alpha channel, else fill, made opaque.
+QRgb padColour(const QImage& image, QRgb fill);
+
+// cropFrames placed on canvas: each frame cut to rect, then, where the
+// canvas adds to it, a new image of the canvas's size whose added pixels
+// are exactly padColour and whose cut pixels are the frame's own. The
+// frame's format, colour space and text are kept; an indexed or
+// sub-byte format, which cannot hold any colour exactly, becomes 32-bit.
+// Only the canvases are allocated. None when a crop fails, the cut does not
+// fit inside the canvas, or a canvas cannot be allocated.
+std::optional<QList<QImage>> cropFrames(const QImage& image, const QList<QImage>& frames,
+                                        const QRect& rect, const Canvas& canvas);
 
 } // namespace CropEngine
