@@ -7,10 +7,70 @@
 
 namespace TrimPlan {
 
+namespace {
+
+// The canvas the options place a kept rectangle of keptSize on, its fill
+// left to the caller; none when a side would pass kMaxCanvasSide. In 64
+// bits, so a huge pad is refused rather than wrapped round.
+std::optional<CropEngine::Canvas> canvasFor(QSize keptSize, const Options& options)
+{
+    const std::int64_t longer = std::max(keptSize.width(), keptSize.height());
+    const std::int64_t amount = std::max(options.pad.amount, 0);
+    const std::int64_t pad = options.pad.percent ? (amount * longer + 50) / 100 : amount;
+    const std::int64_t paddedWidth = keptSize.width() + 2 * pad;
+    const std::int64_t paddedHeight = keptSize.height() + 2 * pad;
+    std::int64_t width = paddedWidth;
+    std::int64_t height = paddedHeight;
+    if (options.shape && !options.shape->isEmpty()) {
+        const std::int64_t w = options.shape->width();
+        const std::int64_t h = options.shape->height();
+        if (width * h > height * w)
+            height = (width * h + w - 1) / w;
+        else
+            width = (height * w + h - 1) / h;
+    }
+    if (width > kMaxCanvasSide || height > kMaxCanvasSide)
+        return std::nullopt;
+    // What the shape adds is split evenly, the odd pixel to the right and
+    // the bottom.
+    const QPoint at(int(pad + (width - paddedWidth) / 2), int(pad + (height - paddedHeight) / 2));
+    return CropEngine::Canvas{QSize(int(width), int(height)), at};
+}
+
+Plan refused(const QString& reason)
+{
+    Plan result;
+    result.outcome = Plan::Outcome::Refused;
+    result.reason = reason;
+    return result;
+}
+
+// The plan for a kept rectangle, placed on the canvas the options ask for.
+Plan placed(Plan result, const Subject& subject, const Options& options)
+{
+    result.canvas = {result.kept.size(), QPoint()};
+    if (!options.pads())
+        return result;
+    const auto canvas = canvasFor(result.kept.size(), options);
+    if (!canvas)
+        return refused(QCoreApplication::translate("TrimPlan",
+                                                   "the padded image would be more than %1 "
+                                                   "pixels wide or high")
+                           .arg(kMaxCanvasSide));
+    result.canvas = *canvas;
+    result.canvas.fill = subject.profile.borderColour(options.tolerance);
+    if (result.canvas.size != result.kept.size())
+        result.outcome = Plan::Outcome::Trim;
+    return result;
+}
+
+} // namespace
+
 bool needsJpegHeader(const FileType& type, const Options& options,
                      const std::optional<FileType>& output)
 {
-    return options.keepJpegQuality && type.traits().losslessCrop && output.value_or(type) == type;
+    return options.keepJpegQuality && !options.pads() && type.traits().losslessCrop &&
+           output.value_or(type) == type;
 }
 
 bool needsLevelMap(const Options& options)
@@ -39,7 +99,7 @@ Plan plan(const Subject& subject, const Options& options)
     result.kept = *kept;
     if (result.kept.size() == size) {
         result.outcome = Plan::Outcome::Whole;
-        return result;
+        return placed(result, subject, options);
     }
     if (needsJpegHeader(subject.type, options, subject.output)) {
         // No header handed over reads as one that did not read: a plan
@@ -60,12 +120,12 @@ Plan plan(const Subject& subject, const Options& options)
         result.kept = *aligned;
         if (result.kept.size() == size) {
             result.outcome = Plan::Outcome::Whole;
-            return result;
+            return placed(result, subject, options);
         }
         result.lossless = true;
     }
     result.outcome = Plan::Outcome::Trim;
-    return result;
+    return placed(result, subject, options);
 }
 
 std::optional<QRect> ownKept(const Subject& subject, const Options& options)

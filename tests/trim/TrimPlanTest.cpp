@@ -19,6 +19,9 @@ Q_DECLARE_METATYPE(std::optional<Result<Header>>)
 Q_DECLARE_METATYPE(Outcome)
 Q_DECLARE_METATYPE(std::optional<int>)
 Q_DECLARE_METATYPE(std::optional<Flag>)
+Q_DECLARE_METATYPE(TrimPlan::Pad)
+Q_DECLARE_METATYPE(std::optional<QSize>)
+Q_DECLARE_METATYPE(CropEngine::Background)
 
 namespace {
 
@@ -124,6 +127,143 @@ private Q_SLOTS:
         QCOMPARE(plan.lossless, lossless);
         QCOMPARE(plan.reason, reason);
         QCOMPARE(plan.trims(), outcome == Outcome::Trim);
+        // Nothing asked of the canvas: it is what is kept.
+        QVERIFY(!plan.pads());
+        if (plan.keeps())
+            QCOMPARE(plan.canvas, (CropEngine::Canvas{kept.size(), QPoint()}));
+    }
+
+    // What the pad and the shape place the kept rectangle on.
+    void canvas_data()
+    {
+        QTest::addColumn<QRect>("art");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<TrimPlan::Pad>("pad");
+        QTest::addColumn<std::optional<QSize>>("shape");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QRect>("kept");
+        QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<QPoint>("at");
+
+        const QRect art(21, 37, 40, 20);
+        const QRect whole(QPoint(), kSize);
+        const TrimPlan::Pad none;
+        const std::optional<QSize> original;
+        const auto pixels = [](int n) { return TrimPlan::Pad{n, false}; };
+        const auto percent = [](int n) { return TrimPlan::Pad{n, true}; };
+        QTest::newRow("pad 10") << art << 0 << pixels(10) << original << Outcome::Trim << art
+                                << QSize(60, 40) << QPoint(10, 10);
+        QTest::newRow("pad 5 % of the longer side")
+            << art << 0 << percent(5) << original << Outcome::Trim << art << QSize(44, 24)
+            << QPoint(2, 2);
+        QTest::newRow("pad 5 % of 30 rounds 1.5 up")
+            << QRect(21, 37, 30, 20) << 0 << percent(5) << original << Outcome::Trim
+            << QRect(21, 37, 30, 20) << QSize(34, 24) << QPoint(2, 2);
+        QTest::newRow("pad 4 % of 30 rounds 1.2 down")
+            << QRect(21, 37, 30, 20) << 0 << percent(4) << original << Outcome::Trim
+            << QRect(21, 37, 30, 20) << QSize(32, 22) << QPoint(1, 1);
+        QTest::newRow("margin first, then pad")
+            << art << 5 << pixels(10) << original << Outcome::Trim << QRect(16, 32, 50, 30)
+            << QSize(70, 50) << QPoint(10, 10);
+        QTest::newRow("pad past the image's edges")
+            << art << 0 << pixels(60) << original << Outcome::Trim << art << QSize(160, 140)
+            << QPoint(60, 60);
+        QTest::newRow("square") << art << 0 << none << std::optional(QSize(1, 1)) << Outcome::Trim
+                                << art << QSize(40, 40) << QPoint(0, 10);
+        QTest::newRow("square, the odd row at the bottom")
+            << QRect(21, 37, 40, 19) << 0 << none << std::optional(QSize(1, 1)) << Outcome::Trim
+            << QRect(21, 37, 40, 19) << QSize(40, 40) << QPoint(0, 10);
+        QTest::newRow("4:5 from a wide box")
+            << art << 0 << none << std::optional(QSize(4, 5)) << Outcome::Trim << art
+            << QSize(40, 50) << QPoint(0, 15);
+        QTest::newRow("16:9 from a tall box, rounded up")
+            << QRect(30, 10, 20, 60) << 0 << none << std::optional(QSize(16, 9)) << Outcome::Trim
+            << QRect(30, 10, 20, 60) << QSize(107, 60) << QPoint(43, 0);
+        QTest::newRow("pad, then square")
+            << art << 0 << pixels(10) << std::optional(QSize(1, 1)) << Outcome::Trim << art
+            << QSize(60, 60) << QPoint(10, 20);
+        QTest::newRow("a box of the shape already")
+            << QRect(21, 37, 30, 30) << 0 << none << std::optional(QSize(1, 1)) << Outcome::Trim
+            << QRect(21, 37, 30, 30) << QSize(30, 30) << QPoint();
+        QTest::newRow("the whole image padded is a trim")
+            << whole << 0 << pixels(4) << original << Outcome::Trim << whole << QSize(108, 88)
+            << QPoint(4, 4);
+        QTest::newRow("the whole image of the shape already")
+            << whole << 0 << none << std::optional(QSize(5, 4)) << Outcome::Whole << whole << kSize
+            << QPoint();
+        QTest::newRow("the whole image made square")
+            << whole << 0 << none << std::optional(QSize(1, 1)) << Outcome::Trim << whole
+            << QSize(100, 100) << QPoint(0, 10);
+        QTest::newRow("no artwork") << QRect() << 0 << pixels(10) << std::optional(QSize(1, 1))
+                                    << Outcome::NoArtwork << QRect() << QSize() << QPoint();
+        QTest::newRow("wider than any canvas")
+            << art << 0 << pixels(40000) << original << Outcome::Refused << QRect() << QSize()
+            << QPoint();
+        QTest::newRow("a shape wider than any canvas")
+            << QRect(30, 0, 1, 80) << 0 << none << std::optional(QSize(1000, 1)) << Outcome::Refused
+            << QRect() << QSize() << QPoint();
+    }
+
+    void canvas()
+    {
+        QFETCH(QRect, art);
+        QFETCH(int, margin);
+        QFETCH(TrimPlan::Pad, pad);
+        QFETCH(const std::optional<QSize>, shape);
+        QFETCH(Outcome, outcome);
+        QFETCH(QRect, kept);
+        QFETCH(QSize, canvas);
+        QFETCH(QPoint, at);
+
+        const auto profile = CropEngine::Profile::fromImage(ImageFixtures::framed(kSize, art));
+        QVERIFY(profile);
+        // Keep JPEG Quality asked for too: coded blocks cannot be padded,
+        // so the pad wins and no header is needed.
+        TrimPlan::Options options{
+            25, margin, CropEngine::Background::white(), true, 0, std::nullopt, pad, shape};
+        QCOMPARE(TrimPlan::needsJpegHeader(FileType::jpeg(), options), !options.pads());
+        const TrimPlan::Plan plan =
+            TrimPlan::plan({*profile, FileType::jpeg(), 1, std::nullopt}, options);
+        QCOMPARE(plan.outcome, outcome);
+        QCOMPARE(plan.kept, kept);
+        QCOMPARE(plan.canvas.size, canvas);
+        QCOMPARE(plan.canvas.at, at);
+        QVERIFY(!plan.lossless);
+        if (outcome == Outcome::Refused)
+            QVERIFY(plan.reason.contains(QStringLiteral("65535")));
+    }
+
+    // The padding is the background: white, the colour given, or the one
+    // the corners agree on.
+    void canvasFill_data()
+    {
+        QTest::addColumn<QColor>("margin");
+        QTest::addColumn<CropEngine::Background>("background");
+        QTest::addColumn<QRgb>("fill");
+        QTest::newRow("white") << QColor(Qt::white) << CropEngine::Background::white()
+                               << QRgb(0xFFFFFFFF);
+        QTest::newRow("a colour given")
+            << QColor(0x33, 0x66, 0x99) << CropEngine::Background::colour(0x336699)
+            << QRgb(0xFF336699);
+        QTest::newRow("auto") << QColor(0x20, 0x40, 0x10) << CropEngine::Background::automatic()
+                              << QRgb(0xFF204010);
+    }
+
+    void canvasFill()
+    {
+        QFETCH(QColor, margin);
+        QFETCH(CropEngine::Background, background);
+        QFETCH(QRgb, fill);
+        const QRect art(21, 37, 40, 20);
+        const auto profile =
+            CropEngine::Profile::fromImage(ImageFixtures::framed(kSize, art, margin), background);
+        QVERIFY(profile);
+        const TrimPlan::Options options{25,           0,          background,  false, 0,
+                                        std::nullopt, {3, false}, std::nullopt};
+        const TrimPlan::Plan plan =
+            TrimPlan::plan({*profile, FileType::png(), 1, std::nullopt}, options);
+        QCOMPARE(plan.kept, art);
+        QCOMPARE(plan.canvas.fill, fill);
     }
 
     // Ignoring specks, the box is the level map's, grown by the margin and
@@ -196,7 +336,8 @@ private Q_SLOTS:
         const QRect art(21, 37, 40, 20);
         const auto profile = CropEngine::Profile::fromImage(ImageFixtures::framed(kSize, art));
         QVERIFY(profile);
-        const TrimPlan::Options options{25, 0, CropEngine::Background::white(), true};
+        const TrimPlan::Options options{25,   0,  CropEngine::Background::white(),
+                                        true, {}, std::nullopt};
         const FileType type = *FileType::fromIdentifier(source);
         const FileType written = *FileType::fromIdentifier(output);
         QCOMPARE(TrimPlan::needsJpegHeader(type, options, written), lossless);

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <utility>
 
@@ -17,10 +18,22 @@
 // what is shown is what is written. Pure: it reads only what it is given.
 namespace TrimPlan {
 
+// Background added on every side of the kept rectangle, reaching past the
+// image's edges where it must: pixels, or a percentage of the kept
+// rectangle's longer side (rounded half up). 0 adds nothing.
+struct Pad
+{
+    int amount = 0;
+    bool percent = false;
+    friend bool operator==(const Pad&, const Pad&) = default;
+};
+
 // What the user chose: the "Trim tolerance" (0 to 100), the margin kept
 // around the artwork, what counts as empty, whether a JPEG is cut in its
-// coded blocks rather than encoded again, and the size of the specks that
-// count as background (0: none; see CropEngine::contentRect(LevelMap, …)).
+// coded blocks rather than encoded again, the size of the specks that
+// count as background (0: none; see CropEngine::contentRect(LevelMap, …)),
+// the pad, and the shape (width to height, both above 0) the padded canvas
+// grows to.
 struct Options
 {
     double tolerance = 25.0;
@@ -34,6 +47,11 @@ struct Options
     // artwork, so that every image of the set lines up. Whatever follows
     // the margin applies to it.
     std::optional<QRect> shared = std::nullopt;
+    Pad pad = {};
+    std::optional<QSize> shape = std::nullopt;
+    // Whether the canvas may add to the kept rectangle. Coded blocks
+    // cannot be padded, so such a plan is never cut in them.
+    bool pads() const { return pad.amount > 0 || shape.has_value(); }
     friend bool operator==(const Options&, const Options&) = default;
 };
 
@@ -69,6 +87,12 @@ struct Plan
     Outcome outcome = Outcome::NoArtwork;
     // Trim: what is cut out; Whole: the whole image; else empty.
     QRect kept;
+    // Trim or Whole: what is written, the kept pixels placed on it. Its
+    // size is kept's and it adds nothing unless the options pad; then the
+    // plan is a Trim even of an image kept whole, and fill is the colour the
+    // background stands for at the tolerance (white, the given one, or the
+    // corners' for Auto). Else empty.
+    CropEngine::Canvas canvas;
     // Trim: the cut is made in the JPEG's coded blocks, so no kept pixel
     // changes, and kept's edges lie on its block grid.
     bool lossless = false;
@@ -78,6 +102,8 @@ struct Plan
     bool trims() const { return outcome == Outcome::Trim; }
     // Trim or Whole: kept says what a save of the image holds.
     bool keeps() const { return outcome == Outcome::Trim || outcome == Outcome::Whole; }
+    // Trim or Whole, and the canvas adds pixels around kept.
+    bool pads() const { return keeps() && canvas.size != kept.size(); }
     friend bool operator==(const Plan&, const Plan&) = default;
 };
 
@@ -95,6 +121,10 @@ bool needsLevelMap(const Options& options);
 // rectangle stands in for it); a cut in coded blocks then moves the box's
 // left and top edges out to the block grid.
 // A box that would keep the whole image is Whole before any grid is asked.
+// Then the pad surrounds the box, and the shape grows the canvas (never
+// shrinks it) to its aspect, rounded up, the box centred with an odd pixel
+// to the right and bottom. A canvas wider or higher than kMaxCanvasSide is
+// Refused.
 Plan plan(const Subject& subject, const Options& options);
 
 // The image's own kept rectangle: its artwork's box, grown by the margin
@@ -124,6 +154,8 @@ private:
     };
     std::map<std::pair<int, int>, Set> m_sets;
 };
+
+inline constexpr int kMaxCanvasSide = 65535;
 
 // Above this share of its area cut away, in percent, a trim looks like a
 // mistake (a tolerance too high, a background taken for art) rather than
