@@ -141,6 +141,8 @@ bool toldWithoutCut(TrimOutcome& outcome, const TrimPlan::Plan& plan, const QStr
     if (options.lossless)
         outcome.lossless = plan.lossless;
     outcome.kept = plan.kept;
+    if (plan.pads())
+        outcome.canvas = QRect(plan.canvas.at, plan.canvas.size);
     switch (plan.outcome) {
     case Outcome::Refused:
         outcome.kind = TrimOutcome::Kind::WriteFailed;
@@ -180,9 +182,14 @@ Result<QByteArray> cutBytes(const std::shared_ptr<ImageFile::JpegCrop::Decoded>&
 // What the plan is asked with, of what the command line was given.
 TrimPlan::Options planOptions(const TrimOptions& options)
 {
-    return {options.tolerance, options.margin.value_or(0),
-            options.background.value_or(CropEngine::Background::white()), options.lossless,
-            options.ignoreSpecks.value_or(0)};
+    return {options.tolerance,
+            options.margin.value_or(0),
+            options.background.value_or(CropEngine::Background::white()),
+            options.lossless,
+            options.ignoreSpecks.value_or(0),
+            std::nullopt,
+            options.pad.value_or(TrimPlan::Pad{}),
+            options.padTo};
 }
 
 OpenOptions openOptions(const TrimOptions& options)
@@ -241,8 +248,29 @@ TrimPlan::SharedRects sharedRects(const QStringList& paths, const TrimOptions& o
     return shared;
 }
 
+// How the report names the pad asked for: "10", or "5%".
+QString padName(const TrimPlan::Pad& pad)
+{
+    return QString::number(pad.amount) + (pad.percent ? QStringLiteral("%") : QString());
+}
+
+QString aspectName(QSize aspect)
+{
+    return QStringLiteral("%1:%2").arg(aspect.width()).arg(aspect.height());
+}
+
+// The bytes of the canvases a padded plan allocates, frames included.
+std::int64_t canvasBytes(const TrimPlan::Plan& plan, const ProfiledFile& image)
+{
+    if (!plan.pads())
+        return 0;
+    const std::int64_t frames = std::max<std::int64_t>(1, image.frames.size());
+    const std::int64_t depth = std::max(image.image.depth(), 32);
+    return frames * std::int64_t(plan.canvas.size.width()) * plan.canvas.size.height() * depth / 8;
+}
+
 Pending trimOne(const QString& path, const TrimOptions& options,
-                const std::optional<TrimPlan::SharedRects>& shared)
+                const std::optional<TrimPlan::SharedRects>& shared, MemoryBudget& budget)
 {
     Pending pending;
     TrimOutcome& outcome = pending.outcome;
@@ -251,6 +279,8 @@ Pending trimOne(const QString& path, const TrimOptions& options,
     ImageFile::SourceTraits source;
     std::shared_ptr<ImageFile::JpegCrop::Decoded> blocks;
     QString target;
+    // The padded canvases, counted against the decodes while they live.
+    std::int64_t padBytes = 0;
     // Taken before the file is read, so a change while it is read counts.
     if (options.destination == TrimOptions::Destination::Source && !options.dryRun)
         pending.identity = FileIdentity::withDigest(path);
@@ -274,6 +304,10 @@ Pending trimOne(const QString& path, const TrimOptions& options,
             outcome.shared = trim.shared.value_or(QRect());
             outcome.sharedBy = shared->imagesOf(image.size());
         }
+        if (options.pad)
+            outcome.pad = padName(*options.pad);
+        if (options.padTo)
+            outcome.padTo = aspectName(*options.padTo);
         if (options.background)
             outcome.background =
                 backgroundName(*options.background, image.profile, options.tolerance);
@@ -285,12 +319,18 @@ Pending trimOne(const QString& path, const TrimOptions& options,
         if (plan.lossless) {
             blocks = image.jpegBlocks;
         } else {
-            trimmed = CropEngine::cropFrames(image.image, image.frames, plan.kept);
+            padBytes = canvasBytes(plan, image);
+            budget.hold(padBytes);
+            trimmed = CropEngine::cropFrames(image.image, image.frames, plan.kept, plan.canvas);
             source = image.source;
-            source.cut = plan.kept;
+            // A padded picture holds pixels the source has not: it is
+            // encoded from its own.
+            source.cut = plan.pads() ? std::nullopt : std::optional(plan.kept);
         }
     }
     auto encoded = cutBytes(blocks, outcome.kept, trimmed, type, source);
+    trimmed.reset();
+    budget.hold(-padBytes);
     if (!encoded) {
         outcome.kind = TrimOutcome::Kind::WriteFailed;
         outcome.reason = encoded.error().reason();
@@ -493,7 +533,7 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     OrderedParallel::map(
         paths, coreCount(), budget, trimCostFor(options),
         [&options, &budget, &shared](const QString& path) {
-            Pending pending = trimOne(path, options, shared);
+            Pending pending = trimOne(path, options, shared, budget);
             // The bytes wait for their turn to be written: they count against
             // the decodes until then.
             budget.hold(pending.encoded.size());

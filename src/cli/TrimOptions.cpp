@@ -66,6 +66,33 @@ std::optional<int> wholeFrom(const QString& text, int least,
     return value;
 }
 
+// "N" pixels, 0 or more, or "N%" of the kept rectangle's longer side,
+// from 0 to 100.
+std::optional<TrimPlan::Pad> padFrom(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const bool percent = trimmed.endsWith(u'%');
+    bool ok = false;
+    const int value = (percent ? trimmed.chopped(1) : trimmed).toInt(&ok);
+    if (!ok || value < 0 || (percent && value > 100))
+        return std::nullopt;
+    return TrimPlan::Pad{value, percent};
+}
+
+// "W:H", two whole numbers above 0.
+std::optional<QSize> aspectFrom(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(u':');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool widthOk = false;
+    bool heightOk = false;
+    const QSize aspect(parts[0].toInt(&widthOk), parts[1].toInt(&heightOk));
+    if (!widthOk || !heightOk || aspect.width() < 1 || aspect.height() < 1)
+        return std::nullopt;
+    return aspect;
+}
+
 std::optional<CropEngine::Background> backgroundFrom(const QString& text)
 {
     if (text == QLatin1String("white"))
@@ -143,6 +170,29 @@ const Option kOptions[] = {
                const QString& value) { return assign(options.margin, wholeFrom(value, 0)); },
      .refusal = QT_TRANSLATE_NOOP(
          "CommandLine", "The margin must be a whole number of pixels, 0 or more, not “%1”.")},
+    {.name = "pad",
+     .valueName = "N",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "Add N pixels of background on every side of what is kept, past "
+                               "the image’s edges where needed, after the margin; N% is a share "
+                               "of its longer side. Transparent for an image with alpha, else "
+                               "the colour of --background."),
+     .set = [](TrimOptions& options,
+               const QString& value) { return assign(options.pad, padFrom(value)); },
+     .refusal = QT_TRANSLATE_NOOP("CommandLine",
+                                  "The pad must be a whole number of pixels, 0 or more, or a "
+                                  "percentage from 0% to 100%, not “%1”.")},
+    {.name = "pad-to",
+     .valueName = "W:H",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "After the trim, the margin and the pad, grow the canvas (never "
+                               "shrink it) to the aspect ratio W:H, the image centred, filled as "
+                               "--pad fills; 1:1 makes a square."),
+     .set = [](TrimOptions& options,
+               const QString& value) { return assign(options.padTo, aspectFrom(value)); },
+     .refusal = QT_TRANSLATE_NOOP("CommandLine",
+                                  "The shape must be two whole numbers above 0 as W:H, such as "
+                                  "1:1 or 4:5, not “%1”.")},
     {.name = "background",
      .valueName = "COLOUR",
      .help = QT_TRANSLATE_NOOP("CommandLine",
@@ -265,6 +315,14 @@ const Rule kRules[] = {
      QT_TRANSLATE_NOOP("CommandLine", "--in-place and --output cannot be used together.")},
     {"trash", Rule::Kind::Needs, "in-place",
      QT_TRANSLATE_NOOP("CommandLine", "--trash only works with --in-place.")},
+    {"pad", Rule::Kind::Excludes, "lossless",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "--pad and --lossless cannot be used together: coded blocks cannot be "
+                       "padded.")},
+    {"pad-to", Rule::Kind::Excludes, "lossless",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "--pad-to and --lossless cannot be used together: coded blocks cannot be "
+                       "padded.")},
     {"null", Rule::Kind::Needs, "files-from",
      QT_TRANSLATE_NOOP("CommandLine", "-0 only works with --files-from.")},
 };

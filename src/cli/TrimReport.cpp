@@ -28,6 +28,7 @@ QJsonObject sizeObject(QSize size)
     return {{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}};
 }
 
+// A rectangle as its size with x and y beside.
 QJsonObject rectObject(const QRect& rect)
 {
     QJsonObject object = sizeObject(rect.size());
@@ -77,6 +78,15 @@ QString notes(const TrimOutcome& outcome, bool withFrames)
         notes << QStringLiteral("shared by %1 image%2")
                      .arg(*outcome.sharedBy)
                      .arg(*outcome.sharedBy == 1 ? "" : "s");
+    if (!outcome.pad.isEmpty())
+        notes << QStringLiteral("pad ") + outcome.pad;
+    if (!outcome.padTo.isEmpty())
+        notes << QStringLiteral("pad-to ") + outcome.padTo;
+    if (outcome.canvas)
+        notes << QStringLiteral("canvas %1+%2+%3")
+                     .arg(sizeText(outcome.canvas->size()))
+                     .arg(outcome.canvas->x())
+                     .arg(outcome.canvas->y());
     return notes.isEmpty() ? QString()
                            : QStringLiteral(" (%1)").arg(notes.join(QStringLiteral(", ")));
 }
@@ -201,6 +211,14 @@ QByteArray jsonLine(const QString& path, const TrimOutcome& outcome)
         shared.insert(QStringLiteral("images"), *outcome.sharedBy);
         object.insert(QStringLiteral("same_rect"), shared);
     }
+    if (outcome.pad.endsWith(u'%'))
+        object.insert(QStringLiteral("pad_percent"), outcome.pad.chopped(1).toInt());
+    else if (!outcome.pad.isEmpty())
+        object.insert(QStringLiteral("pad"), outcome.pad.toInt());
+    if (!outcome.padTo.isEmpty())
+        object.insert(QStringLiteral("pad_to"), outcome.padTo);
+    if (outcome.canvas)
+        object.insert(QStringLiteral("canvas"), rectObject(*outcome.canvas));
     if (!outcome.target.isEmpty())
         insertName(object, QStringLiteral("output"), outcome.target);
     if (!outcome.reason.isEmpty())

@@ -38,6 +38,11 @@ struct TrimOutcome
     // which (null when none of them has artwork).
     std::optional<int> sharedBy;
     QRect shared;
+    // --pad as given ("10" or "5%") and --pad-to ("1:1"); empty when not.
+    QString pad;
+    QString padTo;
+    // Where the canvas adds to kept: its size, and kept's place on it.
+    std::optional<QRect> canvas;
 };
 
 // How outcomes are worded for people and for scripts. Pure.
@@ -55,7 +60,8 @@ QString escaped(const QString& path);
 //   PATH: unchanged
 // each followed by what the options given made of it, as in
 // " (4 frames, margin 8, background #000000, ignore-specks 3, lossless, max remove 60 %,
-// shared by 12 images)".
+// shared by 12 images)" or " (pad 5%, pad-to 1:1, canvas 660x660+30+130)": the
+// canvas written and where the kept rectangle sits on it.
 // Empty for a skip, a failed write or an image left by the removal limit,
 // which errorLine words.
 QString textLine(const QString& path, const TrimOutcome& outcome);
@@ -74,10 +80,12 @@ QString errorLine(const QString& path, const TrimOutcome& outcome);
 // rectangle once known, frames for an animation, output when a file was
 // written or tried (or would be, in a dry run), reason for a skip, an image
 // left or a failure, and margin, background, ignore_specks, lossless,
-// max_remove and same_rect (the images sharing it, and the rectangle when
-// there is one) when their options were given. A path or output that is not
-// UTF-8 is given escaped (as escaped()
-// writes it), with its bytes in base64 as path_base64 or output_base64.
+// max_remove, same_rect (the images sharing it, and the rectangle when
+// there is one), pad (pixels) or pad_percent and pad_to ("W:H") when their
+// options were given, with canvas (width, height, and the kept rectangle's x
+// and y on it) when the canvas adds to it. A path or output that is not
+// UTF-8 is given escaped (as escaped() writes it), with its bytes in base64
+// as path_base64 or output_base64.
 QByteArray jsonLine(const QString& path, const TrimOutcome& outcome);
 
 } // namespace TrimReport

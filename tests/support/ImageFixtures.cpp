@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QtEndian>
 #include <zlib.h>
@@ -153,7 +154,7 @@ QImage framed(QSize size, QRect art, QColor margin)
     image.fill(margin);
     for (int y = art.top(); y <= art.bottom(); ++y) {
         for (int x = art.left(); x <= art.right(); ++x)
-            image.setPixel(x, y, qRgb(150, 20, 30));
+            image.setPixel(x, y, kFramedArt);
     }
     return image;
 }
@@ -179,6 +180,33 @@ QImage filling(QSize size)
             image.setPixel(x, y, qRgb((x * 255) / size.width(), (y * 255) / size.height(), 128));
     }
     return image;
+}
+
+QImage decoded(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+QString canvasMismatch(const QImage& written, const QImage& source, QRect kept, QPoint at,
+                       QRgb padded)
+{
+    const QRect placed(at, kept.size());
+    for (int y = 0; y < written.height(); ++y) {
+        for (int x = 0; x < written.width(); ++x) {
+            const QPoint p(x, y);
+            const QRgb expected =
+                placed.contains(p) ? source.pixel(p - at + kept.topLeft()) : padded;
+            if (written.pixel(p) != expected)
+                return QStringLiteral("%1, %2 is #%3, not #%4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(written.pixel(p), 8, 16, QLatin1Char('0'))
+                    .arg(expected, 8, 16, QLatin1Char('0'));
+        }
+    }
+    return {};
 }
 
 bool writeJpeg(const QImage& image, const QString& path, int quality)

@@ -17,6 +17,9 @@ namespace ImageFixtures {
 // gradient inside, so formats with and without alpha both have content.
 QImage sample(int width, int height, QImage::Format format = QImage::Format_ARGB32);
 
+// The colour of framed()'s art.
+inline constexpr QRgb kFramedArt = qRgb(150, 20, 30);
+
 // A size.width() × size.height() image filled with margin but for an opaque
 // dark-red rectangle at art; an empty art leaves only the margin.
 QImage framed(QSize size, QRect art, QColor margin = Qt::transparent);
@@ -28,6 +31,16 @@ QImage filling(QSize size);
 // Where the pixels of image that are not wholly transparent lie; null for
 // none.
 QRect opaqueBox(const QImage& image);
+
+// The image at path, its format read from its bytes; null when it does
+// not decode.
+QImage decoded(const QString& path);
+
+// Where a padded picture differs from what the cut of source at kept,
+// placed at at on it, with every other pixel exactly padded, would be: the
+// first pixel that does not match, worded; empty when all do.
+QString canvasMismatch(const QImage& written, const QImage& source, QRect kept, QPoint at,
+                       QRgb padded);
 
 // Writes image at path as a JPEG of that quality; false when that fails.
 bool writeJpeg(const QImage& image, const QString& path, int quality);

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "engine/CropEngine.h"
+#include "trim/TrimPlan.h"
 
 #include <optional>
 #include <QCoreApplication>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,11 @@ struct TrimOptions
     // The images of one size are all cut to one rectangle, the union of
     // what each would keep; every file is read twice for it.
     bool sameRect = false;
+    // Background added on every side of what is kept, past the image's
+    // edges where needed, and the aspect (width to height) the canvas is
+    // then grown to.
+    std::optional<TrimPlan::Pad> pad;
+    std::optional<QSize> padTo;
     Destination destination = Destination::NextToSource;
     QString outputFolder;
     bool dryRun = false;
