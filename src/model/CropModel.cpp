@@ -42,6 +42,8 @@ struct CropModel::Private final : SaveQueue::Client
     void setKeepJpegQuality(bool keep);
     void setIgnoreSpecks(int size);
     void setSameCrop(bool same);
+    void setPad(TrimPlan::Pad pad);
+    void setShape(std::optional<QSize> shape);
     void setItems(QList<Item> items);
     void setActiveID(std::optional<QUuid> id);
     void setActivePlan(std::optional<TrimPlan::Plan> plan);
@@ -200,6 +202,8 @@ struct CropModel::Private final : SaveQueue::Client
     bool m_sameCrop = false;
     // Of the items and options as they are; none once either changes.
     mutable std::optional<TrimPlan::SharedRects> m_sharedRects;
+    TrimPlan::Pad m_pad;
+    std::optional<QSize> m_shape;
     struct JpegHeader
     {
         std::optional<FileIdentity> identity; // of the file it was read from
@@ -395,6 +399,31 @@ std::optional<int> CropModel::sharedBy(const Item& item) const
     if (!d->m_sameCrop || !d->sharesRect(item))
         return std::nullopt;
     return d->sharedRects().imagesOf(QSize(int(item.width()), int(item.height())));
+}
+
+TrimPlan::Pad CropModel::pad() const
+{
+    return d->m_pad;
+}
+
+void CropModel::setPad(TrimPlan::Pad pad)
+{
+    d->setPad(pad);
+}
+
+std::optional<QSize> CropModel::shape() const
+{
+    return d->m_shape;
+}
+
+void CropModel::setShape(std::optional<QSize> shape)
+{
+    d->setShape(shape);
+}
+
+bool CropModel::canKeepJpegQuality() const
+{
+    return !d->currentTrim().pads();
 }
 
 std::optional<QRgb> CropModel::activeBorderColour() const
@@ -602,6 +631,20 @@ void CropModel::Private::setSameCrop(bool same)
     recomputeActive();
 }
 
+void CropModel::Private::setPad(TrimPlan::Pad pad)
+{
+    m_pad = {std::max(pad.amount, 0), pad.percent};
+    Q_EMIT q.padChanged();
+    recomputeActive();
+}
+
+void CropModel::Private::setShape(std::optional<QSize> shape)
+{
+    m_shape = shape && !shape->isEmpty() ? shape : std::nullopt;
+    Q_EMIT q.shapeChanged();
+    recomputeActive();
+}
+
 void CropModel::Private::setItems(QList<Item> items)
 {
     m_sharedRects.reset();
@@ -730,7 +773,8 @@ bool CropModel::Private::activeImageIsFull() const
 
 TrimPlan::Options CropModel::Private::currentTrim() const
 {
-    return {m_tolerance, m_margin, m_background, m_keepJpegQuality, m_ignoreSpecks};
+    return {m_tolerance,    m_margin,     m_background, m_keepJpegQuality,
+            m_ignoreSpecks, std::nullopt, m_pad,        m_shape};
 }
 
 TrimPlan::Options CropModel::Private::trimFor(const Item& item) const

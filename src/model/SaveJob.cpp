@@ -101,15 +101,17 @@ WriteResult writeJpegCrop(const Input& input, const QRectF& rect,
     return writeAtomically(input.path, cropped->bytes, input.mode, expected, keeper);
 }
 
-// trimmed, cut at kept from the source: a writer that copies the source's
-// own samples (a CMYK TIFF's) is told where.
-WriteResult writeEncoded(const Input& input, const QList<QImage>& trimmed, const QRect& kept,
-                         const std::optional<FileIdentity>& expected, AtomicFile::Keeper* keeper)
+// trimmed, cut by plan from the source: a writer that copies the source's
+// own samples (a CMYK TIFF's) is told where, unless the plan pads, whose
+// picture holds pixels the source has not.
+WriteResult writeEncoded(const Input& input, const QList<QImage>& trimmed,
+                         const TrimPlan::Plan& plan, const std::optional<FileIdentity>& expected,
+                         AtomicFile::Keeper* keeper)
 {
     if (input.beforeWriting)
         input.beforeWriting();
     ImageFile::SourceTraits source = input.source;
-    source.cut = kept;
+    source.cut = plan.pads() ? std::nullopt : std::optional(plan.kept);
     return ImageFile::saveFrames(trimmed, input.path, input.written(), source, input.mode, expected,
                                  keeper);
 }
@@ -138,7 +140,7 @@ void writeCut(Outcome& outcome, const Input& input, const TrimPlan::Plan& plan,
         input.mode == WriteMode::OverExisting ? input.identity : std::optional<FileIdentity>();
     TrashKeeper keeper;
     AtomicFile::Keeper* keeping = input.keepOriginal ? &keeper : nullptr;
-    const WriteResult result = trimmed ? writeEncoded(input, *trimmed, plan.kept, expected, keeping)
+    const WriteResult result = trimmed ? writeEncoded(input, *trimmed, plan, expected, keeping)
                                        : writeJpegCrop(input, plan.kept, expected, keeping);
     if (!result) {
         failedWrite(outcome, result);
@@ -227,7 +229,7 @@ Outcome work(const Input& input)
     }
     std::optional<QList<QImage>> trimmed;
     if (!plan.lossless) {
-        trimmed = CropEngine::cropFrames(full, frames, plan.kept);
+        trimmed = CropEngine::cropFrames(full, frames, plan.kept, plan.canvas);
         if (!trimmed) {
             outcome.reason = QCoreApplication::translate("SaveJob", "couldn’t crop the image");
             return outcome;

@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QRectF>
 #include <QRgb>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -56,6 +57,8 @@ class CropModel : public QObject
                    keepJpegQualityChanged)
     Q_PROPERTY(int ignoreSpecks READ ignoreSpecks WRITE setIgnoreSpecks NOTIFY ignoreSpecksChanged)
     Q_PROPERTY(bool sameCrop READ sameCrop WRITE setSameCrop NOTIFY sameCropChanged)
+    Q_PROPERTY(TrimPlan::Pad pad READ pad WRITE setPad NOTIFY padChanged)
+    Q_PROPERTY(std::optional<QSize> shape READ shape WRITE setShape NOTIFY shapeChanged)
     Q_PROPERTY(std::optional<CropModel::OpenProgress> openProgress READ openProgress NOTIFY
                    openProgressChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
@@ -185,6 +188,19 @@ public:
     // How many items share the item's rectangle (itself among them); none
     // while Same Crop for All is off or the item takes no part.
     std::optional<int> sharedBy(const Item& item) const;
+    // Background added on every side of what is kept, past the image's
+    // edges where needed: pixels, or a share of the kept rectangle's longer
+    // side. None by default; a negative amount is 0.
+    TrimPlan::Pad pad() const;
+    void setPad(TrimPlan::Pad pad);
+    // The aspect, width to height, the padded canvas grows to; none (the
+    // default) keeps its own. An empty size is none.
+    std::optional<QSize> shape() const;
+    void setShape(std::optional<QSize> shape);
+    // Whether Keep JPEG Quality can take effect: not while a pad or shape
+    // is set, as coded blocks cannot be padded. Changes with padChanged and
+    // shapeChanged.
+    bool canKeepJpegQuality() const;
     // The colour that counts as empty in the active image at this
     // tolerance: for Auto, the one its corners agree on. None without an
     // active item, or while its profile is being made for the background.
@@ -298,6 +314,8 @@ Q_SIGNALS:
     void keepJpegQualityChanged();
     void ignoreSpecksChanged();
     void sameCropChanged();
+    void padChanged();
+    void shapeChanged();
     void openProgressChanged();
     void savingChanged();
     void noticeChanged();
