@@ -38,6 +38,8 @@ struct Verdict
     QRect kept;
     bool lossless = false;
     QString reason;
+    // Where the canvas adds to kept: its size, at kept's place on it.
+    QRect canvas;
     friend bool operator==(const Verdict&, const Verdict&) = default;
 };
 
@@ -59,21 +61,36 @@ const char* outcomeName(Outcome outcome)
 char* toString(const Verdict& verdict)
 {
     const QRect& r = verdict.kept;
-    return qstrdup(QStringLiteral("%1, kept %2x%3+%4+%5%6%7")
+    const QRect& c = verdict.canvas;
+    return qstrdup(QStringLiteral("%1, kept %2x%3+%4+%5%6%7%8")
                        .arg(QLatin1String(outcomeName(verdict.outcome)))
                        .arg(r.width())
                        .arg(r.height())
                        .arg(r.x())
                        .arg(r.y())
                        .arg(verdict.lossless ? QStringLiteral(", lossless") : QString(),
-                            verdict.reason.isEmpty() ? QString() : ": " + verdict.reason)
+                            verdict.reason.isEmpty() ? QString() : ": " + verdict.reason,
+                            c.isNull() ? QString()
+                                       : QStringLiteral(", canvas %1x%2+%3+%4")
+                                             .arg(c.width())
+                                             .arg(c.height())
+                                             .arg(c.x())
+                                             .arg(c.y()))
                        .toUtf8()
                        .constData());
 }
 
 Verdict verdictOf(const TrimPlan::Plan& plan)
 {
-    return {plan.outcome, plan.kept, plan.lossless, plan.reason};
+    return {plan.outcome, plan.kept, plan.lossless, plan.reason,
+            plan.pads() ? QRect(plan.canvas.at, plan.canvas.size) : QRect()};
+}
+
+QRect rectIn(const QJsonObject& object)
+{
+    return object.isEmpty() ? QRect()
+                            : QRect(object.value("x").toInt(), object.value("y").toInt(),
+                                    object.value("width").toInt(), object.value("height").toInt());
 }
 
 QString backgroundArgument(const Background& background)
@@ -129,6 +146,15 @@ TrimPlan::Options inBlocks(int margin = 0, Background background = Background::w
     return {25.0, margin, background, true};
 }
 
+// The options with a pad and a shape as well.
+TrimPlan::Options padded(TrimPlan::Options options, TrimPlan::Pad pad,
+                         std::optional<QSize> shape = std::nullopt)
+{
+    options.pad = pad;
+    options.shape = shape;
+    return options;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Writer)
@@ -182,6 +208,21 @@ private Q_SLOTS:
             << "a.png" << png(kArt) << inBlocks() << Outcome::Trim << false << std::optional(kArt);
         QTest::newRow("png, no artwork") << "a.png" << png({}) << encoded(3) << Outcome::NoArtwork
                                          << false << std::optional(QRect());
+        QTest::newRow("png, pad 4") << "a.png" << png(kArt) << padded(encoded(), {4, false})
+                                    << Outcome::Trim << false << std::optional(kArt);
+        QTest::newRow("png, margin 2, pad 10 %, square, auto background")
+            << "a.png" << png(kArt, kGrey)
+            << padded(encoded(2, Background::automatic()), {10, true}, QSize(1, 1)) << Outcome::Trim
+            << false << std::optional(kArt.adjusted(-2, -2, 2, 2));
+        QTest::newRow("png, the whole image padded to 4:5")
+            << "a.png" << png(kArt) << padded(encoded(40), {}, QSize(4, 5)) << Outcome::Trim
+            << false << std::optional(pngWhole);
+        QTest::newRow("png, the whole image of its own shape")
+            << "a.png" << png(kArt) << padded(encoded(40), {}, QSize(4, 3)) << Outcome::Whole
+            << false << std::optional(pngWhole);
+        QTest::newRow("png, no artwork, padded")
+            << "a.png" << png({}) << padded(encoded(), {5, false}, QSize(1, 1))
+            << Outcome::NoArtwork << false << std::optional(QRect());
 
         const QRect frames = AnimationFixtures::sampleUnion();
         QTest::newRow("gif animation") << "a.gif" << Writer([](const QString& path) {
@@ -192,6 +233,16 @@ private Q_SLOTS:
             return AnimationFixtures::writeWebP(path, AnimationFixtures::sample());
         }) << inBlocks() << Outcome::Trim
                                         << false << std::optional(frames);
+
+        QTest::newRow("gif animation, pad 3, 16:9") << "a.gif" << Writer([](const QString& path) {
+            return AnimationFixtures::writeGif(path, AnimationFixtures::sample());
+        }) << padded(encoded(), {3, false}, QSize(16, 9))
+                                                    << Outcome::Trim << false
+                                                    << std::optional(frames);
+        // Coded blocks cannot be padded: Keep JPEG Quality has no effect.
+        QTest::newRow("jpeg, square, lossless asked")
+            << "a.jpg" << jpegWith([](Encoding&) {}) << padded(inBlocks(), {}, QSize(1, 1))
+            << Outcome::Trim << false << std::optional(kArt);
 
         QTest::newRow("jpeg, encoded") << "a.jpg" << jpegWith([](Encoding&) {}) << encoded()
                                        << Outcome::Trim << false << std::optional(kArt);
@@ -330,6 +381,8 @@ private Q_SLOTS:
         model.setMargin(options.margin);
         model.setBackground(options.background);
         model.setKeepJpegQuality(options.keepJpegQuality);
+        model.setPad(options.pad);
+        model.setShape(options.shape);
         // The profile for another background is made from the full image.
         QTRY_VERIFY_WITH_TIMEOUT(model.active()->profileFor == options.background, 60000);
         const auto activePlan = model.activePlan();
@@ -337,8 +390,8 @@ private Q_SLOTS:
         const auto shown = model.activeKeptRect();
         QCOMPARE(shown.has_value(), activePlan->keeps());
         QCOMPARE(model.willTrim(), activePlan->trims());
-        const Verdict window{activePlan->outcome, shown ? shown->toRect() : QRect(),
-                             activePlan->lossless, activePlan->reason};
+        Verdict window = verdictOf(*activePlan);
+        window.kept = shown ? shown->toRect() : QRect();
         QCOMPARE(window, plan);
 
         QStringList arguments{"--trim",
@@ -350,8 +403,16 @@ private Q_SLOTS:
                               QString::number(options.margin),
                               "--background",
                               backgroundArgument(options.background)};
-        if (options.keepJpegQuality)
+        // The command line refuses --lossless beside a pad.
+        if (options.keepJpegQuality && !options.pads())
             arguments << "--lossless";
+        if (options.pad.amount > 0)
+            arguments << "--pad"
+                      << QString::number(options.pad.amount) + (options.pad.percent ? "%" : "");
+        if (options.shape)
+            arguments
+                << "--pad-to"
+                << QStringLiteral("%1:%2").arg(options.shape->width()).arg(options.shape->height());
         const CliFixtures::Run run = CliFixtures::trimlet(arguments << path, dir->path());
         const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
         QVERIFY2(!report.isEmpty(), qPrintable(run.out + run.err));
@@ -363,12 +424,8 @@ private Q_SLOTS:
         const QString said = report.value("outcome").toString();
         QVERIFY2(outcomes.contains(said), qPrintable(said));
         const Verdict commandLine{
-            outcomes.value(said),
-            reported.isEmpty()
-                ? QRect()
-                : QRect(reported.value("x").toInt(), reported.value("y").toInt(),
-                        reported.value("width").toInt(), reported.value("height").toInt()),
-            report.value("lossless").toBool(), report.value("reason").toString()};
+            outcomes.value(said), rectIn(reported), report.value("lossless").toBool(),
+            report.value("reason").toString(), rectIn(report.value("canvas").toObject())};
         QCOMPARE(commandLine, plan);
         QCOMPARE(run.exitCode, outcome == Outcome::Refused ? 1 : 0);
     }
