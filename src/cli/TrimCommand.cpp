@@ -254,11 +254,6 @@ QString padName(const TrimPlan::Pad& pad)
     return QString::number(pad.amount) + (pad.percent ? QStringLiteral("%") : QString());
 }
 
-QString aspectName(QSize aspect)
-{
-    return QStringLiteral("%1:%2").arg(aspect.width()).arg(aspect.height());
-}
-
 // The bytes of the canvases a padded plan allocates, frames included.
 std::int64_t canvasBytes(const TrimPlan::Plan& plan, const ProfiledFile& image)
 {
@@ -307,7 +302,7 @@ Pending trimOne(const QString& path, const TrimOptions& options,
         if (options.pad)
             outcome.pad = padName(*options.pad);
         if (options.padTo)
-            outcome.padTo = aspectName(*options.padTo);
+            outcome.padTo = TrimPlan::shapeName(*options.padTo);
         if (options.background)
             outcome.background =
                 backgroundName(*options.background, image.profile, options.tolerance);

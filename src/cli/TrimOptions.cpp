@@ -79,20 +79,6 @@ std::optional<TrimPlan::Pad> padFrom(const QString& text)
     return TrimPlan::Pad{value, percent};
 }
 
-// "W:H", two whole numbers above 0.
-std::optional<QSize> aspectFrom(const QString& text)
-{
-    const QStringList parts = text.trimmed().split(u':');
-    if (parts.size() != 2)
-        return std::nullopt;
-    bool widthOk = false;
-    bool heightOk = false;
-    const QSize aspect(parts[0].toInt(&widthOk), parts[1].toInt(&heightOk));
-    if (!widthOk || !heightOk || aspect.width() < 1 || aspect.height() < 1)
-        return std::nullopt;
-    return aspect;
-}
-
 std::optional<CropEngine::Background> backgroundFrom(const QString& text)
 {
     if (text == QLatin1String("white"))
@@ -189,7 +175,7 @@ const Option kOptions[] = {
                                "shrink it) to the aspect ratio W:H, the image centred, filled as "
                                "--pad fills; 1:1 makes a square."),
      .set = [](TrimOptions& options,
-               const QString& value) { return assign(options.padTo, aspectFrom(value)); },
+               const QString& value) { return assign(options.padTo, TrimPlan::shapeFrom(value)); },
      .refusal = QT_TRANSLATE_NOOP("CommandLine",
                                   "The shape must be two whole numbers above 0 as W:H, such as "
                                   "1:1 or 4:5, not “%1”.")},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace TrimPlan {
 
@@ -162,6 +163,24 @@ int SharedRects::imagesOf(QSize size) const
 {
     const auto found = m_sets.find({size.width(), size.height()});
     return found == m_sets.end() ? 0 : found->second.images;
+}
+
+std::optional<QSize> shapeFrom(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(u':');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool widthOk = false;
+    bool heightOk = false;
+    const QSize shape(parts[0].toInt(&widthOk), parts[1].toInt(&heightOk));
+    if (!widthOk || !heightOk || shape.width() < 1 || shape.height() < 1)
+        return std::nullopt;
+    return shape;
+}
+
+QString shapeName(QSize shape)
+{
+    return QStringLiteral("%1:%2").arg(shape.width()).arg(shape.height());
 }
 
 std::optional<int> removedShare(const Plan& plan, QSize imageSize)

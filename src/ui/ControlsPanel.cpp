@@ -4,6 +4,7 @@
 #include "BackgroundChooser.h"
 #include "Fade.h"
 #include "model/CropModel.h"
+#include "PadChooser.h"
 #include "StatusRow.h"
 #include "ToleranceSlider.h"
 #include "ui/Style.h"
@@ -188,6 +189,7 @@ QWidget* ControlsPanel::makeSliderRow()
     m_margin->setFocusPolicy(Qt::StrongFocus);
     m_marginCaption->setBuddy(m_margin);
     connect(m_margin, &QSpinBox::valueChanged, m_model, &CropModel::setMargin);
+    m_pad = new PadChooser(m_model, m_sliderRow);
     m_background = new BackgroundChooser(m_model, m_sliderRow);
     // Dust the size of a few pixels, apart from the art, left out of the
     // box; off unless chosen, and not kept between runs.
@@ -213,6 +215,8 @@ QWidget* ControlsPanel::makeSliderRow()
     options->setSpacing(12);
     options->addWidget(m_marginCaption);
     options->addWidget(m_margin);
+    options->addSpacing(12);
+    options->addWidget(m_pad);
     options->addSpacing(12);
     options->addWidget(m_background);
     options->addSpacing(12);
@@ -244,6 +248,13 @@ QWidget* ControlsPanel::makeButtonRow(WindowActions* actions)
     m_keepJpegQuality->setChecked(keep->isChecked());
     connect(keep, &QAction::toggled, m_keepJpegQuality, &QCheckBox::setChecked);
     connect(m_keepJpegQuality, &QCheckBox::toggled, keep, &QAction::setChecked);
+    // Off while Pad or Shape is set, and saying why.
+    const auto followKeep = [this, keep] {
+        m_keepJpegQuality->setEnabled(keep->isEnabled());
+        m_keepJpegQuality->setToolTip(keep->isEnabled() ? QString() : keep->toolTip());
+    };
+    followKeep();
+    connect(keep, &QAction::changed, m_keepJpegQuality, followKeep);
     for (QPushButton* button : m_buttons) {
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::StrongFocus);
@@ -260,7 +271,8 @@ QWidget* ControlsPanel::makeButtonRow(WindowActions* actions)
 
     setTabOrder(open, m_slider);
     setTabOrder(m_slider, m_margin);
-    setTabOrder(m_margin, m_background->comboBox());
+    setTabOrder(m_margin, m_pad->first());
+    setTabOrder(m_pad->last(), m_background->comboBox());
     setTabOrder(m_background->comboBox(), m_specks);
     setTabOrder(m_specks, m_keepJpegQuality);
     setTabOrder(m_keepJpegQuality, saveAsNew);
@@ -305,6 +317,7 @@ void ControlsPanel::applyLook()
     setForeground(m_value, Style::secondary(colours));
     setForeground(m_marginCaption, Style::secondary(colours));
     setForeground(m_specksCaption, Style::secondary(colours));
+    m_pad->applyLook();
     m_background->applyLook();
     const int size = qRound(m_caption->fontMetrics().height() * 0.85);
     const QColor tertiary = Style::tertiary(colours);

@@ -7,6 +7,7 @@
 
 class BackgroundChooser;
 class CropModel;
+class PadChooser;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -22,8 +23,8 @@ class WindowActions;
 // the window's actions and are enabled with them. Children, for tests:
 // "status" (a StatusRow), "sliderRow", "tolerance" (the QSlider),
 // "toleranceValue" (the number beside it), "margin" (a QSpinBox), the
-// BackgroundChooser's, "ignoreSpecks" (a QComboBox: off, then 1 to 8
-// pixels), "sliderRowAnimation", the buttons "open", "saveAsNew",
+// PadChooser's and the BackgroundChooser's, "ignoreSpecks" (a QComboBox:
+// off, then 1 to 8 pixels), "sliderRowAnimation", the buttons "open", "saveAsNew",
 // "saveOverOriginal", and "keepJpegQuality" (a QCheckBox beside them while a
 // JPEG is active).
 class ControlsPanel : public BarPanel
@@ -49,6 +50,7 @@ private:
     QLabel* m_value = nullptr;
     QLabel* m_marginCaption = nullptr;
     QSpinBox* m_margin = nullptr;
+    PadChooser* m_pad = nullptr;
     BackgroundChooser* m_background = nullptr;
     QLabel* m_specksCaption = nullptr;
     QComboBox* m_specks = nullptr;

@@ -29,11 +29,17 @@ HeaderContent HeaderContent::of(const CropModel& model)
         const int frames = active->source.animation.frameCount;
         // A cut that cannot be made says why where its size would be, before
         // any save is tried.
+        // What a save writes: the kept rectangle, or the canvas a pad or
+        // shape places it on.
+        const QSize written =
+            plan && plan->pads() ? plan->canvas.size : rect.value_or(QRectF()).size().toSize();
+        const char* why = model.canKeepJpegQuality()
+                              ? QT_TRANSLATE_NOOP("HeaderView", "can’t keep JPEG quality: %1")
+                              : QT_TRANSLATE_NOOP("HeaderView", "can’t pad: %1");
         content.dimensions = Dimensions{
             size(active->width(), active->height()),
-            refused ? QCoreApplication::translate("HeaderView", "can’t keep JPEG quality: %1")
-                          .arg(plan->reason)
-                    : size(std::int64_t(rect->width()), std::int64_t(rect->height())),
+            refused ? QCoreApplication::translate("HeaderView", why).arg(plan->reason)
+                    : size(written.width(), written.height()),
             model.willTrim(),
             refused,
             frames > 1 ? QCoreApplication::translate("HeaderView", ", %n frames", nullptr, frames)

@@ -14,8 +14,8 @@ struct HeaderContent
     struct Dimensions
     {
         QString untrimmed; // "1200×800"
-        // "1000×640", the artwork's size, or why the cut asked for can't
-        // be made.
+        // "1000×640", the size a save writes (the artwork's, or the
+        // padded canvas's), or why the cut asked for can't be made.
         QString trimmed;
         bool willTrim = false;
         // trimmed says why the cut asked for can't be made.

@@ -90,7 +90,55 @@ void ImagePreview::triggerReveal()
 QRectF ImagePreview::fittedRect() const
 {
     const auto item = m_model->active();
-    return item ? PreviewGeometry::fittedRect(item->width(), item->height(), size()) : QRectF();
+    if (!item)
+        return {};
+    const auto canvas = canvasInImage();
+    if (!canvas)
+        return PreviewGeometry::fittedRect(item->width(), item->height(), size());
+    // The image and the canvas together fitted, the image where it lies
+    // in them.
+    const QRectF image = wholeImage();
+    const QRectF frame = image.united(*canvas);
+    const QRectF fitted =
+        PreviewGeometry::fittedRect(qint64(frame.width()), qint64(frame.height()), size());
+    const qreal scale = fitted.width() / frame.width();
+    return {fitted.x() + (image.x() - frame.x()) * scale,
+            fitted.y() + (image.y() - frame.y()) * scale, image.width() * scale,
+            image.height() * scale};
+}
+
+std::optional<QRectF> ImagePreview::canvasInImage() const
+{
+    const auto plan = m_model->activePlan();
+    if (!plan || !plan->pads())
+        return std::nullopt;
+    return QRectF(QRect(plan->kept.topLeft() - plan->canvas.at, plan->canvas.size));
+}
+
+void ImagePreview::paintPadding(QPainter& painter, const QRectF& placed, const QImage& source)
+{
+    const auto item = m_model->active();
+    const auto plan = m_model->activePlan();
+    const auto canvas = canvasInImage();
+    if (!item || !plan || !canvas)
+        return;
+    const QRectF canvasView = PreviewGeometry::toView(placed, item->width(), *canvas);
+    QPainterPath padding;
+    padding.addRect(canvasView);
+    QPainterPath kept;
+    kept.addRect(PreviewGeometry::toView(placed, item->width(), QRectF(plan->kept)));
+    padding = padding.subtracted(kept);
+    // As it will be written: transparent, or the background's colour.
+    const QRgb colour = CropEngine::padColour(source, plan->canvas.fill);
+    if (qAlpha(colour) == 0)
+        CheckerboardBackground::paint(painter, padding, canvasView.topLeft());
+    else
+        painter.fillPath(padding, QColor::fromRgb(colour));
+    painter.save();
+    painter.setPen(QPen(Style::secondary(palette()), 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(canvasView);
+    painter.restore();
 }
 
 QRectF ImagePreview::focusRect() const
@@ -285,6 +333,9 @@ void ImagePreview::paintEvent(QPaintEvent*)
         if (m_darkMargin)
             painter.fillPath(removed, QBrush(QColor(255, 255, 255, kHatchAlpha), Qt::BDiagPattern));
     }
+
+    if (!m_actualPixels)
+        paintPadding(painter, placed, source);
 
     // At actual pixels the outline lies just outside the kept rectangle, over
     // the dimming, so that it hides none of the kept pixels the loupe is for.

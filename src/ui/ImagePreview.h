@@ -20,6 +20,10 @@ class QPainterPath;
 // spring from the image's edges; tolerance changes glide the outline there
 // with a shorter one.
 //
+// With Pad or Shape set, the fitted view holds the canvas a save writes as
+// well: its padding is drawn as it will be written (a checkerboard where it
+// is transparent) and its edge dashed.
+//
 // Its accessible description names the file and its size before and after.
 //
 // The focus rectangle (where dimming and outline sit) is kept in image
@@ -94,6 +98,13 @@ private:
     void paintShadow(QPainter& painter, const QRectF& fitted);
     void paintLoupeTile(QPainter& painter, const QRectF& placed, const QImage& source);
     void rebuildForSize();
+    // The canvas a save writes, in image pixels, where Pad or Shape add to
+    // the kept rectangle; none otherwise. The fitted view holds it and the
+    // image together.
+    std::optional<QRectF> canvasInImage() const;
+    // The padding, as a save writes it, over the fitted view, and the
+    // canvas's edge.
+    void paintPadding(QPainter& painter, const QRectF& placed, const QImage& source);
     // Where the whole image lies in the view: fitted, or at actual pixels
     // with the loupe's area at the view's origin.
     QRectF placedRect() const;

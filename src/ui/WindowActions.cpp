@@ -74,9 +74,15 @@ WindowActions::WindowActions(CropModel* model, QObject* parent)
     });
     m_keepJpegQuality->setCheckable(true);
     m_keepJpegQuality->setChecked(m_model->keepJpegQuality());
-    connect(m_keepJpegQuality, &QAction::toggled, m_model, &CropModel::setKeepJpegQuality);
-    connect(m_model, &CropModel::keepJpegQualityChanged, this,
-            [this] { m_keepJpegQuality->setChecked(m_model->keepJpegQuality()); });
+    // Shown unchecked while it cannot take effect; the choice itself stays
+    // for when it can.
+    connect(m_keepJpegQuality, &QAction::toggled, this, [this](bool keep) {
+        if (m_model->canKeepJpegQuality())
+            m_model->setKeepJpegQuality(keep);
+    });
+    connect(m_model, &CropModel::keepJpegQualityChanged, this, &WindowActions::update);
+    connect(m_model, &CropModel::padChanged, this, &WindowActions::update);
+    connect(m_model, &CropModel::shapeChanged, this, &WindowActions::update);
     m_sameCrop->setCheckable(true);
     m_sameCrop->setToolTip(tr("Crop every image of one size to one rectangle that holds the "
                               "artwork of them all"));
@@ -127,6 +133,12 @@ void WindowActions::update()
     m_undoSave->setText(m_model->undoIsSaveAll() ? tr("Undo Save All") : tr("Undo Save"));
     m_remove->setEnabled(hasActive);
     m_sameCrop->setChecked(m_model->sameCrop());
+    const bool canKeep = m_model->canKeepJpegQuality();
+    m_keepJpegQuality->setEnabled(canKeep);
+    m_keepJpegQuality->setChecked(canKeep && m_model->keepJpegQuality());
+    m_keepJpegQuality->setToolTip(canKeep ? QString()
+                                          : tr("Off while Pad or Shape is set: a JPEG cut in "
+                                               "its coded blocks cannot be padded."));
     // Positions count from 1.
     const auto position = m_model->activePosition();
     m_nextImage->setEnabled(position && *position < m_model->items().size());

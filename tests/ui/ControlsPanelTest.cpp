@@ -432,18 +432,23 @@ private Q_SLOTS:
         QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
         w.finishSliderAnimation();
         auto* margin = w.child<QSpinBox>("margin");
+        auto* pad = w.child<QSpinBox>("pad");
         auto* background = w.child<QComboBox>("background");
         auto* specks = w.child<QComboBox>("ignoreSpecks");
         const QList<QWidget*> controls{w.button("open"),
                                        w.slider(),
                                        margin,
+                                       pad,
+                                       w.child("padUnit"),
+                                       w.child("shape"),
                                        background,
                                        specks,
                                        w.button("saveAsNew"),
                                        w.button("saveOverOriginal")};
-        // The spin box's focus lands in its field, next in the chain.
+        // A spin box's focus lands in its field, next in the chain.
         QList<QWidget*> expected = controls;
         expected.insert(3, margin->findChild<QLineEdit*>());
+        expected.insert(5, pad->findChild<QLineEdit*>());
         QList<QWidget*> order;
         QWidget* next = expected.first();
         do {
@@ -552,6 +557,87 @@ private Q_SLOTS:
         QTest::keyClick(combo, Qt::Key_Home);
         QCOMPARE(w.model.background(), CropEngine::Background::white());
         QTRY_COMPARE(w.model.activeKeptRect(), QRectF(0, 0, 400, 300));
+    }
+
+    // The keys reach the model: pixels or a percentage, a shape from the
+    // list or written as W:H; and the model's values show.
+    void padAndShapeSetTheCanvas()
+    {
+        Window w;
+        w.panel.show();
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("a.png")}));
+        w.finishSliderAnimation();
+        auto* pad = w.child<QSpinBox>("pad");
+        auto* unit = w.child<QComboBox>("padUnit");
+        auto* shape = w.child<QComboBox>("shape");
+        auto* custom = w.child<QLineEdit>("customShape");
+        QCOMPARE(shape->currentText(), QStringLiteral("Original"));
+        QVERIFY(!custom->isVisible());
+        for (int step = 0; step < 4; ++step)
+            QTest::keyClick(pad, Qt::Key_Up);
+        QCOMPARE(w.model.pad(), (TrimPlan::Pad{4, false}));
+        QCOMPARE(w.model.activePlan()->canvas.size, QSize(308, 208));
+        QTest::keyClick(unit, Qt::Key_Down);
+        QCOMPARE(unit->currentText(), QStringLiteral("%"));
+        QCOMPARE(w.model.pad(), (TrimPlan::Pad{4, true}));
+        // 4 % of 300 is 12.
+        QCOMPARE(w.model.activePlan()->canvas.size, QSize(324, 224));
+
+        QTest::keyClick(shape, Qt::Key_Down);
+        QCOMPARE(shape->currentText(), QStringLiteral("Square"));
+        QCOMPARE(w.model.shape(), QSize(1, 1));
+        QCOMPARE(w.model.activePlan()->canvas.size, QSize(324, 324));
+        QTest::keyClick(shape, Qt::Key_End);
+        QCOMPARE(shape->currentText(), QStringLiteral("Custom"));
+        QVERIFY(custom->isVisible());
+        custom->clear();
+        QTest::keyClicks(custom, "5:4");
+        QCOMPARE(w.model.shape(), QSize(5, 4));
+        QCOMPARE(w.model.activePlan()->canvas.size, QSize(324, 260));
+        QCOMPARE(shape->currentText(), QStringLiteral("Custom"));
+        QTest::keyClick(shape, Qt::Key_Home);
+        QCOMPARE(w.model.shape(), std::nullopt);
+        QVERIFY(!custom->isVisible());
+
+        w.model.setPad({20, false});
+        w.model.setShape(QSize(16, 9));
+        QCOMPARE(pad->value(), 20);
+        QCOMPARE(unit->currentText(), QStringLiteral("px"));
+        QCOMPARE(shape->currentText(), QStringLiteral("16:9"));
+        w.model.setShape(QSize(7, 3));
+        QCOMPARE(shape->currentText(), QStringLiteral("Custom"));
+        QCOMPARE(custom->text(), QStringLiteral("7:3"));
+    }
+
+    // Coded blocks cannot be padded: the check box is off and says why
+    // while Pad or Shape is set, and the choice comes back with them gone.
+    void keepJpegQualityIsOffWhilePadded()
+    {
+        Window w;
+        w.panel.show();
+        QVERIFY(ModelFixtures::open(w.model, {dir.filePath("photo.jpg")}));
+        auto* box = w.child<QCheckBox>("keepJpegQuality");
+        box->click();
+        QVERIFY(w.model.keepJpegQuality());
+        QVERIFY(box->isEnabled());
+        QVERIFY(box->toolTip().isEmpty());
+
+        w.model.setShape(QSize(1, 1));
+        QVERIFY(!box->isEnabled());
+        QVERIFY(!box->isChecked());
+        QVERIFY(!w.actions.keepJpegQuality()->isEnabled());
+        QVERIFY(!w.actions.keepJpegQuality()->isChecked());
+        QCOMPARE(box->toolTip(), QStringLiteral("Off while Pad or Shape is set: a JPEG cut in its "
+                                                "coded blocks cannot be padded."));
+        QVERIFY(w.model.keepJpegQuality());
+        QVERIFY(!w.model.activePlan()->lossless);
+        w.model.setPad({3, false});
+        w.model.setShape(std::nullopt);
+        QVERIFY(!box->isEnabled());
+        w.model.setPad({});
+        QVERIFY(box->isEnabled());
+        QVERIFY(box->isChecked());
+        QVERIFY(w.model.activePlan()->lossless);
     }
 
     // Shown while a JPEG is active, and one state with the window's action.

@@ -2,6 +2,7 @@
 #include "ImagePreview.h"
 
 #include "DiagonalStripes.h"
+#include "HeaderContent.h"
 #include "ImageFixtures.h"
 #include "ImageProbe.h"
 #include "model/CropModel.h"
@@ -15,6 +16,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QProgressBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +107,54 @@ private Q_SLOTS:
             QVERIFY2(nearRgb(frame.pixel(at), kAccent.rgb()), qPrintable(rgbText(frame.pixel(at))));
         // Inside the outline the artwork is not dimmed.
         QVERIFY(nearRgb(frame.pixel(53, 200), kArt));
+    }
+
+    // With Shape (and Pad) set the view holds the canvas a save writes: the
+    // padding is drawn in the colour it is written in, over the image's
+    // removed margins too, and the header gives the canvas's size.
+    void paddedCanvasIsShownAsWritten_data()
+    {
+        QTest::addColumn<bool>("opaque");
+        QTest::newRow("opaque: white") << true;
+        QTest::newRow("alpha: a checkerboard") << false;
+    }
+
+    void paddedCanvasIsShownAsWritten()
+    {
+        QFETCH(bool, opaque);
+        QImage image =
+            ImageFixtures::framed(kImage, kArtRect, opaque ? Qt::white : Qt::transparent);
+        if (opaque)
+            image = image.convertToFormat(QImage::Format_RGB32);
+        const QString padded = dir->filePath(QStringLiteral("padded.png"));
+        QVERIFY(ImageFixtures::write(image, padded, "png"));
+        QVERIFY(ModelFixtures::open(*model, {padded}));
+        model->select(model->items().last().id);
+        QVERIFY(ModelFixtures::waitForFullImage(*model, *model->activeID()));
+        model->setShape(QSize(1, 1));
+        preview->show();
+        QCoreApplication::processEvents();
+        preview->focusAnimation()->setCurrentTime(preview->focusAnimation()->duration());
+        // The canvas, 1000 × 1000 at 100, -130 in the image, and the image
+        // fit 1200 × 1000 into 600 × 400 at 0.4: the image at 60, 52.
+        QCOMPARE(preview->fittedRect(), QRectF(60, 52, 480, 320));
+        QCOMPARE(HeaderContent::of(*model).dimensions->trimmed, QStringLiteral("1000×1000"));
+        const QImage frame = preview->grab().toImage();
+        // Above the image, below it, and the image's margin under the art.
+        const QList<QPoint> padding{QPoint(300, 20), QPoint(300, 390), QPoint(300, 350)};
+        if (opaque) {
+            for (const QPoint at : padding)
+                QVERIFY2(nearRgb(frame.pixel(at), qRgb(255, 255, 255)),
+                         qPrintable(rgbText(frame.pixel(at))));
+        } else {
+            // Two squares of the checkerboard differ.
+            QSet<QRgb> seen;
+            for (int x = 110; x < 140; ++x)
+                seen.insert(frame.pixel(x, 20));
+            QVERIFY(seen.size() >= 2);
+        }
+        // The art is shown as it is.
+        QVERIFY(nearRgb(frame.pixel(300, 200), kArt));
     }
 
     // The margins a save removes stand out from the margin colour, light or

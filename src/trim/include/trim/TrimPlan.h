@@ -157,6 +157,11 @@ private:
 
 inline constexpr int kMaxCanvasSide = 65535;
 
+// A shape as people write it, "W:H" (two whole numbers above 0, such as
+// 4:5), and back; none for any other text.
+std::optional<QSize> shapeFrom(const QString& text);
+QString shapeName(QSize shape);
+
 // Above this share of its area cut away, in percent, a trim looks like a
 // mistake (a tolerance too high, a background taken for art) rather than
 // margins removed.
