@@ -272,6 +272,28 @@
     <message>
         <source>Cut every image of one size to one rectangle, the union of what each would keep, so that a set&apos;s results line up; each file is read twice.</source>
         <translation>Jedes Bild einer Größe auf ein Rechteck zuschneiden, die Vereinigung dessen, was jedes behalten würde, sodass die Ergebnisse einer Reihe zueinander passen; jede Datei wird zweimal gelesen.</translation>
+        <source>Add N pixels of background on every side of what is kept, past the image’s edges where needed, after the margin; N% is a share of its longer side. Transparent for an image with alpha, else the colour of --background.</source>
+        <translation>N Pixel Hintergrund auf jeder Seite des Behaltenen hinzufügen, wo nötig über die Bildränder hinaus, nach dem Rand; N% ist ein Anteil seiner längeren Seite. Transparent bei einem Bild mit Alphakanal, sonst in der Farbe von --background.</translation>
+    </message>
+    <message>
+        <source>The pad must be a whole number of pixels, 0 or more, or a percentage from 0% to 100%, not “%1”.</source>
+        <translation>Die Auffüllung muss eine ganze Zahl von Pixeln sein, 0 oder mehr, oder ein Prozentsatz von 0% bis 100%, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>After the trim, the margin and the pad, grow the canvas (never shrink it) to the aspect ratio W:H, the image centred, filled as --pad fills; 1:1 makes a square.</source>
+        <translation>Nach Zuschnitt, Rand und Auffüllung die Leinwand auf das Seitenverhältnis W:H vergrößern (nie verkleinern), das Bild zentriert, gefüllt wie bei --pad; 1:1 ergibt ein Quadrat.</translation>
+    </message>
+    <message>
+        <source>The shape must be two whole numbers above 0 as W:H, such as 1:1 or 4:5, not “%1”.</source>
+        <translation>Die Form muss aus zwei ganzen Zahlen über 0 als W:H bestehen, etwa 1:1 oder 4:5, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>--pad and --lossless cannot be used together: coded blocks cannot be padded.</source>
+        <translation>--pad und --lossless können nicht zusammen verwendet werden: Kodierte Blöcke lassen sich nicht auffüllen.</translation>
+    </message>
+    <message>
+        <source>--pad-to and --lossless cannot be used together: coded blocks cannot be padded.</source>
+        <translation>--pad-to und --lossless können nicht zusammen verwendet werden: Kodierte Blöcke lassen sich nicht auffüllen.</translation>
     </message>
 </context>
 <context>
@@ -549,6 +571,10 @@
             <numerusform>, geteilt von %n Bildern</numerusform>
         </translation>
     </message>
+    <message>
+        <source>can’t pad: %1</source>
+        <translation>kann nicht aufgefüllt werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>ImageFile</name>
@@ -708,6 +734,57 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
     <message>
         <source>Opening “%1”…</source>
         <translation>„%1“ wird geöffnet…</translation>
+    </message>
+</context>
+<context>
+    <name>PadChooser</name>
+    <message>
+        <source>Pad</source>
+        <translation>Auffüllen</translation>
+    </message>
+    <message>
+        <source>Shape</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Background added on every side of what is kept, past the image’s edges where needed: transparent for an image with alpha, else the background colour.</source>
+        <translation>Hintergrund, der auf jeder Seite des Behaltenen hinzukommt, wo nötig über die Bildränder hinaus: transparent bei einem Bild mit Alphakanal, sonst in der Hintergrundfarbe.</translation>
+    </message>
+    <message>
+        <source>px</source>
+        <translation>px</translation>
+    </message>
+    <message>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <source>Pad unit</source>
+        <translation>Einheit der Auffüllung</translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>Square</source>
+        <translation>Quadrat</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Eigene</translation>
+    </message>
+    <message>
+        <source>The canvas grows (never shrinks) to this aspect, what is kept centred on it.</source>
+        <translation>Die Leinwand wächst (nie schrumpft sie) auf dieses Seitenverhältnis, das Behaltene zentriert darauf.</translation>
+    </message>
+    <message>
+        <source>Custom shape</source>
+        <translation>Eigene Form</translation>
+    </message>
+    <message>
+        <source>W:H</source>
+        <translation>B:H</translation>
     </message>
 </context>
 <context>
@@ -893,6 +970,8 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
     <message>
         <source>the image’s pixels weren’t read</source>
         <translation>die Pixel des Bildes wurden nicht gelesen</translation>
+        <source>the padded image would be more than %1 pixels wide or high</source>
+        <translation>das aufgefüllte Bild wäre mehr als %1 Pixel breit oder hoch</translation>
     </message>
 </context>
 <context>
@@ -1077,6 +1156,8 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
     <message>
         <source>Crop every image of one size to one rectangle that holds the artwork of them all</source>
         <translation>Jedes Bild einer Größe auf ein Rechteck zuschneiden, das das Motiv aller enthält</translation>
+        <source>Off while Pad or Shape is set: a JPEG cut in its coded blocks cannot be padded.</source>
+        <translation>Aus, solange Auffüllen oder Form gesetzt ist: Ein in seinen kodierten Blöcken zugeschnittenes JPEG lässt sich nicht auffüllen.</translation>
     </message>
 </context>
 </TS>

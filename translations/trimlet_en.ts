@@ -271,6 +271,27 @@
     </message>
     <message>
         <source>Cut every image of one size to one rectangle, the union of what each would keep, so that a set&apos;s results line up; each file is read twice.</source>
+        <source>Add N pixels of background on every side of what is kept, past the image’s edges where needed, after the margin; N% is a share of its longer side. Transparent for an image with alpha, else the colour of --background.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The pad must be a whole number of pixels, 0 or more, or a percentage from 0% to 100%, not “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>After the trim, the margin and the pad, grow the canvas (never shrink it) to the aspect ratio W:H, the image centred, filled as --pad fills; 1:1 makes a square.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The shape must be two whole numbers above 0 as W:H, such as 1:1 or 4:5, not “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--pad and --lossless cannot be used together: coded blocks cannot be padded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--pad-to and --lossless cannot be used together: coded blocks cannot be padded.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -549,6 +570,10 @@
             <numerusform>, shared by %n images</numerusform>
         </translation>
     </message>
+    <message>
+        <source>can’t pad: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ImageFile</name>
@@ -705,6 +730,57 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message>
         <source>Opening “%1”…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PadChooser</name>
+    <message>
+        <source>Pad</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shape</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Background added on every side of what is kept, past the image’s edges where needed: transparent for an image with alpha, else the background colour.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>px</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pad unit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Square</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The canvas grows (never shrinks) to this aspect, what is kept centred on it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom shape</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>W:H</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -890,6 +966,7 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message>
         <source>the image’s pixels weren’t read</source>
+        <source>the padded image would be more than %1 pixels wide or high</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1074,6 +1151,7 @@ Free software under the GNU General Public License, version 3 or later.</source>
     </message>
     <message>
         <source>Crop every image of one size to one rectangle that holds the artwork of them all</source>
+        <source>Off while Pad or Shape is set: a JPEG cut in its coded blocks cannot be padded.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
