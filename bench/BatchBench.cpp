@@ -97,14 +97,11 @@ const std::vector<Photo>& photos()
     return list;
 }
 
-// Trims paths into a fresh folder per iteration, as the command line does.
-void trimIntoFolders(benchmark::State& state, const QStringList& paths, bool lossless = false,
-                     std::optional<int> ignoreSpecks = std::nullopt)
+// Trims paths into a fresh folder per iteration, as the command line does,
+// with the options given.
+void trimIntoFolders(benchmark::State& state, const QStringList& paths, TrimOptions options = {})
 {
-    TrimOptions options;
     options.destination = TrimOptions::Destination::Folder;
-    options.lossless = lossless;
-    options.ignoreSpecks = ignoreSpecks;
     options.paths = paths;
     BenchSupport::timeIntoFreshFolders(state, [&](const QTemporaryDir& output) {
         options.outputFolder = output.path();
@@ -117,8 +114,7 @@ void trimIntoFolders(benchmark::State& state, const QStringList& paths, bool los
     });
 }
 
-void trimPhotos(benchmark::State& state, bool lossless,
-                std::optional<int> ignoreSpecks = std::nullopt)
+void trimPhotos(benchmark::State& state, const TrimOptions& options)
 {
     if (photos().empty()) {
         state.SkipWithError("fixtures failed");
@@ -127,26 +123,41 @@ void trimPhotos(benchmark::State& state, bool lossless,
     QStringList paths;
     for (const Photo& photo : photos())
         paths.append(photo.path);
-    trimIntoFolders(state, paths, lossless, ignoreSpecks);
+    trimIntoFolders(state, paths, options);
 }
 
 void batchPhotos(benchmark::State& state)
 {
-    trimPhotos(state, false);
+    trimPhotos(state, {});
 }
 
 // The same with specks of up to 3 pixels ignored: the level map made
 // beside the profile, and the box found in it.
 void batchPhotosSpecks(benchmark::State& state)
 {
-    trimPhotos(state, false, 3);
+    TrimOptions options;
+    options.ignoreSpecks = 3;
+    trimPhotos(state, options);
 }
 
 // The same files cut in their coded blocks: one decode for the artwork's
 // rectangle, then no pixel coding at all.
 void batchPhotosLossless(benchmark::State& state)
 {
-    trimPhotos(state, true);
+    TrimOptions options;
+    options.lossless = true;
+    trimPhotos(state, options);
+}
+
+// The same files padded by 5 % and made square, as a shop's photos are:
+// the canvas filled and the cut copied onto it. Against batch/photos: the
+// padding is arithmetic on the kept rectangle and one pass over the canvas.
+void batchPhotosPadded(benchmark::State& state)
+{
+    TrimOptions options;
+    options.pad = TrimPlan::Pad{5, true};
+    options.padTo = QSize(1, 1);
+    trimPhotos(state, options);
 }
 
 // The file's pixels as four bytes each, BGRX, as the decoder writes them;
@@ -466,6 +477,11 @@ BENCHMARK(batchPhotosSpecks)
     ->MeasureProcessCPUTime();
 BENCHMARK(batchPhotosLossless)
     ->Name("batch/photos-lossless")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(batchPhotosPadded)
+    ->Name("batch/photos-padded")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
