@@ -207,12 +207,16 @@ std::int64_t trimBytes(const QString& path, const TrimOptions& options)
     const ImageFile::Crop crop =
         options.lossless ? ImageFile::Crop::Lossless : ImageFile::Crop::Encoded;
     const std::int64_t cost = ImageFile::trimCost(path, crop);
+    // A padded canvas is a new picture beside the decoded one: twice its
+    // bytes hold a 3:2 photo made square with a tenth around it. The canvas
+    // made is counted as well while it lives (trimOne).
+    const std::int64_t padded = options.pad || options.padTo ? 2 * ImageFile::decodeCost(path) : 0;
     if (!options.ignoreSpecks)
-        return cost;
+        return cost + padded;
     const std::int64_t decoded = ImageFile::decodeCost(path);
     const bool automatic =
         options.background && options.background->kind() == CropEngine::Background::Kind::Auto;
-    return cost + (options.lossless ? decoded : 0) + (automatic ? decoded : decoded / 2);
+    return cost + padded + (options.lossless ? decoded : 0) + (automatic ? decoded : decoded / 2);
 }
 
 // The bytes a file needs while it is trimmed, as the budget counts them.
@@ -274,7 +278,8 @@ Pending trimOne(const QString& path, const TrimOptions& options,
     ImageFile::SourceTraits source;
     std::shared_ptr<ImageFile::JpegCrop::Decoded> blocks;
     QString target;
-    // The padded canvases, counted against the decodes while they live.
+    // The padded canvases beyond their estimate, counted against the
+    // decodes while they live.
     std::int64_t padBytes = 0;
     // Taken before the file is read, so a change while it is read counts.
     if (options.destination == TrimOptions::Destination::Source && !options.dryRun)
@@ -314,7 +319,9 @@ Pending trimOne(const QString& path, const TrimOptions& options,
         if (plan.lossless) {
             blocks = image.jpegBlocks;
         } else {
-            padBytes = canvasBytes(plan, image);
+            // What the canvases take beyond the share their cost counted.
+            padBytes = std::max<std::int64_t>(0, canvasBytes(plan, image) -
+                                                     2 * ImageFile::decodeCost(path));
             budget.hold(padBytes);
             trimmed = CropEngine::cropFrames(image.image, image.frames, plan.kept, plan.canvas);
             source = image.source;
