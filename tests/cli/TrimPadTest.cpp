@@ -114,6 +114,27 @@ private Q_SLOTS:
         }
     }
 
+    // With --same-rect the shared rectangle is padded once: every image of
+    // the set comes out the same size, its art where the others' is.
+    void sameRectIsPaddedOnce()
+    {
+        QVERIFY(writeFramed(path("a.png"), FileType::png(), kSize, QRect(16, 32, 20, 10)));
+        QVERIFY(writeFramed(path("b.png"), FileType::png(), kSize, QRect(40, 40, 24, 24)));
+        const Run run =
+            trimlet({"--trim", "--same-rect", "--pad", "4", "--pad-to", "1:1", "a.png", "b.png"},
+                    dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        // The union, 16, 32, 48 × 32, padded to 56 × 40, then squared.
+        const QImage a = ImageFixtures::decoded(path("a-cropped.png"));
+        const QImage b = ImageFixtures::decoded(path("b-cropped.png"));
+        QCOMPARE(a.size(), QSize(56, 56));
+        QCOMPARE(b.size(), QSize(56, 56));
+        QCOMPARE(a.pixel(4, 12), ImageFixtures::kFramedArt);
+        QCOMPARE(b.pixel(4 + 24, 12 + 8), ImageFixtures::kFramedArt);
+        QCOMPARE(a.pixel(3, 12), 0u);
+    }
+
     // A script reads the pad asked for and the canvas written.
     void jsonNamesThePad_data()
     {
