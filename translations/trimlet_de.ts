@@ -270,8 +270,6 @@
         <translation>Die Grenze fürs Entfernen muss eine ganze Zahl von 0 bis 100 sein, nicht „%1“.</translation>
     </message>
     <message>
-        <source>Cut every image of one size to one rectangle, the union of what each would keep, so that a set&apos;s results line up; each file is read twice.</source>
-        <translation>Jedes Bild einer Größe auf ein Rechteck zuschneiden, die Vereinigung dessen, was jedes behalten würde, sodass die Ergebnisse einer Reihe zueinander passen; jede Datei wird zweimal gelesen.</translation>
         <source>Add N pixels of background on every side of what is kept, past the image’s edges where needed, after the margin; N% is a share of its longer side. Transparent for an image with alpha, else the colour of --background.</source>
         <translation>N Pixel Hintergrund auf jeder Seite des Behaltenen hinzufügen, wo nötig über die Bildränder hinaus, nach dem Rand; N% ist ein Anteil seiner längeren Seite. Transparent bei einem Bild mit Alphakanal, sonst in der Farbe von --background.</translation>
     </message>
@@ -294,6 +292,10 @@
     <message>
         <source>--pad-to and --lossless cannot be used together: coded blocks cannot be padded.</source>
         <translation>--pad-to und --lossless können nicht zusammen verwendet werden: Kodierte Blöcke lassen sich nicht auffüllen.</translation>
+    </message>
+    <message>
+        <source>Cut every image of one size to one rectangle, the union of what each would keep, so that a set&apos;s results line up; each file is read twice.</source>
+        <translation>Jedes Bild einer Größe auf ein Rechteck zuschneiden, die Vereinigung dessen, was jedes behalten würde, sodass die Ergebnisse einer Reihe zueinander passen; jede Datei wird zweimal gelesen.</translation>
     </message>
 </context>
 <context>
@@ -968,10 +970,12 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
         <translation>die kodierten Blöcke der Datei wurden nicht gelesen</translation>
     </message>
     <message>
-        <source>the image’s pixels weren’t read</source>
-        <translation>die Pixel des Bildes wurden nicht gelesen</translation>
         <source>the padded image would be more than %1 pixels wide or high</source>
         <translation>das aufgefüllte Bild wäre mehr als %1 Pixel breit oder hoch</translation>
+    </message>
+    <message>
+        <source>the image’s pixels weren’t read</source>
+        <translation>die Pixel des Bildes wurden nicht gelesen</translation>
     </message>
 </context>
 <context>
@@ -1154,10 +1158,12 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
         <translation>Gleicher Zuschnitt für alle</translation>
     </message>
     <message>
-        <source>Crop every image of one size to one rectangle that holds the artwork of them all</source>
-        <translation>Jedes Bild einer Größe auf ein Rechteck zuschneiden, das das Motiv aller enthält</translation>
         <source>Off while Pad or Shape is set: a JPEG cut in its coded blocks cannot be padded.</source>
         <translation>Aus, solange Auffüllen oder Form gesetzt ist: Ein in seinen kodierten Blöcken zugeschnittenes JPEG lässt sich nicht auffüllen.</translation>
+    </message>
+    <message>
+        <source>Crop every image of one size to one rectangle that holds the artwork of them all</source>
+        <translation>Jedes Bild einer Größe auf ein Rechteck zuschneiden, das das Motiv aller enthält</translation>
     </message>
 </context>
 </TS>

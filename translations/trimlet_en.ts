@@ -270,7 +270,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Cut every image of one size to one rectangle, the union of what each would keep, so that a set&apos;s results line up; each file is read twice.</source>
         <source>Add N pixels of background on every side of what is kept, past the image’s edges where needed, after the margin; N% is a share of its longer side. Transparent for an image with alpha, else the colour of --background.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -292,6 +291,10 @@
     </message>
     <message>
         <source>--pad-to and --lossless cannot be used together: coded blocks cannot be padded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cut every image of one size to one rectangle, the union of what each would keep, so that a set&apos;s results line up; each file is read twice.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -965,8 +968,11 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the image’s pixels weren’t read</source>
         <source>the padded image would be more than %1 pixels wide or high</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image’s pixels weren’t read</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1150,8 +1156,11 @@ Free software under the GNU General Public License, version 3 or later.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Crop every image of one size to one rectangle that holds the artwork of them all</source>
         <source>Off while Pad or Shape is set: a JPEG cut in its coded blocks cannot be padded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Crop every image of one size to one rectangle that holds the artwork of them all</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -336,8 +336,7 @@ private Q_SLOTS:
         const QRect art(21, 37, 40, 20);
         const auto profile = CropEngine::Profile::fromImage(ImageFixtures::framed(kSize, art));
         QVERIFY(profile);
-        const TrimPlan::Options options{25,   0,  CropEngine::Background::white(),
-                                        true, {}, std::nullopt};
+        const TrimPlan::Options options{25, 0, CropEngine::Background::white(), true};
         const FileType type = *FileType::fromIdentifier(source);
         const FileType written = *FileType::fromIdentifier(output);
         QCOMPARE(TrimPlan::needsJpegHeader(type, options, written), lossless);
