@@ -2,8 +2,10 @@
 #include "ModelFixtures.h"
 #include "shell/MainWindow.h"
 #include "TestRunner.h"
+#include "ui/ContentView.h"
 
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The first window on the screen the test runs on: the usual offscreen one,
@@ -51,6 +53,29 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), size);
+    }
+
+    // With an image open every control shows: the window can still be made
+    // as small as the screen allows.
+    void fitsWithAnImageOpen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.png"));
+        QVERIFY(ModelFixtures::writeFramed(path, {40, 30}, {5, 5, 20, 10}));
+        FakeDialogs dialogs;
+        MainWindow window(&dialogs);
+        QVERIFY(ModelFixtures::open(*window.contentView()->model(), {path}));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize available = window.screen()->availableGeometry().size();
+        const QSize minimum = window.minimumSizeHint();
+        QVERIFY2(minimum.width() <= available.width() * 0.9 &&
+                     minimum.height() <= available.height() * 0.9,
+                 qPrintable(QStringLiteral("at least %1×%2 on %3×%4")
+                                .arg(minimum.width())
+                                .arg(minimum.height())
+                                .arg(available.width())
+                                .arg(available.height())));
     }
 };
 
