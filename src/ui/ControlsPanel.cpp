@@ -209,21 +209,25 @@ QWidget* ControlsPanel::makeSliderRow()
         const QSignalBlocker blocker(m_specks);
         m_specks->setCurrentIndex(m_model->ignoreSpecks());
     });
-    // Under the tolerance, on a line of their own: the slider keeps the
-    // width of the row.
-    auto* options = new QHBoxLayout;
-    options->setSpacing(12);
-    options->addWidget(m_marginCaption);
-    options->addWidget(m_margin);
-    options->addSpacing(12);
-    options->addWidget(m_pad);
-    options->addSpacing(12);
-    options->addWidget(m_background);
-    options->addSpacing(12);
-    options->addWidget(m_specksCaption);
-    options->addWidget(m_specks);
-    options->addStretch(1);
-    rows->addLayout(options);
+    // Under the tolerance, on two lines of their own: the slider keeps the
+    // width of the row, and the window stays narrow enough for a small or
+    // scaled screen. What shapes the cut first, then what counts as empty.
+    auto* shaping = new QHBoxLayout;
+    shaping->setSpacing(12);
+    shaping->addWidget(m_marginCaption);
+    shaping->addWidget(m_margin);
+    shaping->addSpacing(12);
+    shaping->addWidget(m_pad);
+    shaping->addStretch(1);
+    rows->addLayout(shaping);
+    auto* empty = new QHBoxLayout;
+    empty->setSpacing(12);
+    empty->addWidget(m_background);
+    empty->addSpacing(12);
+    empty->addWidget(m_specksCaption);
+    empty->addWidget(m_specks);
+    empty->addStretch(1);
+    rows->addLayout(empty);
     return m_sliderRow;
 }
 
