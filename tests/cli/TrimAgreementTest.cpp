@@ -155,6 +155,25 @@ TrimPlan::Options padded(TrimPlan::Options options, TrimPlan::Pad pad,
     return options;
 }
 
+TrimPlan::Options withoutSpecks(TrimPlan::Options options, int size)
+{
+    options.ignoreSpecks = size;
+    return options;
+}
+
+// The art with a dot of side pixels up and left of it, apart from it by
+// more than any speck size asked here.
+Writer pngWithDot(int side, QColor margin = Qt::transparent)
+{
+    return [side, margin](const QString& path) {
+        QImage image = ImageFixtures::framed(kPngSize, kArt, margin);
+        for (int y = 1; y < 1 + side; ++y)
+            for (int x = 1; x < 1 + side; ++x)
+                image.setPixelColor(x, y, Qt::black);
+        return ImageFixtures::write(image, path, "png");
+    };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Writer)
@@ -223,6 +242,25 @@ private Q_SLOTS:
         QTest::newRow("png, no artwork, padded")
             << "a.png" << png({}) << padded(encoded(), {5, false}, QSize(1, 1))
             << Outcome::NoArtwork << false << std::optional(QRect());
+
+        // A dot of 2 × 2 is a speck from size 2 on; one of 3 × 3 stays art
+        // at 2. Specks are found in the pixels, not the profile.
+        const QRect withDot2 = kArt.united(QRect(1, 1, 2, 2));
+        QTest::newRow("png, a dot, specks kept")
+            << "a.png" << pngWithDot(2) << encoded() << Outcome::Trim << false
+            << std::optional(withDot2);
+        QTest::newRow("png, a dot, specks of 2 ignored")
+            << "a.png" << pngWithDot(2) << withoutSpecks(encoded(), 2) << Outcome::Trim << false
+            << std::optional(kArt);
+        QTest::newRow("png, a dot wider than the specks")
+            << "a.png" << pngWithDot(3) << withoutSpecks(encoded(), 2) << Outcome::Trim << false
+            << std::optional(kArt.united(QRect(1, 1, 3, 3)));
+        QTest::newRow("png, a dot, specks ignored, margin 2, white background")
+            << "a.png" << pngWithDot(2, Qt::white) << withoutSpecks(encoded(2), 3) << Outcome::Trim
+            << false << std::optional(kArt.adjusted(-2, -2, 2, 2));
+        QTest::newRow("jpeg, specks ignored, lossless")
+            << "a.jpg" << jpegWith([](Encoding&) {}) << withoutSpecks(inBlocks(), 3)
+            << Outcome::Trim << true << std::optional<QRect>();
 
         const QRect frames = AnimationFixtures::sampleUnion();
         QTest::newRow("gif animation") << "a.gif" << Writer([](const QString& path) {
@@ -352,10 +390,12 @@ private Q_SLOTS:
         const QString path = dir->filePath(name);
         QVERIFY(write(path));
 
-        const auto opened = openImage(path, {options.background, options.keepJpegQuality});
+        const auto opened = openImage(
+            path, {options.background, options.keepJpegQuality, TrimPlan::needsLevelMap(options)});
         QVERIFY2(opened, qPrintable(opened ? QString() : opened.error().reason()));
         TrimPlan::Subject subject{opened->profile, opened->type,
                                   opened->source.animation.frameCount, std::nullopt};
+        subject.levels = opened->levels;
         if (TrimPlan::needsJpegHeader(opened->type, options))
             subject.jpegHeader = ImageFile::JpegCrop::readHeader(path);
         const Verdict plan = verdictOf(TrimPlan::plan(subject, options));
@@ -383,16 +423,22 @@ private Q_SLOTS:
         model.setKeepJpegQuality(options.keepJpegQuality);
         model.setPad(options.pad);
         model.setShape(options.shape);
-        // The profile for another background is made from the full image.
+        model.setIgnoreSpecks(options.ignoreSpecks);
+        // The profile for another background is made from the full image,
+        // and a plan without specks on a worker from its pixels.
         QTRY_VERIFY_WITH_TIMEOUT(model.active()->profileFor == options.background, 60000);
-        const auto activePlan = model.activePlan();
-        QVERIFY(activePlan);
-        const auto shown = model.activeKeptRect();
-        QCOMPARE(shown.has_value(), activePlan->keeps());
-        QCOMPARE(model.willTrim(), activePlan->trims());
-        Verdict window = verdictOf(*activePlan);
-        window.kept = shown ? shown->toRect() : QRect();
-        QCOMPARE(window, plan);
+        const auto windowVerdict = [&model] {
+            const auto activePlan = model.activePlan();
+            if (!activePlan)
+                return Verdict{Outcome::Refused, {}, false, QStringLiteral("no plan"), {}};
+            const auto shown = model.activeKeptRect();
+            if (shown.has_value() != activePlan->keeps() || model.willTrim() != activePlan->trims())
+                return Verdict{Outcome::Refused, {}, false, QStringLiteral("shown otherwise"), {}};
+            Verdict window = verdictOf(*activePlan);
+            window.kept = shown ? shown->toRect() : QRect();
+            return window;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(windowVerdict(), plan, 60000);
 
         QStringList arguments{"--trim",
                               "--dry-run",
@@ -413,6 +459,8 @@ private Q_SLOTS:
             arguments
                 << "--pad-to"
                 << QStringLiteral("%1:%2").arg(options.shape->width()).arg(options.shape->height());
+        if (options.ignoreSpecks > 0)
+            arguments << "--ignore-specks" << QString::number(options.ignoreSpecks);
         const CliFixtures::Run run = CliFixtures::trimlet(arguments << path, dir->path());
         const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
         QVERIFY2(!report.isEmpty(), qPrintable(run.out + run.err));
