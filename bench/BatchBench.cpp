@@ -2,15 +2,15 @@
 // The command line's trim over a folder of files of one kind, against the
 // codecs alone doing the same work on the same threads: 24-megapixel JPEG
 // photos (libjpeg-turbo decoding each file and encoding its trimmed
-// rectangle at quality 92), lossless WebP screenshots, TIFF scans and two
-// thousand small PNG icons (Qt's readers decoding, the writers the pipeline
-// uses encoding). The photos trimmed with --lossless run beside them: they
-// must not cost more than coding the pixels again. The pipeline's cost beyond that floor is what
-// the header reads, the scan, the copies, the scheduling and the writes add. The icons' cost pass
-// also runs alone (cost/icons), against the same headers read through Qt's probing readers.
-// Counters: the minor page faults per run, since fresh memory for every image shows up there first;
-// the mean busy cores over the run, which fall when the batch ends on one core; and the peak
-// resident memory beside the decode budget it must stay within.
+// rectangle at quality 92), lossless WebP screenshots, TIFF scans, 64 PNG
+// screenshots of 2560 × 1440 and two thousand small PNG icons (Qt's readers decoding, the writers
+// the pipeline uses encoding). The photos trimmed with --lossless run beside them: they must not
+// cost more than coding the pixels again. The pipeline's cost beyond that floor is what the header
+// reads, the scan, the copies, the scheduling and the writes add. The icons' cost pass also runs
+// alone (cost/icons), against the same headers read through Qt's probing readers. Counters: the
+// minor page faults per run, since fresh memory for every image shows up there first; the mean busy
+// cores over the run, which fall when the batch ends on one core; and the peak resident memory
+// beside the decode budget it must stay within.
 
 #include "BenchSupport.h"
 #include "cli/TrimCommand.h"
@@ -328,6 +328,14 @@ const Batch& icons()
     return *batch;
 }
 
+const Batch& screenshots()
+{
+    static const auto batch = writeBatch(FileType::png(), 64, "shot", [](int seed) {
+        return screenshotWithMargin(QSize(2560, 1440), seed);
+    });
+    return *batch;
+}
+
 const Batch& losslessWebP()
 {
     static const auto batch = writeBatch(FileType::webp(), 30, "web", [](int seed) {
@@ -517,6 +525,16 @@ BENCHMARK_CAPTURE(trimBatch, icons, icons)
     ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(trimBatchFloor, icons, icons, FileType::png())
     ->Name("batch/icons-floor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(trimBatch, screenshots, screenshots)
+    ->Name("batch/screenshots")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(trimBatchFloor, screenshots, screenshots, FileType::png())
+    ->Name("batch/screenshots-floor")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
