@@ -20,6 +20,7 @@
 #include "trim/TrimPlan.h"
 #include "TrimReport.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -506,6 +507,9 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
         err << TrimReport::fromProgram(Sentences::noImages()) << Qt::endl;
         return 1;
     }
+    // The files trimmed at once share the CPUs: an encoder with threads of
+    // its own takes its share and no more.
+    ImageFile::setFilesAtOnce(int(std::min<qsizetype>(paths.size(), coreCount())));
     qsizetype skipped = 0;
     qsizetype failed = 0;
     bool unheard = false;

@@ -204,6 +204,19 @@ private Q_SLOTS:
         }
     }
 
+    // Each file's share of the CPUs sets the encoder's threads, which
+    // change its speed and never its bytes.
+    void threadShareKeepsTheBytes()
+    {
+        const QImage source = gradient(512, 384, 0, QImage::Format_RGB32);
+        const auto everyCore = ImageFile::encode(source, FileType::heic());
+        ImageFile::setFilesAtOnce(1 << 20);
+        const auto oneThread = ImageFile::encode(source, FileType::heic());
+        ImageFile::setFilesAtOnce(1);
+        QVERIFY(everyCore && oneThread);
+        QVERIFY(*everyCore == *oneThread);
+    }
+
     void typeFromContent_data()
     {
         QTest::addColumn<QString>("fileName");

@@ -2,6 +2,7 @@
 #include "HeifHandler.h"
 
 #include "HeifItems.h"
+#include "HevcThreads.h"
 #include "Metadata.h"
 
 #include <array>
@@ -461,6 +462,10 @@ bool HeifHandler::write(const QImage& image)
     const EncoderPtr encoder(created);
     const int quality = m_quality >= 0 && m_quality <= 100 ? m_quality : kDefaultQuality;
     heif_image_handle* encoded = nullptr;
+    // The threads change the speed, not the bytes: an encoder that does not
+    // take the parameter encodes as it would have.
+    heif_encoder_set_parameter_string(encoder.get(), "x265:pools",
+                                      HevcThreads::pools().constData());
     if (!succeeded(heif_encoder_set_lossy_quality(encoder.get(), quality)) ||
         !succeeded(heif_context_encode_image(context.get(), heifImage.get(), encoder.get(), nullptr,
                                              &encoded)))

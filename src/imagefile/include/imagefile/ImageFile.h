@@ -72,6 +72,11 @@ QList<FileType> writableTypes();
 Result<DecodedFile> load(const QString& path, Keep keep = Keep::Nothing,
                          StripSink* strips = nullptr);
 
+// How many files the caller encodes at once. A codec that spreads one
+// encode over threads of its own (HEVC) gives each encode this share of the
+// CPUs the encoding thread may run on; one, the default, gives it them all.
+void setFilesAtOnce(int files);
+
 // Why an animation of frameCount frames was not encoded: "the image has 4
 // frames and they can’t all be written".
 QString framesLostReason(int frameCount);
