@@ -2,15 +2,18 @@
 // The command line's trim over a folder of files of one kind, against the
 // codecs alone doing the same work on the same threads: 24-megapixel JPEG
 // photos (libjpeg-turbo decoding each file and encoding its trimmed
-// rectangle at quality 92), lossless WebP screenshots, TIFF scans, 64 PNG
-// screenshots of 2560 × 1440 and two thousand small PNG icons (Qt's readers decoding, the writers
-// the pipeline uses encoding). The photos trimmed with --lossless run beside them: they must not
-// cost more than coding the pixels again. The pipeline's cost beyond that floor is what the header
-// reads, the scan, the copies, the scheduling and the writes add. The icons' cost pass also runs
-// alone (cost/icons), against the same headers read through Qt's probing readers. Counters: the
-// minor page faults per run, since fresh memory for every image shows up there first; the mean busy
-// cores over the run, which fall when the batch ends on one core; and the peak resident memory
-// beside the decode budget it must stay within.
+// rectangle at quality 92), lossless WebP screenshots, TIFF scans, TIFF
+// photos (sixteen of 24 megapixels and one of 96), 64 PNG screenshots of
+// 2560 × 1440 and two thousand small PNG icons (Qt's readers decoding, the
+// writers the pipeline uses encoding). The photos trimmed with --lossless
+// run beside them: they must not cost more than coding the pixels again.
+// The pipeline's cost beyond that floor is what the header reads, the scan,
+// the copies, the scheduling and the writes add. The icons' cost pass also
+// runs alone (cost/icons), against the same headers read through Qt's
+// probing readers. Counters: the minor page faults per run, since fresh
+// memory for every image shows up there first; the mean busy cores over the
+// run, which fall when the batch ends on one core; and the peak resident
+// memory beside the decode budget it must stay within.
 
 #include "BenchSupport.h"
 #include "cli/TrimCommand.h"
@@ -53,16 +56,20 @@ struct Photo
 
 // A photo inside white margins of its own width on each side, so every
 // file trims to a different rectangle.
-bool writePhoto(const QString& path, int seed)
+QImage photoWithMargin(QSize size, int seed)
 {
     const QMargins margins(40 + seed * 7, 30 + seed * 5, 90 - seed, 60 + seed * 3);
-    QImage canvas(kPhotoSize, QImage::Format_RGB32);
+    QImage canvas(size, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     const QRect inner = canvas.rect().marginsRemoved(margins);
-    {
-        QPainter painter(&canvas);
-        painter.drawImage(inner.topLeft(), BenchSupport::photo(inner.size(), std::uint32_t(seed)));
-    }
+    QPainter(&canvas).drawImage(inner.topLeft(),
+                                BenchSupport::photo(inner.size(), std::uint32_t(seed)));
+    return canvas;
+}
+
+bool writePhoto(const QString& path, int seed)
+{
+    const QImage canvas = photoWithMargin(kPhotoSize, seed);
     QImageWriter writer(path, "jpeg");
     writer.setQuality(kQuality);
     return writer.write(canvas);
@@ -352,6 +359,23 @@ const Batch& tiffScans()
     return *batch;
 }
 
+// 24-megapixel photos as LZW TIFFs: fewer than two per core, so the batch
+// ends with cores to spare; and one 96-megapixel one, alone on every core.
+const Batch& tiffPhotos()
+{
+    static const auto batch = writeBatch(
+        FileType::tiff(), 16, "photo", [](int seed) { return photoWithMargin(kPhotoSize, seed); });
+    return *batch;
+}
+
+const Batch& tiffLarge()
+{
+    static const auto batch = writeBatch(FileType::tiff(), 1, "large", [](int seed) {
+        return photoWithMargin(kPhotoSize * 2, seed);
+    });
+    return *batch;
+}
+
 void trimBatch(benchmark::State& state, const Batch& (*batch)())
 {
     if (batch().files.empty()) {
@@ -515,6 +539,16 @@ BENCHMARK_CAPTURE(trimBatch, tiff, tiffScans)
     ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(trimBatchFloor, tiff, tiffScans, FileType::tiff())
     ->Name("batch/tiff-floor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(trimBatch, tiffPhotos, tiffPhotos)
+    ->Name("batch/tiffPhotos")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(trimBatch, tiffLarge, tiffLarge)
+    ->Name("batch/tiffLarge")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

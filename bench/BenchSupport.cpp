@@ -156,6 +156,13 @@ double cpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+double systemSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
+}
+
 void setBatchCounters(benchmark::State& state, long faults, double cpu, double wall)
 {
     state.counters["minflt"] =

@@ -70,6 +70,9 @@ void resetPeakResident();
 // The process's minor page faults, and its CPU time in seconds, so far.
 long minorFaults();
 double cpuSeconds();
+// The process's CPU time in the kernel so far, in seconds: fresh pages
+// being zeroed and huge pages being made show up there.
+double systemSeconds();
 // Sets the counters a batch reports: its minor page faults per run, the
 // cores it kept busy on average, its peak resident memory and the decode
 // budget that memory must stay within.

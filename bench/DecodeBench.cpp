@@ -2,7 +2,9 @@
 // Loading a 24-megapixel file, and making the analysable buffer and the
 // tolerance profile from the decoded image, and the digest of the file's
 // bytes: each must cost well under the decode it goes with. A lossless crop
-// of the JPEG must cost about what its decode does.
+// of the JPEG must cost about what its decode does. A 200-megapixel JPEG's
+// decode reports the kernel's time beside it (sysSeconds, per decode): the
+// fresh pages of its 800 MB of pixels are the kernel's to zero and map.
 
 #include "BenchSupport.h"
 #include "engine/CropEngine.h"
@@ -23,41 +25,47 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
+constexpr QSize kHugeSize{16000, 12500};
+
 // Smooth gradients with a little noise, so both codecs work as on a photo.
-QImage photoLike()
+QImage photoLike(QSize size = QSize(kWidth, kHeight))
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     QRandomGenerator noise(7);
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < size.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
+        for (int x = 0; x < size.width(); ++x) {
             const int n = int(noise.bounded(16));
-            line[x] = qRgb((x * 255 / kWidth + n) & 0xff, (y * 255 / kHeight + n) & 0xff,
-                           ((x + y) * 127 / kWidth + n) & 0xff);
+            line[x] =
+                qRgb((x * 255 / size.width() + n) & 0xff, (y * 255 / size.height() + n) & 0xff,
+                     ((x + y) * 127 / size.width() + n) & 0xff);
         }
     }
     return image;
 }
 
-// One file per format, written once for the whole run.
-QString fixture(const char* format)
+// One file per format and size, written once for the whole run.
+QString fixture(const char* format, QSize size = QSize(kWidth, kHeight))
 {
     static QTemporaryDir dir;
     static std::map<QByteArray, QString> paths;
-    auto& path = paths[format];
+    const QByteArray name =
+        QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()) + '.' + format;
+    auto& path = paths[name];
     if (path.isEmpty()) {
-        path = dir.filePath(QStringLiteral("photo.") + QString::fromLatin1(format));
+        path = dir.filePath(QString::fromLatin1(name));
         QImageWriter writer(path, format);
         writer.setQuality(92);
-        writer.write(photoLike());
+        writer.write(photoLike(size));
     }
     return path;
 }
 
-void decode(benchmark::State& state, const char* format)
+void decode(benchmark::State& state, const char* format, QSize size)
 {
-    const QString path = fixture(format);
+    const QString path = fixture(format, size);
     BenchSupport::resetPeakResident();
+    const double systemBefore = BenchSupport::systemSeconds();
     for (auto _ : state) {
         auto loaded = ImageFile::load(path);
         if (!loaded)
@@ -65,6 +73,8 @@ void decode(benchmark::State& state, const char* format)
         benchmark::DoNotOptimize(loaded);
     }
     state.counters["peakMiB"] = BenchSupport::peakResidentMiB();
+    state.counters["sysSeconds"] = benchmark::Counter(BenchSupport::systemSeconds() - systemBefore,
+                                                      benchmark::Counter::kAvgIterations);
 }
 
 void buffer(benchmark::State& state, const char* format)
@@ -152,8 +162,16 @@ void losslessCrop(benchmark::State& state)
 
 BENCHMARK_CAPTURE(digest, png24mp, "png")->Name("digest/png24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(digest, jpeg24mp, "jpeg")->Name("digest/jpeg24mp")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decode, png24mp, "png")->Name("decode/png24mp")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decode, jpeg24mp, "jpeg")->Name("decode/jpeg24mp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, png24mp, "png", QSize(kWidth, kHeight))
+    ->Name("decode/png24mp")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, jpeg24mp, "jpeg", QSize(kWidth, kHeight))
+    ->Name("decode/jpeg24mp")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, jpeg200mp, "jpeg", kHugeSize)
+    ->Name("decode/jpeg200mp")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(losslessCrop)->Name("losslessCrop/jpeg24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(buffer, png24mp, "png")->Name("buffer/png24mp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(buffer, jpeg24mp, "jpeg")->Name("buffer/jpeg24mp")->Unit(benchmark::kMillisecond);
