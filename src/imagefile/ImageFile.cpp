@@ -12,6 +12,7 @@
 #include "png/PngChunks.h"
 #include "png/PngDecode.h"
 #include "SourceReading.h"
+#include "SpareCores.h"
 #include "tiff/TiffCheck.h"
 #include "webp/WebPAnimation.h"
 #include "WritableType.h"
@@ -206,6 +207,7 @@ Failure loadFailure(Failure::Kind kind, int error)
 
 Result<DecodedFile> load(const QString& path, Keep keep, StripSink* strips)
 {
+    const SpareCores::Busy busy;
     if (auto refusal = refusalBeforeReading(path))
         return *refusal;
     raiseDecodeLimit();
@@ -358,6 +360,7 @@ bool writesEveryFrame(const FileType& type, const SourceTraits& source)
 
 Result<QByteArray> encode(const QImage& image, const FileType& type, const SourceTraits& source)
 {
+    const SpareCores::Busy busy;
     // One image stands for one frame: the others would be lost.
     if (source.animation.isAnimated())
         return framesLost(source.animation.frameCount);
@@ -379,6 +382,7 @@ Result<QByteArray> encode(const QImage& image, const FileType& type, const Sourc
 Result<QByteArray> encodeFrames(const QList<QImage>& frames, const FileType& type,
                                 const SourceTraits& source)
 {
+    const SpareCores::Busy busy;
     if (!source.animation.isAnimated())
         return encode(frames.value(0), type, source);
     const int count = source.animation.frameCount;

@@ -3,15 +3,19 @@
 
 #include "Metadata.h"
 #include "SourceReading.h"
+#include "SpareCores.h"
 #include "TiffHandle.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QFile>
@@ -303,12 +307,15 @@ bool setResolution(TIFF* tiff, const QImage& image, const Hints& hints)
            TIFFSetField(tiff, TIFFTAG_YRESOLUTION, double(image.logicalDpiY()));
 }
 
-bool setTags(TIFF* tiff, const QImage& image, const Layout& layout, const Hints& hints)
+// The tags of image's page, height rows of it: the whole page's, or one
+// strip's (see codedStrip).
+bool setTags(TIFF* tiff, const QImage& image, const Layout& layout, const Hints& hints,
+             uint32_t height)
 {
     const uint16_t compression = compressionFor(layout, hints);
     const uint16_t predictor = predictorFor(layout, compression);
     bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width())) &&
-              TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height())) &&
+              TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height) &&
               TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
               TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression) &&
               TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric) &&
@@ -357,31 +364,135 @@ void packRow(const uchar* from, uchar* to, int width, const Layout& layout, size
         std::memcpy(to + size_t(x) * 3 * sample, from + size_t(x) * 4 * sample, 3 * sample);
 }
 
-bool writeRows(TIFF* tiff, const QImage& image, const Layout& layout)
+// Rows top to top + count of image in layout, each rowBytes long, at out.
+void fillRows(const QImage& image, const Layout& layout, size_t rowBytes, int top, int count,
+              uchar* out)
 {
-    const tmsize_t rowBytes = TIFFScanlineSize(tiff);
-    if (rowBytes <= 0)
-        return false;
-    std::vector<uchar> row(static_cast<size_t>(rowBytes));
     // Converted a band at a time, so a conversion never holds the whole.
     const qsizetype convertedRow = qsizetype(image.width()) * 16;
-    const int band = int(std::clamp<qsizetype>((4 << 20) / convertedRow, 1, image.height()));
-    for (int top = 0; top < image.height(); top += band) {
-        const int rows = std::min(band, image.height() - top);
-        QImage converted(image.constScanLine(top), image.width(), rows, image.bytesPerLine(),
+    const int band = int(std::clamp<qsizetype>((4 << 20) / convertedRow, 1, count));
+    for (int first = top; first < top + count; first += band) {
+        const int rows = std::min(band, top + count - first);
+        QImage converted(image.constScanLine(first), image.width(), rows, image.bytesPerLine(),
                          image.format());
         if (!image.colorTable().isEmpty())
             converted.setColorTable(image.colorTable());
         if (converted.format() != layout.rowFormat)
             converted = converted.convertToFormat(layout.rowFormat);
-        for (int y = 0; y < rows; ++y) {
-            packRow(converted.constScanLine(y), row.data(), image.width(), layout,
-                    size_t(rowBytes));
-            if (TIFFWriteScanline(tiff, row.data(), uint32_t(top + y), 0) != 1)
-                return false;
-        }
+        for (int y = 0; y < rows; ++y)
+            packRow(converted.constScanLine(y), out + size_t(first - top + y) * rowBytes,
+                    image.width(), layout, rowBytes);
     }
-    return true;
+}
+
+// ---- Strips, coded on every spare core ----
+
+// Sets a page's tags on a handle, for height rows of it.
+using SetTags = std::function<bool(TIFF*, uint32_t height)>;
+// Writes rows top to top + count of a page, one scanline each, at out.
+using FillRows = std::function<void(int top, int count, uchar* out)>;
+
+// A strip's bytes as libtiff codes them in the page: each strip's coder
+// (LZW, Deflate, Group 4) and predictor start afresh, so its rows coded
+// as the one strip of a page of their own, with the page's tags, are the
+// same bytes. Given a row at a time, as the page's rows were before its
+// strips were coded apart: libtiff codes a whole strip given at once with
+// another Deflate coder, whose bytes differ.
+std::optional<QByteArray> codedStrip(const SetTags& tags, bool bigEndian, uchar* rows, int count,
+                                     size_t rowBytes, Messages& messages)
+{
+    QByteArray file;
+    MemoryFile memory{&file};
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    {
+        const TiffPtr tiff = openMemory(memory, bigEndian ? "wb" : "wl", messages);
+        if (!tiff || !tags(tiff.get(), uint32_t(count)) ||
+            !TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, uint32_t(count)))
+            return std::nullopt;
+        for (int y = 0; y < count; ++y) {
+            if (TIFFWriteScanline(tiff.get(), rows + size_t(y) * rowBytes, uint32_t(y), 0) != 1)
+                return std::nullopt;
+        }
+        if (!TIFFFlushData(tiff.get()))
+            return std::nullopt;
+        offset = TIFFGetStrileOffset(tiff.get(), 0);
+        size = TIFFGetStrileByteCount(tiff.get(), 0);
+    }
+    if (!messages.error.isEmpty() || offset + size > uint64_t(file.size()))
+        return std::nullopt;
+    return file.mid(qsizetype(offset), qsizetype(size));
+}
+
+// The page's height rows into tiff, whose tags are set: its strips coded
+// on the calling thread and the spare cores, and written in order as they
+// come, so the file is the one writing it row by row makes.
+bool writeStrips(TIFF* tiff, const SetTags& tags, uint32_t height, const FillRows& fill,
+                 Messages& messages)
+{
+    const tmsize_t rowBytes = TIFFScanlineSize(tiff);
+    if (rowBytes <= 0)
+        return false;
+    if (height == 0)
+        return true;
+    uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, height);
+    const uint32_t strips = TIFFNumberOfStrips(tiff);
+    if (strips != (height - 1) / rowsPerStrip + 1)
+        return false;
+    const bool bigEndian = TIFFIsBigEndian(tiff);
+    std::mutex mutex;
+    std::vector<std::optional<QByteArray>> coded(strips);
+    uint32_t written = 0;
+    std::atomic<bool> failed = false;
+    ImageFile::SpareCores::run(int(strips), [&](int index) {
+        if (failed)
+            return;
+        const uint32_t top = uint32_t(index) * rowsPerStrip;
+        const int count = int(std::min(rowsPerStrip, height - top));
+        std::vector<uchar> rows(size_t(rowBytes) * size_t(count));
+        fill(int(top), count, rows.data());
+        Messages stripMessages;
+        auto strip =
+            codedStrip(tags, bigEndian, rows.data(), count, size_t(rowBytes), stripMessages);
+        rows = {};
+        const std::lock_guard lock(mutex);
+        if (!strip) {
+            failed = true;
+            if (messages.error.isEmpty())
+                messages.error = stripMessages.error;
+            return;
+        }
+        coded[size_t(index)] = std::move(strip);
+        // Written under the lock by whichever thread fills the gap: the
+        // handle is used by one thread at a time, the strips in order.
+        for (; written < strips && coded[written]; ++written) {
+            QByteArray& bytes = *coded[written];
+            if (TIFFWriteRawStrip(tiff, written, bytes.data(), tmsize_t(bytes.size())) !=
+                tmsize_t(bytes.size())) {
+                failed = true;
+                return;
+            }
+            coded[written].reset();
+        }
+    });
+    return !failed && written == strips;
+}
+
+bool writeRows(TIFF* tiff, const QImage& image, const Layout& layout, const Hints& hints,
+               Messages& messages)
+{
+    const SetTags tags = [&](TIFF* handle, uint32_t height) {
+        return setTags(handle, image, layout, hints, height);
+    };
+    if (!tags(tiff, uint32_t(image.height())))
+        return false;
+    const size_t rowBytes = size_t(std::max<tmsize_t>(0, TIFFScanlineSize(tiff)));
+    return writeStrips(
+        tiff, tags, uint32_t(image.height()),
+        [&](int top, int count, uchar* out) { fillRows(image, layout, rowBytes, top, count, out); },
+        messages);
 }
 
 // ---- A CMYK first page ----
@@ -526,14 +637,12 @@ Layout separatedLayout(uint16_t bits)
     return layout;
 }
 
-// The upright cut of page, from its stored samples, as rows of tiff.
-bool writeSeparatedRows(TIFF* tiff, const Separated& page, const QRect& cut,
-                        const std::vector<uchar>& samples, const QRect& area)
+// Rows top to top + count of the upright cut of page, from its stored
+// samples, each rowBytes long, at out.
+void fillSeparatedRows(const Separated& page, const QRect& cut, const std::vector<uchar>& samples,
+                       const QRect& area, size_t rowBytes, int top, int count, uchar* out)
 {
     const size_t pixel = size_t(page.bits / 8) * 4;
-    const tmsize_t rowBytes = TIFFScanlineSize(tiff);
-    if (rowBytes <= 0 || size_t(rowBytes) != size_t(cut.width()) * pixel)
-        return false;
     // An upright row runs through the stored pixels in one direction.
     const auto offsetOf = [&](QPoint upright) {
         const QPoint at = storedPoint(page, upright) - area.topLeft();
@@ -541,21 +650,18 @@ bool writeSeparatedRows(TIFF* tiff, const Separated& page, const QRect& cut,
     };
     const qsizetype step =
         cut.width() > 1 ? offsetOf(cut.topLeft() + QPoint(1, 0)) - offsetOf(cut.topLeft()) : 0;
-    std::vector<uchar> row(static_cast<size_t>(rowBytes));
-    for (int v = 0; v < cut.height(); ++v) {
+    for (int v = top; v < top + count; ++v) {
+        uchar* row = out + size_t(v - top) * rowBytes;
         // An offset, not a pointer: walking backwards, a pointer would
         // leave the buffer after the last pixel.
         qsizetype from = offsetOf(cut.topLeft() + QPoint(0, v));
         for (int u = 0; u < cut.width(); ++u, from += step)
-            std::memcpy(row.data() + size_t(u) * pixel, samples.data() + from, pixel);
-        if (TIFFWriteScanline(tiff, row.data(), uint32_t(v), 0) != 1)
-            return false;
+            std::memcpy(row + size_t(u) * pixel, samples.data() + from, pixel);
     }
-    return true;
 }
 
 bool writeSeparated(TIFF* tiff, TIFF* source, const QImage& image, const Separated& page,
-                    const QRect& cut, const Hints& hints)
+                    const QRect& cut, const Hints& hints, Messages& messages)
 {
     const QPoint first = storedPoint(page, cut.topLeft());
     const QPoint last = storedPoint(page, cut.bottomRight());
@@ -564,18 +670,32 @@ bool writeSeparated(TIFF* tiff, TIFF* source, const QImage& image, const Separat
     const auto samples = readArea(source, page, area);
     if (!samples)
         return false;
-    bool ok = setTags(tiff, image, separatedLayout(page.bits), hints) &&
-              TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
-    if (ok && page.numberOfInks)
-        ok = TIFFSetField(tiff, TIFFTAG_NUMBEROFINKS, page.numberOfInks);
-    // Qt holds no CMYK profile: the source's bytes, as they are, and never
-    // an RGB one.
-    if (ok && !page.icc.isEmpty())
-        ok =
-            TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(page.icc.size()), page.icc.constData());
-    else if (ok)
-        TIFFUnsetField(tiff, TIFFTAG_ICCPROFILE);
-    return ok && writeSeparatedRows(tiff, page, cut, *samples, area);
+    const SetTags tags = [&](TIFF* handle, uint32_t height) {
+        bool ok = setTags(handle, image, separatedLayout(page.bits), hints, height) &&
+                  TIFFSetField(handle, TIFFTAG_INKSET, INKSET_CMYK);
+        if (ok && page.numberOfInks)
+            ok = TIFFSetField(handle, TIFFTAG_NUMBEROFINKS, page.numberOfInks);
+        // Qt holds no CMYK profile: the source's bytes, as they are, and
+        // never an RGB one.
+        if (ok && !page.icc.isEmpty())
+            ok = TIFFSetField(handle, TIFFTAG_ICCPROFILE, uint32_t(page.icc.size()),
+                              page.icc.constData());
+        else if (ok)
+            TIFFUnsetField(handle, TIFFTAG_ICCPROFILE);
+        return ok;
+    };
+    if (!tags(tiff, uint32_t(cut.height())))
+        return false;
+    const size_t pixel = size_t(page.bits / 8) * 4;
+    const tmsize_t rowBytes = TIFFScanlineSize(tiff);
+    if (rowBytes <= 0 || size_t(rowBytes) != size_t(cut.width()) * pixel)
+        return false;
+    return writeStrips(
+        tiff, tags, uint32_t(cut.height()),
+        [&](int top, int count, uchar* out) {
+            fillSeparatedRows(page, cut, *samples, area, size_t(rowBytes), top, count, out);
+        },
+        messages);
 }
 
 // The first page's pixels from the source's own CMYK samples, where image
@@ -604,10 +724,9 @@ std::optional<QByteArray> firstPage(const QImage& image, const Hints& hints, Mes
             return std::nullopt;
         bool ok = false;
         if (separated) {
-            ok = writeSeparated(tiff.get(), source, image, *separated, cut, hints);
+            ok = writeSeparated(tiff.get(), source, image, *separated, cut, hints, messages);
         } else {
-            const Layout layout = layoutOf(image);
-            ok = setTags(tiff.get(), image, layout, hints) && writeRows(tiff.get(), image, layout);
+            ok = writeRows(tiff.get(), image, layoutOf(image), hints, messages);
         }
         if (!ok || !TIFFWriteDirectory(tiff.get()))
             return std::nullopt;
