@@ -335,11 +335,12 @@ QByteArray webPChunk(const QByteArray& file, const char* fourcc)
 
 QByteArray bmpProfile(const QByteArray& file)
 {
-    if (file.size() < 14 + 124 || qFromLittleEndian<quint32>(file.constData() + 14) < 124 ||
-        QByteArrayView(file.constData() + 14 + 56, 4) != QByteArrayView("DEBM", 4))
+    const QByteArrayView bytes(file);
+    if (bytes.size() < 14 + 124 || qFromLittleEndian<quint32>(bytes.data() + 14) < 124 ||
+        bytes.sliced(14 + 56, 4) != QByteArrayView("DEBM", 4))
         return {};
-    const quint32 offset = qFromLittleEndian<quint32>(file.constData() + 14 + 112);
-    const quint32 size = qFromLittleEndian<quint32>(file.constData() + 14 + 116);
+    const quint32 offset = qFromLittleEndian<quint32>(bytes.data() + 14 + 112);
+    const quint32 size = qFromLittleEndian<quint32>(bytes.data() + 14 + 116);
     return file.mid(14 + qsizetype(offset), qsizetype(size));
 }
 

@@ -65,7 +65,12 @@ QByteArray embed(const QByteArray& bmp, const QByteArray& icc)
     const qsizetype headersEnd = kInfoAt + kWindows3InfoSize;
     if (icc.isEmpty() || bmp.size() < headersEnd || !bmp.startsWith("BM"))
         return bmp;
-    const auto le32 = [&bmp](qsizetype at) { return qFromLittleEndian<quint32>(bmp.data() + at); };
+    // Read through a view: a pointer into the QByteArray itself makes GCC
+    // take its empty buffer for the one read, and warn of bounds.
+    const QByteArrayView bytes(bmp);
+    const auto le32 = [bytes](qsizetype at) {
+        return qFromLittleEndian<quint32>(bytes.data() + at);
+    };
     if (le32(kInfoAt) != kWindows3InfoSize || le32(kCompressionAt) != kRgb)
         return bmp;
     const quint64 size = quint64(bmp.size()) + kVersionFiveExtra + quint64(icc.size());
