@@ -131,10 +131,6 @@
         <translation>Mit --in-place: jede Quelle vor dem Ersetzen im Papierkorb aufbewahren; eine Quelle, die sich nicht aufbewahren lässt, bleibt unverändert.</translation>
     </message>
     <message>
-        <source>Write the trimmed images into the existing folder DIR instead of next to their sources.</source>
-        <translation>Die zugeschnittenen Bilder in den vorhandenen Ordner DIR schreiben statt neben ihre Quellen.</translation>
-    </message>
-    <message>
         <source>Report what would be trimmed; write nothing.</source>
         <translation>Melden, was zugeschnitten würde; nichts schreiben.</translation>
     </message>
@@ -296,6 +292,91 @@
     <message>
         <source>Cut every image of one size to one rectangle, the union of what each would keep, so that a set&apos;s results line up; each file is read twice.</source>
         <translation>Jedes Bild einer Größe auf ein Rechteck zuschneiden, die Vereinigung dessen, was jedes behalten würde, sodass die Ergebnisse einer Reihe zueinander passen; jede Datei wird zweimal gelesen.</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3 in %4 s</source>
+        <translation>%1, %2, %3 in %4 s</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n trimmed</source>
+        <translation>
+            <numerusform>%n zugeschnitten</numerusform>
+            <numerusform>%n zugeschnitten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unchanged</source>
+        <translation>
+            <numerusform>%n unverändert</numerusform>
+            <numerusform>%n unverändert</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n failed</source>
+        <translation>
+            <numerusform>%n fehlgeschlagen</numerusform>
+            <numerusform>%n fehlgeschlagen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 of %2 files, %3 elapsed</source>
+        <translation>%1 von %2 Dateien, %3 vergangen</translation>
+    </message>
+    <message>
+        <source>, about %1 left</source>
+        <translation>, noch etwa %1</translation>
+    </message>
+    <message>
+        <source>written, but its times can’t be kept: %1</source>
+        <translation>geschrieben, aber seine Zeiten lassen sich nicht behalten: %1</translation>
+    </message>
+    <message>
+        <source>trimlet: Standard input can’t be read: %1.</source>
+        <translation>trimlet: Die Standardeingabe lässt sich nicht lesen: %1.</translation>
+    </message>
+    <message>
+        <source>Write the trimmed images into the existing folder DIR instead of next to their sources; a DIR of - is standard output, for the one PATH - (which implies it).</source>
+        <translation>Die zugeschnittenen Bilder in den vorhandenen Ordner DIR schreiben statt neben ihre Quellen; ein DIR von - ist die Standardausgabe, für den einen PATH - (der sie mit sich bringt).</translation>
+    </message>
+    <message>
+        <source>What a trimmed image&apos;s name adds to its source&apos;s (default -cropped); a folder&apos;s files named so beside their source are left out.</source>
+        <translation>Was der Name eines zugeschnittenen Bildes an den seiner Quelle anhängt (Standard -cropped); Dateien eines Ordners, die so neben ihrer Quelle heißen, werden ausgelassen.</translation>
+    </message>
+    <message>
+        <source>The suffix must be a part of a file name, not empty and without a /, not “%1”.</source>
+        <translation>Das Suffix muss ein Teil eines Dateinamens sein, nicht leer und ohne /, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>Give each file written its source’s modification time, so that an image trimmed in place keeps its own.</source>
+        <translation>Jeder geschriebenen Datei die Änderungszeit ihrer Quelle geben, sodass ein an Ort und Stelle zugeschnittenes Bild seine eigene behält.</translation>
+    </message>
+    <message>
+        <source>Decode and encode at most N images at once, and no image on more than N threads (default: one per core).</source>
+        <translation>Höchstens N Bilder gleichzeitig decodieren und codieren, und kein Bild auf mehr als N Threads (Standard: einer je Kern).</translation>
+    </message>
+    <message>
+        <source>The number of jobs must be a whole number, 1 or more, not “%1”.</source>
+        <translation>Die Zahl der Aufträge muss eine ganze Zahl ab 1 sein, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>Show no progress and no summary on the terminal; each image’s line and the errors stay.</source>
+        <translation>Keinen Fortschritt und keine Zusammenfassung im Terminal zeigen; die Zeile jedes Bildes und die Fehler bleiben.</translation>
+    </message>
+    <message>
+        <source>Name the file written at the end of each trimmed image’s line.</source>
+        <translation>Am Ende der Zeile jedes zugeschnittenen Bildes die geschriebene Datei nennen.</translation>
+    </message>
+    <message>
+        <source>--suffix and --in-place cannot be used together: --in-place keeps the name.</source>
+        <translation>--suffix und --in-place können nicht zusammen verwendet werden: --in-place behält den Namen.</translation>
+    </message>
+    <message>
+        <source>- reads one image from standard input and comes alone, without other PATHs or --files-from; --output - needs it.</source>
+        <translation>- liest ein Bild von der Standardeingabe und steht allein, ohne weitere PATHs oder --files-from; --output - braucht es.</translation>
+    </message>
+    <message>
+        <source>- writes the trimmed image to standard output, not with --in-place or --output DIR.</source>
+        <translation>- schreibt das zugeschnittene Bild in die Standardausgabe, nicht mit --in-place oder --output DIR.</translation>
     </message>
 </context>
 <context>
@@ -794,6 +875,14 @@ Freie Software unter der GNU General Public License, Version 3 oder später.</tr
     <message>
         <source>Usage: %1</source>
         <translation>Aufruf: %1</translation>
+    </message>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation>Zeigt die Hilfe zu den Kommandozeilenoptionen an.</translation>
+    </message>
+    <message>
+        <source>Displays version information.</source>
+        <translation>Zeigt die Versionsinformation an.</translation>
     </message>
 </context>
 <context>

@@ -107,10 +107,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Write the trimmed images into the existing folder DIR instead of next to their sources.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Report what would be trimmed; write nothing.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -295,6 +291,91 @@
     </message>
     <message>
         <source>Cut every image of one size to one rectangle, the union of what each would keep, so that a set&apos;s results line up; each file is read twice.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, %2, %3 in %4 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n trimmed</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n unchanged</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n failed</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 of %2 files, %3 elapsed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>, about %1 left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>written, but its times can’t be kept: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>trimlet: Standard input can’t be read: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write the trimmed images into the existing folder DIR instead of next to their sources; a DIR of - is standard output, for the one PATH - (which implies it).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What a trimmed image&apos;s name adds to its source&apos;s (default -cropped); a folder&apos;s files named so beside their source are left out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The suffix must be a part of a file name, not empty and without a /, not “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Give each file written its source’s modification time, so that an image trimmed in place keeps its own.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decode and encode at most N images at once, and no image on more than N threads (default: one per core).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The number of jobs must be a whole number, 1 or more, not “%1”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show no progress and no summary on the terminal; each image’s line and the errors stay.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name the file written at the end of each trimmed image’s line.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--suffix and --in-place cannot be used together: --in-place keeps the name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>- reads one image from standard input and comes alone, without other PATHs or --files-from; --output - needs it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>- writes the trimmed image to standard output, not with --in-place or --output DIR.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -791,6 +872,14 @@ Free software under the GNU General Public License, version 3 or later.</source>
     <name>QCommandLineParser</name>
     <message>
         <source>Usage: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Displays version information.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -58,11 +58,13 @@ int checkedOutput(int status, QTextStream& out, QTextStream& err)
 }
 
 // Only the trim's own lines reach the terminal, whatever the decoders say.
-int runQuietTrim(const TrimOptions& options, QTextStream& out)
+int runQuietTrim(TrimOptions options, QTextStream& out)
 {
     const StderrDiversion diversion;
     MessageFilter::sendCriticalTo(diversion.terminal());
     QTextStream err(diversion.terminal());
+    // Where the progress line may go: a terminal, never a pipe or a file.
+    options.terminal = ::isatty(::fileno(diversion.terminal())) == 1;
     const int status = checkedOutput(runTrim(options, out, err), out, err);
     err.flush();
     MessageFilter::sendCriticalTo(nullptr);

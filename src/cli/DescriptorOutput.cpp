@@ -15,6 +15,12 @@ bool DescriptorOutput::readerGoneFrom(const QIODevice* device)
     return output && output->readerGone();
 }
 
+bool DescriptorOutput::isTerminal(const QIODevice* device)
+{
+    const auto* output = dynamic_cast<const DescriptorOutput*>(device);
+    return output && ::isatty(output->m_descriptor) == 1;
+}
+
 qint64 DescriptorOutput::readData(char*, qint64)
 {
     return -1;

@@ -13,9 +13,6 @@
 
 namespace PathList {
 
-namespace {
-
-// The whole content of fd; none when a read fails, errno saying why.
 std::optional<QByteArray> readAll(int fd)
 {
     QByteArray bytes;
@@ -23,8 +20,6 @@ std::optional<QByteArray> readAll(int fd)
         return std::nullopt;
     return bytes;
 }
-
-} // namespace
 
 Result<QStringList> read(const QString& path, bool nulSeparated)
 {

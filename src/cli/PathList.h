@@ -3,6 +3,8 @@
 
 #include "base/Result.h"
 
+#include <optional>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,5 +17,9 @@ namespace PathList {
 // NativePath), and empty names are left out. Fails with the system's
 // reason when the file cannot be read.
 Result<QStringList> read(const QString& path, bool nulSeparated);
+
+// The whole content of the file open at fd, from where it stands; none
+// when a read fails, errno saying why. Standard input's image comes so too.
+std::optional<QByteArray> readAll(int fd);
 
 } // namespace PathList

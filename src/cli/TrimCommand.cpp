@@ -6,6 +6,7 @@
 #include "filesystem/FileIdentity.h"
 #include "filesystem/NativePath.h"
 #include "GroupedWrites.h"
+#include "imagefile/CodecThreads.h"
 #include "imagefile/DecodeCost.h"
 #include "imagefile/ImageFile.h"
 #include "imagefile/JpegCrop.h"
@@ -17,11 +18,15 @@
 #include "model/Sentences.h"
 #include "OrderedParallel.h"
 #include "PathList.h"
+#include "Progress.h"
 #include "trim/TrimPlan.h"
 #include "TrimReport.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <deque>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <QCoreApplication>
@@ -29,7 +34,9 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QHash>
+#include <QTemporaryFile>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,7 +48,27 @@ struct Pending
     QByteArray encoded;
     // The source as it was read, which a write over it expects to replace.
     std::optional<FileIdentity> identity;
+    // The source's access and modification times before it was read, for
+    // --preserve-times.
+    std::optional<std::array<timespec, 2>> times;
 };
+
+std::optional<std::array<timespec, 2>> timesOf(const QString& path)
+{
+    struct stat status;
+    if (::stat(NativePath::toBytes(path).constData(), &status) != 0)
+        return std::nullopt;
+    return std::array<timespec, 2>{status.st_atim, status.st_mtim};
+}
+
+// Gives the file written at target the source's times; none on success,
+// else the system's reason.
+std::optional<QString> keepTimes(const QString& target, const std::array<timespec, 2>& times)
+{
+    if (::utimensat(AT_FDCWD, NativePath::toBytes(target).constData(), times.data(), 0) == 0)
+        return std::nullopt;
+    return systemErrorText(errno);
+}
 
 QString targetPath(const QString& source, const FileType& type, const TrimOptions& options)
 {
@@ -49,13 +76,15 @@ QString targetPath(const QString& source, const FileType& type, const TrimOption
     case TrimOptions::Destination::Source:
         return source;
     case TrimOptions::Destination::Folder:
-        return QDir(options.outputFolder).filePath(suggestedSaveName(source, type));
+        return QDir(options.outputFolder).filePath(suggestedSaveName(source, type, options.suffix));
+    case TrimOptions::Destination::Stream:
+        return QStringLiteral("-");
     case TrimOptions::Destination::NextToSource:
         break;
     }
     // The source's own spelling of its folder, so the report names the
     // file as the user would.
-    return suggestedSavePath(source, type);
+    return suggestedSavePath(source, type, options.suffix);
 }
 
 WriteMode writeMode(const TrimOptions& options)
@@ -226,6 +255,12 @@ std::function<std::int64_t(const QString&)> trimCostFor(const TrimOptions& optio
     return [&options](const QString& path) { return trimBytes(path, options); };
 }
 
+// The files decoded or encoded at once.
+int jobsOf(const TrimOptions& options)
+{
+    return options.jobs.value_or(coreCount());
+}
+
 // For --same-rect, the first reading of every file: the rectangle each
 // size's images share. A file that does not open adds nothing; the second
 // reading reports it.
@@ -236,7 +271,7 @@ TrimPlan::SharedRects sharedRects(const QStringList& paths, const TrimOptions& o
     TrimPlan::SharedRects shared;
     const TrimPlan::Options trim = planOptions(options);
     OrderedParallel::map(
-        paths, coreCount(), budget, trimCostFor(options),
+        paths, jobsOf(options), budget, trimCostFor(options),
         [&options, &trim](const QString& path) -> Found {
             const auto opened = openImage(path, openOptions(options));
             if (!opened)
@@ -285,6 +320,10 @@ Pending trimOne(const QString& path, const TrimOptions& options,
     // Taken before the file is read, so a change while it is read counts.
     if (options.destination == TrimOptions::Destination::Source && !options.dryRun)
         pending.identity = FileIdentity::withDigest(path);
+    // Before reading too, which may move the access time.
+    if (options.preserveTimes && !options.dryRun &&
+        options.destination != TrimOptions::Destination::Stream)
+        pending.times = timesOf(path);
     {
         // The trimmed image is a view into the decoded one and keeps its
         // pixels until it is encoded; nothing else opened outlives this.
@@ -381,7 +420,7 @@ public:
     // until they are written.
     void add(const QString& path, Pending pending)
     {
-        Entry entry{path, std::move(pending.outcome), std::nullopt};
+        Entry entry{path, std::move(pending.outcome), std::nullopt, pending.times};
         qsizetype heldBytes = pending.encoded.size();
         if (entry.outcome.kind == TrimOutcome::Kind::Trimmed) {
             const QString identity = identityOf(entry.outcome.target, m_mode);
@@ -431,6 +470,7 @@ private:
         QString path;
         TrimOutcome outcome;
         std::optional<QFuture<WriteResult>> write;
+        std::optional<std::array<timespec, 2>> times;
     };
 
     void reportWritten(bool waiting)
@@ -442,6 +482,13 @@ private:
             if (entry.write) {
                 if (const WriteResult result = entry.write->result(); !result)
                     entry.outcome = failedWrite(std::move(entry.outcome), result, m_mode);
+                else if (const auto failure = entry.times && !m_options.dryRun
+                                                  ? keepTimes(entry.outcome.target, *entry.times)
+                                                  : std::nullopt) {
+                    entry.outcome.kind = TrimOutcome::Kind::WriteFailed;
+                    entry.outcome.reason =
+                        CommandLine::tr("written, but its times can’t be kept: %1").arg(*failure);
+                }
             }
             m_report(entry.path, entry.outcome);
             m_entries.pop_front();
@@ -473,16 +520,110 @@ Result<QStringList> imagePaths(const TrimOptions& options, qsizetype& ownOutputs
         given += *listed;
     }
     const QString suffix =
-        options.destination == TrimOptions::Destination::Source ? QString() : savedNameSuffix();
+        options.destination == TrimOptions::Destination::Source ? QString() : options.suffix;
     return FolderExpansion::expandingFoldersWithoutOutputs(given, options.recursive, suffix,
                                                            ownOutputs);
+}
+
+// Counts what makes the status 1: a skip, or a file not written.
+void countFailure(const TrimOutcome& outcome, qsizetype& skipped, qsizetype& failed)
+{
+    if (outcome.kind == TrimOutcome::Kind::Skipped)
+        ++skipped;
+    else if (outcome.kind == TrimOutcome::Kind::WriteFailed ||
+             outcome.kind == TrimOutcome::Kind::AlreadyWritten ||
+             outcome.kind == TrimOutcome::Kind::Left)
+        ++failed;
+}
+
+// The image's lines: why it failed on err, what became of it on report.
+void tell(const QString& path, const TrimOutcome& outcome, const TrimOptions& options,
+          QTextStream& report, QTextStream& err)
+{
+    if (const QString line = TrimReport::errorLine(path, outcome); !line.isEmpty())
+        err << line << Qt::endl;
+    if (options.json) {
+        report << TrimReport::jsonLine(path, outcome) << Qt::endl;
+    } else if (QString line = TrimReport::textLine(path, outcome); !line.isEmpty()) {
+        if (options.verbose)
+            line += TrimReport::targetNote(outcome, options.dryRun);
+        report << line << Qt::endl;
+    }
+}
+
+// "-": the one image on standard input, trimmed onto standard output in its
+// own format; the report goes to err. An image with nothing to cut, or
+// left by the removal limit, goes through as it came, byte for byte. Its
+// bytes wait in a temporary file, since the decoders read files (a pipe
+// they refuse) and --same-rect reads twice.
+int trimStream(const TrimOptions& options, QTextStream& out, QTextStream& err)
+{
+    const QString name = QStringLiteral("-");
+    const std::optional<QByteArray> input = PathList::readAll(STDIN_FILENO);
+    // Any accepted name does: the content decides the type.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/trimlet-XXXXXX.png"));
+    const bool saved = input && file.open() && file.write(*input) == input->size() && file.flush();
+    if (!saved) {
+        const QString reason = input ? file.errorString() : systemErrorText(errno);
+        err << CommandLine::tr("trimlet: Standard input can’t be read: %1.").arg(reason)
+            << Qt::endl;
+        return 2;
+    }
+    file.close();
+    const QString path = file.fileName();
+    MemoryBudget budget(MemoryBudget::defaultCapacity());
+    std::optional<TrimPlan::SharedRects> shared;
+    if (options.sameRect)
+        shared = sharedRects({path}, options, budget);
+    Pending pending;
+    {
+        const MemoryBudget::Lease lease(budget, trimBytes(path, options));
+        pending = trimOne(path, options, shared, budget);
+    }
+    TrimOutcome& outcome = pending.outcome;
+    const QByteArray* bytes = nullptr;
+    switch (outcome.kind) {
+    case TrimOutcome::Kind::Trimmed:
+        bytes = &pending.encoded;
+        break;
+    case TrimOutcome::Kind::Unchanged:
+    case TrimOutcome::Kind::NoArtwork:
+    case TrimOutcome::Kind::Left:
+        bytes = &*input;
+        break;
+    case TrimOutcome::Kind::Skipped:
+    case TrimOutcome::Kind::WriteFailed:
+    case TrimOutcome::Kind::AlreadyWritten:
+        break;
+    }
+    if (bytes && !options.dryRun) {
+        out.flush();
+        QIODevice* device = out.device();
+        if (!device || device->write(*bytes) != bytes->size()) {
+            if (DescriptorOutput::readerGoneFrom(device))
+                return kReaderGoneStatus;
+            outcome.kind = TrimOutcome::Kind::WriteFailed;
+            outcome.target = name;
+            outcome.reason = CommandLine::tr("couldn’t write: %1")
+                                 .arg(device ? device->errorString() : QString());
+        }
+    }
+    qsizetype skipped = 0;
+    qsizetype failed = 0;
+    countFailure(outcome, skipped, failed);
+    tell(name, outcome, options, err, err);
+    return skipped == 0 && failed == 0 ? 0 : 1;
 }
 
 } // namespace
 
 int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
-            const TrimStep& beforeWriting)
+            const TrimStep& beforeWriting, const WorkStep& working)
 {
+    // No codec inside one image goes wider than the files at once may.
+    ImageFile::limitCodecThreads(jobsOf(options));
+    if (options.destination == TrimOptions::Destination::Stream)
+        return trimStream(options, out, err);
     // By its bytes: a folder whose name is not UTF-8 is not taken for another.
     if (options.destination == TrimOptions::Destination::Folder &&
         !isFolder(options.outputFolder)) {
@@ -509,7 +650,7 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     }
     // The files trimmed at once share the CPUs: an encoder with threads of
     // its own takes its share and no more.
-    ImageFile::setFilesAtOnce(int(std::min<qsizetype>(paths.size(), coreCount())));
+    ImageFile::setFilesAtOnce(int(std::min<qsizetype>(paths.size(), jobsOf(options))));
     qsizetype skipped = 0;
     qsizetype failed = 0;
     bool unheard = false;
@@ -518,28 +659,29 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     std::optional<TrimPlan::SharedRects> shared;
     if (options.sameRect)
         shared = sharedRects(paths, options, budget);
+    Progress progress(err, paths.size(), options.terminal && !options.quiet);
+    // The progress line makes way for each line that would land on it.
+    const bool linesOnTerminal = options.terminal && DescriptorOutput::isTerminal(out.device());
     Writes writes(options, budget, [&](const QString& path, const TrimOutcome& outcome) {
         if (unheard)
             return;
-        if (outcome.kind == TrimOutcome::Kind::Skipped)
-            ++skipped;
-        else if (outcome.kind == TrimOutcome::Kind::WriteFailed ||
-                 outcome.kind == TrimOutcome::Kind::AlreadyWritten ||
-                 outcome.kind == TrimOutcome::Kind::Left)
-            ++failed;
-        if (const QString line = TrimReport::errorLine(path, outcome); !line.isEmpty())
-            err << line << Qt::endl;
-        if (options.json)
-            out << TrimReport::jsonLine(path, outcome) << Qt::endl;
-        else if (const QString line = TrimReport::textLine(path, outcome); !line.isEmpty())
-            out << line << Qt::endl;
+        if (linesOnTerminal || !TrimReport::errorLine(path, outcome).isEmpty())
+            progress.clear();
+        countFailure(outcome, skipped, failed);
+        tell(path, outcome, options, out, err);
         unheard = DescriptorOutput::readerGoneFrom(out.device());
+        if (!unheard)
+            progress.count(outcome);
     });
     writes.setBeforeWriting(beforeWriting);
     OrderedParallel::map(
-        paths, coreCount(), budget, trimCostFor(options),
-        [&options, &budget, &shared](const QString& path) {
+        paths, jobsOf(options), budget, trimCostFor(options),
+        [&options, &budget, &shared, &working](const QString& path) {
+            if (working)
+                working(path, true);
             Pending pending = trimOne(path, options, shared, budget);
+            if (working)
+                working(path, false);
             // The bytes wait for their turn to be written: they count against
             // the decodes until then.
             budget.hold(pending.encoded.size());
@@ -551,15 +693,18 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
         });
     // The writes under way finish even when nobody hears of them.
     writes.finish();
-    if (unheard)
+    if (unheard) {
+        progress.clear();
         return kReaderGoneStatus;
+    }
+    progress.finish();
 
     if (ownOutputs > 0)
         err << TrimReport::fromProgram(
                    CommandLine::tr("Skipped %n files that are this command’s own outputs (NAME%1 "
                                    "beside NAME).",
                                    nullptr, int(ownOutputs))
-                       .arg(savedNameSuffix()))
+                       .arg(options.suffix))
             << Qt::endl;
     if (skipped > 0)
         err << TrimReport::fromProgram(Sentences::skipped(skipped)) << Qt::endl;

@@ -39,9 +39,9 @@ QString helpTextNamed(const QCommandLineParser& parser)
             CommandLine::tr("Standard output’s reader went away, as a pipe’s reader that has "
                             "read enough does; the run stopped.") +
             u'\n';
-    text += u'\n' +
-            CommandLine::tr("Report bugs at %1").arg(QStringLiteral(TRIMLET_BUG_REPORT_URL)) +
-            u'\n';
+    // A build may set no address; the help then names none.
+    if (const QString address = QStringLiteral(TRIMLET_BUG_REPORT_URL); !address.isEmpty())
+        text += u'\n' + CommandLine::tr("Report bugs at %1").arg(address) + u'\n';
     return text;
 }
 
@@ -139,6 +139,7 @@ struct Option
 
 const Option kOptions[] = {
     {.name = "tolerance",
+     .shortName = "t",
      .valueName = "N",
      .help = QT_TRANSLATE_NOOP(
          "CommandLine",
@@ -237,22 +238,48 @@ const Option kOptions[] = {
                                "it; a source that can't be kept is left as it is."),
      .set = turnOn<&TrimOptions::trash>},
     {.name = "output",
+     .shortName = "o",
      .valueName = "DIR",
      .help = QT_TRANSLATE_NOOP("CommandLine",
                                "Write the trimmed images into the existing folder DIR instead of "
-                               "next to their sources."),
+                               "next to their sources; a DIR of - is standard output, for the "
+                               "one PATH - (which implies it)."),
      .set =
          [](TrimOptions& options, const QString& value) {
-             options.destination = TrimOptions::Destination::Folder;
-             options.outputFolder = value;
+             const bool stream = value == QLatin1String("-");
+             options.destination =
+                 stream ? TrimOptions::Destination::Stream : TrimOptions::Destination::Folder;
+             options.outputFolder = stream ? QString() : value;
              return true;
          }},
+    {.name = "suffix",
+     .valueName = "SUFFIX",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "What a trimmed image's name adds to its source's (default "
+                               "-cropped); a folder's files named so beside their source are "
+                               "left out."),
+     .set =
+         [](TrimOptions& options, const QString& value) {
+             if (value.isEmpty() || value.contains(u'/'))
+                 return false;
+             options.suffix = value;
+             return true;
+         },
+     .refusal =
+         QT_TRANSLATE_NOOP("CommandLine", "The suffix must be a part of a file name, not empty and "
+                                          "without a /, not “%1”.")},
+    {.name = "preserve-times",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "Give each file written its source’s modification time, so that "
+                               "an image trimmed in place keeps its own."),
+     .set = turnOn<&TrimOptions::preserveTimes>},
     {.name = "overwrite",
      .help = QT_TRANSLATE_NOOP("CommandLine",
                                "Replace files already at the new names (never symbolic links); "
                                "without it they are left alone."),
      .set = turnOn<&TrimOptions::overwrite>},
     {.name = "dry-run",
+     .shortName = "n",
      .help = QT_TRANSLATE_NOOP("CommandLine", "Report what would be trimmed; write nothing."),
      .set = turnOn<&TrimOptions::dryRun>},
     {.name = "json",
@@ -280,6 +307,28 @@ const Option kOptions[] = {
                                "Trim the images in the folders inside each folder too, at every "
                                "depth; links to folders found there are not followed."),
      .set = turnOn<&TrimOptions::recursive>},
+    {.name = "jobs",
+     .shortName = "j",
+     .valueName = "N",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "Decode and encode at most N images at once, and no image on more "
+                               "than N threads (default: one per core)."),
+     .set = [](TrimOptions& options,
+               const QString& value) { return assign(options.jobs, wholeFrom(value, 1)); },
+     .refusal = QT_TRANSLATE_NOOP("CommandLine",
+                                  "The number of jobs must be a whole number, 1 or more, not "
+                                  "“%1”.")},
+    {.name = "quiet",
+     .shortName = "q",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "Show no progress and no summary on the terminal; each image’s "
+                               "line and the errors stay."),
+     .set = turnOn<&TrimOptions::quiet>},
+    {.name = "verbose",
+     .shortName = "v",
+     .help = QT_TRANSLATE_NOOP("CommandLine",
+                               "Name the file written at the end of each trimmed image’s line."),
+     .set = turnOn<&TrimOptions::verbose>},
 };
 
 // What the trim's options given together must keep to, by the options'
@@ -299,6 +348,10 @@ struct Rule
 const Rule kRules[] = {
     {"in-place", Rule::Kind::Excludes, "output",
      QT_TRANSLATE_NOOP("CommandLine", "--in-place and --output cannot be used together.")},
+    {"suffix", Rule::Kind::Excludes, "in-place",
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "--suffix and --in-place cannot be used together: --in-place keeps the "
+                       "name.")},
     {"trash", Rule::Kind::Needs, "in-place",
      QT_TRANSLATE_NOOP("CommandLine", "--trash only works with --in-place.")},
     {"pad", Rule::Kind::Excludes, "lossless",
@@ -321,6 +374,25 @@ QString translated(const char* text)
 bool isSet(const QCommandLineParser& parser, const char* name)
 {
     return parser.isSet(QString::fromLatin1(name));
+}
+
+// Standard input holds one image, and its trimmed bytes are all standard
+// output can hold: "-" comes alone, and the image goes nowhere else.
+std::optional<QString> streamRules(TrimOptions& options)
+{
+    const bool streamIn = options.paths.contains(QStringLiteral("-"));
+    const bool streamOut = options.destination == TrimOptions::Destination::Stream;
+    if (!streamIn && !streamOut)
+        return std::nullopt;
+    if (!streamIn || options.paths.size() != 1 || options.filesFrom)
+        return CommandLine::tr("- reads one image from standard input and comes alone, without "
+                               "other PATHs or --files-from; --output - needs it.");
+    if (options.destination == TrimOptions::Destination::Source ||
+        options.destination == TrimOptions::Destination::Folder)
+        return CommandLine::tr("- writes the trimmed image to standard output, not with "
+                               "--in-place or --output DIR.");
+    options.destination = TrimOptions::Destination::Stream;
+    return std::nullopt;
 }
 
 void addOptions(QCommandLineParser& parser, const QCommandLineOption& trim)
@@ -361,7 +433,7 @@ std::optional<QString> readTrimOptions(const QCommandLineParser& parser, TrimOpt
     options.paths = parser.positionalArguments();
     if (options.paths.isEmpty() && !options.filesFrom)
         return CommandLine::tr("No PATH given: name the images or folders to trim.");
-    return std::nullopt;
+    return streamRules(options);
 }
 
 // The options Qt's application objects take out of the arguments of a
@@ -459,8 +531,18 @@ CommandLine parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(CommandLine::tr("Trims the empty margins off images."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    // Qt's own help and version options, in Qt's words, but without
+    // --help-all: the toolkit's options it would list are the window's, taken
+    // out before this reading, and the trim reads none of them. -V, as other
+    // tools write it, leaves -v to --verbose.
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help")},
+        QCoreApplication::translate("QCommandLineParser", "Displays help on commandline options."));
+    const QCommandLineOption version(
+        {QStringLiteral("V"), QStringLiteral("version")},
+        QCoreApplication::translate("QCommandLineParser", "Displays version information."));
+    parser.addOption(help);
+    parser.addOption(version);
     const QCommandLineOption trim(
         QStringLiteral("trim"),
         CommandLine::tr("Trim the images at PATH without opening the window."));
@@ -472,8 +554,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     line.helpText = helpTextNamed(parser);
     if (!parsed)
         return usageError(line, parser.errorText());
-    // --help-all would add Qt's own options, which this mode does not read.
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(help)) {
         line.action = CommandLine::Action::ShowHelp;
         return line;
     }

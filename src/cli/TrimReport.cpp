@@ -143,6 +143,14 @@ QString textLine(const QString& path, const TrimOutcome& outcome)
     return {};
 }
 
+QString targetNote(const TrimOutcome& outcome, bool dryRun)
+{
+    if (outcome.kind != Kind::Trimmed || outcome.target.isEmpty())
+        return {};
+    return (dryRun ? QStringLiteral("; would write ") : QStringLiteral("; wrote ")) +
+           escaped(outcome.target);
+}
+
 QString fromProgram(const QString& text)
 {
     return QStringLiteral("trimlet: ") + text;

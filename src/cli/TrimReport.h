@@ -66,6 +66,10 @@ QString escaped(const QString& path);
 // which errorLine words.
 QString textLine(const QString& path, const TrimOutcome& outcome);
 
+// For --verbose, what ends a trimmed image's text line: "; wrote TARGET",
+// or in a dry run "; would write TARGET"; empty for the others.
+QString targetNote(const TrimOutcome& outcome, bool dryRun);
+
 // A line for standard error, named by the program as GNU tools name theirs:
 // "trimlet: text".
 QString fromProgram(const QString& text);

@@ -13,18 +13,18 @@ QString savedNameSuffix()
     return QStringLiteral("-cropped");
 }
 
-QString suggestedSaveName(const QString& path, const FileType& type)
+QString suggestedSaveName(const QString& path, const FileType& type, const QString& suffix)
 {
     const QFileInfo info(path);
     QString extension = info.suffix();
     if (extension.isEmpty())
         extension = type.preferredExtension();
-    return info.completeBaseName() + savedNameSuffix() + QLatin1Char('.') + extension;
+    return info.completeBaseName() + suffix + QLatin1Char('.') + extension;
 }
 
-QString suggestedSavePath(const QString& path, const FileType& type)
+QString suggestedSavePath(const QString& path, const FileType& type, const QString& suffix)
 {
-    return path.chopped(QFileInfo(path).fileName().size()) + suggestedSaveName(path, type);
+    return path.chopped(QFileInfo(path).fileName().size()) + suggestedSaveName(path, type, suffix);
 }
 
 namespace {

@@ -154,7 +154,7 @@ private Q_SLOTS:
             << QStringLiteral("--files-from <FILE>.*-0, --null.*--recursive");
         const QString version = QStringLiteral("^Trimlet \\d+\\.\\d+\\.\\d+\n$");
         QTest::newRow("--version") << QStringList{"--version"} << version;
-        QTest::newRow("-v") << QStringList{"-v"} << version;
+        QTest::newRow("-V") << QStringList{"-V"} << version;
     }
 
     void helpAndVersion()

@@ -15,6 +15,8 @@ public:
     explicit DescriptorOutput(int descriptor);
 
     bool readerGone() const { return m_readerGone; }
+    // Whether device is a DescriptorOutput on a terminal.
+    static bool isTerminal(const QIODevice* device);
     // Whether device is a DescriptorOutput whose reader went away.
     static bool readerGoneFrom(const QIODevice* device);
 

@@ -14,6 +14,10 @@ inline constexpr int kReaderGoneStatus = 141;
 
 // A step run with the target of each write just before it is written.
 using TrimStep = std::function<void(const QString& target)>;
+// A step run on the worker with a source as its decoding starts (starts
+// true) and once its encoding is done (false): where tests watch how many
+// files are coded at once.
+using WorkStep = std::function<void(const QString& source, bool starts)>;
 
 // Trims every image options.paths and the list options.filesFrom name,
 // streaming: each image is decoded, trimmed and encoded on a worker thread,
@@ -40,5 +44,13 @@ using TrimStep = std::function<void(const QString& target)>;
 // Returns the exit status: 0 when every path became an image, none was left
 // by options.maxRemove and every write succeeded, 1 otherwise, 2 when the output folder is no
 // folder or the list of paths (options.filesFrom) cannot be read.
+//
+// At most options.jobs files (the cores when unset) are decoded or encoded
+// at once, and ImageFile::codecThreads() is held to as many. With
+// options.terminal and not options.quiet, err shows a progress line drawn
+// again in place and, at the end, a summary (see Progress). With
+// options.verbose, each text line of a trimmed image ends naming its file.
+// With Destination::Stream the one image comes from standard input and its
+// trimmed bytes go to out, the report to err (see trimStream).
 int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
-            const TrimStep& beforeWriting = {});
+            const TrimStep& beforeWriting = {}, const WorkStep& working = {});

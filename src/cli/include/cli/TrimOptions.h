@@ -17,6 +17,7 @@ struct TrimOptions
         NextToSource, // photo.png gives photo-cropped.png beside it
         Folder,       // the same name, inside outputFolder
         Source,       // over the source file
+        Stream,       // standard output: the one input is standard input ("-")
     };
 
     double tolerance = 25.0;
@@ -44,6 +45,22 @@ struct TrimOptions
     std::optional<QSize> padTo;
     Destination destination = Destination::NextToSource;
     QString outputFolder;
+    // What a trimmed copy's name adds to its source's base name, beside the
+    // source or in the output folder; never empty, never with a '/'.
+    QString suffix = QStringLiteral("-cropped");
+    // Each file written gets its source's access and modification times.
+    bool preserveTimes = false;
+    // The most files decoded or encoded at once, and the widest a codec's
+    // own threads go; the cores when unset.
+    std::optional<int> jobs;
+    // No progress line and no summary; the lines of each image and the
+    // errors stay.
+    bool quiet = false;
+    // Each text line of a trimmed image names the file it wrote.
+    bool verbose = false;
+    // Standard error is a terminal: the progress line and the summary go
+    // there, unless quiet. Set by the program, not by an option.
+    bool terminal = false;
     bool dryRun = false;
     // Replace regular files at the new names (never links); --in-place
     // always replaces its source.

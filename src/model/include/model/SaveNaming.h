@@ -10,12 +10,15 @@
 QString savedNameSuffix();
 
 // The name "Save as New…" suggests for a file: its base name, then
-// savedNameSuffix() and ".", then its own extension (case kept), or the type's preferred
+// suffix (savedNameSuffix() unless the command line was given another) and
+// ".", then its own extension (case kept), or the type's preferred
 // one when it has none. photo.final.png gives
 // photo.final-cropped.png.
-QString suggestedSaveName(const QString& path, const FileType& type);
+QString suggestedSaveName(const QString& path, const FileType& type,
+                          const QString& suffix = savedNameSuffix());
 // That name beside the file, in the file's folder as path spells it.
-QString suggestedSavePath(const QString& path, const FileType& type);
+QString suggestedSavePath(const QString& path, const FileType& type,
+                          const QString& suffix = savedNameSuffix());
 
 // Where a Save as New… writes, and as what.
 struct SaveTarget
