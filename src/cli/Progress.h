@@ -25,7 +25,7 @@ public:
     void clear();
     // One file told; the line is drawn again, at most every kRedraw.
     void count(const TrimOutcome& outcome);
-    // The line taken away and the summary written.
+    // The line taken away and the summary written: the run's last line.
     void finish();
 
     // "0:12", "1:02:03".

@@ -693,11 +693,9 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
         });
     // The writes under way finish even when nobody hears of them.
     writes.finish();
-    if (unheard) {
-        progress.clear();
+    progress.clear();
+    if (unheard)
         return kReaderGoneStatus;
-    }
-    progress.finish();
 
     if (ownOutputs > 0)
         err << TrimReport::fromProgram(
@@ -708,5 +706,6 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
             << Qt::endl;
     if (skipped > 0)
         err << TrimReport::fromProgram(Sentences::skipped(skipped)) << Qt::endl;
+    progress.finish();
     return skipped == 0 && failed == 0 ? 0 : 1;
 }

@@ -5,12 +5,15 @@
 #include "ImageFixtures.h"
 #include "SystemFixtures.h"
 
+#include <cerrno>
 #include <map>
+#include <pty.h>
 #include <QDirIterator>
 #include <QImageReader>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace CliFixtures {
@@ -146,6 +149,57 @@ Run trimletWith(const QStringList& arguments, const QString& workingFolder, cons
                 ::_exit(99);
         });
     return finished(process, QStringLiteral(TRIMLET_EXE), arguments, streams.input);
+}
+
+Run trimletOnTerminal(const QStringList& arguments, const QString& workingFolder)
+{
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe there.
+    QList<QByteArray> words{QByteArrayLiteral(TRIMLET_EXE)};
+    for (const QString& argument : arguments)
+        words << argument.toUtf8();
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    QList<QByteArray> environment;
+    const QProcessEnvironment speech = speaking(QStringLiteral("C.UTF-8"));
+    for (const QString& name : speech.keys())
+        environment << (name + u'=' + speech.value(name)).toUtf8();
+    std::vector<char*> envp;
+    for (QByteArray& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const QByteArray folder = QFile::encodeName(workingFolder);
+
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0)
+        return {};
+    if (child == 0) {
+        if (::chdir(folder.constData()) != 0)
+            ::_exit(99);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(98);
+    }
+    QByteArray shown;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(terminal, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break; // EIO once the child and its terminal are gone
+        shown.append(buffer, count);
+    }
+    ::close(terminal);
+    int status = 0;
+    Run run;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return run;
+    run.exitCode = WEXITSTATUS(status);
+    run.out = QString::fromUtf8(shown);
+    return run;
 }
 
 QString cannotRunAs(uint user, const QString& workingFolder)

@@ -60,6 +60,12 @@ struct Streams
 // Runs the built trimlet as trimlet(…) does, with those streams.
 Run trimletWith(const QStringList& arguments, const QString& workingFolder, const Streams& streams);
 
+// Runs the built trimlet as trimlet(…) does, but on a pseudo-terminal of
+// its own: its standard input, output and error are the terminal, and
+// Run::out is all the terminal was sent (the terminal's "\r\n" for each
+// new line), Run::err empty.
+Run trimletOnTerminal(const QStringList& arguments, const QString& workingFolder);
+
 // Why trimlet(…, workingFolder, user) cannot run, or empty when it can.
 QString cannotRunAs(uint user, const QString& workingFolder);
 

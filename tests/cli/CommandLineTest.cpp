@@ -68,6 +68,21 @@ private Q_SLOTS:
         QTest::newRow("files-from without --trim") << QStringList{"--files-from", "list"} << error;
         QTest::newRow("list missing") << QStringList{"--trim", "--files-from", "list"} << error;
         QTest::newRow("list is a folder") << QStringList{"--trim", "--files-from", "out"} << error;
+        QTest::newRow("-t 101") << QStringList{"--trim", "-t", "101", "photo.png"} << error;
+        QTest::newRow("-j 0") << QStringList{"--trim", "-j", "0", "photo.png"} << error;
+        QTest::newRow("-o missing") << QStringList{"--trim", "-o", "nowhere", "photo.png"} << error;
+        QTest::newRow("suffix with a slash")
+            << QStringList{"--trim", "--suffix", "/x", "photo.png"} << error;
+        QTest::newRow("suffix empty") << QStringList{"--trim", "--suffix=", "photo.png"} << error;
+        QTest::newRow("suffix in place")
+            << QStringList{"--trim", "--suffix", "-x", "--in-place", "photo.png"} << error;
+        QTest::newRow("- and another path") << QStringList{"--trim", "-", "photo.png"} << error;
+        QTest::newRow("- in place") << QStringList{"--trim", "--in-place", "-"} << error;
+        QTest::newRow("- into a folder") << QStringList{"--trim", "-o", "out", "-"} << error;
+        QTest::newRow("--output - without -")
+            << QStringList{"--trim", "-o", "-", "photo.png"} << error;
+        QTest::newRow("-v without --trim") << QStringList{"-v"} << error;
+        QTest::newRow("--help-all") << QStringList{"--help-all"} << error;
     }
 
     void refusedArguments()
@@ -127,6 +142,18 @@ private Q_SLOTS:
             << QStringList{"--trim", "--trash", "--in-place", "photo.png"} << QString();
         QTest::newRow("-0 with a list, no path")
             << QStringList{"--trim", "-0", "--files-from", "list"} << QString();
+        QTest::newRow("short options")
+            << QStringList{"--trim", "-nqv", "-t", "10", "-j2", "-o", "out", "photo.png"}
+            << QString();
+        QTest::newRow("-j as its value says")
+            << QStringList{"--trim", "-j", "x", "photo.png"}
+            << QStringLiteral("The number of jobs must be a whole number, 1 or more, not “x”.");
+        QTest::newRow("- for standard input") << QStringList{"--trim", "-"} << QString();
+        QTest::newRow("- with --output -") << QStringList{"--trim", "-o", "-", "-"} << QString();
+        QTest::newRow("- with a list")
+            << QStringList{"--trim", "--files-from", "list", "-"}
+            << QStringLiteral("- reads one image from standard input and comes alone, without "
+                              "other PATHs or --files-from; --output - needs it.");
     }
 
     void optionsTogether()
@@ -137,6 +164,22 @@ private Q_SLOTS:
         QCOMPARE(line.error, error);
         QCOMPARE(line.action,
                  error.isEmpty() ? CommandLine::Action::Trim : CommandLine::Action::UsageError);
+    }
+
+    // Each short option reads as its long one.
+    void shortOptionsAreTheLongOnes()
+    {
+        const CommandLine line = parseCommandLine(
+            {"trimlet", "--trim", "-nqv", "-t", "10", "-j3", "-o", "out", "photo.png"});
+        QCOMPARE(line.action, CommandLine::Action::Trim);
+        const TrimOptions& options = line.options;
+        QVERIFY(options.dryRun && options.quiet && options.verbose);
+        QCOMPARE(options.tolerance, 10.0);
+        QCOMPARE(options.jobs, std::optional(3));
+        QCOMPARE(options.destination, TrimOptions::Destination::Folder);
+        QCOMPARE(options.outputFolder, QStringLiteral("out"));
+        const CommandLine stream = parseCommandLine({"trimlet", "--trim", "-"});
+        QCOMPARE(stream.options.destination, TrimOptions::Destination::Stream);
     }
 
     void helpAndVersion_data()
@@ -155,6 +198,8 @@ private Q_SLOTS:
         const QString version = QStringLiteral("^Trimlet \\d+\\.\\d+\\.\\d+\n$");
         QTest::newRow("--version") << QStringList{"--version"} << version;
         QTest::newRow("-V") << QStringList{"-V"} << version;
+        QTest::newRow("--help ends with the address")
+            << QStringList{"--help"} << QStringLiteral("\n\nReport bugs at https://[^\n]+\n$");
     }
 
     void helpAndVersion()
