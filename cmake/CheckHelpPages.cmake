@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The manual page MAN and the completions BASH, ZSH and FISH are made from
 # PROGRAM's --help: every option it lists must be in each of them, the
-# page must carry the exit statuses and the bug address, and GROFF (when
+# page must carry the exit statuses, the environment, the examples and the
+# bug address when the help names one, and GROFF (when
 # given) must read the page without a warning.
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -42,7 +43,12 @@ foreach(check IN ITEMS "MAN|fB@ITEM@\\\\fR|roff_options" "BASH|[' ]@ITEM@[ ']|op
     endif()
 endforeach()
 file(READ ${MAN} man)
-unmatched(absent "${man}" "\n\\.SH @ITEM@\n" "SYNOPSIS" "OPTIONS" "EXIT STATUS" "REPORTING BUGS")
+set(sections "SYNOPSIS" "OPTIONS" "EXIT STATUS" "ENVIRONMENT" "EXAMPLES" "SEE ALSO")
+# A build may set no address for bug reports; the help then names none.
+if(help MATCHES "\nReport bugs at ")
+    list(APPEND sections "REPORTING BUGS")
+endif()
+unmatched(absent "${man}" "\n\\.SH @ITEM@\n" ${sections})
 if(absent)
     list(APPEND missing "MAN: ${absent}")
 endif()

@@ -190,6 +190,69 @@ QString roffTerm(const QString& term, bool isOption)
     return out;
 }
 
+// What the page says beyond --help, which stays short: the variables the
+// program reads and how its options go together. In the manual's English,
+// as the page's other text.
+struct Example
+{
+    const char* text;
+    const char* command;
+};
+
+const Example kExamples[] = {
+    {"A shop's product photos made square: each trimmed on the colour its corners agree on, "
+     "given a pad of 5 % of its longer side, grown to 1:1 and written into the folder squares.",
+     "trimlet --trim --pad 5% --pad-to 1:1 --background auto -o squares products"},
+    {"The pages of a scanned book cut alike: every page of one size to one rectangle, so "
+     "that they line up, dust of up to 3 pixels left out of the artwork, and a page whose "
+     "trim would remove more than 60 % of it left as it is.",
+     "trimlet --trim --same-rect --max-remove 60 --ignore-specks 3 -o cut scans"},
+    {"A folder and the folders inside it trimmed in place, each original kept in the trash "
+     "first and given back its modification time.",
+     "trimlet --trim --in-place --trash --preserve-times --recursive photos"},
+    {"The PNG files changed since the last run, named by find, whatever their names hold, "
+     "four at a time.",
+     "find . -name '*.png' -newer last-run -print0 |\n    trimlet --trim -0 --files-from - -j 4 "
+     "-o trimmed"},
+    {"One image through a pipe: read from standard input, written trimmed to standard "
+     "output in its own format, the report on standard error.",
+     "trimlet --trim - < scan.png > scan-trimmed.png"},
+};
+
+QString examplesSection()
+{
+    QString section = QStringLiteral(".SH EXAMPLES\n");
+    for (const Example& example : kExamples) {
+        section += QStringLiteral(".PP\n") + roffText(QString::fromUtf8(example.text)) +
+                   QStringLiteral("\n.PP\n.RS 4\n.nf\n");
+        for (const QString& line : QString::fromUtf8(example.command).split(u'\n'))
+            section += QStringLiteral("\\fB") + roffText(line) + QStringLiteral("\\fR\n");
+        section += QStringLiteral(".fi\n.RE\n");
+    }
+    return section;
+}
+
+QString environmentSection()
+{
+    const std::pair<const char*, const char*> variables[] = {
+        {"TRIMLET_MEMORY_MB",
+         "The memory, in megabytes, that the images being decoded and written may take at "
+         "once, in place of what the program works out from the memory the machine has."},
+        {"LANG, LC_ALL, LC_MESSAGES, LANGUAGE",
+         "The language of the messages and of --help (English and German), and whether the "
+         "terminal gets curly quotes (a UTF-8 character set) or plain ones."},
+        {"XDG_DATA_HOME",
+         "Where --trash keeps the originals of files on the same file system: "
+         "$XDG_DATA_HOME/Trash, or ~/.local/share/Trash when it is unset; a file on another "
+         "file system goes to the trash at the top of its volume."},
+    };
+    QString section = QStringLiteral(".SH ENVIRONMENT\n");
+    for (const auto& [name, text] : variables)
+        section += QStringLiteral(".TP\n\\fB") + roffText(QString::fromUtf8(name)) +
+                   QStringLiteral("\\fR\n") + roffText(QString::fromUtf8(text)) + u'\n';
+    return section;
+}
+
 QString manPage(const Help& help, const QString& version, const QString& date)
 {
     QString name = help.description;
@@ -210,6 +273,8 @@ QString manPage(const Help& help, const QString& version, const QString& date)
             page += QStringLiteral(".TP\n") + roffTerm(item.term, options) + u'\n' +
                     roffText(item.text) + u'\n';
     }
+    page += environmentSection();
+    page += examplesSection();
     for (const QString& paragraph : help.paragraphs) {
         if (paragraph.startsWith(QStringLiteral("Report bugs")))
             page += QStringLiteral(".SH REPORTING BUGS\n");
@@ -217,6 +282,7 @@ QString manPage(const Help& help, const QString& version, const QString& date)
             page += QStringLiteral(".PP\n");
         page += roffText(paragraph) + u'\n';
     }
+    page += QStringLiteral(".SH SEE ALSO\n.BR find (1),\n.BR xargs (1)\n");
     return page;
 }
 
