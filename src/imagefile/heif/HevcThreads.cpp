@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HevcThreads.h"
 
+#include "imagefile/CodecThreads.h"
 #include "imagefile/ImageFile.h"
 
 #include <algorithm>
@@ -39,7 +40,9 @@ namespace HevcThreads {
 
 QByteArray pools()
 {
-    const int threads = std::max(1, QThread::idealThreadCount() / filesAtOnce.load());
+    // Never wider than --jobs allows a codec to go.
+    const int threads =
+        std::clamp(QThread::idealThreadCount() / filesAtOnce.load(), 1, ImageFile::codecThreads());
     return QByteArray::number(threads);
 }
 

@@ -7,8 +7,9 @@
 namespace HevcThreads {
 
 // x265's "pools" value for one encode: its share of the CPUs the calling
-// thread may run on (see ImageFile::setFilesAtOnce), as one pool of that
-// many threads. Left to itself, x265 counts the machine's CPUs instead.
+// thread may run on (see ImageFile::setFilesAtOnce), at most
+// ImageFile::codecThreads(), as one pool of that many threads. Left to
+// itself, x265 counts the machine's CPUs instead.
 QByteArray pools();
 
 } // namespace HevcThreads
