@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/CropEngine.h"
+#include "imagefile/CodecThreads.h"
 #include "imagefile/FileType.h"
 #include "imagefile/ImageFile.h"
 #include "SpareCores.h"
 #include "TestRunner.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <thread>
@@ -334,6 +337,22 @@ private Q_SLOTS:
             caller.join();
         for (int c = 0; c < kCallers; ++c)
             QVERIFY(whole[size_t(c)]);
+    }
+
+    // --jobs 1 leaves no core spare: every part runs on the calling thread.
+    void noHelpersPastTheCodecThreads()
+    {
+        ImageFile::limitCodecThreads(1);
+        const auto unlimit = qScopeGuard([] { ImageFile::limitCodecThreads(0); });
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> elsewhere{0};
+        // Parts long enough for a helper to be there to take one.
+        ImageFile::SpareCores::run(32, [&](int) {
+            if (std::this_thread::get_id() != caller)
+                ++elsewhere;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+        QCOMPARE(elsewhere.load(), 0);
     }
 
 private:
