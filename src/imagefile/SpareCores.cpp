@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SpareCores.h"
 
+#include "imagefile/CodecThreads.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -13,10 +15,10 @@ namespace {
 std::atomic<int> busyCores{0};
 thread_local int busyDepth = 0;
 
+// The cores a run may code on: each core, or what --jobs narrowed it to.
 int cores()
 {
-    static const int count = std::max(1, QThread::idealThreadCount());
-    return count;
+    return ImageFile::codecThreads();
 }
 
 // Up to wanted cores nobody is busy on, counted busy until given back.
@@ -36,7 +38,7 @@ QThreadPool& helpers()
 {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool; // left to the process's end: helpers may outlive statics
-        made->setMaxThreadCount(cores());
+        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
         return made;
     }();
     return *pool;
