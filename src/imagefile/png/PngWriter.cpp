@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PngWriter.h"
 
+#include "PngDeflate.h"
+
+#include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <png.h>
 #include <QColorSpace>
 #include <QSysInfo>
+#include <QtEndian>
 #include <vector>
 #include <zlib.h>
 
@@ -40,6 +45,62 @@ std::optional<Layout> layoutOf(const QImage& image)
         return Layout{PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false, true};
     default:
         return std::nullopt;
+    }
+}
+
+int channelsOf(const Layout& layout)
+{
+    return (layout.colorType & PNG_COLOR_MASK_COLOR ? 3 : 1) +
+           (layout.colorType & PNG_COLOR_MASK_ALPHA ? 1 : 0);
+}
+
+// The bytes of one PNG row, filter byte not counted.
+std::size_t pngRowBytes(const QImage& image, const Layout& layout)
+{
+    return std::size_t(image.width()) * std::size_t(channelsOf(layout) * layout.bitDepth / 8);
+}
+
+// One image row in PNG's order, as libpng's transforms (png_set_bgr,
+// png_set_filler, png_set_swap) make it.
+void packRow(const Layout& layout, int width, const uchar* in, uchar* out)
+{
+    const int channels = channelsOf(layout);
+    if (layout.bitDepth == 8) {
+        if (!layout.bgr) {
+            memcpy(out, in, std::size_t(width));
+            return;
+        }
+        for (int x = 0; x < width; ++x, in += 4, out += channels) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            if (!layout.filler)
+                out[3] = in[3];
+        }
+        return;
+    }
+    const int stored = channels + (layout.filler ? 1 : 0);
+    for (int x = 0; x < width; ++x, in += 2 * stored) {
+        for (int c = 0; c < channels; ++c, out += 2)
+            qToBigEndian(qFromUnaligned<quint16>(in + 2 * c), out);
+    }
+}
+
+// Rows [first, end) packed and filtered with Up, each after its filter
+// byte, as libpng filters them: the row above the first is all zeros.
+void filterUp(const QImage& image, const Layout& layout, int first, int end, uchar* out)
+{
+    const std::size_t rowBytes = pngRowBytes(image, layout);
+    std::vector<uchar> above(rowBytes, 0);
+    std::vector<uchar> row(rowBytes);
+    if (first > 0)
+        packRow(layout, image.width(), image.constScanLine(first - 1), above.data());
+    for (int y = first; y < end; ++y, out += rowBytes + 1) {
+        packRow(layout, image.width(), image.constScanLine(y), row.data());
+        out[0] = PNG_FILTER_VALUE_UP;
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            out[1 + i] = uchar(row[i] - above[i]);
+        above.swap(row);
     }
 }
 
@@ -149,8 +210,9 @@ void flush(png_structp) {}
 void ignore(png_structp, png_const_charp) {}
 
 // Only C objects live here: a libpng error jumps back to the setjmp.
+// With rowsByLibpng false, ends after the chunks before the pixels.
 bool writeFile(png_structp png, png_infop info, const QImage& image, const Prepared& prepared,
-               ImageFile::PngWriter::RowFilter filter)
+               ImageFile::PngWriter::RowFilter filter, bool rowsByLibpng)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -180,6 +242,8 @@ bool writeFile(png_structp png, png_infop info, const QImage& image, const Prepa
     if (!prepared.textChunks.empty())
         png_set_text(png, info, prepared.textChunks.data(), int(prepared.textChunks.size()));
     png_write_info(png, info);
+    if (!rowsByLibpng)
+        return true;
     if (layout.filler)
         png_set_filler(png, 0, PNG_FILLER_AFTER);
     if (layout.swap16)
@@ -199,7 +263,7 @@ bool handles(const QImage& image)
     return !image.isNull() && layoutOf(image).has_value();
 }
 
-Result<QByteArray> encode(const QImage& image, RowFilter filter)
+Result<QByteArray> encode(const QImage& image, RowFilter filter, Deflate deflate)
 {
     const std::optional<Layout> layout = layoutOf(image);
     if (!layout || image.isNull())
@@ -208,12 +272,27 @@ Result<QByteArray> encode(const QImage& image, RowFilter filter)
     Output output;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, fail, ignore);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const std::size_t rowBytes = pngRowBytes(image, *layout);
+    const bool inPieces = filter == RowFilter::Up && deflate != Deflate::OneStream &&
+                          PngDeflate::worthSplitting(image.height(), rowBytes);
     bool written = false;
     if (info) {
         png_set_write_fn(png, &output, append, flush);
-        written = writeFile(png, info, image, prepared, filter);
+        written = writeFile(png, info, image, prepared, filter, !inPieces);
     }
     png_destroy_write_struct(&png, &info);
+    if (written && inPieces) {
+        written = PngDeflate::appendIdat(
+            output.bytes, image.height(), rowBytes,
+            [&](int first, int end, uchar* out) { filterUp(image, *layout, first, end, out); },
+            deflate == Deflate::OneCore ? PngDeflate::Threads::Caller
+                                        : PngDeflate::Threads::FreeCores);
+        // zlib fails only for want of memory; libpng says it so.
+        if (!written)
+            output.error = QStringLiteral("Insufficient memory");
+        static constexpr char kEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', '\xae', 'B', '`', '\x82'};
+        output.bytes.append(kEnd, sizeof kEnd);
+    }
     if (!written)
         return Failure(Failure::Kind::EncodeFailed, std::move(output.error));
     return std::move(output.bytes);

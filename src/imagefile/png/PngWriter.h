@@ -22,6 +22,15 @@ enum class RowFilter {
     Adaptive, // libpng's per-row choice among all five, as Qt writes
 };
 
+// How a large image's rows are deflated with the Up filter (see
+// PngDeflate); a small image's, and every image's with Adaptive, are
+// libpng's one stream.
+enum class Deflate {
+    InPieces,  // pieces on the caller and the cores that are free
+    OneCore,   // the same pieces, on the caller alone
+    OneStream, // libpng's one stream, on the caller
+};
+
 // Whether encode writes this layout: 8 and 16 bits per channel, grey, RGB
 // and RGBA, unpremultiplied. Indexed and one-bit images, which libpng
 // writes unfiltered anyway, and every other layout are left to Qt's writer.
@@ -29,6 +38,7 @@ bool handles(const QImage& image);
 
 // image as a complete PNG file. Fails (EncodeFailed) when image's layout is
 // not handled, saying nothing, or when libpng fails, with libpng's reason.
-Result<QByteArray> encode(const QImage& image, RowFilter filter = RowFilter::Up);
+Result<QByteArray> encode(const QImage& image, RowFilter filter = RowFilter::Up,
+                          Deflate deflate = Deflate::InPieces);
 
 } // namespace ImageFile::PngWriter
