@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PngDeflate.h"
 
+#include "SpareCores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <QtEndian>
-#include <QThread>
-#include <system_error>
-#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -20,28 +19,6 @@ constexpr std::size_t kWindow = 32 * 1024;
 // zlib's header for its default level with a 32 KiB window, as libpng
 // writes it.
 constexpr unsigned char kZlibHeader[] = {0x78, 0x9c};
-
-// Threads deflating PNG pieces in the whole process, callers included.
-// Helpers are only started onto the cores this leaves, so that encodes
-// running at once share the cores instead of each taking them all.
-std::atomic<int> gDeflating{0};
-
-int coreCount()
-{
-    return std::max(1, QThread::idealThreadCount());
-}
-
-// Up to wanted helpers' places, fewer when the cores are taken.
-int reserveHelpers(int wanted)
-{
-    const int cores = coreCount();
-    int busy = gDeflating.load();
-    for (;;) {
-        const int granted = std::clamp(cores - busy, 0, wanted);
-        if (granted == 0 || gDeflating.compare_exchange_weak(busy, busy + granted))
-            return granted;
-    }
-}
 
 struct Piece
 {
@@ -65,13 +42,11 @@ public:
     int pieceCount() const { return int(m_pieces.size()); }
     bool failed() const { return m_failed.load(); }
 
-    // Deflates pieces until none is left; a helper also stops when more
-    // threads deflate than there are cores.
-    void work(bool helper);
+    // Deflates piece index and appends the pieces ready; any thread.
+    void deflate(int index);
 
 private:
-    bool deflatePiece(z_stream& stream, int index, std::vector<unsigned char>& input, int& previous,
-                      Piece& piece);
+    bool deflatePiece(z_stream& stream, int index, Piece& piece);
     void appendReady();
     void append(const Piece& piece, bool first, bool last);
 
@@ -80,7 +55,6 @@ private:
     const std::size_t m_lineBytes;
     const ImageFile::PngDeflate::FilteredRows& m_filtered;
     const int m_rowsPerPiece;
-    std::atomic<int> m_next{0};
     std::atomic<bool> m_failed{false};
     std::mutex m_mutex;
     std::vector<Piece> m_pieces;
@@ -88,56 +62,44 @@ private:
     uLong m_adler = 1;
 };
 
-void Job::work(bool helper)
+void Job::deflate(int index)
 {
+    if (m_failed)
+        return;
     z_stream stream{};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
         Z_OK) {
         m_failed = true;
         return;
     }
-    std::vector<unsigned char> input;
-    int previous = -1; // the piece input holds, whose end primes the next
-    while (!m_failed && !(helper && gDeflating.load() > coreCount())) {
-        const int index = m_next.fetch_add(1);
-        if (index >= pieceCount())
-            break;
-        Piece piece;
-        if (!deflatePiece(stream, index, input, previous, piece)) {
-            m_failed = true;
-            break;
-        }
-        const std::lock_guard lock(m_mutex);
-        m_pieces[std::size_t(index)] = std::move(piece);
-        appendReady();
-    }
+    Piece piece;
+    const bool deflated = deflatePiece(stream, index, piece);
     deflateEnd(&stream);
+    if (!deflated) {
+        m_failed = true;
+        return;
+    }
+    const std::lock_guard lock(m_mutex);
+    m_pieces[std::size_t(index)] = std::move(piece);
+    appendReady();
 }
 
-bool Job::deflatePiece(z_stream& stream, int index, std::vector<unsigned char>& input,
-                       int& previous, Piece& piece)
+bool Job::deflatePiece(z_stream& stream, int index, Piece& piece)
 {
-    if (deflateReset(&stream) != Z_OK)
-        return false;
     const int first = index * m_rowsPerPiece;
     const int end = std::min(m_rows, first + m_rowsPerPiece);
     if (first > 0) {
-        // The window the stream before would have: the tail of the piece
-        // just deflated, or the rows before this one filtered again.
-        std::vector<unsigned char> before;
-        if (previous != index - 1) {
-            const int rows = std::min(first, int((kWindow + m_lineBytes - 1) / m_lineBytes));
-            before.resize(std::size_t(rows) * m_lineBytes);
-            m_filtered(first - rows, first, before.data());
-        }
-        const std::vector<unsigned char>& window = previous == index - 1 ? input : before;
-        const std::size_t size = std::min(kWindow, window.size());
-        if (deflateSetDictionary(&stream, window.data() + window.size() - size, uInt(size)) != Z_OK)
+        // The window the stream before would have: the rows before this
+        // piece, filtered again.
+        const int rows = std::min(first, int((kWindow + m_lineBytes - 1) / m_lineBytes));
+        std::vector<unsigned char> before(std::size_t(rows) * m_lineBytes);
+        m_filtered(first - rows, first, before.data());
+        const std::size_t size = std::min(kWindow, before.size());
+        if (deflateSetDictionary(&stream, before.data() + before.size() - size, uInt(size)) != Z_OK)
             return false;
     }
-    input.resize(std::size_t(end - first) * m_lineBytes);
+    std::vector<unsigned char> input(std::size_t(end - first) * m_lineBytes);
     m_filtered(first, end, input.data());
-    previous = index;
 
     const bool last = end == m_rows;
     const int flush = last ? Z_FINISH : Z_FULL_FLUSH;
@@ -150,7 +112,7 @@ bool Job::deflatePiece(z_stream& stream, int index, std::vector<unsigned char>& 
             piece.deflated.resize(piece.deflated.size() * 2);
         stream.next_out = reinterpret_cast<Bytef*>(piece.deflated.data() + produced);
         stream.avail_out = uInt(piece.deflated.size() - produced);
-        const int result = deflate(&stream, flush);
+        const int result = ::deflate(&stream, flush);
         produced = piece.deflated.size() - qsizetype(stream.avail_out);
         if (last ? result == Z_STREAM_END : result == Z_OK && stream.avail_out != 0)
             break;
@@ -221,26 +183,13 @@ bool appendIdat(QByteArray& png, int rows, std::size_t rowBytes, const FilteredR
 {
     const qsizetype before = png.size();
     Job job(png, rows, rowBytes, filtered);
-    gDeflating.fetch_add(1);
-    const int helpers = threads == Threads::Caller ? 0 : reserveHelpers(job.pieceCount() - 1);
-    std::vector<std::thread> started;
-    started.reserve(std::size_t(helpers));
-    for (int i = 0; i < helpers; ++i) {
-        try {
-            started.emplace_back([&job] {
-                job.work(true);
-                gDeflating.fetch_sub(1);
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the caller does the pieces it would have.
-            gDeflating.fetch_sub(helpers - i);
-            break;
-        }
+    const auto piece = [&job](int index) { job.deflate(index); };
+    if (threads == Threads::Caller) {
+        for (int i = 0; i < job.pieceCount(); ++i)
+            piece(i);
+    } else {
+        SpareCores::run(job.pieceCount(), piece);
     }
-    job.work(false);
-    for (std::thread& thread : started)
-        thread.join();
-    gDeflating.fetch_sub(1);
     if (job.failed()) {
         png.truncate(before);
         return false;

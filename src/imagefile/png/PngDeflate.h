@@ -6,8 +6,8 @@
 #include <QByteArray>
 
 // A PNG's pixel data as one zlib stream in IDAT chunks, deflated in pieces
-// of whole rows on the cores that are free. Each piece is a raw deflate
-// stream primed with the 32 KiB before it and ended on a full flush (the
+// of whole rows on the spare cores (SpareCores). Each piece is a raw
+// deflate stream primed with the 32 KiB before it and ended on a full flush (the
 // last one finished), so the pieces join into one stream; their Adler-32
 // sums are combined into its trailer. zlib's level and strategy are
 // libpng's defaults, as the rest of the file's.
@@ -30,13 +30,13 @@ using FilteredRows = std::function<void(int first, int end, unsigned char* out)>
 bool worthSplitting(int rows, std::size_t rowBytes);
 
 enum class Threads {
-    FreeCores, // the caller and as many helpers as there are idle cores
-    Caller,    // the caller alone, piece after piece
+    SpareCores, // the caller and helpers on the cores no decode or encode is busy on
+    Caller,     // the caller alone, piece after piece
 };
 
 // Appends the IDAT chunks of rows rows of rowBytes each to png. False
 // when zlib fails (out of memory), with png as it was.
 bool appendIdat(QByteArray& png, int rows, std::size_t rowBytes, const FilteredRows& filtered,
-                Threads threads = Threads::FreeCores);
+                Threads threads = Threads::SpareCores);
 
 } // namespace ImageFile::PngDeflate

@@ -286,7 +286,7 @@ Result<QByteArray> encode(const QImage& image, RowFilter filter, Deflate deflate
             output.bytes, image.height(), rowBytes,
             [&](int first, int end, uchar* out) { filterUp(image, *layout, first, end, out); },
             deflate == Deflate::OneCore ? PngDeflate::Threads::Caller
-                                        : PngDeflate::Threads::FreeCores);
+                                        : PngDeflate::Threads::SpareCores);
         // zlib fails only for want of memory; libpng says it so.
         if (!written)
             output.error = QStringLiteral("Insufficient memory");

@@ -26,7 +26,7 @@ enum class RowFilter {
 // PngDeflate); a small image's, and every image's with Adaptive, are
 // libpng's one stream.
 enum class Deflate {
-    InPieces,  // pieces on the caller and the cores that are free
+    InPieces,  // pieces on the caller and the spare cores
     OneCore,   // the same pieces, on the caller alone
     OneStream, // libpng's one stream, on the caller
 };
