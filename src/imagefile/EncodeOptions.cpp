@@ -4,6 +4,7 @@
 #include "bmp/BmpProfile.h"
 #include "gif/GifEncoder.h"
 #include "heif/HeifHandler.h"
+#include "jpeg/JpegPadded.h"
 #include "Metadata.h"
 #include "png/PngWriter.h"
 #include "tiff/TiffWriter.h"
@@ -70,6 +71,18 @@ bool readsPastThePixels(const QImage& image, const FileType& output, const QByte
     return isView && can.writerIgnoresStride;
 }
 
+// bytes, an image of size coded as output, with the Exif and XMP of the
+// source. A writer of its own (TiffWriter) adds the metadata itself,
+// before the pages it copies.
+QByteArray withMetadata(QByteArray bytes, const FileType& output,
+                        const ImageFile::SourceTraits& source, QSize size)
+{
+    if (output.traits().exifAndXmp == FileType::ExifXmp::Exiv2)
+        bytes =
+            ImageFile::Metadata::insert(bytes, ImageFile::Metadata::upright(source.metadata, size));
+    return bytes;
+}
+
 } // namespace
 
 namespace ImageFile {
@@ -81,11 +94,17 @@ QByteArray writerFormat(const QImage& image, const FileType& output)
     return output.qtFormat();
 }
 
+int writerQuality(const FileType& output, const SourceTraits& source)
+{
+    const FileType::Traits& can = output.traits();
+    return source.lossy ? can.lossyQuality : can.losslessQuality;
+}
+
 void configureWriter(QImageWriter& writer, const FileType& output, const SourceTraits& source,
                      QSize size)
 {
     const FileType::Traits& can = output.traits();
-    if (const int quality = source.lossy ? can.lossyQuality : can.losslessQuality; quality >= 0)
+    if (const int quality = writerQuality(output, source); quality >= 0)
         writer.setQuality(quality);
     if (can.exifAndXmp == FileType::ExifXmp::HandlerText) {
         // The pixels are as the file stored them unless its own boxes turned
@@ -130,11 +149,22 @@ Result<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
     // profile; the alpha writer embeds its own.
     if (can.codec == Codec::Bmp && image.colorSpace().isValid())
         bytes = BmpProfile::embed(bytes, image.colorSpace().iccProfile());
-    // A writer of its own (TiffWriter) adds the metadata itself, before the
-    // pages it copies.
-    if (can.exifAndXmp == FileType::ExifXmp::Exiv2)
-        bytes = Metadata::insert(bytes, Metadata::upright(source.metadata, image.size()));
-    return bytes;
+    return withMetadata(std::move(bytes), output, source, image.size());
+}
+
+bool writesPaddedRows(const QImage& cut, const FileType& output, const SourceTraits& source)
+{
+    return output.traits().codec == Codec::Jpeg && !source.animation.isAnimated() &&
+           source.pageCount <= 1 && JpegPadded::takes(cut);
+}
+
+Result<QByteArray> encodePaddedInMemory(const QImage& cut, QSize size, QPoint at, QRgb fill,
+                                        const FileType& output, const SourceTraits& source)
+{
+    auto bytes = JpegPadded::encode(cut, size, at, fill, writerQuality(output, source));
+    if (!bytes)
+        return bytes;
+    return withMetadata(std::move(*bytes), output, source, size);
 }
 
 bool writesAnimation(const FileType& output)

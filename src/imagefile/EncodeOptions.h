@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QList>
+#include <QPoint>
+#include <QRgb>
+#include <QSize>
 #include <QString>
 
 namespace ImageFile {
@@ -16,6 +19,10 @@ namespace ImageFile {
 // The Qt format that writes image as output: Qt's own, except for a BMP
 // with alpha, which Qt would write opaque.
 QByteArray writerFormat(const QImage& image, const FileType& output);
+
+// The quality output's row gives for what source was: lossy or lossless;
+// below 0 for the writer's own.
+int writerQuality(const FileType& output, const SourceTraits& source);
 
 // Sets what output needs to keep what source held: the quality its row
 // gives for a lossy or lossless source (JPEG and lossy WebP at 92, a
@@ -31,6 +38,16 @@ void configureWriter(QImageWriter& writer, const FileType& output, const SourceT
 // with the source's later pages.
 Result<QByteArray> encodeInMemory(const QImage& image, const FileType& output,
                                   const SourceTraits& source);
+
+// Whether encodePaddedInMemory writes cut placed on a canvas as output
+// from rows, without the canvas: a still JPEG of the layouts it decodes to.
+bool writesPaddedRows(const QImage& cut, const FileType& output, const SourceTraits& source);
+
+// cut with its top-left pixel at `at` on a canvas of size, the rest fill
+// (opaque), encoded as output (one writesPaddedRows takes) into memory:
+// the bytes encodeInMemory gives for that canvas, the canvas never made.
+Result<QByteArray> encodePaddedInMemory(const QImage& cut, QSize size, QPoint at, QRgb fill,
+                                        const FileType& output, const SourceTraits& source);
 
 // Whether output has an encoder for animations here (Traits::animation).
 bool writesAnimation(const FileType& output);

@@ -392,6 +392,31 @@ Result<QByteArray> encodeFrames(const QList<QImage>& frames, const FileType& typ
     return encodedOrFailure(encodeAnimationInMemory(frames, output, source));
 }
 
+bool encodesPaddedRows(const QImage& cut, const FileType& type, const SourceTraits& source)
+{
+    createPluginsOnce();
+    return writesPaddedRows(cut, writableType(type, writableIdentifiers()), source);
+}
+
+bool padsInRows(const QString& path)
+{
+    if (refusalBeforeReading(path))
+        return false;
+    const auto file = openForReading(path);
+    return file->isOpen() && ImageHeader::formatOf(file->read(ImageHeader::kMagicBytes)) ==
+                                 FileType::jpeg().qtFormat();
+}
+
+Result<QByteArray> encodePadded(const QImage& cut, QSize size, QPoint at, QRgb fill,
+                                const FileType& type, const SourceTraits& source)
+{
+    if (!encodesPaddedRows(cut, type, source))
+        return Failure(Failure::Kind::Refused,
+                       QCoreApplication::translate("ImageFile", "the encoder failed"));
+    const FileType output = writableType(type, writableIdentifiers());
+    return encodedOrFailure(encodePaddedInMemory(cut, size, at, fill, output, source));
+}
+
 WriteResult saveFrames(const QList<QImage>& frames, const QString& path, const FileType& type,
                        const SourceTraits& source, WriteMode mode,
                        const std::optional<FileIdentity>& expected, AtomicFile::Keeper* keeper)

@@ -6,6 +6,7 @@
 #include "JpegBlockArrays.h"
 #include "JpegDecode.h"
 #include "JpegErrors.h"
+#include "JpegOutput.h"
 #include "Metadata.h"
 #include "PixelMemory.h"
 #include "SourceReading.h"
@@ -44,43 +45,6 @@ constexpr QByteArrayView kXmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
 // A marker segment's length field counts itself.
 constexpr qsizetype kMaxSegmentData = 0xffff - 2;
 
-// The output grows in memory of its own, realloc'd in C: libjpeg calls in
-// from C and nothing may throw through it.
-struct Output
-{
-    jpeg_destination_mgr manager{};
-    JOCTET* data = nullptr;
-    std::size_t capacity = 0;
-
-    ~Output() { std::free(data); }
-    std::size_t size() const { return capacity - manager.free_in_buffer; }
-};
-
-extern "C" void startOutput(j_compress_ptr info)
-{
-    auto* output = reinterpret_cast<Output*>(info->dest);
-    output->manager.next_output_byte = output->data;
-    output->manager.free_in_buffer = output->capacity;
-}
-
-// Doubles the room, keeping what was written.
-extern "C" boolean growOutput(j_compress_ptr info)
-{
-    auto* output = reinterpret_cast<Output*>(info->dest);
-    const std::size_t used = output->capacity;
-    const std::size_t capacity = used * 2;
-    auto* data = static_cast<JOCTET*>(std::realloc(output->data, capacity));
-    if (!data)
-        ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
-    output->data = data;
-    output->capacity = capacity;
-    output->manager.next_output_byte = data + used;
-    output->manager.free_in_buffer = capacity - used;
-    return TRUE;
-}
-
-extern "C" void finishOutput(j_compress_ptr) {}
-
 // One segment to write after the start of the image, in the source's order.
 struct Segment
 {
@@ -106,7 +70,7 @@ struct Transcoding
     jpeg_decompress_struct source{};
     jpeg_compress_struct target{};
     ErrorJump errors{};
-    Output output;
+    ImageFile::JpegOutput::Output output;
     bool failedForMemory = false;
     ImageFile::JpegBlockArrays arrays;
 
@@ -448,21 +412,13 @@ Result<Cropped> cropped(Transcoding& t, const std::variant<QRect, Problem>& kept
     // Huffman tables (see transcode) make a crop of nearly the whole of a
     // file coded with tables of its own a few percent larger than it, and
     // outgrowing the room doubles it.
-    t.output.capacity = std::max<std::size_t>(sourceSize + sourceSize / 8, 4096);
-    t.output.data = static_cast<JOCTET*>(std::malloc(t.output.capacity));
-    if (!t.output.data)
+    if (!t.output.attach(t.target, sourceSize + sourceSize / 8))
         return failureOf(Problem::OutOfMemory);
-    t.output.manager.init_destination = startOutput;
-    t.output.manager.empty_output_buffer = growOutput;
-    t.output.manager.term_destination = finishOutput;
-    t.target.dest = &t.output.manager;
     const Plan plan{JDIMENSION(stored.left()), JDIMENSION(stored.top()), JDIMENSION(stored.width()),
                     JDIMENSION(stored.height())};
     if (!transcode(t, plan, segments.list.data(), segments.list.size()))
         return failureOf(t.failedForMemory ? Problem::OutOfMemory : Problem::Damaged);
-    return Cropped{
-        QByteArray(reinterpret_cast<const char*>(t.output.data), qsizetype(t.output.size())),
-        toUpright(stored, header)};
+    return Cropped{t.output.bytes(), toUpright(stored, header)};
 }
 
 } // namespace

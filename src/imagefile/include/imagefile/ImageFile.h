@@ -14,6 +14,9 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPoint>
+#include <QRgb>
+#include <QSize>
 #include <QString>
 
 // Reading and writing image files. Every codec sits behind QImageReader and
@@ -106,6 +109,21 @@ WriteResult save(const QImage& image, const QString& path, const FileType& type,
                  const SourceTraits& source = {}, WriteMode mode = WriteMode::OverExisting,
                  const std::optional<FileIdentity>& expected = std::nullopt,
                  AtomicFile::Keeper* keeper = nullptr);
+
+// Whether encodePadded takes cut: placed on a canvas and saved as type, it
+// is coded a row at a time without the canvas ever being made. A still
+// JPEG written as JPEG, of the layouts JPEG decodes to.
+bool encodesPaddedRows(const QImage& cut, const FileType& type, const SourceTraits& source);
+
+// Whether a file at path, trimmed and saved as its own type, is padded
+// without a canvas: its header says it is a JPEG (see encodesPaddedRows).
+bool padsInRows(const QString& path);
+
+// cut with its top-left pixel at `at` on a canvas of size, the rest fill
+// (opaque): the bytes encode gives for that canvas, metadata and all, the
+// canvas never made. Refused where encodesPaddedRows is false.
+Result<QByteArray> encodePadded(const QImage& cut, QSize size, QPoint at, QRgb fill,
+                                const FileType& type, const SourceTraits& source);
 
 // The same for an animation's frames, all of one size, with the delays and
 // loop count source holds; for a still image, the first frame is encoded.
