@@ -191,10 +191,12 @@ bool toldWithoutCut(TrimOutcome& outcome, const TrimPlan::Plan& plan, const QStr
     return options.dryRun;
 }
 
-// The cut file's bytes: the blocks cropped, or the frames encoded.
+// The cut file's bytes: the blocks cropped, the cut coded on its canvas a
+// row at a time (rows), or the frames encoded.
 Result<QByteArray> cutBytes(const std::shared_ptr<ImageFile::JpegCrop::Decoded>& blocks,
                             const QRect& wanted, const std::optional<QList<QImage>>& trimmed,
-                            const FileType& type, const ImageFile::SourceTraits& source)
+                            const std::optional<CropEngine::Canvas>& rows, const FileType& type,
+                            const ImageFile::SourceTraits& source)
 {
     if (blocks) {
         // The decoded pixels are gone by now: the crop needs only the
@@ -203,6 +205,11 @@ Result<QByteArray> cutBytes(const std::shared_ptr<ImageFile::JpegCrop::Decoded>&
         if (!cropped)
             return cropped.error();
         return std::move(cropped->bytes);
+    }
+    if (trimmed && rows) {
+        const QImage& cut = trimmed->first();
+        return ImageFile::encodePadded(cut, rows->size, rows->at,
+                                       CropEngine::padColour(cut, rows->fill), type, source);
     }
     if (trimmed)
         return ImageFile::encodeFrames(*trimmed, type, source);
@@ -228,6 +235,17 @@ OpenOptions openOptions(const TrimOptions& options)
     return {trim.background, options.lossless, TrimPlan::needsLevelMap(trim)};
 }
 
+// The share of a file's cost kept for its padded canvas. A canvas is a new
+// picture beside the decoded one: twice its bytes hold a 3:2 photo made
+// square with a tenth around it; the canvas made is counted as well while
+// it lives (trimOne). A JPEG is padded a row at a time and needs none.
+std::int64_t canvasShare(const QString& path, const TrimOptions& options)
+{
+    if (!options.pad && !options.padTo)
+        return 0;
+    return ImageFile::padsInRows(path) ? 0 : 2 * ImageFile::decodeCost(path);
+}
+
 // What trimming the file holds at its peak. Ignoring specks adds the
 // per-pixel levels, two bytes a pixel for each border colour, at most half
 // the decoded pixels' four each (twice for auto's two colours), and needs
@@ -237,10 +255,7 @@ std::int64_t trimBytes(const QString& path, const TrimOptions& options)
     const ImageFile::Crop crop =
         options.lossless ? ImageFile::Crop::Lossless : ImageFile::Crop::Encoded;
     const std::int64_t cost = ImageFile::trimCost(path, crop);
-    // A padded canvas is a new picture beside the decoded one: twice its
-    // bytes hold a 3:2 photo made square with a tenth around it. The canvas
-    // made is counted as well while it lives (trimOne).
-    const std::int64_t padded = options.pad || options.padTo ? 2 * ImageFile::decodeCost(path) : 0;
+    const std::int64_t padded = canvasShare(path, options);
     if (!options.ignoreSpecks)
         return cost + padded;
     const std::int64_t decoded = ImageFile::decodeCost(path);
@@ -313,6 +328,8 @@ Pending trimOne(const QString& path, const TrimOptions& options,
     FileType type = FileType::png();
     ImageFile::SourceTraits source;
     std::shared_ptr<ImageFile::JpegCrop::Decoded> blocks;
+    // The canvas the cut is coded on a row at a time, where it is.
+    std::optional<CropEngine::Canvas> rows;
     QString target;
     // The padded canvases beyond their estimate, counted against the
     // decodes while they live.
@@ -358,10 +375,17 @@ Pending trimOne(const QString& path, const TrimOptions& options,
         type = image.type;
         if (plan.lossless) {
             blocks = image.jpegBlocks;
+        } else if (plan.pads() &&
+                   ImageFile::encodesPaddedRows(image.image, image.type, image.source)) {
+            // The cut stays a view: its rows and the fill make the canvas's.
+            rows = plan.canvas;
+            trimmed = CropEngine::cropFrames(image.image, image.frames, QRectF(plan.kept));
+            source = image.source;
+            source.cut = std::nullopt;
         } else {
             // What the canvases take beyond the share their cost counted.
-            padBytes = std::max<std::int64_t>(0, canvasBytes(plan, image) -
-                                                     2 * ImageFile::decodeCost(path));
+            padBytes =
+                std::max<std::int64_t>(0, canvasBytes(plan, image) - canvasShare(path, options));
             budget.hold(padBytes);
             trimmed = CropEngine::cropFrames(image.image, image.frames, plan.kept, plan.canvas);
             source = image.source;
@@ -370,7 +394,7 @@ Pending trimOne(const QString& path, const TrimOptions& options,
             source.cut = plan.pads() ? std::nullopt : std::optional(plan.kept);
         }
     }
-    auto encoded = cutBytes(blocks, outcome.kept, trimmed, type, source);
+    auto encoded = cutBytes(blocks, outcome.kept, trimmed, rows, type, source);
     trimmed.reset();
     budget.hold(-padBytes);
     if (!encoded) {

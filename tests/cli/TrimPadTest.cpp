@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/TrimOptions.h"
 #include "CliFixtures.h"
+#include "engine/CropEngine.h"
+#include "imagefile/ImageFile.h"
 #include "ImageFixtures.h"
 #include "TestRunner.h"
 
@@ -112,6 +114,61 @@ private Q_SLOTS:
             QVERIFY(qAbs(2 * at.x() + kept.width() - canvas.width()) <= 1);
             QVERIFY(qAbs(2 * at.y() + kept.height() - canvas.height()) <= 1);
         }
+    }
+
+    // A JPEG is padded a row at a time, without the canvas: the file is
+    // the one the canvas, made and encoded, gives, byte for byte, metadata
+    // and all, in colour or grey.
+    void paddedJpegIsItsCanvasFile_data()
+    {
+        QTest::addColumn<QColor>("border");
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QRgb>("fill");
+        QTest::newRow("square, white")
+            << QColor(Qt::white) << false << QStringList{"--pad", "5%", "--pad-to", "1:1"}
+            << QRgb(0xFFFFFFFF);
+        QTest::newRow("colour given")
+            << QColor(0x33, 0x66, 0x99) << false
+            << QStringList{"--pad", "7", "--background", "#336699"} << QRgb(0xFF336699);
+        QTest::newRow("grey") << QColor(Qt::white) << true << QStringList{"--pad-to", "4:5"}
+                              << QRgb(0xFFFFFFFF);
+        QTest::newRow("grey on a colour")
+            << QColor(Qt::white) << true << QStringList{"--pad", "3", "--background", "#ff0000"}
+            << QRgb(0xFFFF0000);
+    }
+
+    void paddedJpegIsItsCanvasFile()
+    {
+        QFETCH(QColor, border);
+        QFETCH(bool, grey);
+        QFETCH(QStringList, options);
+        QFETCH(QRgb, fill);
+        QImage source = ImageFixtures::framed(kSize, kArt, border);
+        source = source.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        QVERIFY(ImageFixtures::writeJpeg(source, path("a.jpg"), 90));
+        const Run run =
+            trimlet(QStringList{"--trim", "--json"} + options + QStringList{"a.jpg"}, dir->path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject object = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        const auto rectOf = [](const QJsonValue& value) {
+            const QJsonObject rect = value.toObject();
+            return QRect(rect.value("x").toInt(), rect.value("y").toInt(),
+                         rect.value("width").toInt(), rect.value("height").toInt());
+        };
+        const QRect kept = rectOf(object.value("kept"));
+        const QRect canvas = rectOf(object.value("canvas"));
+        QVERIFY(!kept.isEmpty() && canvas.size() != kept.size());
+
+        const auto loaded = ImageFile::load(path("a.jpg"));
+        QVERIFY(loaded);
+        const auto placed = CropEngine::cropFrames(loaded->image, {}, kept,
+                                                   {canvas.size(), canvas.topLeft(), fill});
+        QVERIFY(placed);
+        const auto expected = ImageFile::encode(placed->first(), FileType::jpeg(), loaded->source);
+        QVERIFY(expected);
+        QVERIFY(ImageFixtures::readAll(path("a-cropped.jpg")) == *expected);
     }
 
     // With --same-rect the shared rectangle is padded once: every image of
