@@ -418,7 +418,7 @@ Result<Cropped> cropped(Transcoding& t, const std::variant<QRect, Problem>& kept
                     JDIMENSION(stored.height())};
     if (!transcode(t, plan, segments.list.data(), segments.list.size()))
         return failureOf(t.failedForMemory ? Problem::OutOfMemory : Problem::Damaged);
-    return Cropped{t.output.bytes(), toUpright(stored, header)};
+    return Cropped{t.output.take(), toUpright(stored, header)};
 }
 
 } // namespace

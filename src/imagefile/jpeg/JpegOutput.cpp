@@ -2,7 +2,8 @@
 #include "JpegOutput.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <new>
+#include <utility>
 // After jpeglib.h (through JpegOutput.h), which it needs.
 #include <jerror.h>
 
@@ -13,23 +14,14 @@ using ImageFile::JpegOutput::Output;
 extern "C" void startOutput(j_compress_ptr info)
 {
     auto* output = reinterpret_cast<Output*>(info->dest);
-    output->manager.next_output_byte = output->data;
-    output->manager.free_in_buffer = output->capacity;
+    output->manager.next_output_byte = reinterpret_cast<JOCTET*>(output->room.data());
+    output->manager.free_in_buffer = std::size_t(output->room.size());
 }
 
-// Doubles the room, keeping what was written.
 extern "C" boolean growOutput(j_compress_ptr info)
 {
-    auto* output = reinterpret_cast<Output*>(info->dest);
-    const std::size_t used = output->capacity;
-    const std::size_t capacity = used * 2;
-    auto* data = static_cast<JOCTET*>(std::realloc(output->data, capacity));
-    if (!data)
+    if (!reinterpret_cast<Output*>(info->dest)->grow())
         ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
-    output->data = data;
-    output->capacity = capacity;
-    output->manager.next_output_byte = data + used;
-    output->manager.free_in_buffer = capacity - used;
     return TRUE;
 }
 
@@ -39,20 +31,14 @@ extern "C" void finishOutput(j_compress_ptr) {}
 
 namespace ImageFile::JpegOutput {
 
-Output::~Output()
-{
-    std::free(data);
-}
-
-bool Output::attach(jpeg_compress_struct& info, std::size_t room)
+bool Output::attach(jpeg_compress_struct& info, std::size_t capacity)
 {
     // The manager is the struct's first member: libjpeg's pointer to it is
     // the Output's.
     static_assert(offsetof(Output, manager) == 0);
-    capacity = std::max<std::size_t>(room, 4096);
-    data = static_cast<JOCTET*>(std::realloc(data, capacity));
-    if (!data) {
-        capacity = 0;
+    try {
+        room = QByteArray(qsizetype(std::max<std::size_t>(capacity, 4096)), Qt::Uninitialized);
+    } catch (const std::bad_alloc&) {
         return false;
     }
     manager.init_destination = startOutput;
@@ -62,9 +48,24 @@ bool Output::attach(jpeg_compress_struct& info, std::size_t room)
     return true;
 }
 
-QByteArray Output::bytes() const
+bool Output::grow()
 {
-    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size()));
+    const qsizetype used = room.size();
+    try {
+        room.resize(used * 2);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    manager.next_output_byte = reinterpret_cast<JOCTET*>(room.data()) + used;
+    manager.free_in_buffer = std::size_t(room.size() - used);
+    return true;
+}
+
+QByteArray Output::take()
+{
+    room.truncate(qsizetype(size()));
+    manager.free_in_buffer = 0;
+    return std::exchange(room, QByteArray());
 }
 
 } // namespace ImageFile::JpegOutput

@@ -9,25 +9,24 @@
 
 namespace ImageFile::JpegOutput {
 
-// A compressor's output, growing in memory of its own, realloc'd in C:
-// libjpeg calls in from C and nothing may throw through it. Outgrowing the
-// room doubles it.
+// A compressor's output, growing in a QByteArray of its own: what is
+// written is handed over without a copy. Outgrowing the room doubles it; a
+// failure to grow is libjpeg's out-of-memory error, as nothing may throw
+// through libjpeg's C.
 struct Output
 {
     jpeg_destination_mgr manager{};
-    JOCTET* data = nullptr;
-    std::size_t capacity = 0;
-
-    Output() = default;
-    ~Output();
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
+    QByteArray room;
 
     // Room for capacity bytes (at least 4096) to start with, made info's
     // destination; false when there is no memory for it.
     bool attach(jpeg_compress_struct& info, std::size_t capacity);
-    std::size_t size() const { return capacity - manager.free_in_buffer; }
-    QByteArray bytes() const;
+    // Doubles the room, keeping what was written; false when there is no
+    // memory for it.
+    bool grow();
+    std::size_t size() const { return std::size_t(room.size()) - manager.free_in_buffer; }
+    // What was written; the output is empty after.
+    QByteArray take();
 };
 
 } // namespace ImageFile::JpegOutput

@@ -200,7 +200,7 @@ Result<QByteArray> encode(const QImage& cut, QSize size, QPoint at, QRgb fill, i
     jpeg_set_quality(&c.info, quality < 0 ? 75 : std::min(quality, 100), TRUE);
     if (!writeAll(c, cut, size, at, rows, comments, profile, grey))
         return encodeFailure();
-    return c.output.bytes();
+    return c.output.take();
 }
 
 } // namespace ImageFile::JpegPadded
