@@ -157,8 +157,9 @@ void batchPhotosLossless(benchmark::State& state)
 }
 
 // The same files padded by 5 % and made square, as a shop's photos are:
-// the canvas filled and the cut copied onto it. Against batch/photos: the
-// padding is arithmetic on the kept rectangle and one pass over the canvas.
+// a JPEG is coded a row at a time from the cut and the fill, no canvas
+// made. Against batch/photos: the padding is arithmetic on the kept
+// rectangle, and coding the fill, 1.8 times the pixels, costs little.
 void batchPhotosPadded(benchmark::State& state)
 {
     TrimOptions options;
