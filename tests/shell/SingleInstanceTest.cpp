@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliFixtures.h"
 #include "shell/AppIdentity.h"
+#include "StartupListener.h"
 #include "TestRunner.h"
 
 #include <csignal>
@@ -35,7 +36,7 @@ public:
         m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                              QStringLiteral("unix:path=") + m_runtime.filePath("no-bus"));
         if (withBus)
-            startBus();
+            startBus({QStringLiteral("--session")});
     }
 
     ~Session()
@@ -52,31 +53,22 @@ public:
 
     QString runtimeFolder() const { return m_runtime.path(); }
 
-    // Why the session could not be made, or empty.
-    QString problem() const { return m_problem; }
-
-    // Starts the program's window with arguments in folder; the session
-    // ends it with the test.
-    QProcess& launch(const QStringList& arguments, const QString& folder)
-    {
-        auto& process = *m_launches.emplace_back(std::make_unique<QProcess>());
-        process.setProcessEnvironment(m_environment);
-        process.setWorkingDirectory(folder);
-        process.start(QStringLiteral(TRIMLET_EXE), arguments);
-        return process;
-    }
-
-private:
-    void startBus()
+    // A private bus as configured: what it starts has the session's
+    // environment.
+    void startBus(const QStringList& arguments)
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty()) {
             m_problem = QStringLiteral("dbus-daemon is not installed (package dbus-daemon).");
             return;
         }
+        QProcessEnvironment environment = m_environment;
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_bus.setProcessEnvironment(environment);
         m_bus.setStandardErrorFile(QProcess::nullDevice());
-        m_bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                             QStringLiteral("--print-address=1")});
+        m_bus.start(daemon,
+                    QStringList{QStringLiteral("--nofork"), QStringLiteral("--print-address=1")} +
+                        arguments);
         QByteArray address;
         while (!address.contains('\n') && m_bus.waitForReadyRead(10000))
             address += m_bus.readAllStandardOutput();
@@ -88,6 +80,32 @@ private:
                              QString::fromUtf8(address.trimmed()));
     }
 
+    // The launches show their windows on this X server.
+    void useDisplay(const QString& display)
+    {
+        m_environment.insert(QStringLiteral("DISPLAY"), display);
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+
+    // Why the session could not be made, or empty.
+    QString problem() const { return m_problem; }
+
+    // Starts the program's window with arguments in folder; the session
+    // ends it with the test.
+    QProcess& launch(const QStringList& arguments, const QString& folder,
+                     const QProcessEnvironment& extra = {})
+    {
+        auto& process = *m_launches.emplace_back(std::make_unique<QProcess>());
+        QProcessEnvironment environment = m_environment;
+        for (const QString& name : extra.keys())
+            environment.insert(name, extra.value(name));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder);
+        process.start(QStringLiteral(TRIMLET_EXE), arguments);
+        return process;
+    }
+
+private:
     QTemporaryDir m_runtime;
     QProcessEnvironment m_environment;
     QProcess m_bus;
@@ -124,6 +142,13 @@ QStringList queueOf(QProcess& window, qsizetype count)
             path.remove(0, 1);
     }
     return queue;
+}
+
+QProcessEnvironment startupId(const QString& id)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), id);
+    return environment;
 }
 
 bool endsWell(QProcess& launch)
@@ -272,6 +297,37 @@ private Q_SLOTS:
             folder->path());
         QVERIFY(endsWell(trim));
         QCOMPARE(trim.readAllStandardOutput(), QByteArray("a.png: 50x40 -> 20x10+5+6\n"));
+    }
+
+    // A launcher on X11 gives each launch a startup id and shows it as
+    // starting until the window ends it. The first launch's window ends its
+    // own; a later launch hands its id over, and the running window comes
+    // forward with the time in it and ends that one too.
+    void launchesEndTheirStartupNotification_data() { withBusOrSocket_data(); }
+    void launchesEndTheirStartupNotification()
+    {
+        QFETCH(bool, bus);
+        Session session(bus);
+        if (!session.problem().isEmpty())
+            QSKIP(qPrintable(session.problem()));
+        StartupListener listener;
+        if (!listener.problem().isEmpty())
+            QSKIP(qPrintable(listener.problem()));
+        session.useDisplay(listener.display());
+        QVERIFY(writeImage(path("a.png")));
+        QVERIFY(writeImage(path("b.png")));
+
+        QProcess& first = session.launch({QStringLiteral("a.png")}, folder->path(),
+                                         startupId(QStringLiteral("first-launch_TIME1000")));
+        QCOMPARE(queueOf(first, 1), QStringList{path("a.png")});
+        QVERIFY(listener.waitForMessage("remove: ID=first-launch_TIME1000", kPatienceMs));
+
+        QProcess& second = session.launch({QStringLiteral("b.png")}, folder->path(),
+                                          startupId(QStringLiteral("second-launch_TIME4242")));
+        QVERIFY2(endsWell(second), second.readAllStandardError().constData());
+        QCOMPARE(queueOf(first, 2), (QStringList{path("a.png"), path("b.png")}));
+        QVERIFY(listener.waitForActivation(4242, kPatienceMs));
+        QVERIFY(listener.waitForMessage("remove: ID=second-launch_TIME4242", kPatienceMs));
     }
 
 private:
