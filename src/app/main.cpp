@@ -122,7 +122,11 @@ void describeApplication()
 // as one drop.
 int runWindow(int argc, char** argv, const QStringList& given)
 {
+    // Read before Qt's X11 platform takes it for the window of its own.
+    const QString startupId = qEnvironmentVariable("DESKTOP_STARTUP_ID");
     QApplication app(argc, argv);
+    // What the window starts (a browser for Help) is no part of this launch.
+    qunsetenv("DESKTOP_STARTUP_ID");
     describeApplication();
     applyAppIdentity();
     const Translations translations;
@@ -135,7 +139,7 @@ int runWindow(int argc, char** argv, const QStringList& given)
         // A window that runs already takes these files instead.
         SingleInstance instance(appId());
         const SingleInstance::Role role =
-            instance.claim({paths, qEnvironmentVariable("XDG_ACTIVATION_TOKEN")});
+            instance.claim({paths, qEnvironmentVariable("XDG_ACTIVATION_TOKEN"), startupId});
         if (role == SingleInstance::Role::HandedOver)
             return 0;
 

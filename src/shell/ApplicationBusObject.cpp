@@ -46,22 +46,24 @@ std::optional<QString> ApplicationBusObject::pathOfUri(const QString& uri)
     return NativePath::fromBytes(*bytes);
 }
 
-QString ApplicationBusObject::tokenIn(const QVariantMap& platformData)
+LaunchRequest ApplicationBusObject::requestFor(const QVariantMap& platformData)
 {
-    return platformData.value(QStringLiteral("activation-token")).toString();
+    return {{},
+            platformData.value(QStringLiteral("activation-token")).toString(),
+            platformData.value(QStringLiteral("desktop-startup-id")).toString()};
 }
 
 void ApplicationBusObject::Activate(const QVariantMap& platformData)
 {
     if (fromOurUser())
-        Q_EMIT requested({{}, tokenIn(platformData)});
+        Q_EMIT requested(requestFor(platformData));
 }
 
 void ApplicationBusObject::Open(const QStringList& uris, const QVariantMap& platformData)
 {
     if (!fromOurUser())
         return;
-    LaunchRequest request{{}, tokenIn(platformData)};
+    LaunchRequest request = requestFor(platformData);
     for (const QString& uri : uris) {
         const std::optional<QByteArray> bytes = pathBytesOf(uri);
         if (!bytes)

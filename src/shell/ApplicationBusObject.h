@@ -26,7 +26,8 @@ public:
     // not UTF-8; and back, nothing for an URI that is no local file.
     static QString uriFor(const QString& path);
     static std::optional<QString> pathOfUri(const QString& uri);
-    static QString tokenIn(const QVariantMap& platformData);
+    // What the platform data hands on for coming to the front.
+    static LaunchRequest requestFor(const QVariantMap& platformData);
 
 public Q_SLOTS:
     Q_SCRIPTABLE void Activate(const QVariantMap& platformData);

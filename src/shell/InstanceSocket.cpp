@@ -138,10 +138,11 @@ void InstanceSocket::serve(QLocalSocket* peer)
         stream->startTransaction();
         QList<QByteArray> paths;
         QString token;
-        *stream >> paths >> token;
+        QString startupId;
+        *stream >> paths >> token >> startupId;
         if (!stream->commitTransaction())
             return;
-        LaunchRequest request{{}, token};
+        LaunchRequest request{{}, token, startupId};
         for (const QByteArray& path : std::as_const(paths)) {
             // No file is named so: the path would open the file its first
             // part names and show another. The request is refused whole.
@@ -168,7 +169,7 @@ bool InstanceSocket::handOver(const LaunchRequest& request)
     for (const QString& path : request.paths)
         paths << NativePath::toBytes(path);
     QDataStream stream(&socket);
-    stream << paths << request.activationToken;
+    stream << paths << request.activationToken << request.startupId;
     if (!socket.waitForBytesWritten(kReplyTimeoutMs))
         return false;
     char answer = 0;

@@ -4,11 +4,13 @@
 #include "model/CropModel.h"
 #include "shell/MainWindow.h"
 #include "shell/SingleInstance.h"
+#include "StartupNotification.h"
 #include "ui/ContentView.h"
 #include "updater/UpdaterController.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
+#include <QWindow>
 
 void launch(MainWindow& window)
 {
@@ -36,6 +38,8 @@ void serveLaunches(MainWindow& window, SingleInstance& instance)
                          window.show();
                          window.raise();
                          window.activateWindow();
+                         if (QWindow* handle = window.windowHandle())
+                             finishStartup(*handle, request.startupId);
                      });
     // For the tests of the hand-over, which see the queue from outside: its
     // paths, the active one marked with a star.

@@ -19,6 +19,8 @@ QVariantMap platformDataFor(const LaunchRequest& request)
     QVariantMap data;
     if (!request.activationToken.isEmpty())
         data.insert(QStringLiteral("activation-token"), request.activationToken);
+    if (!request.startupId.isEmpty())
+        data.insert(QStringLiteral("desktop-startup-id"), request.startupId);
     return data;
 }
 

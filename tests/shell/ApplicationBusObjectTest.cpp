@@ -80,11 +80,13 @@ private Q_SLOTS:
         QSignalSpy requested(&object, &ApplicationBusObject::requested);
         object.Open({QStringLiteral("file:///b.png"), QStringLiteral("https://x.example/c.png"),
                      QStringLiteral("file://localhost/a.png")},
-                    {{QStringLiteral("activation-token"), QStringLiteral("t-1")}});
+                    {{QStringLiteral("activation-token"), QStringLiteral("t-1")},
+                     {QStringLiteral("desktop-startup-id"), QStringLiteral("id_TIME7")}});
         QCOMPARE(requested.size(), 1);
         const auto request = requested.at(0).at(0).value<LaunchRequest>();
         QCOMPARE(request.paths, (QStringList{QStringLiteral("/b.png"), QStringLiteral("/a.png")}));
         QCOMPARE(request.activationToken, QStringLiteral("t-1"));
+        QCOMPARE(request.startupId, QStringLiteral("id_TIME7"));
     }
 };
 

@@ -50,13 +50,17 @@ private Q_SLOTS:
         peer.connectToServer(InstanceSocket::folderFor(appId) + QStringLiteral("/socket"));
         QVERIFY(peer.state() != QLocalSocket::UnconnectedState);
         QDataStream stream(&peer);
-        stream << paths << QStringLiteral("token");
+        stream << paths << QStringLiteral("token") << QStringLiteral("id_TIME1");
         QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(peer.readAll(), accepted ? QByteArray("\x01") : QByteArray());
         QCOMPARE(requested.size(), accepted ? 1 : 0);
-        if (accepted)
-            QCOMPARE(requested.at(0).at(0).value<LaunchRequest>().paths,
-                     (QStringList{QStringLiteral("/tmp/a.png"), QStringLiteral("/tmp/b.png")}));
+        if (!accepted)
+            return;
+        const auto request = requested.at(0).at(0).value<LaunchRequest>();
+        QCOMPARE(request.paths,
+                 (QStringList{QStringLiteral("/tmp/a.png"), QStringLiteral("/tmp/b.png")}));
+        QCOMPARE(request.activationToken, QStringLiteral("token"));
+        QCOMPARE(request.startupId, QStringLiteral("id_TIME1"));
     }
 
 private:
