@@ -87,6 +87,15 @@ public:
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     }
 
+    // As a session without a bus has it: no address at all, and a home of
+    // the session's own, where an autolaunched bus would leave its address.
+    void leaveBusUnnamed()
+    {
+        m_environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_environment.insert(QStringLiteral("HOME"), m_runtime.filePath(QStringLiteral("home")));
+        QDir().mkpath(m_runtime.filePath(QStringLiteral("home")));
+    }
+
     // Why the session could not be made, or empty.
     QString problem() const { return m_problem; }
 
@@ -149,6 +158,28 @@ QProcessEnvironment startupId(const QString& id)
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), id);
     return environment;
+}
+
+// The bus daemons (and their launchers) that run with this session's
+// runtime folder in their environment: the ones its launches started.
+QList<qint64> busesStartedIn(const QString& runtimeFolder)
+{
+    const QByteArray marker = "XDG_RUNTIME_DIR=" + QFile::encodeName(runtimeFolder);
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(entry));
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (!isNumber || !comm.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.readAll().trimmed();
+        if ((name == "dbus-daemon" || name == "dbus-launch") &&
+            environ.readAll().split('\0').contains(marker))
+            found << pid;
+    }
+    return found;
 }
 
 bool endsWell(QProcess& launch)
@@ -328,6 +359,34 @@ private Q_SLOTS:
         QCOMPARE(queueOf(first, 2), (QStringList{path("a.png"), path("b.png")}));
         QVERIFY(listener.waitForActivation(4242, kPatienceMs));
         QVERIFY(listener.waitForMessage("remove: ID=second-launch_TIME4242", kPatienceMs));
+    }
+
+    // Without a bus address libdbus would start a bus daemon of its own,
+    // which outlives the window; the launches meet on the socket instead.
+    void noBusAddressStartsNoBus()
+    {
+        Session session(false);
+        session.leaveBusUnnamed();
+        // Such a bus is started only for an X display.
+        StartupListener listener;
+        if (!listener.problem().isEmpty())
+            QSKIP(qPrintable(listener.problem()));
+        session.useDisplay(listener.display());
+        QVERIFY(writeImage(path("a.png")));
+        QVERIFY(writeImage(path("b.png")));
+
+        QProcess& first = session.launch({QStringLiteral("a.png")}, folder->path());
+        QCOMPARE(queueOf(first, 1), QStringList{path("a.png")});
+        QProcess& second = session.launch({QStringLiteral("b.png")}, folder->path());
+        QVERIFY2(endsWell(second), second.readAllStandardError().constData());
+        QCOMPARE(queueOf(first, 2), (QStringList{path("a.png"), path("b.png")}));
+
+        const QList<qint64> buses = busesStartedIn(session.runtimeFolder());
+        for (const qint64 pid : buses)
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+        QCOMPARE(buses, QList<qint64>());
+        QVERIFY(QFileInfo::exists(session.runtimeFolder() + u'/' + appId() +
+                                  QStringLiteral("/socket")));
     }
 
 private:
