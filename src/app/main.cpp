@@ -124,6 +124,7 @@ int runWindow(int argc, char** argv, const QStringList& given)
 {
     // Read before Qt's X11 platform takes it for the window of its own.
     const QString startupId = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+    SingleInstance::keepToTheUsersBus();
     QApplication app(argc, argv);
     // What the window starts (a browser for Help) is no part of this launch.
     qunsetenv("DESKTOP_STARTUP_ID");

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +26,18 @@ QVariantMap platformDataFor(const LaunchRequest& request)
 }
 
 } // namespace
+
+void SingleInstance::keepToTheUsersBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.startsWith('/'))
+        runtime = "/run/user/" + QByteArray::number(::getuid());
+    // A D-Bus address escapes every byte but letters, digits and "-_/.\*".
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            "unix:path=" + (runtime + "/bus").toPercentEncoding("/\\*", "~"));
+}
 
 SingleInstance::SingleInstance(QString appId, QObject* parent)
     : QObject(parent), m_appId(std::move(appId))

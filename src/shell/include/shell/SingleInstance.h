@@ -31,6 +31,15 @@ public:
     explicit SingleInstance(QString appId, QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // Without a session bus address libdbus starts a bus of its own for the
+    // X display (autolaunch), which outlives the window, and which Qt's
+    // platform would reach for too (accessibility, menus). Names the one
+    // standard place instead, the user's bus in the runtime folder: where
+    // it listens, libdbus would have chosen it anyway; where nothing does,
+    // the opening fails at once and the socket serves. Called before the
+    // QGuiApplication exists; what the window starts inherits the address.
+    static void keepToTheUsersBus();
+
     // Claims the name, or hands request to whoever holds it. Two launches
     // at the same moment end with one primary: the bus (or the socket's
     // lock) gives the name to one of them only.
