@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ApplicationBusObject.h"
 #include "CliFixtures.h"
 #include "shell/AppIdentity.h"
 #include "StartupListener.h"
@@ -8,9 +9,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +56,7 @@ public:
     }
 
     QString runtimeFolder() const { return m_runtime.path(); }
+    QProcessEnvironment environment() const { return m_environment; }
 
     // A private bus as configured: what it starts has the session's
     // environment.
@@ -180,6 +185,39 @@ QList<qint64> busesStartedIn(const QString& runtimeFolder)
             found << pid;
     }
     return found;
+}
+
+// A bus whose only service is the one in the service file as built, with
+// the program it names the one built; nothing when the file names another.
+bool writeBusConfig(const QString& folder)
+{
+    QFile built(QStringLiteral(TRIMLET_SERVICE_FILE));
+    if (!built.open(QIODevice::ReadOnly))
+        return false;
+    QString service = QString::fromUtf8(built.readAll());
+    static const QRegularExpression exec(QStringLiteral("^Exec=(/\\S*/trimlet)$"),
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch program = exec.match(service);
+    if (!service.contains(QStringLiteral("\nName=") + appId() + u'\n') || !program.hasMatch())
+        return false;
+    service.replace(program.capturedStart(1), program.capturedLength(1),
+                    QStringLiteral(TRIMLET_EXE));
+    const QString config = QStringLiteral("<busconfig>\n"
+                                          "  <type>session</type>\n"
+                                          "  <listen>unix:dir=%1</listen>\n"
+                                          "  <servicedir>%1/services</servicedir>\n"
+                                          "  <policy context='default'>\n"
+                                          "    <allow send_destination='*' eavesdrop='true'/>\n"
+                                          "    <allow eavesdrop='true'/>\n"
+                                          "    <allow own='*'/>\n"
+                                          "  </policy>\n"
+                                          "</busconfig>\n")
+                               .arg(folder);
+    QFile serviceFile(folder + QStringLiteral("/services/") + appId() + QStringLiteral(".service"));
+    QFile configFile(folder + QStringLiteral("/bus.conf"));
+    return QDir(folder).mkpath(QStringLiteral("services")) &&
+           serviceFile.open(QIODevice::WriteOnly) && serviceFile.write(service.toUtf8()) > 0 &&
+           configFile.open(QIODevice::WriteOnly) && configFile.write(config.toUtf8()) > 0;
 }
 
 bool endsWell(QProcess& launch)
@@ -387,6 +425,44 @@ private Q_SLOTS:
         QCOMPARE(buses, QList<qint64>());
         QVERIFY(QFileInfo::exists(session.runtimeFolder() + u'/' + appId() +
                                   QStringLiteral("/socket")));
+    }
+
+    // The desktop entry is DBusActivatable: the desktop calls the name on
+    // the bus, which starts the program its service file names; that takes
+    // the name and answers the call.
+    void busStartsTheWindowForACall()
+    {
+        const QString gdbus = QStandardPaths::findExecutable(QStringLiteral("gdbus"));
+        if (gdbus.isEmpty())
+            QSKIP("gdbus is not installed (package libglib2.0-bin).");
+        Session session(false);
+        QVERIFY(writeBusConfig(folder->path()));
+        session.startBus({QStringLiteral("--config-file=") + path("bus.conf")});
+        if (!session.problem().isEmpty())
+            QSKIP(qPrintable(session.problem()));
+
+        QProcess call;
+        call.setProcessEnvironment(session.environment());
+        call.start(gdbus,
+                   {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                    appId(), QStringLiteral("--object-path"),
+                    ApplicationBusObject::pathFor(appId()), QStringLiteral("--method"),
+                    QStringLiteral("org.freedesktop.Application.Activate"), QStringLiteral("{}")});
+        QVERIFY(call.waitForFinished(kPatienceMs));
+        QVERIFY2(call.exitCode() == 0, call.readAllStandardError().constData());
+
+        const QString address =
+            session.environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("activation"));
+        const QDBusReply<uint> pid = bus.interface()->servicePid(appId());
+        QVERIFY(pid.isValid());
+        const QString program =
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid.value())).canonicalFilePath();
+        ::kill(static_cast<pid_t>(pid.value()), SIGTERM);
+        QCOMPARE(program, QFileInfo(QStringLiteral(TRIMLET_EXE)).canonicalFilePath());
+        QTRY_VERIFY_WITH_TIMEOUT(!bus.interface()->isServiceRegistered(appId()).value(),
+                                 kPatienceMs);
+        QDBusConnection::disconnectFromBus(QStringLiteral("activation"));
     }
 
 private:
