@@ -13,18 +13,6 @@ namespace {
 // The pieces a startup-notification message is sent in.
 constexpr qsizetype kPieceBytes = 20;
 
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-        nullptr);
-    xcb_atom_t atom = XCB_ATOM_NONE;
-    if (reply)
-        atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
 // The time of the user's action that made the launch: launchers end the id
 // with "_TIME" and the X server time.
 xcb_timestamp_t launchTime(const QByteArray& startupId)
@@ -74,16 +62,16 @@ void finishStartup(QWindow& window, const QString& startupId)
     const QByteArray id = startupId.toUtf8();
 
     // The window manager reads the launch the window belongs to from it.
-    xcb_change_property(
-        connection, XCB_PROP_MODE_REPLACE, ours, atomNamed(connection, "_NET_STARTUP_ID"),
-        atomNamed(connection, "UTF8_STRING"), 8, static_cast<uint32_t>(id.size()), id.constData());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, ours,
+                        x11Atom(connection, "_NET_STARTUP_ID"), x11Atom(connection, "UTF8_STRING"),
+                        8, static_cast<uint32_t>(id.size()), id.constData());
     const xcb_timestamp_t time = launchTime(id);
     if (time != XCB_CURRENT_TIME) {
         xcb_client_message_event_t activate = {};
         activate.response_type = XCB_CLIENT_MESSAGE;
         activate.format = 32;
         activate.window = ours;
-        activate.type = atomNamed(connection, "_NET_ACTIVE_WINDOW");
+        activate.type = x11Atom(connection, "_NET_ACTIVE_WINDOW");
         activate.data.data32[0] = 1; // asked by an application
         activate.data.data32[1] = time;
         sendToRoot(connection, root, activate,
@@ -98,8 +86,8 @@ void finishStartup(QWindow& window, const QString& startupId)
     piece.response_type = XCB_CLIENT_MESSAGE;
     piece.format = 8;
     piece.window = ours;
-    const xcb_atom_t begin = atomNamed(connection, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = atomNamed(connection, "_NET_STARTUP_INFO");
+    const xcb_atom_t begin = x11Atom(connection, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = x11Atom(connection, "_NET_STARTUP_INFO");
     for (qsizetype at = 0; at < message.size(); at += kPieceBytes) {
         piece.type = at == 0 ? begin : more;
         std::memset(piece.data.data8, 0, sizeof piece.data.data8);
@@ -108,4 +96,16 @@ void finishStartup(QWindow& window, const QString& startupId)
         sendToRoot(connection, root, piece, XCB_EVENT_MASK_PROPERTY_CHANGE);
     }
     xcb_flush(connection);
+}
+
+uint32_t x11Atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr);
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    if (reply)
+        atom = reply->atom;
+    std::free(reply);
+    return atom;
 }

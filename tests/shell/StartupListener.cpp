@@ -1,27 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StartupListener.h"
 
+#include "StartupNotification.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QThread>
-
-namespace {
-
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-        nullptr);
-    xcb_atom_t atom = XCB_ATOM_NONE;
-    if (reply)
-        atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-} // namespace
 
 StartupListener::StartupListener()
 {
@@ -73,9 +59,9 @@ void StartupListener::listen()
         m_problem = QStringLiteral("No connection to the X server at %1.").arg(m_display);
         return;
     }
-    m_begin = atomNamed(m_connection, "_NET_STARTUP_INFO_BEGIN");
-    m_more = atomNamed(m_connection, "_NET_STARTUP_INFO");
-    m_activate = atomNamed(m_connection, "_NET_ACTIVE_WINDOW");
+    m_begin = x11Atom(m_connection, "_NET_STARTUP_INFO_BEGIN");
+    m_more = x11Atom(m_connection, "_NET_STARTUP_INFO");
+    m_activate = x11Atom(m_connection, "_NET_ACTIVE_WINDOW");
     // Startup messages go to the root with the property-change mask, and
     // requests to the window manager with the substructure masks.
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
