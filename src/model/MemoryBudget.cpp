@@ -2,6 +2,9 @@
 #include "model/MemoryBudget.h"
 
 #include <algorithm>
+#include <optional>
+#include <QFile>
+#include <QList>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -11,6 +14,8 @@ namespace {
 
 constexpr std::int64_t kMiB = 1024 * 1024;
 constexpr std::int64_t kMaxDefault = 2048 * kMiB;
+// Beyond any machine's memory, and far from overflowing.
+constexpr qint64 kMostMegabytes = qint64(1) << 30;
 
 std::int64_t physicalMemory()
 {
@@ -21,6 +26,23 @@ std::int64_t physicalMemory()
     return std::int64_t(pages) * pageSize;
 }
 
+// TRIMLET_MEMORY_MB in bytes; none when it is not set to a number of
+// megabytes.
+std::optional<std::int64_t> fromEnvironment()
+{
+    bool ok = false;
+    const qint64 megabytes = qEnvironmentVariable("TRIMLET_MEMORY_MB").toLongLong(&ok);
+    if (!ok || megabytes <= 0)
+        return std::nullopt;
+    return std::min(megabytes, kMostMegabytes) * kMiB;
+}
+
+std::int64_t machineDefault()
+{
+    const std::int64_t quarter = physicalMemory() / 4;
+    return quarter > 0 ? std::min(quarter, kMaxDefault) : kMaxDefault;
+}
+
 } // namespace
 
 MemoryBudget::MemoryBudget(std::int64_t capacityBytes)
@@ -29,14 +51,35 @@ MemoryBudget::MemoryBudget(std::int64_t capacityBytes)
 
 std::int64_t MemoryBudget::defaultCapacity()
 {
-    bool ok = false;
-    const qint64 megabytes = qEnvironmentVariable("TRIMLET_MEMORY_MB").toLongLong(&ok);
-    // Beyond any machine's memory, and far from overflowing.
-    constexpr qint64 kMostMegabytes = qint64(1) << 30;
-    if (ok && megabytes > 0)
-        return std::min(megabytes, kMostMegabytes) * kMiB;
-    const std::int64_t quarter = physicalMemory() / 4;
-    return quarter > 0 ? std::min(quarter, kMaxDefault) : kMaxDefault;
+    return fromEnvironment().value_or(machineDefault());
+}
+
+std::int64_t MemoryBudget::commandLineCapacity()
+{
+    if (const auto set = fromEnvironment())
+        return *set;
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    // The kernel makes the file as it is read: its size says nothing.
+    const QByteArray text =
+        meminfo.open(QIODevice::ReadOnly) ? meminfo.read(64 * 1024) : QByteArray();
+    return capacityForAvailable(text, machineDefault());
+}
+
+std::int64_t MemoryBudget::capacityForAvailable(const QByteArray& meminfo, std::int64_t least)
+{
+    static const QByteArray kField("MemAvailable:");
+    for (const QByteArray& line : meminfo.split('\n')) {
+        if (!line.startsWith(kField))
+            continue;
+        const QList<QByteArray> words = line.mid(kField.size()).simplified().split(' ');
+        bool ok = false;
+        const qint64 kibibytes = words.value(0).toLongLong(&ok);
+        if (!ok || kibibytes <= 0 || words.value(1) != "kB")
+            return least;
+        const std::int64_t half = std::min(kibibytes, kMostMegabytes * 1024) * 1024 / 2;
+        return std::max(half, least);
+    }
+    return least;
 }
 
 void MemoryBudget::returnFreedMemoryPromptly()
@@ -69,7 +112,7 @@ bool MemoryBudget::acquire(std::int64_t bytes, Priority priority)
     if (foreground)
         ++m_foregroundWaiting;
     const auto mayStart = [&] {
-        if (!foreground && m_foregroundWaiting > 0)
+        if (m_growing > 0 || (!foreground && m_foregroundWaiting > 0))
             return false;
         return m_decodes == 0 || m_decoding + m_held + bytes <= m_capacity;
     };
@@ -88,11 +131,13 @@ bool MemoryBudget::acquire(std::int64_t bytes, Priority priority)
     return true;
 }
 
-bool MemoryBudget::tryAcquire(std::int64_t bytes)
+bool MemoryBudget::tryAcquire(std::int64_t bytes, std::int64_t reserve)
 {
     bytes = std::max<std::int64_t>(bytes, 0);
+    reserve = std::max<std::int64_t>(reserve, 0);
     const QMutexLocker lock(&m_mutex);
-    if (m_cancelled || m_foregroundWaiting > 0 || m_decoding + m_held + bytes > m_capacity)
+    if (m_cancelled || m_foregroundWaiting > 0 || m_growing > 0 ||
+        m_decoding + m_held + bytes + reserve > m_capacity)
         return false;
     m_decoding += bytes;
     ++m_decodes;
@@ -107,6 +152,34 @@ void MemoryBudget::release(std::int64_t bytes)
         --m_decodes;
     }
     m_changed.wakeAll();
+}
+
+bool MemoryBudget::regrant(std::int64_t granted, std::int64_t bytes)
+{
+    granted = std::max<std::int64_t>(granted, 0);
+    bytes = std::max<std::int64_t>(bytes, 0);
+    QMutexLocker lock(&m_mutex);
+    if (bytes <= granted) {
+        m_decoding -= granted - bytes;
+        lock.unlock();
+        m_changed.wakeAll();
+        return true;
+    }
+    ++m_growing;
+    // Every grant waiting here, this one too, holds what the others wait
+    // for: only one going on past the budget ends the wait.
+    const auto mayGrow = [&] {
+        return m_decoding + m_held + bytes - granted <= m_capacity || m_growing == m_decodes;
+    };
+    while (!m_cancelled && !mayGrow())
+        m_changed.wait(&m_mutex);
+    --m_growing;
+    if (!m_cancelled)
+        m_decoding += bytes - granted;
+    // Acquires and tries wait while a grant grows, and the other growing
+    // ones count on this one having stopped waiting.
+    m_changed.wakeAll();
+    return !m_cancelled;
 }
 
 void MemoryBudget::hold(std::int64_t bytes)

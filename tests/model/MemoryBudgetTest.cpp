@@ -3,7 +3,9 @@
 
 #include "TestRunner.h"
 
+#include <algorithm>
 #include <atomic>
+#include <QList>
 #include <QTest>
 #include <QThread>
 
@@ -135,6 +137,96 @@ private Q_SLOTS:
         QVERIFY(!budget.acquire(1));
     }
 
+    // Fewer bytes are given back at once, and wake a decode that waits for
+    // them; more wait until they fit beside the others.
+    void aGrantGrowsOnceItFits()
+    {
+        MemoryBudget budget(100);
+        QVERIFY(budget.acquire(50));
+        QVERIFY(budget.acquire(40));
+        QVERIFY(budget.regrant(40, 10));
+        QCOMPARE(budget.inUse(), 60);
+        std::atomic<bool> grown = false;
+        QThread* growing = QThread::create([&] { grown = budget.regrant(10, 80); });
+        growing->start();
+        QTest::qWait(50);
+        QVERIFY(!grown); // 50 + 80 are more than the budget
+        budget.release(50);
+        QVERIFY(growing->wait(5000));
+        QVERIFY(grown);
+        QCOMPARE(budget.inUse(), 80);
+        budget.release(80);
+        QCOMPARE(budget.inUse(), 0);
+        delete growing;
+    }
+
+    // A grant waiting to grow goes before a decode that has not started,
+    // which would otherwise take the room it waits for, again and again.
+    void aGrowingGrantGoesBeforeNewDecodes()
+    {
+        MemoryBudget budget(100);
+        QVERIFY(budget.acquire(60));
+        QVERIFY(budget.acquire(20));
+        QThread* growing = QThread::create([&] {
+            budget.regrant(20, 70);
+            budget.release(70);
+        });
+        growing->start();
+        QTest::qWait(50);
+        QVERIFY(!budget.tryAcquire(10)); // would fit, but the growth waits
+        budget.release(60);
+        QVERIFY(growing->wait(5000));
+        delete growing;
+        QVERIFY(budget.tryAcquire(10));
+        budget.release(10);
+        QCOMPARE(budget.inUse(), 0);
+    }
+
+    // Every grant waits to grow, each for memory the others hold: one of
+    // them goes on past the budget, then the next once it has ended.
+    void grantsThatWaitForEachOtherGoOn()
+    {
+        MemoryBudget budget(100);
+        std::atomic<int> grown = 0;
+        std::atomic<int> mostAtOnce = 0;
+        std::atomic<int> atOnce = 0;
+        QList<QThread*> threads;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(budget.acquire(30));
+        for (int i = 0; i < 3; ++i) {
+            threads << QThread::create([&] {
+                if (!budget.regrant(30, 90))
+                    return;
+                const int now = ++atOnce;
+                mostAtOnce = std::max(mostAtOnce.load(), now);
+                QThread::msleep(10);
+                --atOnce;
+                ++grown;
+                budget.release(90);
+            });
+            threads.last()->start();
+        }
+        for (QThread* thread : threads) {
+            QVERIFY(thread->wait(5000));
+            delete thread;
+        }
+        QCOMPARE(grown.load(), 3);
+        QCOMPARE(mostAtOnce.load(), 1);
+        QCOMPARE(budget.inUse(), 0);
+    }
+
+    // A tried decode leaves room for what others still have to grow by.
+    void aTryLeavesTheReserveFree()
+    {
+        MemoryBudget budget(100);
+        QVERIFY(budget.tryAcquire(30, 50));
+        QVERIFY(!budget.tryAcquire(30, 50));
+        QVERIFY(budget.tryAcquire(20, 50));
+        budget.release(30);
+        budget.release(20);
+        QCOMPARE(budget.inUse(), 0);
+    }
+
     void theDefaultFollowsTheEnvironment_data()
     {
         QTest::addColumn<QByteArray>("setting");
@@ -155,7 +247,45 @@ private Q_SLOTS:
         QVERIFY(machine > 0 && machine <= std::int64_t(2048) * 1024 * 1024);
         qputenv("TRIMLET_MEMORY_MB", setting);
         QCOMPARE(MemoryBudget::defaultCapacity(), expected < 0 ? machine : expected);
+        // The command line's default is never below the window's, and the
+        // setting overrides both.
+        if (expected >= 0)
+            QCOMPARE(MemoryBudget::commandLineCapacity(), expected);
+        else
+            QVERIFY(MemoryBudget::commandLineCapacity() >= machine);
         qunsetenv("TRIMLET_MEMORY_MB");
+    }
+
+    void theCommandLineTakesHalfOfWhatIsAvailable_data()
+    {
+        constexpr qint64 kLeast = qint64(2048) * 1024 * 1024;
+        constexpr qint64 kKiB = 1024;
+        QTest::addColumn<QByteArray>("meminfo");
+        QTest::addColumn<qint64>("expected");
+        const QByteArray before("MemTotal:       65843524 kB\nMemFree:         1234567 kB\n");
+        const QByteArray after("Buffers:          345678 kB\nCached:         23456789 kB\n");
+        QTest::newRow("half of what is available")
+            << before + "MemAvailable:   33554432 kB\n" + after << qint64(33554432) * kKiB / 2;
+        QTest::newRow("never below the window's")
+            << before + "MemAvailable:    3000000 kB\n" + after << kLeast;
+        QTest::newRow("the last line, without its end")
+            << before + "MemAvailable:   16777216 kB" << qint64(16777216) * kKiB / 2;
+        QTest::newRow("not said") << before + after << kLeast;
+        QTest::newRow("no text") << QByteArray() << kLeast;
+        QTest::newRow("not a number") << before + "MemAvailable:   lots kB\n" << kLeast;
+        QTest::newRow("another unit") << before + "MemAvailable:   33554432 MB\n" << kLeast;
+        QTest::newRow("a field whose name begins alike")
+            << before + "MemAvailableLater: 33554432 kB\n"
+            << kLeast;
+        QTest::newRow("more than any machine has")
+            << QByteArray("MemAvailable: 9000000000000000000 kB\n") << (qint64(1) << 49);
+    }
+
+    void theCommandLineTakesHalfOfWhatIsAvailable()
+    {
+        QFETCH(QByteArray, meminfo);
+        QFETCH(qint64, expected);
+        QCOMPARE(MemoryBudget::capacityForAvailable(meminfo, qint64(2048) * 1024 * 1024), expected);
     }
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <QByteArray>
 #include <QMutex>
 #include <QWaitCondition>
 
@@ -18,6 +19,13 @@ public:
     // TRIMLET_MEMORY_MB when set, else a quarter of physical memory, at most
     // 2 GiB.
     static std::int64_t defaultCapacity();
+    // For a run of the command line, which has the machine to itself more
+    // than a window does: TRIMLET_MEMORY_MB when set, else what
+    // capacityForAvailable makes of /proc/meminfo.
+    static std::int64_t commandLineCapacity();
+    // Half of the MemAvailable that the text of /proc/meminfo gives, and
+    // never less than least (also when the text does not say).
+    static std::int64_t capacityForAvailable(const QByteArray& meminfo, std::int64_t least);
 
     // Makes the C library hand freed image-sized blocks back to the system at
     // once. By default it keeps them, one heap per thread, so the resident
@@ -36,9 +44,19 @@ public:
     // when the budget was cancelled meanwhile (nothing is then held).
     bool acquire(std::int64_t bytes, Priority priority = Priority::Background);
     // The same without waiting: true when bytes fit beside everything held
-    // now, decodes and caches alike, and nobody waits ahead of it.
-    bool tryAcquire(std::int64_t bytes);
+    // now, decodes and caches alike, with reserve bytes still free after
+    // them, and nobody waits ahead of it.
+    bool tryAcquire(std::int64_t bytes, std::int64_t reserve = 0);
     void release(std::int64_t bytes);
+
+    // Turns granted bytes (of an acquire or a try) into bytes, as a work
+    // goes from one phase to the next: fewer at once; more once they fit
+    // beside everything else held, or once every other grant waits to
+    // grow too, when one of them goes on past the budget, so that grants
+    // waiting for each other's memory never wait for ever. A grant waiting
+    // to grow goes before every acquire and try not yet granted. False when
+    // the budget was cancelled meanwhile: granted stays as it was.
+    bool regrant(std::int64_t granted, std::int64_t bytes);
 
     // Bytes held without waiting, by what keeps decoded images (a cache):
     // they count against the decodes, but a decode never waits for them
@@ -79,5 +97,6 @@ private:
     std::int64_t m_held = 0;     // bytes held by caches
     int m_decodes = 0;
     int m_foregroundWaiting = 0;
+    int m_growing = 0; // grants waiting in regrant
     bool m_cancelled = false;
 };
