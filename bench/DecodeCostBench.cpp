@@ -2,11 +2,12 @@
 // What the memory budget is told a file costs against what reading it
 // really takes: for each format and layout, the heap at its peak while the
 // model reads the file (decode, profile, thumbnail) and while the command
-// line trims it (decode, profile, crop, encode), beside decodeCost and
-// trimCost. Each cost must be at least its peak and at most a quarter over;
-// a file outside that is labelled. Run alone, one thread:
+// line trims it (decode, profile, crop, encode) and while it encodes,
+// beside decodeCost, trimCost and trimPhases. Each cost must be at least its peak and at most a
+// quarter over; a file outside that is labelled. Run alone, one thread:
 //   trimlet-bench --benchmark_filter=decodeCost/
-// The counters are in MiB, and the ratios estimate / peak.
+// The counters are in MiB, and the ratios estimate / peak; the encode's
+// peak and cost (trimPhases) are those of the trim's second phase.
 
 #include "AnimationFixtures.h"
 #include "BenchSupport.h"
@@ -293,21 +294,44 @@ bool readAsTheModelDoes(const QString& path)
     return bool(read);
 }
 
-// As the command line trims a file, up to the encoded bytes.
-bool trimAsTheCommandDoes(const QString& path)
+// The peaks of a trim, in bytes: the whole trim's and its encode's, which
+// counts the decoded pixels the trimmed image still holds; 0 when it failed.
+struct TrimPeaks
 {
-    const auto opened = openImage(path);
-    if (!opened)
-        return false;
-    const auto rect = CropEngine::contentRect(opened->profile, 25.0);
-    if (!rect || rect->toRect().size() == opened->image.size())
-        return false;
-    const auto trimmed = CropEngine::cropFrames(opened->image, opened->frames, *rect);
-    if (!trimmed)
-        return false;
-    auto encoded = ImageFile::encodeFrames(*trimmed, opened->type, opened->source);
+    std::int64_t whole = 0;
+    std::int64_t encode = 0;
+};
+
+// As the command line trims a file, up to the encoded bytes: what was
+// opened is gone but for the pixels when the encode starts.
+TrimPeaks trimAsTheCommandDoes(const QString& path)
+{
+    HeapCount::start();
+    std::optional<QList<QImage>> trimmed;
+    FileType type = FileType::png();
+    ImageFile::SourceTraits source;
+    {
+        const auto opened = openImage(path);
+        if (!opened)
+            return {};
+        const auto rect = CropEngine::contentRect(opened->profile, 25.0);
+        if (!rect || rect->toRect().size() == opened->image.size())
+            return {};
+        trimmed = CropEngine::cropFrames(opened->image, opened->frames, *rect);
+        if (!trimmed)
+            return {};
+        type = opened->type;
+        source = opened->source;
+    }
+    const std::int64_t decodePeak = HeapCount::peak();
+    const std::int64_t pixels = HeapCount::held();
+    HeapCount::start();
+    auto encoded = ImageFile::encodeFrames(*trimmed, type, source);
     benchmark::DoNotOptimize(encoded);
-    return bool(encoded);
+    if (!encoded)
+        return {};
+    const std::int64_t encodePeak = pixels + HeapCount::peak();
+    return {std::max(decodePeak, encodePeak), encodePeak};
 }
 
 // As the command line trims a file with --lossless: a JPEG's blocks cut,
@@ -343,14 +367,17 @@ void cost(benchmark::State& state, const Fixture& fixture)
         return;
     }
     std::int64_t readPeak = 0;
-    std::int64_t trimPeak = 0;
+    TrimPeaks trimPeaks;
     for (auto _ : state) {
         readPeak = peakOf([&] { return readAsTheModelDoes(path); });
-        trimPeak = peakOf([&] {
-            return fixture.crop == ImageFile::Crop::Lossless ? trimLosslessAsTheCommandDoes(path)
-                                                             : trimAsTheCommandDoes(path);
-        });
+        if (fixture.crop == ImageFile::Crop::Lossless) {
+            const std::int64_t peak = peakOf([&] { return trimLosslessAsTheCommandDoes(path); });
+            trimPeaks = {peak, peak};
+        } else {
+            trimPeaks = trimAsTheCommandDoes(path);
+        }
     }
+    const std::int64_t trimPeak = trimPeaks.whole;
     if (readPeak == 0 || trimPeak == 0) {
         state.SkipWithError("read or trim failed");
         return;
@@ -359,6 +386,8 @@ void cost(benchmark::State& state, const Fixture& fixture)
     const auto trimCost = double(ImageFile::trimCost(path, fixture.crop));
     const double readRatio = readCost / double(readPeak);
     const double trimRatio = trimCost / double(trimPeak);
+    const auto encodeCost = double(ImageFile::trimPhases(path, fixture.crop).encode);
+    const double encodeRatio = encodeCost / double(trimPeaks.encode);
     state.counters["fileMiB"] = double(QFileInfo(path).size()) / kMiB;
     state.counters["readPeakMiB"] = double(readPeak) / kMiB;
     state.counters["readCostMiB"] = readCost / kMiB;
@@ -366,8 +395,15 @@ void cost(benchmark::State& state, const Fixture& fixture)
     state.counters["trimPeakMiB"] = double(trimPeak) / kMiB;
     state.counters["trimCostMiB"] = trimCost / kMiB;
     state.counters["trimCost/peak"] = trimRatio;
+    state.counters["encodePeakMiB"] = double(trimPeaks.encode) / kMiB;
+    state.counters["encodeCostMiB"] = encodeCost / kMiB;
+    state.counters["encodeCost/peak"] = encodeRatio;
     const auto within = [](double ratio) { return ratio >= 1.0 && ratio <= kMostOver; };
-    if (!within(readRatio) || !within(trimRatio))
+    // The encode's cost is the trim's own for a lossless crop, which is
+    // measured as a whole, and may be well above the encode alone.
+    const bool encodeWithin = encodeRatio >= 1.0 && (fixture.crop == ImageFile::Crop::Lossless ||
+                                                     encodeRatio <= kMostOver);
+    if (!within(readRatio) || !within(trimRatio) || !encodeWithin)
         state.SetLabel("cost outside peak..1.25x peak");
 }
 

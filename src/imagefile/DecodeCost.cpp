@@ -210,6 +210,26 @@ std::int64_t encoderCost(const Header& header)
     return 0;
 }
 
+// What the encode holds at its peak beyond the kept pixels, its encoder's
+// figure above and the encoded bytes, measured on its own: in a whole
+// trim's sum the decode's own buffers, gone by then, cover it. Qt's WebP
+// writer converts the pixels into a copy of its own and libwebp into
+// another; its animation encoder keeps canvases of its own; the PNG and
+// TIFF writers convert rows as they go.
+std::int64_t encodeAlone(const Header& header)
+{
+    const std::int64_t pixels = header.pixels();
+    if (header.is(Codec::WebP)) {
+        if (header.frames > 1)
+            return pixels * (header.lossyWebP ? 12 : 24);
+        return pixels * (header.lossyWebP ? 2 : 6);
+    }
+    if ((header.is(Codec::Png) && header.format == QImage::Format_Grayscale8) ||
+        (header.is(Codec::Tiff) && bytesPerPixel(header) <= 4))
+        return pixels / 4;
+    return 0;
+}
+
 // The encoded file grows in memory as it is written, to about twice what it
 // holds at worst; it is taken to hold about what the source does. A JPEG is
 // written at a quality that may be above its source's.
@@ -292,23 +312,51 @@ std::int64_t decodeCost(const QString& path)
     return header ? decodeCostOf(*header) : 0;
 }
 
+namespace {
+
+std::int64_t losslessCropCost(const QString& path, const Header& header)
+{
+    const BlockHolding holding = blockHoldingOf(path, header);
+    if (holding.strips)
+        return stripCropCost(header, holding);
+    // Decoded whole: the coefficients and the file's bytes stay beside the
+    // pixels; the cropped file, written into memory and copied once, is
+    // made after the pixels are gone, in less room than theirs.
+    return decodeCostOf(header) + holding.coefficientBytes + header.fileBytes;
+}
+
+// What encoding the trimmed image adds to its pixels.
+std::int64_t encodingCost(const QString& path, const Header& header)
+{
+    return encoderCost(header) + encodedCost(header) + laterPagesCost(path, header);
+}
+
+} // namespace
+
 std::int64_t trimCost(const QString& path, Crop crop)
 {
     const auto header = readHeader(path);
     if (!header)
         return 0;
-    if (crop == Crop::Lossless && header->can(&FileType::Traits::losslessCrop)) {
-        const BlockHolding holding = blockHoldingOf(path, *header);
-        if (holding.strips)
-            return stripCropCost(*header, holding);
-        // Decoded whole: the coefficients and the file's bytes stay beside
-        // the pixels; the cropped file, written into memory and copied once,
-        // is made after the pixels are gone, in less room than theirs.
-        return decodeCostOf(*header) + holding.coefficientBytes + header->fileBytes;
-    }
+    if (crop == Crop::Lossless && header->can(&FileType::Traits::losslessCrop))
+        return losslessCropCost(path, *header);
     // The trimmed image is a view into the decoded one.
-    return decodeCostOf(*header) + encoderCost(*header) + encodedCost(*header) +
-           laterPagesCost(path, *header);
+    return decodeCostOf(*header) + encodingCost(path, *header);
+}
+
+TrimPhases trimPhases(const QString& path, Crop crop)
+{
+    const auto header = readHeader(path);
+    if (!header)
+        return {};
+    if (crop == Crop::Lossless && header->can(&FileType::Traits::losslessCrop)) {
+        const std::int64_t bytes = losslessCropCost(path, *header);
+        return {bytes, bytes};
+    }
+    // The trimmed frames are views into the decoded ones, which are all that
+    // is left of the decode.
+    return {decodeCostOf(*header), header->decodedBytes * header->frames +
+                                       encodingCost(path, *header) + encodeAlone(*header)};
 }
 
 } // namespace ImageFile

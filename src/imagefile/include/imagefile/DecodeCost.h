@@ -29,4 +29,16 @@ enum class Crop {
 // coefficients (see ImageFile::load with a StripSink).
 std::int64_t trimCost(const QString& path, Crop crop = Crop::Encoded);
 
+// The same trim in its two phases: while the file is decoded and its
+// profile made (the decode's cost), and while the trimmed image is encoded,
+// when only the decoded pixels remain of the decode, beside the encoder and
+// the encoded bytes. A lossless JPEG crop holds about the same throughout:
+// both are its trimCost. Both 0 when the header tells nothing.
+struct TrimPhases
+{
+    std::int64_t decode = 0;
+    std::int64_t encode = 0;
+};
+TrimPhases trimPhases(const QString& path, Crop crop = Crop::Encoded);
+
 } // namespace ImageFile
