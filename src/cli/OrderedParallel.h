@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -13,10 +14,85 @@
 #include <QtConcurrent>
 #include <QThreadPool>
 #include <QWaitCondition>
+#include <set>
 #include <type_traits>
 #include <vector>
 
 namespace OrderedParallel {
+
+// The bytes an input holds in each of its two phases.
+struct Phases
+{
+    std::int64_t first = 0;
+    std::int64_t second = 0;
+};
+
+// Called by a work to go on to its second phase, once; it returns when
+// the second phase's bytes are held.
+using Advance = std::function<void()>;
+
+template <typename Cost, typename In>
+inline constexpr bool kPhased = std::is_same_v<std::invoke_result_t<Cost&, const In&>, Phases>;
+
+template <typename Cost, typename In> Phases phasesOf(Cost& cost, const In& input)
+{
+    if constexpr (kPhased<Cost, In>) {
+        return cost(input);
+    } else {
+        const std::int64_t bytes = cost(input);
+        return {bytes, bytes};
+    }
+}
+
+// What a work gives back, called as its cost says.
+template <typename Cost, typename Work, typename In> struct WorkOf
+{
+    using Result =
+        std::conditional_t<kPhased<Cost, In>, std::invoke_result<Work&, const In&, const Advance&>,
+                           std::invoke_result<Work&, const In&>>::type;
+};
+
+template <typename Cost, typename Work, typename In>
+auto callWork(Work& work, const In& input, const Advance& advance)
+{
+    if constexpr (kPhased<Cost, In>)
+        return work(input, advance);
+    else
+        return work(input);
+}
+
+// An input's hold on the budget, moved from its first phase's bytes to its
+// second's once; what it holds is given back when it ends.
+class PhasedGrant
+{
+public:
+    PhasedGrant(MemoryBudget& budget, Phases phases, bool held)
+        : m_budget(budget), m_phases(phases), m_held(held)
+    {}
+    ~PhasedGrant()
+    {
+        if (m_held)
+            m_budget.release(m_advanced ? m_phases.second : m_phases.first);
+    }
+    PhasedGrant(const PhasedGrant&) = delete;
+    PhasedGrant& operator=(const PhasedGrant&) = delete;
+
+    // False when it had advanced already.
+    bool advance()
+    {
+        if (m_advanced)
+            return false;
+        // Cancelled meanwhile: the first phase's bytes are still held.
+        m_advanced = !m_held || m_budget.regrant(m_phases.first, m_phases.second);
+        return true;
+    }
+
+private:
+    MemoryBudget& m_budget;
+    const Phases m_phases;
+    const bool m_held;
+    bool m_advanced = false;
+};
 
 // Runs work on each input on up to maxParallel threads and hands the results
 // to sink on the calling thread, in input order.
@@ -45,6 +121,16 @@ namespace OrderedParallel {
 // A sink that returns bool ends the run when it returns false: no input
 // starts after that, the work under way finishes, and its results are
 // dropped unsunk.
+//
+// A cost may be Phases instead, for work that holds less at first than
+// later on (a file decoded, then encoded) or the other way round: the work
+// is then called with an Advance as well, and holds the first phase's
+// bytes from its start until it calls the Advance, the second's from then
+// on. An input starts only when the growth to its second phase, and that
+// of every input still in its first, fits beside it, so the inputs that
+// have not advanced yet can always advance one after another, and the run
+// never waits on itself. A work need not advance (a file with nothing to
+// encode): it ends with its first phase.
 template <typename In, typename Cost, typename Work, typename Sink>
 void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost cost, Work work,
          Sink sink);
@@ -65,7 +151,7 @@ template <typename Sink, typename Result> bool sinkGoesOn(Sink& sink, Result&& r
 template <typename In, typename Cost, typename Work, typename Sink> class Run
 {
 public:
-    using Result = std::invoke_result_t<Work, const In&>;
+    using Result = typename WorkOf<Cost, Work, In>::Result;
 
     Run(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost& cost, Work& work,
         Sink& sink)
@@ -106,7 +192,7 @@ private:
     {
         std::iota(m_longestFirst.begin(), m_longestFirst.end(), qsizetype(0));
         QtConcurrent::blockingMap(&m_pool, m_longestFirst, [this](qsizetype index) {
-            m_costs[std::size_t(index)] = m_cost(m_inputs[index]);
+            m_costs[std::size_t(index)] = phasesOf(m_cost, m_inputs[index]);
         });
     }
 
@@ -119,15 +205,18 @@ private:
     // that will not open does not move the steps.
     void orderLongestFirst()
     {
+        std::vector<std::int64_t> sizes(m_costs.size());
+        std::transform(m_costs.cbegin(), m_costs.cend(), sizes.begin(),
+                       [](Phases phases) { return std::max(phases.first, phases.second); });
         std::int64_t cheapest = 0;
-        for (const std::int64_t cost : m_costs) {
-            if (cost > 0 && (cheapest == 0 || cost < cheapest))
-                cheapest = cost;
+        for (const std::int64_t size : sizes) {
+            if (size > 0 && (cheapest == 0 || size < cheapest))
+                cheapest = size;
         }
         cheapest = std::max<std::int64_t>(cheapest, 1);
-        std::vector<int> doublings(m_costs.size(), 0);
-        for (std::size_t i = 0; i < m_costs.size(); ++i) {
-            for (std::int64_t reached = cheapest; reached <= m_costs[i] / 2; reached *= 2)
+        std::vector<int> doublings(sizes.size(), 0);
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            for (std::int64_t reached = cheapest; reached <= sizes[i] / 2; reached *= 2)
                 ++doublings[i];
         }
         std::stable_sort(m_longestFirst.begin(), m_longestFirst.end(),
@@ -167,36 +256,86 @@ private:
     }
 
     // Starts index on a thread if its cost fits the budget; called locked,
-    // and unlocked while it asks the budget.
+    // and unlocked while it waits for the budget.
     void tryStart(qsizetype index, QMutexLocker<QMutex>& lock)
     {
-        const bool headWaits = index == m_sunk;
-        const std::int64_t bytes = m_costs[std::size_t(index)];
+        const std::int64_t bytes = m_costs[std::size_t(index)].first;
         // Only the first input not yet sunk, and only with nothing else
         // running, may wait for the budget: nothing of ours can be what
         // it waits for then.
-        const bool alone = headWaits && m_running == 0;
-        const std::uint64_t finishesBefore = m_finishes;
+        if (index != m_sunk || m_running > 0) {
+            // Asked locked, so that the growths reserved are those of now.
+            if (m_budget.tryAcquire(bytes, reserveWith(index)))
+                launch(index, true);
+            else
+                m_waitingForMemory = true;
+            return;
+        }
         lock.unlock();
-        const bool held = alone ? m_budget.acquire(bytes) : m_budget.tryAcquire(bytes);
+        const bool held = m_budget.acquire(bytes);
         lock.relock();
         if (m_started[std::size_t(index)]) {
             // A thread took it meanwhile.
             if (held)
                 m_budget.release(bytes);
-        } else if (alone || held) {
-            launch(index, held);
         } else {
-            m_waitingForMemory = m_finishes == finishesBefore;
+            launch(index, held);
         }
+    }
+
+    // How much an input grows when it advances.
+    std::int64_t growthOf(qsizetype index) const
+    {
+        const Phases phases = m_costs[std::size_t(index)];
+        return std::max<std::int64_t>(phases.second - phases.first, 0);
+    }
+
+    // The room to keep free beside index as it starts: enough for the
+    // largest growth of it and of every input that has not advanced yet.
+    // Called locked.
+    std::int64_t reserveWith(qsizetype index) const
+    {
+        const std::int64_t own = growthOf(index);
+        return m_growths.empty() ? own : std::max(own, *m_growths.crbegin());
     }
 
     // Called locked.
     void launch(qsizetype index, bool held)
     {
         ++m_running;
-        m_started[std::size_t(index)] = true;
+        markStarted(index);
         m_pool.start([this, index, held] { workFrom(index, held); });
+    }
+
+    // Called locked.
+    void markStarted(qsizetype index)
+    {
+        m_started[std::size_t(index)] = true;
+        m_growths.insert(growthOf(index));
+    }
+
+    // Called locked, once an input has advanced or ended.
+    void forgetGrowth(qsizetype index) { m_growths.erase(m_growths.find(growthOf(index))); }
+
+    Result runOne(qsizetype index, bool held)
+    {
+        PhasedGrant grant(m_budget, m_costs[std::size_t(index)], held);
+        bool growthKept = true;
+        const Advance advance = [&] {
+            if (!grant.advance())
+                return;
+            const QMutexLocker lock(&m_mutex);
+            forgetGrowth(index);
+            growthKept = false;
+            // Less room is kept for growths now: another input may fit.
+            m_finished.wakeOne();
+        };
+        Result result = callWork<Cost, Work, In>(m_work, m_inputs[index], advance);
+        if (growthKept) {
+            const QMutexLocker lock(&m_mutex);
+            forgetGrowth(index);
+        }
+        return result;
     }
 
     // A thread runs its input and then, while one fits the budget, the next:
@@ -205,21 +344,19 @@ private:
     void workFrom(qsizetype index, bool held)
     {
         for (;;) {
-            Result result = m_work(m_inputs[index]);
-            if (held)
-                m_budget.release(m_costs[std::size_t(index)]);
+            Result result = runOne(index, held);
             const QMutexLocker lock(&m_mutex);
             m_done.emplace(index, std::move(result));
-            ++m_finishes;
             m_finished.wakeOne();
             const std::optional<qsizetype> following = candidate();
-            if (!following || !m_budget.tryAcquire(m_costs[std::size_t(*following)])) {
+            if (!following || !m_budget.tryAcquire(m_costs[std::size_t(*following)].first,
+                                                   reserveWith(*following))) {
                 --m_running;
                 return;
             }
             index = *following;
             held = true;
-            m_started[std::size_t(index)] = true;
+            markStarted(index);
         }
     }
 
@@ -233,8 +370,9 @@ private:
     QWaitCondition m_finished;
     std::map<qsizetype, Result> m_done; // by input index, until sunk
     int m_running = 0;
-    std::uint64_t m_finishes = 0; // tells a wake-up missed while unlocked
-    std::vector<std::int64_t> m_costs;
+    std::vector<Phases> m_costs;
+    // The growths of the inputs running that have not advanced yet.
+    std::multiset<std::int64_t> m_growths;
     std::vector<bool> m_started;
     std::vector<qsizetype> m_longestFirst;
     qsizetype m_sunk = 0;
@@ -250,13 +388,15 @@ template <typename In, typename Cost, typename Work, typename Sink>
 void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost cost, Work work,
          Sink sink)
 {
-    using Result = std::invoke_result_t<Work, const In&>;
+    using Result = typename WorkOf<Cost, Work, In>::Result;
     if (maxParallel <= 1) {
         for (const In& input : inputs) {
             std::optional<Result> result;
             {
-                const MemoryBudget::Lease lease(budget, cost(input));
-                result.emplace(work(input));
+                const Phases phases = phasesOf(cost, input);
+                PhasedGrant grant(budget, phases, budget.acquire(phases.first));
+                const Advance advance = [&grant] { grant.advance(); };
+                result.emplace(callWork<Cost, Work, In>(work, input, advance));
             }
             if (!sinkGoesOn(sink, std::move(*result)))
                 return;

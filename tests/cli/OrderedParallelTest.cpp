@@ -336,6 +336,113 @@ private Q_SLOTS:
         QVERIFY2(peakInUse <= std::max<std::int64_t>(capacity, alone) + ending,
                  qPrintable(QString::number(peakInUse.load())));
     }
+
+    void phasesStayWithinTheBudget_data()
+    {
+        QTest::addColumn<qint64>("capacity");
+        QTest::addColumn<qint64>("first");
+        QTest::addColumn<qint64>("second");
+        QTest::addColumn<qint64>("waitingBytes");
+        QTest::addColumn<int>("mostFirstAtOnce");
+        // Held whole for its whole work, 60 would let one run at a time.
+        QTest::newRow("several decode beside one encode")
+            << qint64(100) << qint64(20) << qint64(60) << qint64(0) << 3;
+        QTest::newRow("waiting results take room")
+            << qint64(100) << qint64(20) << qint64(60) << qint64(10) << 3;
+        QTest::newRow("the budget fits one encode")
+            << qint64(60) << qint64(20) << qint64(60) << qint64(0) << 1;
+        QTest::newRow("the budget fits one encode, results waiting")
+            << qint64(60) << qint64(20) << qint64(60) << qint64(20) << 1;
+        QTest::newRow("the second is smaller")
+            << qint64(100) << qint64(40) << qint64(10) << qint64(10) << 2;
+        QTest::newRow("an encode needs more than the budget")
+            << qint64(50) << qint64(20) << qint64(80) << qint64(5) << 1;
+    }
+
+    // Every work advances once its first phase is over, and a slow first
+    // input makes results pile up behind it. Each phase's bytes are held
+    // while it runs; the first phases of several inputs run at once as far
+    // as their growths still fit, and the run finishes.
+    void phasesStayWithinTheBudget()
+    {
+        QFETCH(qint64, capacity);
+        QFETCH(qint64, first);
+        QFETCH(qint64, second);
+        QFETCH(qint64, waitingBytes);
+        QFETCH(int, mostFirstAtOnce);
+        QVERIFY(waitingBytes <= std::min(first, second));
+        const QList<int> inputs = range(40);
+        MemoryBudget budget(capacity);
+        std::atomic<int> firstAtOnce = 0;
+        std::atomic<std::int64_t> peakFirstAtOnce = 0;
+        std::atomic<std::int64_t> peakInUse = 0;
+        QList<int> sunk;
+        OrderedParallel::map(
+            inputs, 8, budget,
+            [&](int) {
+                return OrderedParallel::Phases{first, second};
+            },
+            [&](int input, const OrderedParallel::Advance& advance) {
+                raise(peakFirstAtOnce, ++firstAtOnce);
+                raise(peakInUse, budget.inUse());
+                // Until as many as fit have started beside it, once.
+                if (peakFirstAtOnce < mostFirstAtOnce)
+                    waitUntil(firstAtOnce, mostFirstAtOnce);
+                QThread::msleep(input % 10 == 0 ? 20 : 1);
+                --firstAtOnce;
+                advance();
+                raise(peakInUse, budget.inUse());
+                QThread::msleep(1);
+                budget.hold(waitingBytes);
+                return input;
+            },
+            [&](int result) {
+                raise(peakInUse, budget.inUse());
+                budget.hold(-waitingBytes);
+                sunk << result;
+            });
+        QCOMPARE(sunk, inputs);
+        QCOMPARE(budget.inUse(), 0);
+        QCOMPARE(peakFirstAtOnce.load(), std::int64_t(mostFirstAtOnce));
+        // As for a single phase: what ran alone holds its own bytes and its
+        // result on top of nothing else, and a work ending holds its result
+        // a moment before its bytes are given back.
+        const std::int64_t alone = std::max(first, second) + waitingBytes;
+        const std::int64_t ending = 8 * waitingBytes;
+        QVERIFY2(peakInUse <= std::max<std::int64_t>(capacity, alone) + ending,
+                 qPrintable(QString::number(peakInUse.load())));
+    }
+
+    // A work that has nothing for its second phase ends without advancing,
+    // and gives its first phase's bytes back.
+    void aWorkNeedNotAdvance_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("on the calling thread") << 1;
+        QTest::newRow("four threads") << 4;
+    }
+
+    void aWorkNeedNotAdvance()
+    {
+        QFETCH(int, threads);
+        const QList<int> inputs = range(30);
+        MemoryBudget budget(100);
+        QList<int> sunk;
+        OrderedParallel::map(
+            inputs, threads, budget,
+            [](int) {
+                return OrderedParallel::Phases{30, 70};
+            },
+            [&](int input, const OrderedParallel::Advance& advance) {
+                if (input % 2 == 0)
+                    advance();
+                QThread::usleep(300);
+                return input;
+            },
+            [&](int result) { sunk << result; });
+        QCOMPARE(sunk, inputs);
+        QCOMPARE(budget.inUse(), 0);
+    }
 };
 
 TRIMLET_TEST(OrderedParallelTest)
