@@ -246,28 +246,40 @@ std::int64_t canvasShare(const QString& path, const TrimOptions& options)
     return ImageFile::padsInRows(path) ? 0 : 2 * ImageFile::decodeCost(path);
 }
 
-// What trimming the file holds at its peak. Ignoring specks adds the
-// per-pixel levels, two bytes a pixel for each border colour, at most half
-// the decoded pixels' four each (twice for auto's two colours), and needs
-// the whole picture, so a lossless cut also decodes it whole.
-std::int64_t trimBytes(const QString& path, const TrimOptions& options)
+// What trimming the file holds while it is decoded and while it is encoded.
+// Ignoring specks adds the per-pixel levels to the decode, two bytes a
+// pixel for each border colour, at most half the decoded pixels' four each
+// (twice for auto's two colours), and needs the whole picture, so a
+// lossless cut also decodes it whole; the levels are gone by the encode.
+OrderedParallel::Phases trimPhases(const QString& path, const TrimOptions& options)
 {
     const ImageFile::Crop crop =
         options.lossless ? ImageFile::Crop::Lossless : ImageFile::Crop::Encoded;
-    const std::int64_t cost = ImageFile::trimCost(path, crop);
+    const ImageFile::TrimPhases phases = ImageFile::trimPhases(path, crop);
+    // A padded canvas is made before the decode's buffers are gone and
+    // lives until it is encoded.
     const std::int64_t padded = canvasShare(path, options);
     if (!options.ignoreSpecks)
-        return cost + padded;
+        return {phases.decode + padded, phases.encode + padded};
     const std::int64_t decoded = ImageFile::decodeCost(path);
     const bool automatic =
         options.background && options.background->kind() == CropEngine::Background::Kind::Auto;
-    return cost + padded + (options.lossless ? decoded : 0) + (automatic ? decoded : decoded / 2);
+    const std::int64_t levels =
+        (options.lossless ? decoded : 0) + (automatic ? decoded : decoded / 2);
+    return {phases.decode + padded + levels, phases.encode + padded};
 }
 
-// The bytes a file needs while it is trimmed, as the budget counts them.
-std::function<std::int64_t(const QString&)> trimCostFor(const TrimOptions& options)
+// The bytes a file needs while it is trimmed, phase by phase, as the budget
+// counts them.
+std::function<OrderedParallel::Phases(const QString&)> trimCostFor(const TrimOptions& options)
 {
-    return [&options](const QString& path) { return trimBytes(path, options); };
+    return [&options](const QString& path) { return trimPhases(path, options); };
+}
+
+// The bytes a file needs while it is read for its rectangle alone.
+std::function<std::int64_t(const QString&)> readCostFor(const TrimOptions& options)
+{
+    return [&options](const QString& path) { return trimPhases(path, options).first; };
 }
 
 // The files decoded or encoded at once.
@@ -286,7 +298,7 @@ TrimPlan::SharedRects sharedRects(const QStringList& paths, const TrimOptions& o
     TrimPlan::SharedRects shared;
     const TrimPlan::Options trim = planOptions(options);
     OrderedParallel::map(
-        paths, jobsOf(options), budget, trimCostFor(options),
+        paths, jobsOf(options), budget, readCostFor(options),
         [&options, &trim](const QString& path) -> Found {
             const auto opened = openImage(path, openOptions(options));
             if (!opened)
@@ -319,8 +331,11 @@ std::int64_t canvasBytes(const TrimPlan::Plan& plan, const ProfiledFile& image)
     return frames * std::int64_t(plan.canvas.size.width()) * plan.canvas.size.height() * depth / 8;
 }
 
+// Opens, plans and cuts the file at path; advance is called once the
+// decode is over, before the encode.
 Pending trimOne(const QString& path, const TrimOptions& options,
-                const std::optional<TrimPlan::SharedRects>& shared, MemoryBudget& budget)
+                const std::optional<TrimPlan::SharedRects>& shared, MemoryBudget& budget,
+                const OrderedParallel::Advance& advance)
 {
     Pending pending;
     TrimOutcome& outcome = pending.outcome;
@@ -394,6 +409,7 @@ Pending trimOne(const QString& path, const TrimOptions& options,
             source.cut = plan.pads() ? std::nullopt : std::optional(plan.kept);
         }
     }
+    advance();
     auto encoded = cutBytes(blocks, outcome.kept, trimmed, rows, type, source);
     trimmed.reset();
     budget.hold(-padBytes);
@@ -601,8 +617,10 @@ int trimStream(const TrimOptions& options, QTextStream& out, QTextStream& err)
         shared = sharedRects({path}, options, budget);
     Pending pending;
     {
-        const MemoryBudget::Lease lease(budget, trimBytes(path, options));
-        pending = trimOne(path, options, shared, budget);
+        // One file alone: its larger phase, held throughout.
+        const OrderedParallel::Phases phases = trimPhases(path, options);
+        const MemoryBudget::Lease lease(budget, std::max(phases.first, phases.second));
+        pending = trimOne(path, options, shared, budget, [] {});
     }
     TrimOutcome& outcome = pending.outcome;
     const QByteArray* bytes = nullptr;
@@ -700,10 +718,11 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     writes.setBeforeWriting(beforeWriting);
     OrderedParallel::map(
         paths, jobsOf(options), budget, trimCostFor(options),
-        [&options, &budget, &shared, &working](const QString& path) {
+        [&options, &budget, &shared, &working](const QString& path,
+                                               const OrderedParallel::Advance& advance) {
             if (working)
                 working(path, true);
-            Pending pending = trimOne(path, options, shared, budget);
+            Pending pending = trimOne(path, options, shared, budget, advance);
             if (working)
                 working(path, false);
             // The bytes wait for their turn to be written: they count against
