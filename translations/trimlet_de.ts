@@ -378,6 +378,14 @@
         <source>- writes the trimmed image to standard output, not with --in-place or --output DIR.</source>
         <translation>- schreibt das zugeschnittene Bild in die Standardausgabe, nicht mit --in-place oder --output DIR.</translation>
     </message>
+    <message>
+        <source>Environment:</source>
+        <translation>Umgebung:</translation>
+    </message>
+    <message>
+        <source>The memory budget of the window and of --trim, in megabytes: the decoded images and what their encoders need. Unset, the window’s is a quarter of the machine’s memory, at most 2 GiB, and --trim’s half of the memory available when it starts, never less than the window’s.</source>
+        <translation>Das Speicherbudget des Fensters und von --trim, in Megabyte: die decodierten Bilder und was ihre Encoder brauchen. Ohne die Variable ist das des Fensters ein Viertel des Arbeitsspeichers, höchstens 2 GiB, und das von --trim die Hälfte des beim Start verfügbaren Speichers, nie weniger als das des Fensters.</translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>

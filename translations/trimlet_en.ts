@@ -378,6 +378,14 @@
         <source>- writes the trimmed image to standard output, not with --in-place or --output DIR.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Environment:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The memory budget of the window and of --trim, in megabytes: the decoded images and what their encoders need. Unset, the window’s is a quarter of the machine’s memory, at most 2 GiB, and --trim’s half of the memory available when it starts, never less than the window’s.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ControlsPanel</name>

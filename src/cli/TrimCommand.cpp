@@ -696,7 +696,7 @@ int runTrim(const TrimOptions& options, QTextStream& out, QTextStream& err,
     qsizetype skipped = 0;
     qsizetype failed = 0;
     bool unheard = false;
-    MemoryBudget budget(MemoryBudget::defaultCapacity());
+    MemoryBudget budget(MemoryBudget::commandLineCapacity());
     // Read once to find what each size's images share, then again to cut.
     std::optional<TrimPlan::SharedRects> shared;
     if (options.sameRect)

@@ -12,8 +12,8 @@ namespace {
 
 // The parser names the program by the path it was started with, or not at
 // all before the application object exists; the usage shows the command's
-// own name however it was reached. The exit statuses and the address for
-// bug reports follow the options; the manual page and the shell completions
+// own name however it was reached. The exit statuses, the environment and
+// the address for bug reports follow the options; the manual page and the shell completions
 // are made from this same text at build time.
 QString helpTextNamed(const QCommandLineParser& parser)
 {
@@ -38,6 +38,14 @@ QString helpTextNamed(const QCommandLineParser& parser)
     text += QStringLiteral("  141  ") +
             CommandLine::tr("Standard output’s reader went away, as a pipe’s reader that has "
                             "read enough does; the run stopped.") +
+            u'\n';
+    text += u'\n' + CommandLine::tr("Environment:") + u'\n';
+    text += QStringLiteral("  TRIMLET_MEMORY_MB  ") +
+            CommandLine::tr("The memory budget of the window and of --trim, in megabytes: "
+                            "the decoded images and what their encoders need. Unset, the "
+                            "window’s is a quarter of the machine’s memory, at most 2 GiB, and "
+                            "--trim’s half of the memory available when it starts, never less "
+                            "than the window’s.") +
             u'\n';
     // A build may set no address; the help then names none.
     if (const QString address = QStringLiteral(TRIMLET_BUG_REPORT_URL); !address.isEmpty())
