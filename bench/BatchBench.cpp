@@ -2,7 +2,8 @@
 // The command line's trim over a folder of files of one kind, against the
 // codecs alone doing the same work on the same threads: 24-megapixel JPEG
 // photos (libjpeg-turbo decoding each file and encoding its trimmed
-// rectangle at quality 92), lossless WebP screenshots, TIFF scans, TIFF
+// rectangle at quality 92), lossless WebP screenshots (small ones, and 32
+// of 12 megapixels whose encoders fill the budget), TIFF scans, TIFF
 // photos (sixteen of 24 megapixels and one of 96), 64 PNG screenshots of
 // 2560 × 1440 and two thousand small PNG icons (Qt's readers decoding, the
 // writers the pipeline uses encoding). The photos trimmed with --lossless
@@ -352,6 +353,17 @@ const Batch& losslessWebP()
     return *batch;
 }
 
+// 12-megapixel screenshots, each with a photo in it, as lossless WebP: the
+// encoder holds about half a gigabyte each, the decode a tenth of that, so
+// the budget, not the cores, sets how many run at once.
+const Batch& losslessWebP12mp()
+{
+    static const auto batch = writeBatch(FileType::webp(), 32, "web12", [](int seed) {
+        return screenshotWithMargin(QSize(4000, 3000), seed);
+    });
+    return *batch;
+}
+
 const Batch& tiffScans()
 {
     static const auto batch = writeBatch(FileType::tiff(), 30, "scan", [](int seed) {
@@ -530,6 +542,11 @@ BENCHMARK_CAPTURE(trimBatch, webpLossless, losslessWebP)
     ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(trimBatchFloor, webpLossless, losslessWebP, FileType::webp())
     ->Name("batch/webpLossless-floor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(trimBatch, webpLossless12mp, losslessWebP12mp)
+    ->Name("batch/webpLossless12mp")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

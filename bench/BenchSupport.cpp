@@ -169,7 +169,8 @@ void setBatchCounters(benchmark::State& state, long faults, double cpu, double w
         benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
     state.counters["cores"] = wall > 0 ? cpu / wall : 0;
     state.counters["peak_mb"] = peakResidentMiB();
-    state.counters["budget_mb"] = double(MemoryBudget::defaultCapacity()) / (1024 * 1024);
+    // The command line's, as a run started now would take it.
+    state.counters["budget_mb"] = double(MemoryBudget::commandLineCapacity()) / (1024 * 1024);
 }
 
 } // namespace BenchSupport
