@@ -127,10 +127,13 @@ private:
 // is then called with an Advance as well, and holds the first phase's
 // bytes from its start until it calls the Advance, the second's from then
 // on. An input starts only when the growth to its second phase, and that
-// of every input still in its first, fits beside it, so the inputs that
-// have not advanced yet can always advance one after another, and the run
-// never waits on itself. A work need not advance (a file with nothing to
-// encode): it ends with its first phase.
+// of every input still in its first, fits beside it once the inputs in
+// their second phase have ended, so the inputs that have not advanced yet
+// can always advance one after another, and the run never waits on
+// itself. That counts on a result keeping no more of the budget than its
+// work's first phase held (as an encoded file is smaller than the decoded
+// one). A work need not advance (a file with nothing to encode): it ends
+// with its first phase.
 template <typename In, typename Cost, typename Work, typename Sink>
 void map(const QList<In>& inputs, int maxParallel, MemoryBudget& budget, Cost cost, Work work,
          Sink sink);
@@ -291,12 +294,16 @@ private:
     }
 
     // The room to keep free beside index as it starts: enough for the
-    // largest growth of it and of every input that has not advanced yet.
+    // largest growth of it and of every input that has not advanced yet,
+    // less what the inputs that have advanced will give back beyond their
+    // first phase's bytes (what their results may keep) once they end.
     // Called locked.
     std::int64_t reserveWith(qsizetype index) const
     {
-        const std::int64_t own = growthOf(index);
-        return m_growths.empty() ? own : std::max(own, *m_growths.crbegin());
+        std::int64_t largest = growthOf(index);
+        if (!m_growths.empty())
+            largest = std::max(largest, *m_growths.crbegin());
+        return std::max<std::int64_t>(largest - m_advancedGrowth, 0);
     }
 
     // Called locked.
@@ -326,15 +333,17 @@ private:
                 return;
             const QMutexLocker lock(&m_mutex);
             forgetGrowth(index);
+            m_advancedGrowth += growthOf(index);
             growthKept = false;
             // Less room is kept for growths now: another input may fit.
             m_finished.wakeOne();
         };
         Result result = callWork<Cost, Work, In>(m_work, m_inputs[index], advance);
-        if (growthKept) {
-            const QMutexLocker lock(&m_mutex);
+        const QMutexLocker lock(&m_mutex);
+        if (growthKept)
             forgetGrowth(index);
-        }
+        else
+            m_advancedGrowth -= growthOf(index);
         return result;
     }
 
@@ -371,8 +380,10 @@ private:
     std::map<qsizetype, Result> m_done; // by input index, until sunk
     int m_running = 0;
     std::vector<Phases> m_costs;
-    // The growths of the inputs running that have not advanced yet.
+    // The growths of the inputs running that have not advanced yet, and
+    // the sum of those that have.
     std::multiset<std::int64_t> m_growths;
+    std::int64_t m_advancedGrowth = 0;
     std::vector<bool> m_started;
     std::vector<qsizetype> m_longestFirst;
     qsizetype m_sunk = 0;

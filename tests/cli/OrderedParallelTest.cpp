@@ -385,9 +385,12 @@ private Q_SLOTS:
             [&](int input, const OrderedParallel::Advance& advance) {
                 raise(peakFirstAtOnce, ++firstAtOnce);
                 raise(peakInUse, budget.inUse());
-                // Until as many as fit have started beside it, once.
-                if (peakFirstAtOnce < mostFirstAtOnce)
-                    waitUntil(firstAtOnce, mostFirstAtOnce);
+                // Until as many as fit have been in their first phase at
+                // once, which the first ones wait for.
+                QElapsedTimer waited;
+                waited.start();
+                while (peakFirstAtOnce < mostFirstAtOnce && waited.elapsed() < 5000)
+                    QThread::msleep(1);
                 QThread::msleep(input % 10 == 0 ? 20 : 1);
                 --firstAtOnce;
                 advance();
