@@ -130,7 +130,8 @@ private:
 // of every input still in its first, fits beside it once the inputs in
 // their second phase have ended, so the inputs that have not advanced yet
 // can always advance one after another, and the run never waits on
-// itself. That counts on a result keeping no more of the budget than its
+// itself; beside others still in their first phase, only when its own
+// growth fits now. That counts on a result keeping no more of the budget than its
 // work's first phase held (as an encoded file is smaller than the decoded
 // one). A work need not advance (a file with nothing to encode): it ends
 // with its first phase.
@@ -296,14 +297,17 @@ private:
     // The room to keep free beside index as it starts: enough for the
     // largest growth of it and of every input that has not advanced yet,
     // less what the inputs that have advanced will give back beyond their
-    // first phase's bytes (what their results may keep) once they end.
-    // Called locked.
+    // first phase's bytes (what their results may keep) once they end. And
+    // beside others that have not advanced, room for its own growth now:
+    // inputs decoded ahead that wait to grow would hold the room an
+    // encoder could have had. Called locked.
     std::int64_t reserveWith(qsizetype index) const
     {
-        std::int64_t largest = growthOf(index);
-        if (!m_growths.empty())
-            largest = std::max(largest, *m_growths.crbegin());
-        return std::max<std::int64_t>(largest - m_advancedGrowth, 0);
+        const std::int64_t own = growthOf(index);
+        if (m_growths.empty())
+            return std::max<std::int64_t>(own - m_advancedGrowth, 0);
+        const std::int64_t largest = std::max(own, *m_growths.crbegin());
+        return std::max(own, largest - m_advancedGrowth);
     }
 
     // Called locked.

@@ -40,6 +40,14 @@ void waitUntil(const std::atomic<int>& count, int target)
         QThread::msleep(1);
 }
 
+// One run on the calling thread, one on four.
+void addThreadRows()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("on the calling thread") << 1;
+    QTest::newRow("four threads") << 4;
+}
+
 } // namespace
 
 class OrderedParallelTest : public QObject
@@ -60,12 +68,7 @@ private Q_SLOTS:
     // only what was running then finishes, unsunk. Every input but the
     // first waits for the sink, so that all threads are busy when it is
     // called and none could have gone ahead.
-    void sinkEndsTheRun_data()
-    {
-        QTest::addColumn<int>("threads");
-        QTest::newRow("on the calling thread") << 1;
-        QTest::newRow("four threads") << 4;
-    }
+    void sinkEndsTheRun_data() { addThreadRows(); }
 
     void sinkEndsTheRun()
     {
@@ -418,12 +421,7 @@ private Q_SLOTS:
 
     // A work that has nothing for its second phase ends without advancing,
     // and gives its first phase's bytes back.
-    void aWorkNeedNotAdvance_data()
-    {
-        QTest::addColumn<int>("threads");
-        QTest::newRow("on the calling thread") << 1;
-        QTest::newRow("four threads") << 4;
-    }
+    void aWorkNeedNotAdvance_data() { addThreadRows(); }
 
     void aWorkNeedNotAdvance()
     {
