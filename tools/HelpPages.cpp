@@ -232,12 +232,11 @@ QString examplesSection()
     return section;
 }
 
-QString environmentSection()
+// What --help says of the environment (the memory budget), then what only
+// the manual tells.
+QString environmentSection(const Help& help)
 {
     const std::pair<const char*, const char*> variables[] = {
-        {"TRIMLET_MEMORY_MB",
-         "The memory, in megabytes, that the images being decoded and written may take at "
-         "once, in place of what the program works out from the memory the machine has."},
         {"LANG, LC_ALL, LC_MESSAGES, LANGUAGE",
          "The language of the messages and of --help (English and German), and whether the "
          "terminal gets curly quotes (a UTF-8 character set) or plain ones."},
@@ -247,6 +246,11 @@ QString environmentSection()
          "file system goes to the trash at the top of its volume."},
     };
     QString section = QStringLiteral(".SH ENVIRONMENT\n");
+    for (const Section& told : help.sections)
+        if (told.title == QStringLiteral("Environment"))
+            for (const Item& item : told.items)
+                section += QStringLiteral(".TP\n\\fB") + roffText(item.term) +
+                           QStringLiteral("\\fR\n") + roffText(item.text) + u'\n';
     for (const auto& [name, text] : variables)
         section += QStringLiteral(".TP\n\\fB") + roffText(QString::fromUtf8(name)) +
                    QStringLiteral("\\fR\n") + roffText(QString::fromUtf8(text)) + u'\n';
@@ -267,13 +271,15 @@ QString manPage(const Help& help, const QString& version, const QString& date)
     page += QStringLiteral(".SH SYNOPSIS\n.B trimlet\n") + roffText(help.usage) + u'\n';
     page += QStringLiteral(".SH DESCRIPTION\n") + roffText(help.description) + u'\n';
     for (const Section& section : help.sections) {
+        if (section.title == QStringLiteral("Environment"))
+            continue; // with the manual's own, below
         page += QStringLiteral(".SH ") + roffText(section.title.toUpper()) + u'\n';
         const bool options = section.title == QStringLiteral("Options");
         for (const Item& item : section.items)
             page += QStringLiteral(".TP\n") + roffTerm(item.term, options) + u'\n' +
                     roffText(item.text) + u'\n';
     }
-    page += environmentSection();
+    page += environmentSection(help);
     page += examplesSection();
     for (const QString& paragraph : help.paragraphs) {
         if (paragraph.startsWith(QStringLiteral("Report bugs")))
