@@ -393,9 +393,9 @@ private Q_SLOTS:
         const auto opened = openImage(
             path, {options.background, options.keepJpegQuality, TrimPlan::needsLevelMap(options)});
         QVERIFY2(opened, qPrintable(opened ? QString() : opened.error().reason()));
-        TrimPlan::Subject subject{opened->profile, opened->type,
-                                  opened->source.animation.frameCount, std::nullopt};
-        subject.levels = opened->levels;
+        TrimPlan::Subject subject{
+            opened->profile, opened->type, opened->source.animation.frameCount,
+            std::nullopt,    std::nullopt, opened->levels};
         if (TrimPlan::needsJpegHeader(opened->type, options))
             subject.jpegHeader = ImageFile::JpegCrop::readHeader(path);
         const Verdict plan = verdictOf(TrimPlan::plan(subject, options));
