@@ -47,9 +47,9 @@ template <typename Cost, typename In> Phases phasesOf(Cost& cost, const In& inpu
 // What a work gives back, called as its cost says.
 template <typename Cost, typename Work, typename In> struct WorkOf
 {
-    using Result =
-        std::conditional_t<kPhased<Cost, In>, std::invoke_result<Work&, const In&, const Advance&>,
-                           std::invoke_result<Work&, const In&>>::type;
+    using Result = typename std::conditional_t<kPhased<Cost, In>,
+                                               std::invoke_result<Work&, const In&, const Advance&>,
+                                               std::invoke_result<Work&, const In&>>::type;
 };
 
 template <typename Cost, typename Work, typename In>

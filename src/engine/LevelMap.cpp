@@ -105,7 +105,11 @@ std::optional<LevelMap> LevelMap::fromImage(const QImage& image, Background back
     const bool reversed =
         layout != PremultipliedSrgb::Layout::Other && PremultipliedSrgb::colourBytesReversed(image);
     Data data{width, height, {}};
-    for (auto& [plane, colour] : planes) {
+    // Named, not bound: a lambda below uses the plane, which a structured
+    // binding cannot be captured as before C++20's later compilers.
+    for (auto& planeAndColour : planes) {
+        Plane& plane = planeAndColour.first;
+        const auto& colour = planeAndColour.second;
         plane.levels.resize(std::size_t(width * height));
         const BorderColour::Rgb bytes =
             reversed ? BorderColour::Rgb{colour[2], colour[1], colour[0]} : colour;
