@@ -4,7 +4,8 @@
 # prefix) is there. With DESKTOP_CACHE (a path relative to the prefix, the
 # cache update-desktop-database writes), also checks that the staged
 # install left the desktop's caches alone and that an install into a live
-# prefix (SCRATCH_PREFIX) brought them up to date.
+# prefix (SCRATCH_PREFIX) brought them up to date, and put the zsh
+# completion among the local ones.
 function(install_into prefix)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN}
                             ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
@@ -27,6 +28,9 @@ file(REMOVE_RECURSE "${DESTDIR}")
 if(DEFINED DESKTOP_CACHE)
     file(REMOVE_RECURSE "${SCRATCH_PREFIX}")
     install_into(${SCRATCH_PREFIX} --unset=DESTDIR)
+    # Outside the distribution's /usr, zsh's completion goes where the
+    # local administrator's go.
+    list(TRANSFORM expected REPLACE "/zsh/vendor-completions/" "/zsh/site-functions/")
     expect_files("${SCRATCH_PREFIX}" "${expected};${DESKTOP_CACHE}")
     file(REMOVE_RECURSE "${SCRATCH_PREFIX}")
 endif()
