@@ -143,6 +143,18 @@ ValueKind kindOf(const QString& value)
     return ValueKind::None;
 }
 
+// The words a shell offers for a value of this name, beside what the user
+// may type: the named backgrounds, and the common shapes (the window's).
+QStringList wordsFor(const QString& value)
+{
+    if (value == QStringLiteral("COLOUR"))
+        return {QStringLiteral("white"), QStringLiteral("auto")};
+    if (value == QStringLiteral("W:H"))
+        return {QStringLiteral("1:1"), QStringLiteral("4:3"), QStringLiteral("3:2"),
+                QStringLiteral("4:5"), QStringLiteral("16:9")};
+    return {};
+}
+
 // The short form the shells show beside an option: its first sentence.
 QString firstSentence(const QString& text)
 {
@@ -312,11 +324,15 @@ QString bashCompletion(const QList<Option>& options)
         if (option.value.isEmpty())
             continue;
         const ValueKind kind = kindOf(option.value);
+        const QStringList offered = wordsFor(option.value);
         const QString reply =
             kind == ValueKind::Folder
                 ? QStringLiteral("mapfile -t COMPREPLY < <(compgen -d -- \"$cur\")")
             : kind == ValueKind::File
                 ? QStringLiteral("mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")")
+            : !offered.isEmpty()
+                ? QStringLiteral("mapfile -t COMPREPLY < <(compgen -W %1 -- \"$cur\")")
+                      .arg(singleQuoted(offered.join(u' ')))
                 : QStringLiteral("COMPREPLY=()");
         values +=
             QStringLiteral("        %1)\n            %2\n            return\n            ;;\n")
@@ -339,6 +355,12 @@ QString bashCompletion(const QList<Option>& options)
     return out;
 }
 
+// A colon ends a field of a zsh argument's description ("W:H" too).
+QString zshEscaped(QString text)
+{
+    return text.replace(u':', QStringLiteral("\\:"));
+}
+
 QString zshCompletion(const QList<Option>& options)
 {
     QString out = QStringLiteral("#compdef trimlet\n") + kGeneratedNote;
@@ -352,12 +374,15 @@ QString zshCompletion(const QList<Option>& options)
             QString argument = name;
             if (!option.value.isEmpty()) {
                 const ValueKind kind = kindOf(option.value);
+                const QStringList offered = wordsFor(option.value);
                 const QString action = kind == ValueKind::Folder ? QStringLiteral("_files -/")
                                        : kind == ValueKind::File ? QStringLiteral("_files")
-                                                                 : QStringLiteral(" ");
+                                       : !offered.isEmpty()
+                                           ? u'(' + zshEscaped(offered.join(u' ')) + u')'
+                                           : QStringLiteral(" ");
                 argument +=
                     (name.startsWith(QStringLiteral("--")) ? QStringLiteral("=") : QString()) +
-                    u'[' + text + QStringLiteral("]:") + option.value + u':' + action;
+                    u'[' + text + QStringLiteral("]:") + zshEscaped(option.value) + u':' + action;
             } else {
                 argument += u'[' + text + u']';
             }
@@ -386,10 +411,12 @@ QString fishCompletion(const QList<Option>& options)
             line += QStringLiteral(" -l ") + name;
         if (!option.value.isEmpty()) {
             const ValueKind kind = kindOf(option.value);
-            line += kind == ValueKind::Folder
-                        ? QStringLiteral(" -x -a '(__fish_complete_directories)'")
-                    : kind == ValueKind::File ? QStringLiteral(" -r -F")
-                                              : QStringLiteral(" -x");
+            const QStringList offered = wordsFor(option.value);
+            line +=
+                kind == ValueKind::Folder ? QStringLiteral(" -x -a '(__fish_complete_directories)'")
+                : kind == ValueKind::File ? QStringLiteral(" -r -F")
+                : !offered.isEmpty() ? QStringLiteral(" -x -a ") + fishQuoted(offered.join(u' '))
+                                     : QStringLiteral(" -x");
         }
         line += QStringLiteral(" -d ") + fishQuoted(firstSentence(option.text));
         out += line + u'\n';
