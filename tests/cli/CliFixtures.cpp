@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <QDirIterator>
 #include <QImageReader>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -211,6 +212,23 @@ QString cannotRunAs(uint user, const QString& workingFolder)
     if (!SystemFixtures::reachableBy(workingFolder + QStringLiteral("/."), user))
         return QStringLiteral("User %1 cannot enter %2.").arg(user).arg(workingFolder);
     return {};
+}
+
+QJsonObject jsonOf(const QString& line)
+{
+    return QJsonDocument::fromJson(line.toUtf8()).object();
+}
+
+QRect rectOf(const QJsonObject& object)
+{
+    return object.isEmpty() ? QRect()
+                            : QRect(object.value("x").toInt(), object.value("y").toInt(),
+                                    object.value("width").toInt(), object.value("height").toInt());
+}
+
+QRect keptOf(const QJsonObject& object)
+{
+    return rectOf(object.value("kept").toObject());
 }
 
 } // namespace CliFixtures

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QJsonObject>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -68,5 +69,12 @@ Run trimletOnTerminal(const QStringList& arguments, const QString& workingFolder
 
 // Why trimlet(…, workingFolder, user) cannot run, or empty when it can.
 QString cannotRunAs(uint user, const QString& workingFolder);
+
+// One line of --json, as an object; empty when it is none.
+QJsonObject jsonOf(const QString& line);
+// A rectangle as --json gives one (x, y, width, height); null for none.
+QRect rectOf(const QJsonObject& object);
+// The "kept" rectangle of a --json line's object.
+QRect keptOf(const QJsonObject& object);
 
 } // namespace CliFixtures

@@ -86,13 +86,6 @@ Verdict verdictOf(const TrimPlan::Plan& plan)
             plan.pads() ? QRect(plan.canvas.at, plan.canvas.size) : QRect()};
 }
 
-QRect rectIn(const QJsonObject& object)
-{
-    return object.isEmpty() ? QRect()
-                            : QRect(object.value("x").toInt(), object.value("y").toInt(),
-                                    object.value("width").toInt(), object.value("height").toInt());
-}
-
 QString backgroundArgument(const Background& background)
 {
     switch (background.kind()) {
@@ -471,9 +464,10 @@ private Q_SLOTS:
                                                {"failed", Outcome::Refused}};
         const QString said = report.value("outcome").toString();
         QVERIFY2(outcomes.contains(said), qPrintable(said));
-        const Verdict commandLine{
-            outcomes.value(said), rectIn(reported), report.value("lossless").toBool(),
-            report.value("reason").toString(), rectIn(report.value("canvas").toObject())};
+        const Verdict commandLine{outcomes.value(said), CliFixtures::rectOf(reported),
+                                  report.value("lossless").toBool(),
+                                  report.value("reason").toString(),
+                                  CliFixtures::rectOf(report.value("canvas").toObject())};
         QCOMPARE(commandLine, plan);
         QCOMPARE(run.exitCode, outcome == Outcome::Refused ? 1 : 0);
     }

@@ -19,11 +19,6 @@ namespace {
 // 100 × 100, so the area removed is the percentage.
 const QSize kSquare{100, 100};
 
-QJsonObject jsonOf(const QString& line)
-{
-    return QJsonDocument::fromJson(line.toUtf8()).object();
-}
-
 } // namespace
 
 class TrimLimitTest : public QObject

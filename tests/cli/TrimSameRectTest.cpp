@@ -27,17 +27,6 @@ struct Picture
     QRect art;
 };
 
-QJsonObject jsonOf(const QString& line)
-{
-    return QJsonDocument::fromJson(line.toUtf8()).object();
-}
-
-QRect rectOf(const QJsonObject& object)
-{
-    return {object.value("x").toInt(), object.value("y").toInt(), object.value("width").toInt(),
-            object.value("height").toInt()};
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Picture>)

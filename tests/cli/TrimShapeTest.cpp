@@ -26,18 +26,6 @@ QImage decoded(const QString& path)
     return reader.read();
 }
 
-QJsonObject jsonOf(const QString& line)
-{
-    return QJsonDocument::fromJson(line.toUtf8()).object();
-}
-
-QRect keptOf(const QJsonObject& object)
-{
-    const QJsonObject kept = object.value("kept").toObject();
-    return {kept.value("x").toInt(), kept.value("y").toInt(), kept.value("width").toInt(),
-            kept.value("height").toInt()};
-}
-
 } // namespace
 
 class TrimShapeTest : public QObject

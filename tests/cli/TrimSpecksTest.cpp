@@ -17,22 +17,6 @@
 
 using namespace CliFixtures;
 
-namespace {
-
-QJsonObject jsonOf(const QString& line)
-{
-    return QJsonDocument::fromJson(line.toUtf8()).object();
-}
-
-QRect keptOf(const QJsonObject& object)
-{
-    const QJsonObject kept = object.value("kept").toObject();
-    return {kept.value("x").toInt(), kept.value("y").toInt(), kept.value("width").toInt(),
-            kept.value("height").toInt()};
-}
-
-} // namespace
-
 class TrimSpecksTest : public QObject
 {
     Q_OBJECT
