@@ -46,8 +46,8 @@ case $shell in
                 read -ra COMP_WORDS <<<"$COMP_LINE"
                 [[ $COMP_LINE == *" " ]] && COMP_WORDS+=("")
                 COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-                spec=$(complete -p trimlet) || exit 1
-                [[ $spec =~ -F\ ([^ ]+) ]] || { echo "no function in: $spec" >&2; exit 1; }
+                registered=$(complete -p trimlet) || exit 1
+                [[ $registered =~ -F\ ([^ ]+) ]] || { echo "no function in: $registered" >&2; exit 1; }
                 "${BASH_REMATCH[1]}" trimlet "${COMP_WORDS[COMP_CWORD]}" \
                     "${COMP_WORDS[COMP_CWORD - 1]}"
                 printf "%s\n" "${COMPREPLY[@]}"' bash "$loader" "$1"

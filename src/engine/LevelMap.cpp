@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BorderColour.h"
+#include "DustScan.h"
 #include "engine/CropEngine.h"
 #include "PremultipliedSrgb.h"
-#include "SpeckScan.h"
 #include "ToleranceLevels.h"
 
 #include <algorithm>
@@ -176,8 +176,8 @@ std::optional<QRectF> contentRect(const LevelMap& map, double tolerance, int ign
         return QRectF(0, 0, double(map.width()), double(map.height()));
     const std::size_t level = ToleranceLevels::levelFor(tolerance);
     const Plane& plane = planeAt(map.m_data->planes, level);
-    return SpeckScan::bounds(plane.levels.data(), map.width(), map.height(), std::uint16_t(level),
-                             ignoreSpecks);
+    return DustScan::bounds(plane.levels.data(), map.width(), map.height(), std::uint16_t(level),
+                            ignoreSpecks);
 }
 
 std::optional<QRectF> keptRect(const LevelMap& map, double tolerance, int margin, int ignoreSpecks)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/CropModel.h"
 
+#include "DustPlanner.h"
 #include "filesystem/NativePath.h"
 #include "imagefile/ImageFile.h"
 #include "imagefile/JpegCrop.h"
@@ -13,7 +14,6 @@
 #include "ProfileRemaker.h"
 #include "SaveJob.h"
 #include "SaveQueue.h"
-#include "SpeckPlanner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -180,7 +180,7 @@ struct CropModel::Private final : SaveQueue::Client
     FileDialogs* m_dialogs;
     ImageLoader* m_loader;
     std::unique_ptr<ProfileRemaker> m_profiles;
-    std::unique_ptr<SpeckPlanner> m_specks;
+    std::unique_ptr<DustPlanner> m_specks;
     std::unique_ptr<SaveQueue> m_saves;
     // Whether the open under way has put items in the queue yet.
     bool m_openShowsItems = false;
@@ -228,7 +228,7 @@ struct CropModel::Private final : SaveQueue::Client
 
 CropModel::Private::Private(CropModel& model, FileDialogs* dialogs, std::int64_t memoryBudget)
     : q(model), m_dialogs(dialogs), m_loader(new ImageLoader(memoryBudget, &model)),
-      m_profiles(std::make_unique<ProfileRemaker>()), m_specks(std::make_unique<SpeckPlanner>()),
+      m_profiles(std::make_unique<ProfileRemaker>()), m_specks(std::make_unique<DustPlanner>()),
       m_saves(std::make_unique<SaveQueue>(*this, dialogs, m_loader->budget()))
 {}
 
@@ -250,7 +250,7 @@ CropModel::CropModel(FileDialogs* dialogs, std::int64_t memoryBudget, QObject* p
                    const std::optional<CropEngine::Profile>& profile) {
                 d->publishProfile(id, identity, background, profile);
             });
-    connect(d->m_specks.get(), &SpeckPlanner::planned, this,
+    connect(d->m_specks.get(), &DustPlanner::planned, this,
             [this](const QUuid& id, const std::optional<FileIdentity>& identity,
                    const TrimPlan::Options& trim,
                    const TrimPlan::Plan& plan) { d->publishSpeckPlan(id, identity, trim, plan); });

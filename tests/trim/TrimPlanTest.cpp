@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "trim/TrimPlan.h"
 
+#include "DustFixtures.h"
 #include "ImageFixtures.h"
-#include "SpeckFixtures.h"
 #include "TestRunner.h"
 
 #include <QTest>
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("keepJpegQuality");
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<QRect>("kept");
-        const QRect art = SpeckFixtures::expected(3, SpeckFixtures::Extra::None);
+        const QRect art = DustFixtures::expected(3, DustFixtures::Extra::None);
         QTest::newRow("specks") << 0 << true << false << Outcome::Trim << art;
         QTest::newRow("margin") << 4 << true << false << Outcome::Trim
                                 << art.adjusted(-4, -4, 4, 4);
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QFETCH(bool, keepJpegQuality);
         QFETCH(Outcome, outcome);
         QFETCH(QRect, kept);
-        const QImage image = SpeckFixtures::image(3, SpeckFixtures::Extra::None);
+        const QImage image = DustFixtures::image(3, DustFixtures::Extra::None);
         TrimPlan::Subject subject{*CropEngine::Profile::fromImage(image), FileType::jpeg(), 1,
                                   grid({240, 200}, {8, 8})};
         if (withMap)
@@ -308,7 +308,7 @@ private Q_SLOTS:
         options.ignoreSpecks = 0;
         if (withMap && margin == 0 && !keepJpegQuality)
             QCOMPARE(TrimPlan::plan(subject, options).kept,
-                     SpeckFixtures::plain(3, SpeckFixtures::Extra::None));
+                     DustFixtures::plain(3, DustFixtures::Extra::None));
     }
 
     // A cut in coded blocks makes a JPEG: written as another format, a JPEG

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ControlsPanel.h"
 
+#include "DustFixtures.h"
 #include "ImageFixtures.h"
 #include "model/CropModel.h"
 #include "ModelFixtures.h"
-#include "SpeckFixtures.h"
 #include "StatusRow.h"
 #include "TestRunner.h"
 #include "ui/WindowActions.h"
@@ -470,7 +470,7 @@ private Q_SLOTS:
     void specksChoiceSetsTheModel()
     {
         const QString path = dir.filePath("specks.png");
-        QVERIFY(SpeckFixtures::image(2, SpeckFixtures::Extra::None).save(path));
+        QVERIFY(DustFixtures::image(2, DustFixtures::Extra::None).save(path));
         Window w;
         w.panel.show();
         QVERIFY(ModelFixtures::open(w.model, {path}));
@@ -484,7 +484,7 @@ private Q_SLOTS:
         QTest::keyClick(specks, Qt::Key_Down);
         QCOMPARE(w.model.ignoreSpecks(), 2);
         QTRY_COMPARE(w.model.activeKeptRect(),
-                     QRectF(SpeckFixtures::expected(2, SpeckFixtures::Extra::None)));
+                     QRectF(DustFixtures::expected(2, DustFixtures::Extra::None)));
         w.model.setIgnoreSpecks(0);
         QCOMPARE(specks->currentText(), QStringLiteral("Off"));
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SpeckScan.h"
+#include "DustScan.h"
 
 #include "engine/CropEngine.h"
 
@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace CropEngine::SpeckScan {
+namespace CropEngine::DustScan {
 
 namespace {
 
@@ -252,4 +252,4 @@ std::optional<QRectF> bounds(const std::uint16_t* levels, std::int64_t width, st
     return scan.bounds();
 }
 
-} // namespace CropEngine::SpeckScan
+} // namespace CropEngine::DustScan

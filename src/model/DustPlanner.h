@@ -20,7 +20,7 @@
 // map is made once per image and background and kept for the next steps; of
 // the steps asked for while one is planned only the last is planned next.
 // Lives on the main thread; its signal arrives there.
-class SpeckPlanner : public QObject
+class DustPlanner : public QObject
 {
     Q_OBJECT
 
@@ -37,9 +37,9 @@ public:
         TrimPlan::Options trim;
     };
 
-    explicit SpeckPlanner(QObject* parent = nullptr);
+    explicit DustPlanner(QObject* parent = nullptr);
     // Waits for a plan under way.
-    ~SpeckPlanner() override;
+    ~DustPlanner() override;
 
     void plan(Request request);
 

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SpeckPlanner.h"
+#include "DustPlanner.h"
 
 #include "model/ImageOpening.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>
 
-SpeckPlanner::SpeckPlanner(QObject* parent) : QObject(parent)
+DustPlanner::DustPlanner(QObject* parent) : QObject(parent)
 {
     m_pool.setMaxThreadCount(1);
 }
 
-SpeckPlanner::~SpeckPlanner()
+DustPlanner::~DustPlanner()
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -20,7 +20,7 @@ SpeckPlanner::~SpeckPlanner()
     m_pool.waitForDone();
 }
 
-void SpeckPlanner::plan(Request request)
+void DustPlanner::plan(Request request)
 {
     QMutexLocker lock(&m_mutex);
     m_pending = std::move(request);
@@ -30,7 +30,7 @@ void SpeckPlanner::plan(Request request)
     m_pool.start([this] { work(); });
 }
 
-void SpeckPlanner::work()
+void DustPlanner::work()
 {
     for (;;) {
         Request request;

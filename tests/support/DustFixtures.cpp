@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SpeckFixtures.h"
+#include "DustFixtures.h"
 
 #include <QPainter>
 #include <QTest>
 #include <vector>
 
-namespace SpeckFixtures {
+namespace DustFixtures {
 
 namespace {
 
@@ -82,4 +82,4 @@ void addTable()
     }
 }
 
-} // namespace SpeckFixtures
+} // namespace DustFixtures

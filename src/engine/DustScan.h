@@ -7,7 +7,7 @@
 
 // The artwork's box with specks left out, over one plane of per-pixel
 // levels: the kernel under contentRect(LevelMap, …).
-namespace CropEngine::SpeckScan {
+namespace CropEngine::DustScan {
 
 // The bounding box (inclusive bounds) of the pixels whose level is above
 // level and that lie in no speck of at most speck pixels (see
@@ -17,4 +17,4 @@ namespace CropEngine::SpeckScan {
 std::optional<QRectF> bounds(const std::uint16_t* levels, std::int64_t width, std::int64_t height,
                              std::uint16_t level, int speck);
 
-} // namespace CropEngine::SpeckScan
+} // namespace CropEngine::DustScan

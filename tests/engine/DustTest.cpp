@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ArtworkScan.h"
 #include "BorderColour.h"
+#include "DustFixtures.h"
 #include "engine/CropEngine.h"
-#include "SpeckFixtures.h"
 #include "TestRunner.h"
 
 #include <QRandomGenerator>
@@ -136,7 +136,7 @@ QImage randomImage(QRandomGenerator& random, QRgb canvas)
 
 } // namespace
 
-class SpeckTest : public QObject
+class DustTest : public QObject
 {
     Q_OBJECT
 
@@ -227,18 +227,18 @@ private Q_SLOTS:
 
     // The fixture every module's test shares: specks of 1 to N pixels go,
     // a dot N + 1 wide and a speck too near the art stay.
-    void knownBoxes_data() { SpeckFixtures::addTable(); }
+    void knownBoxes_data() { DustFixtures::addTable(); }
 
     void knownBoxes()
     {
         QFETCH(int, speck);
-        QFETCH(SpeckFixtures::Extra, extra);
-        const auto map = LevelMap::fromImage(SpeckFixtures::image(speck, extra));
+        QFETCH(DustFixtures::Extra, extra);
+        const auto map = LevelMap::fromImage(DustFixtures::image(speck, extra));
         QVERIFY(map);
         QCOMPARE(CropEngine::contentRect(*map, 25.0, speck)->toRect(),
-                 SpeckFixtures::expected(speck, extra));
+                 DustFixtures::expected(speck, extra));
         QCOMPARE(CropEngine::contentRect(*map, 25.0, 0)->toRect(),
-                 SpeckFixtures::plain(speck, extra));
+                 DustFixtures::plain(speck, extra));
     }
 
     // Nothing but specks is no artwork; a tolerance of 0 keeps everything.
@@ -257,5 +257,5 @@ private Q_SLOTS:
     }
 };
 
-TRIMLET_TEST(SpeckTest)
-#include "SpeckTest.moc"
+TRIMLET_TEST(DustTest)
+#include "DustTest.moc"

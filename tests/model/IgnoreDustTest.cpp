@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "DustFixtures.h"
 #include "model/CropModel.h"
 #include "ModelFixtures.h"
-#include "SpeckFixtures.h"
 #include "TestRunner.h"
 
 #include <QImageReader>
@@ -10,7 +10,7 @@
 
 // Ignore specks in the window's model: the active rectangle follows it
 // once planned on the worker, and a save, or a Save All, writes that box.
-class SpecksTest : public QObject
+class IgnoreDustTest : public QObject
 {
     Q_OBJECT
 
@@ -25,34 +25,34 @@ private Q_SLOTS:
 
     void cleanup() { model.reset(); }
 
-    void activeRectangleIgnoresTheSpecks_data() { SpeckFixtures::addTable(); }
+    void activeRectangleIgnoresTheSpecks_data() { DustFixtures::addTable(); }
 
     void activeRectangleIgnoresTheSpecks()
     {
         QFETCH(int, speck);
-        QFETCH(SpeckFixtures::Extra, extra);
-        QVERIFY(SpeckFixtures::image(speck, extra).save(path("a.png")));
+        QFETCH(DustFixtures::Extra, extra);
+        QVERIFY(DustFixtures::image(speck, extra).save(path("a.png")));
         QVERIFY(ModelFixtures::open(*model, {path("a.png")}));
-        QCOMPARE(model->activeKeptRect(), QRectF(SpeckFixtures::plain(speck, extra)));
+        QCOMPARE(model->activeKeptRect(), QRectF(DustFixtures::plain(speck, extra)));
         QVERIFY(ModelFixtures::waitForFullImage(*model, *model->activeID()));
         model->setIgnoreSpecks(speck);
         QCOMPARE(model->ignoreSpecks(), speck);
-        QTRY_COMPARE(model->activeKeptRect(), QRectF(SpeckFixtures::expected(speck, extra)));
+        QTRY_COMPARE(model->activeKeptRect(), QRectF(DustFixtures::expected(speck, extra)));
         // Off again, the profile's lookup answers at once.
         model->setIgnoreSpecks(0);
-        QCOMPARE(model->activeKeptRect(), QRectF(SpeckFixtures::plain(speck, extra)));
+        QCOMPARE(model->activeKeptRect(), QRectF(DustFixtures::plain(speck, extra)));
     }
 
     // Steps asked faster than planned end on the last one's answer.
     void lastStepWins()
     {
-        QVERIFY(SpeckFixtures::image(3, SpeckFixtures::Extra::None).save(path("a.png")));
+        QVERIFY(DustFixtures::image(3, DustFixtures::Extra::None).save(path("a.png")));
         QVERIFY(ModelFixtures::open(*model, {path("a.png")}));
         QVERIFY(ModelFixtures::waitForFullImage(*model, *model->activeID()));
         model->setIgnoreSpecks(3);
         for (int margin = 0; margin <= 10; ++margin)
             model->setMargin(margin);
-        const QRect art = SpeckFixtures::expected(3, SpeckFixtures::Extra::None);
+        const QRect art = DustFixtures::expected(3, DustFixtures::Extra::None);
         QTRY_COMPARE(model->activeKeptRect(), QRectF(art.adjusted(-10, -10, 10, 10)));
         model->setIgnoreSpecks(20);
         QCOMPARE(model->ignoreSpecks(), 8);
@@ -63,9 +63,9 @@ private Q_SLOTS:
     void savesWriteTheBox()
     {
         const QRect art =
-            SpeckFixtures::expected(4, SpeckFixtures::Extra::None).adjusted(-30, -30, 30, 30);
+            DustFixtures::expected(4, DustFixtures::Extra::None).adjusted(-30, -30, 30, 30);
         for (const char* name : {"a.png", "b.png", "c.png"})
-            QVERIFY(SpeckFixtures::image(4, SpeckFixtures::Extra::None).save(path(name)));
+            QVERIFY(DustFixtures::image(4, DustFixtures::Extra::None).save(path(name)));
         QVERIFY(ModelFixtures::open(*model, {path("a.png"), path("b.png"), path("c.png")}));
         model->setIgnoreSpecks(4);
         model->setMargin(30);
@@ -87,5 +87,5 @@ private:
     std::optional<CropModel> model;
 };
 
-TRIMLET_TEST(SpecksTest)
-#include "SpecksTest.moc"
+TRIMLET_TEST(IgnoreDustTest)
+#include "IgnoreDustTest.moc"

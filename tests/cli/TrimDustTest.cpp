@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AnimationFixtures.h"
 #include "CliFixtures.h"
+#include "DustFixtures.h"
 #include "ImageFixtures.h"
-#include "SpeckFixtures.h"
 #include "TestRunner.h"
 
 #include <optional>
@@ -17,7 +17,7 @@
 
 using namespace CliFixtures;
 
-class TrimSpecksTest : public QObject
+class TrimDustTest : public QObject
 {
     Q_OBJECT
 
@@ -28,20 +28,20 @@ private Q_SLOTS:
         QVERIFY(dir->isValid());
     }
 
-    void keptIgnoresTheSpecks_data() { SpeckFixtures::addTable(); }
+    void keptIgnoresTheSpecks_data() { DustFixtures::addTable(); }
 
     void keptIgnoresTheSpecks()
     {
         QFETCH(int, speck);
-        QFETCH(SpeckFixtures::Extra, extra);
-        QVERIFY(SpeckFixtures::image(speck, extra).save(path("a.png")));
+        QFETCH(DustFixtures::Extra, extra);
+        QVERIFY(DustFixtures::image(speck, extra).save(path("a.png")));
         const Run run = trimlet(
             {"--trim", "--dry-run", "--json", "--ignore-specks", QString::number(speck), "a.png"},
             dir->path());
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
         const QJsonObject object = jsonOf(run.out);
-        QCOMPARE(keptOf(object), SpeckFixtures::expected(speck, extra));
+        QCOMPARE(keptOf(object), DustFixtures::expected(speck, extra));
         QCOMPARE(object.value("ignore_specks"), QJsonValue(speck));
     }
 
@@ -49,12 +49,12 @@ private Q_SLOTS:
     // that box; the line names both options.
     void withMarginWritesTheBox()
     {
-        QVERIFY(SpeckFixtures::image(3, SpeckFixtures::Extra::None).save(path("a.png")));
+        QVERIFY(DustFixtures::image(3, DustFixtures::Extra::None).save(path("a.png")));
         const Run run =
             trimlet({"--trim", "--margin", "2", "--ignore-specks", "3", "a.png"}, dir->path());
         QCOMPARE(run.err, QString());
         QCOMPARE(run.exitCode, 0);
-        const QRect art = SpeckFixtures::expected(3, SpeckFixtures::Extra::None);
+        const QRect art = DustFixtures::expected(3, DustFixtures::Extra::None);
         const QRect kept = art.adjusted(-2, -2, 2, 2);
         QCOMPARE(run.out, QStringLiteral("a.png: 240x200 -> %1x%2+%3+%4 (margin 2, ignore-specks "
                                          "3)\n")
@@ -120,7 +120,7 @@ private Q_SLOTS:
     void refusedValues()
     {
         QFETCH(QStringList, arguments);
-        QVERIFY(SpeckFixtures::image(2, SpeckFixtures::Extra::None).save(path("a.png")));
+        QVERIFY(DustFixtures::image(2, DustFixtures::Extra::None).save(path("a.png")));
         const Run run = trimlet(arguments, dir->path());
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.out, QString());
@@ -141,5 +141,5 @@ private:
     std::optional<QTemporaryDir> dir;
 };
 
-TRIMLET_TEST(TrimSpecksTest)
-#include "TrimSpecksTest.moc"
+TRIMLET_TEST(TrimDustTest)
+#include "TrimDustTest.moc"

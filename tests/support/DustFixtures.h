@@ -7,7 +7,7 @@
 
 // Images with a known artwork box and specks around it, for the trims that
 // ignore specks: the same images and answers for every module's test.
-namespace SpeckFixtures {
+namespace DustFixtures {
 
 enum class Extra {
     None,      // only specks of 1 to N pixels, all apart from the art
@@ -27,6 +27,6 @@ QRect plain(int speck, Extra extra);
 // every extra.
 void addTable();
 
-} // namespace SpeckFixtures
+} // namespace DustFixtures
 
-Q_DECLARE_METATYPE(SpeckFixtures::Extra)
+Q_DECLARE_METATYPE(DustFixtures::Extra)
